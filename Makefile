@@ -1,0 +1,26 @@
+# The two commands of the README: `make run [APP=korvel3|tessora|vitagrid|ostrel]` and `make test`.
+APP ?= korvel3
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: all setup configure build test run clean
+
+all: build
+
+setup:
+	@bash scripts/setup
+
+configure: setup
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+run: build
+	@bash scripts/run "$(APP)" "$(BUILD)"
+
+clean:
+	rm -rf $(BUILD)

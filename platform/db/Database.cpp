@@ -1,0 +1,149 @@
+#include "platform/db/Database.h"
+
+#include "platform/db/Cp1251.h"
+#include "platform/db/FbStatus.h"
+#include "platform/db/StatementCore.h"
+#include "platform/db/Transaction.h"
+
+#include <algorithm>
+#include <type_traits>
+
+static_assert(std::is_same_v<isc_db_handle, unsigned int>, "handles are kept as unsigned int");
+
+namespace qw {
+
+namespace {
+
+void addDpbString(std::string& dpb, char tag, const QByteArray& value)
+{
+    if (value.size() > 255)
+        throw DbError(QStringLiteral("Слишком длинное значение параметра соединения"));
+    dpb.push_back(tag);
+    dpb.push_back(static_cast<char>(value.size()));
+    dpb.append(value.constData(), static_cast<size_t>(value.size()));
+}
+
+} // namespace
+
+Database::Database() = default;
+
+Database::~Database()
+{
+    try {
+        disconnect();
+    } catch (...) {
+        // The server is gone or refuses the detach: nothing more can be done here.
+    }
+    for (auto* st : m_statements)
+        st->databaseGone();
+    for (auto* tr : m_transactions)
+        tr->databaseGone();
+}
+
+QString Database::decodeText(const char* data, qsizetype size) const
+{
+    if (m_utf8)
+        return QString::fromUtf8(data, size);
+    return cp1251::decode(data, size);
+}
+
+QByteArray Database::encodeText(const QString& text) const
+{
+    if (m_utf8)
+        return text.toUtf8();
+    QByteArray out;
+    qsizetype bad = -1;
+    if (!cp1251::encode(text, &out, &bad)) {
+        throw DbError(QStringLiteral("Символ \"%1\" (U+%2) нельзя записать в кодировке WIN1251")
+                          .arg(text.at(bad))
+                          .arg(text.at(bad).unicode(), 4, 16, QLatin1Char('0')));
+    }
+    return out;
+}
+
+void Database::connect()
+{
+    if (connected())
+        return;
+    std::string dpb;
+    dpb.push_back(isc_dpb_version1);
+    dpb.push_back(isc_dpb_utf8_filename);
+    dpb.push_back(0);
+    bool utf8 = false;
+    for (const QString& line : m_params) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        const QString name = (eq < 0 ? line : line.left(eq)).trimmed().toLower();
+        const QString value = eq < 0 ? QString() : line.mid(eq + 1);
+        if (name.isEmpty())
+            continue;
+        if (name == QLatin1String("user_name"))
+            addDpbString(dpb, isc_dpb_user_name, value.toUtf8());
+        else if (name == QLatin1String("password"))
+            addDpbString(dpb, isc_dpb_password, value.toUtf8());
+        else if (name == QLatin1String("lc_ctype")) {
+            addDpbString(dpb, isc_dpb_lc_ctype, value.trimmed().toLatin1());
+            utf8 = value.trimmed().compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0;
+        } else if (name == QLatin1String("sql_role_name"))
+            addDpbString(dpb, isc_dpb_sql_role_name, value.toUtf8());
+        else
+            throw DbError(QStringLiteral("Неизвестный параметр соединения: %1").arg(name));
+    }
+    const QByteArray file = m_name.toUtf8();
+    ISC_STATUS_ARRAY status;
+    isc_db_handle handle = 0;
+    isc_attach_database(status, static_cast<short>(file.size()), file.constData(), &handle,
+                        static_cast<short>(dpb.size()), dpb.data());
+    if (status[0] == 1 && status[1]) {
+        if (handle) {
+            ISC_STATUS_ARRAY ignored;
+            isc_detach_database(ignored, &handle);
+        }
+        throwStatus(status, this);
+    }
+    m_handle = handle;
+    m_utf8 = utf8;
+}
+
+void Database::disconnect()
+{
+    if (!connected())
+        return;
+    // Transactions end with their default action before the attachment goes away.
+    std::vector<Transaction*> transactions = m_transactions;
+    for (auto* tr : transactions) {
+        if (tr->active())
+            tr->end();
+    }
+    for (auto* st : m_statements)
+        st->unprepare();
+    ISC_STATUS_ARRAY status;
+    isc_detach_database(status, &m_handle);
+    m_handle = 0;
+    checkStatus(status, this);
+}
+
+void Database::attach(Transaction* tr)
+{
+    if (std::find(m_transactions.begin(), m_transactions.end(), tr) == m_transactions.end())
+        m_transactions.push_back(tr);
+}
+
+void Database::detach(Transaction* tr)
+{
+    m_transactions.erase(std::remove(m_transactions.begin(), m_transactions.end(), tr), m_transactions.end());
+    if (m_defaultTransaction == tr)
+        m_defaultTransaction = nullptr;
+}
+
+void Database::attach(StatementCore* st)
+{
+    if (std::find(m_statements.begin(), m_statements.end(), st) == m_statements.end())
+        m_statements.push_back(st);
+}
+
+void Database::detach(StatementCore* st)
+{
+    m_statements.erase(std::remove(m_statements.begin(), m_statements.end(), st), m_statements.end());
+}
+
+} // namespace qw

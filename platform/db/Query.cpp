@@ -1,0 +1,438 @@
+#include "platform/db/Query.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+
+namespace qw {
+
+Query::Query(Database* db, Transaction* tr) : m_core(db, tr) {}
+
+Query::~Query()
+{
+    internalClose();
+}
+
+void Query::setDatabase(Database* db)
+{
+    internalClose();
+    m_core.setDatabase(db);
+}
+
+void Query::setTransaction(Transaction* tr)
+{
+    internalClose();
+    m_core.setTransaction(tr);
+}
+
+void Query::setSql(const QString& sql)
+{
+    if (isOpen())
+        close();
+    m_core.setSql(sql);
+}
+
+void Query::open()
+{
+    if (isOpen())
+        close();
+    m_closedByTransaction = false;
+    m_core.execute();
+    const int n = m_core.fieldCount();
+    if (n == 0 || (!m_core.isSelect() && m_core.eof())) {
+        // Not a row source: the statement has run and there is nothing to keep.
+        m_core.close();
+        return;
+    }
+    m_fields.clear();
+    m_fieldIndex.clear();
+    m_textBlob = QVector<bool>(n);
+    for (int i = 0; i < n; ++i) {
+        m_fields << m_core.fieldName(i);
+        const QString key = m_fields.last().toUpper();
+        if (!m_fieldIndex.contains(key))
+            m_fieldIndex.insert(key, i);
+        m_textBlob[i] = m_core.isTextBlob(i);
+    }
+    m_rows.clear();
+    try {
+        while (!m_core.eof()) {
+            QVector<QVariant> row(n);
+            for (int i = 0; i < n; ++i)
+                row[i] = m_core.value(i);
+            m_rows.push_back(std::move(row));
+            m_core.fetch();
+        }
+    } catch (...) {
+        m_rows.clear();
+        m_core.close();
+        throw;
+    }
+    m_core.close();
+    m_openTr = m_core.transaction();
+    if (m_openTr)
+        m_openTr->attach(this);
+    m_state = State::Browse;
+    m_pos = m_rows.isEmpty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.isEmpty();
+    m_modified = false;
+    if (afterOpen)
+        afterOpen(*this);
+    scrolled();
+}
+
+void Query::internalClose()
+{
+    if (m_openTr) {
+        m_openTr->detach(this);
+        m_openTr = nullptr;
+    }
+    m_state = State::Inactive;
+    m_rows.clear();
+    m_editRow.clear();
+    m_pos = -1;
+    m_eof = m_bof = true;
+    m_modified = false;
+}
+
+void Query::close()
+{
+    if (!isOpen())
+        return;
+    if (beforeClose)
+        beforeClose(*this);
+    internalClose();
+}
+
+void Query::transactionEnding()
+{
+    internalClose();
+    m_closedByTransaction = true;
+}
+
+void Query::requireOpen() const
+{
+    if (!isOpen()) {
+        throw DbError(m_closedByTransaction
+                          ? QStringLiteral("Набор данных закрыт: транзакция, в которой он был открыт, завершена")
+                          : QStringLiteral("Набор данных закрыт"));
+    }
+}
+
+void Query::requireRow() const
+{
+    requireOpen();
+    if (m_pos < 0 || m_pos >= m_rows.size())
+        throw DbError(QStringLiteral("Нет текущей записи"));
+}
+
+void Query::scrolled()
+{
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+bool Query::eof() const
+{
+    requireOpen();
+    return m_eof;
+}
+
+bool Query::bof() const
+{
+    requireOpen();
+    return m_bof;
+}
+
+bool Query::isEmpty() const
+{
+    requireOpen();
+    return m_rows.isEmpty();
+}
+
+int Query::recordCount() const
+{
+    requireOpen();
+    return static_cast<int>(m_rows.size());
+}
+
+namespace {
+
+// Moving off a row that is being edited keeps the edit, as a data-entry user expects.
+void checkBrowseMode(Query& q)
+{
+    if (q.state() == Query::State::Edit || q.state() == Query::State::Insert) {
+        if (q.modified())
+            q.post();
+        else
+            q.cancel();
+    }
+}
+
+} // namespace
+
+void Query::first()
+{
+    requireOpen();
+    checkBrowseMode(*this);
+    m_pos = m_rows.isEmpty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.isEmpty();
+    scrolled();
+}
+
+void Query::last()
+{
+    requireOpen();
+    checkBrowseMode(*this);
+    m_pos = static_cast<int>(m_rows.size()) - 1;
+    m_eof = true;
+    m_bof = m_rows.isEmpty();
+    scrolled();
+}
+
+void Query::next()
+{
+    requireOpen();
+    checkBrowseMode(*this);
+    if (m_pos + 1 < m_rows.size()) {
+        ++m_pos;
+        m_bof = false;
+        m_eof = false;
+        scrolled();
+    } else {
+        m_eof = true;
+    }
+}
+
+void Query::prior()
+{
+    requireOpen();
+    checkBrowseMode(*this);
+    if (m_pos > 0) {
+        --m_pos;
+        m_bof = false;
+        m_eof = false;
+        scrolled();
+    } else {
+        m_bof = true;
+    }
+}
+
+void Query::setRecNo(int index)
+{
+    requireOpen();
+    if (index < 0 || index >= m_rows.size())
+        throw DbError(QStringLiteral("Нет записи с номером %1").arg(index));
+    checkBrowseMode(*this);
+    m_pos = index;
+    m_bof = m_eof = false;
+    scrolled();
+}
+
+bool Query::locate(const QString& field, const QVariant& value, Qt::CaseSensitivity cs)
+{
+    requireOpen();
+    int fi = -1;
+    checkedField(field, &fi);
+    checkBrowseMode(*this);
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const QVariant& v = m_rows[r][fi];
+        bool same;
+        if (v.isNull() || value.isNull())
+            same = v.isNull() && value.isNull();
+        else if (v.typeId() == QMetaType::QString || value.typeId() == QMetaType::QString)
+            same = v.toString().compare(value.toString(), cs) == 0;
+        else
+            same = QVariant::compare(v, value) == QPartialOrdering::Equivalent;
+        if (same) {
+            m_pos = r;
+            m_eof = m_bof = false;
+            scrolled();
+            return true;
+        }
+    }
+    return false;
+}
+
+int Query::fieldCount() const
+{
+    return isOpen() ? static_cast<int>(m_fields.size()) : 0;
+}
+
+QString Query::fieldName(int i) const
+{
+    return i >= 0 && i < m_fields.size() ? m_fields[i] : QString();
+}
+
+int Query::fieldIndex(const QString& name) const
+{
+    return m_fieldIndex.value(name.toUpper(), -1);
+}
+
+void Query::checkedField(const QString& name, int* index) const
+{
+    *index = fieldIndex(name);
+    if (*index < 0)
+        throw DbError(QStringLiteral("Поле \"%1\" не найдено").arg(name));
+}
+
+QVariant Query::value(int i) const
+{
+    requireOpen();
+    if (i < 0 || i >= m_fields.size())
+        throw DbError(QStringLiteral("Нет поля с номером %1").arg(i));
+    if (m_state == State::Edit || m_state == State::Insert)
+        return m_editRow[i];
+    if (m_pos < 0)
+        return QVariant();
+    return m_rows[m_pos][i];
+}
+
+QVariant Query::value(const QString& name) const
+{
+    requireOpen();
+    int i = -1;
+    checkedField(name, &i);
+    return value(i);
+}
+
+QByteArray Query::bytes(const QString& name) const
+{
+    const QVariant v = value(name);
+    if (v.isNull())
+        return QByteArray();
+    if (v.typeId() == QMetaType::QByteArray)
+        return v.toByteArray();
+    return database()->encodeText(v.toString());
+}
+
+void Query::edit()
+{
+    requireOpen();
+    if (m_state == State::Edit || m_state == State::Insert)
+        return;
+    if (m_rows.isEmpty()) {
+        insert();
+        return;
+    }
+    requireRow();
+    if (beforeEdit)
+        beforeEdit(*this);
+    m_editRow = m_rows[m_pos];
+    m_state = State::Edit;
+    m_modified = false;
+}
+
+void Query::insert()
+{
+    requireOpen();
+    checkBrowseMode(*this);
+    if (beforeInsert)
+        beforeInsert(*this);
+    m_editRow = QVector<QVariant>(m_fields.size());
+    m_state = State::Insert;
+    m_modified = false;
+}
+
+void Query::setValue(const QString& name, const QVariant& value)
+{
+    requireOpen();
+    if (m_state != State::Edit && m_state != State::Insert)
+        throw DbError(QStringLiteral("Набор данных не в режиме редактирования"));
+    int i = -1;
+    checkedField(name, &i);
+    m_editRow[i] = value;
+    m_modified = true;
+}
+
+void Query::runUpdate(const QString& sql, const QVector<QVariant>& newRow, const QVector<QVariant>& oldRow)
+{
+    StatementCore st(m_core.database(), m_core.transaction());
+    st.setSql(sql);
+    const QStringList names = st.paramNames();
+    for (int p = 0; p < names.size(); ++p) {
+        const QString& name = names[p];
+        int fi = fieldIndex(name);
+        if (fi >= 0) {
+            st.setParam(p, newRow[fi]);
+            continue;
+        }
+        if (name.startsWith(QLatin1String("OLD_"))) {
+            fi = fieldIndex(name.mid(4));
+            if (fi >= 0) {
+                st.setParam(p, oldRow.isEmpty() ? QVariant() : oldRow[fi]);
+                continue;
+            }
+        }
+        throw DbError(QStringLiteral("Параметр \"%1\" не соответствует ни одному полю").arg(name));
+    }
+    st.execute();
+    st.close();
+}
+
+void Query::post()
+{
+    requireOpen();
+    if (m_state != State::Edit && m_state != State::Insert)
+        return;
+    if (beforePost)
+        beforePost(*this);
+    if (m_state == State::Edit) {
+        if (m_update.modifySql.trimmed().isEmpty())
+            throw DbError(QStringLiteral("Для набора данных не задана инструкция изменения записи"));
+        runUpdate(m_update.modifySql, m_editRow, m_rows[m_pos]);
+        m_rows[m_pos] = m_editRow;
+    } else {
+        if (m_update.insertSql.trimmed().isEmpty())
+            throw DbError(QStringLiteral("Для набора данных не задана инструкция добавления записи"));
+        runUpdate(m_update.insertSql, m_editRow, {});
+        const int at = m_pos < 0 ? 0 : m_pos;
+        m_rows.insert(at, m_editRow);
+        m_pos = at;
+    }
+    m_editRow.clear();
+    m_state = State::Browse;
+    m_modified = false;
+    m_eof = m_bof = false;
+    if (afterPost)
+        afterPost(*this);
+}
+
+void Query::cancel()
+{
+    requireOpen();
+    if (m_state != State::Edit && m_state != State::Insert)
+        return;
+    m_editRow.clear();
+    m_state = State::Browse;
+    m_modified = false;
+    if (afterCancel)
+        afterCancel(*this);
+}
+
+void Query::remove()
+{
+    requireRow();
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (m_update.deleteSql.trimmed().isEmpty())
+        throw DbError(QStringLiteral("Для набора данных не задана инструкция удаления записи"));
+    if (beforeDelete)
+        beforeDelete(*this);
+    const QVector<QVariant> old = m_rows[m_pos];
+    runUpdate(m_update.deleteSql, old, old);
+    m_editRow.clear();
+    m_state = State::Browse;
+    m_rows.remove(m_pos);
+    if (m_pos >= m_rows.size())
+        m_pos = static_cast<int>(m_rows.size()) - 1;
+    m_eof = m_rows.isEmpty();
+    if (afterDelete)
+        afterDelete(*this);
+    scrolled();
+}
+
+} // namespace qw

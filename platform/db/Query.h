@@ -1,0 +1,126 @@
+#pragma once
+
+#include "platform/db/StatementCore.h"
+#include "platform/db/Transaction.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <memory>
+
+namespace qw {
+
+class Database;
+
+// The statements that write an edited row of a Query back. ":NAME" binds the row's
+// new value of field NAME, ":OLD_NAME" the value it had when it was read.
+struct UpdateSql {
+    QString modifySql;
+    QString insertSql;
+    QString deleteSql;
+};
+
+// A buffered query: open() runs the statement and keeps every row in memory, so the rows
+// stay readable after a commit retaining. A hard commit or rollback closes it, and using
+// a closed query is an error. Rows can be edited, inserted and deleted through UpdateSql.
+class Query : public TransactionUser {
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    using Event = std::function<void(Query&)>;
+
+    explicit Query(Database* db = nullptr, Transaction* tr = nullptr);
+    ~Query() override;
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    void setDatabase(Database* db);
+    void setTransaction(Transaction* tr);
+    Database* database() const { return m_core.database(); }
+    Transaction* transaction() const { return m_core.transaction(); }
+
+    void setSql(const QString& sql);
+    QString sql() const { return m_core.sql(); }
+    void setParamCheck(bool on) { m_core.setParamCheck(on); }
+    void setParam(const QString& name, const QVariant& value) { m_core.setParam(name, value); }
+    QVariant param(const QString& name) const { return m_core.param(name); }
+    const QStringList& paramNames() const { return m_core.paramNames(); }
+    void clearParams() { m_core.clearParams(); }
+
+    void setUpdateSql(const UpdateSql& u) { m_update = u; }
+    const UpdateSql& updateSql() const { return m_update; }
+
+    // Runs the statement; a statement without a result set is simply executed.
+    void open();
+    void close();
+    bool isOpen() const { return m_state != State::Inactive; }
+    bool active() const { return isOpen(); }
+    State state() const { return m_state; }
+
+    // Navigation over the buffered rows; afterScroll runs whenever the current row changes.
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool eof() const;
+    bool bof() const;
+    bool isEmpty() const;
+    int recordCount() const;
+    int recNo() const { return m_pos; }  // 0-based; -1 when there is no row
+    void setRecNo(int index);
+    bool locate(const QString& field, const QVariant& value, Qt::CaseSensitivity cs = Qt::CaseSensitive);
+
+    int fieldCount() const;
+    QString fieldName(int i) const;
+    int fieldIndex(const QString& name) const;  // -1 when absent
+    // Values of the current row (null QVariant for NULL or when there is no row).
+    QVariant value(int i) const;
+    QVariant value(const QString& name) const;
+    bool isNull(const QString& name) const { return value(name).isNull(); }
+    QString asString(const QString& name) const { return value(name).toString(); }
+    int asInteger(const QString& name) const { return value(name).toInt(); }
+    double asDouble(const QString& name) const { return value(name).toDouble(); }
+    // Raw bytes as stored (text in the connection's character set): for RTF and pictures.
+    QByteArray bytes(const QString& name) const;
+
+    // Editing.
+    void edit();
+    void insert();
+    void append() { insert(); }
+    void setValue(const QString& name, const QVariant& value);
+    void post();
+    void cancel();
+    void remove();
+    bool modified() const { return m_modified; }
+
+    Event afterOpen, beforeClose, afterScroll, beforeEdit, beforeInsert, beforePost, afterPost, afterCancel,
+        beforeDelete, afterDelete;
+
+    void transactionEnding() override;
+
+private:
+    void requireOpen() const;
+    void requireRow() const;
+    void scrolled();
+    void runUpdate(const QString& sql, const QVector<QVariant>& newRow, const QVector<QVariant>& oldRow);
+    void checkedField(const QString& name, int* index) const;
+    void internalClose();
+
+    StatementCore m_core;
+    Transaction* m_openTr = nullptr;
+    UpdateSql m_update;
+    QStringList m_fields;
+    QHash<QString, int> m_fieldIndex;
+    QVector<bool> m_textBlob;
+    QVector<QVector<QVariant>> m_rows;
+    QVector<QVariant> m_editRow;
+    int m_pos = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+    bool m_modified = false;
+    bool m_closedByTransaction = false;
+    State m_state = State::Inactive;
+};
+
+} // namespace qw

@@ -1,0 +1,540 @@
+#include "platform/db/Cp1251.h"
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/db/SqlCommand.h"
+#include "platform/db/Transaction.h"
+#include "tests/support/TestDb.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+using namespace qw;
+
+namespace {
+
+// One fresh copy of the test database, connected through the embedded engine.
+struct Fixture {
+    test::TestDb file{QStringLiteral("dbtest")};
+    Database db;
+    Transaction tr{&db};
+
+    explicit Fixture(const QString& role = QStringLiteral("KRV_ROLE"))
+    {
+        if (!file.ok())
+            return;
+        db.setDatabaseName(file.path());
+        db.setParams(test::embeddedParams(role));
+        db.connect();
+    }
+
+    QVariant scalar(const QString& sql)
+    {
+        SqlCommand c(&db, &tr);
+        c.setSql(sql);
+        c.execQuery();
+        return c.eof() ? QVariant() : c.field(0).value();
+    }
+};
+
+#define REQUIRE_FIXTURE(f) QVERIFY2((f).file.ok(), qPrintable((f).file.error()))
+
+template <typename F>
+QString errorOf(F&& f)
+{
+    try {
+        f();
+    } catch (const DbError& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestDbLayer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parseSql_data();
+    void parseSql();
+    void cp1251RoundTrip();
+    void connectsWithRole();
+    void selectableProcedureWithNamedParameters();
+    void nullsInAndOut();
+    void blobsRoundTrip();
+    void valueTypesRoundTrip_data();
+    void valueTypesRoundTrip();
+    void commitRetainingKeepsBufferedQuery();
+    void rollbackRetainingUndoesChange();
+    void commitClosesOpenCursor();
+    void procedureExceptionTextArrivesIntact();
+    void failedStatementLeavesTransactionUsable();
+    void textOutsideCodePageIsRefused();
+    void refusedConnectionLeavesObjectReusable();
+    void defaultActionOnDisconnect_data();
+    void defaultActionOnDisconnect();
+    void queryEditsThroughUpdateStatements();
+    void serverConnection();
+    void serverRefusesWrongPassword();
+};
+
+void TestDbLayer::parseSql_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<int>("markers");
+
+    QTest::newRow("colon and question forms")
+        << "select * from P(:iname, ?IMINID)" << "select * from P(?, ?)" << QStringList{"INAME", "IMINID"} << 2;
+    QTest::newRow("repeated name, any case")
+        << "where a = :Id or b = ?id" << "where a = ? or b = ?" << QStringList{"ID"} << 2;
+    QTest::newRow("quoted string not scanned")
+        << "select ':x', 'it''s :y' from t where c = :z" << "select ':x', 'it''s :y' from t where c = ?"
+        << QStringList{"Z"} << 1;
+    QTest::newRow("quoted identifier not scanned")
+        << "select \"A:B\" from t where c = :c" << "select \"A:B\" from t where c = ?" << QStringList{"C"} << 1;
+    QTest::newRow("comments not scanned")
+        << "select 1 -- :a\nfrom t /* ?b */ where x = :x" << "select 1 -- :a\nfrom t /* ?b */ where x = ?"
+        << QStringList{"X"} << 1;
+    QTest::newRow("unterminated string")
+        << "select 'abc :x" << "select 'abc :x" << QStringList{} << 0;
+    QTest::newRow("cyrillic text kept") << "select 'Привет' from t where n = :имя"
+                                        << "select 'Привет' from t where n = ?" << QStringList{"ИМЯ"} << 1;
+}
+
+void TestDbLayer::parseSql()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, text);
+    QFETCH(QStringList, names);
+    QFETCH(int, markers);
+    const ParsedSql p = qw::parseSql(sql);
+    QCOMPARE(p.text, text);
+    QCOMPARE(p.names, names);
+    QCOMPARE(p.positions.size(), markers);
+}
+
+void TestDbLayer::cp1251RoundTrip()
+{
+    const QString text = QStringLiteral("АБВГДЕЁЖЗ абвгдеёжз ЇїІіЎў № «—» €‰™");
+    QByteArray bytes;
+    QVERIFY(cp1251::encode(text, &bytes));
+    QCOMPARE(bytes.size(), text.size());
+    QCOMPARE(cp1251::decode(bytes), text);
+    qsizetype bad = -1;
+    QVERIFY(!cp1251::encode(QStringLiteral("ok 日本"), &bytes, &bad));
+    QCOMPARE(bad, 3);
+}
+
+void TestDbLayer::connectsWithRole()
+{
+    Fixture f;
+    REQUIRE_FIXTURE(f);
+    SqlCommand c(&f.db, &f.tr);
+    c.setSql(QStringLiteral("select current_user as usr, current_role as rolename from rdb$database"));
+    c.execQuery();
+    QCOMPARE(c.field(0).asString().trimmed(), QStringLiteral("SYSDBA"));
+    QCOMPARE(c.fieldByName(QStringLiteral("RoleName")).asString().trimmed(), QStringLiteral("KRV_ROLE"));
+}
+
+void TestDbLayer::selectableProcedureWithNamedParameters()
+{
+    Fixture f;
+    REQUIRE_FIXTURE(f);
+    SqlCommand c(&f.db, &f.tr);
+    c.setSql(QStringLiteral("select * from GET_PEOPLE(:iname, ?IMINID) where oid >= :iminid order by oid"));
+    QCOMPARE(c.paramNames(), (QStringList{"INAME", "IMINID"}));
+    c.setParam(QStringLiteral("INAME"), QStringLiteral("Ёлк"));
+    c.setParam(QStringLiteral("iMinId"), 1);
+    c.execQuery();
+    QVERIFY(!c.eof());
+    QCOMPARE(c.fieldByName(QStringLiteral("ONAME")).asString(), QStringLiteral("Ёлкин Фёдор"));
+    QCOMPARE(c.fieldByName(QStringLiteral("oid")).asInteger(), 3);
+    QVERIFY(!c.next());
+    QVERIFY(c.eof());
+
+    // Unset parameters are NULL: the procedure then returns everyone from 0 on.
+    c.clearParams();
+    c.setParam(QStringLiteral("iminid"), 2);
+    c.execQuery();
+    QStringList names;
+    while (!c.eof()) {
+        names << c.fieldByName(QStringLiteral("oname")).asString();
+        c.next();
+    }
+    QCOMPARE(names, (QStringList{"Петрова Анна Сергеевна", "Ёлкин Фёдор"}));
+    f.tr.commit();
+}
+
+void TestDbLayer::nullsInAndOut()
+{
+    Fixture f;
+    REQUIRE_FIXTURE(f);
+    SqlCommand c(&f.db, &f.tr);
+    c.setSql(QStringLiteral("execute procedure ECHO(?a, ?b)"));
+    c.execQuery();
+    QVERIFY(!c.eof());
+    QVERIFY(c.fieldByName(QStringLiteral("OA")).isNull());
+    QVERIFY(c.fieldByName(QStringLiteral("OB")).isNull());
+    QVERIFY(c.fieldByName(QStringLiteral("OB")).value().isNull());
+    QCOMPARE(c.fieldByName(QStringLiteral("OBNULL")).asInteger(), 1);
+
+    c.setParam(QStringLiteral("a"), QStringLiteral("Ответ"));
+    c.setParam(QStringLiteral("b"), 42);
+    c.execQuery();
+    QCOMPARE(c.fieldByName(QStringLiteral("OA")).asString(), QStringLiteral("Ответ"));
+    QCOMPARE(c.fieldByName(QStringLiteral("OB")).asInteger(), 42);
+    QCOMPARE(c.fieldByName(QStringLiteral("OBNULL")).asInteger(), 0);
+
+    c.setNull(QStringLiteral("b"));
+    c.execQuery();
+    QCOMPARE(c.fieldByName(QStringLiteral("OBNULL")).asInteger(), 1);
+
+    Query q(&f.db, &f.tr);
+    q.setSql(QStringLiteral("select born, amount from people where id = 3"));
+    q.open();
+    QVERIFY(q.value(QStringLiteral("BORN")).isNull());
+    QVERIFY(q.isNull(QStringLiteral("amount")));
+}
+
+void TestDbLayer::blobsRoundTrip()
+{
+    Fixture f;
+    REQUIRE_FIXTURE(f);
+    QString text;
+    while (text.size() < 200 * 1024)
+        text += QStringLiteral("Строка текста с кириллицей {\\rtf1 ёЁ} %1\n").arg(text.size());
+    QByteArray binary(200 * 1024, Qt::Uninitialized);
+    for (auto& b : binary)
+        b = static_cast<char>(QRandomGenerator::global()->bounded(256));
+
+    SqlCommand ins(&f.db, &f.tr);
+    ins.setSql(QStringLiteral("insert into people (id, note, data) values (:id, :note, :data)"));
+    ins.setParam(QStringLiteral("id"), 10);
+    ins.setParam(QStringLiteral("note"), text);
+    ins.setParam(QStringLiteral("data"), binary);
+    ins.execQuery();
+    f.tr.commit();
+
+    SqlCommand sel(&f.db, &f.tr);
+    sel.setSql(QStringLiteral("select note, data from people where id = :id"));
+    sel.setParam(QStringLiteral("id"), 10);
+    sel.execQuery();
+    QCOMPARE(sel.field(0).asString(), text);
+    QCOMPARE(sel.field(1).asBytes(), binary);
+    QCOMPARE(sel.field(1).value().toByteArray(), binary);
+    sel.close();
+
+    Query q(&f.db, &f.tr);
+    q.setSql(QStringLiteral("select note, data from people where id = 10"));
+    q.open();
+    QCOMPARE(q.asString(QStringLiteral("note")), text);
+    QCOMPARE(q.bytes(QStringLiteral("data")), binary);
+    QByteArray expected;
+    QVERIFY(cp1251::encode(text, &expected));
+    QCOMPARE(q.bytes(QStringLiteral("note")), expected);
+    f.tr.commit();
+}
+
+void TestDbLayer::valueTypesRoundTrip_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("date") << "born" << QVariant(QDate(2016, 2, 29)) << QVariant(QDate(2016, 2, 29));
+    QTest::newRow("timestamp") << "stamp" << QVariant(QDateTime(QDate(2024, 8, 1), QTime(13, 45, 7, 250)))
+                               << QVariant(QDateTime(QDate(2024, 8, 1), QTime(13, 45, 7, 250)));
+    QTest::newRow("date into timestamp") << "stamp" << QVariant(QDate(2024, 1, 2))
+                                         << QVariant(QDateTime(QDate(2024, 1, 2), QTime(0, 0)));
+    QTest::newRow("numeric") << "amount" << QVariant(1234.56) << QVariant(1234.56);
+    QTest::newRow("numeric from text") << "amount" << QVariant(QStringLiteral("7.25")) << QVariant(7.25);
+    QTest::newRow("double") << "ratio" << QVariant(0.1 + 0.2) << QVariant(0.1 + 0.2);
+    QTest::newRow("float") << "hours" << QVariant(1.5f) << QVariant(1.5);
+    QTest::newRow("smallint") << "flag" << QVariant(-3) << QVariant(-3);
+    QTest::newRow("integer from text") << "flag" << QVariant(QStringLiteral("12")) << QVariant(12);
+}
+
+void TestDbLayer::valueTypesRoundTrip()
+{
+    QFETCH(QString, column);
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, expected);
+    Fixture f;
+    REQUIRE_FIXTURE(f);
+    SqlCommand c(&f.db, &f.tr);
+    c.setSql(QStringLiteral("update people set %1 = :v where id = 1").arg(column));
+    c.setParam(QStringLiteral("v"), value);
+    c.execQuery();
+    const QVariant got = f.scalar(QStringLiteral("select %1 from people where id = 1").arg(column));
+    if (expected.typeId() == QMetaType::Double)
+        QVERIFY2(qAbs(got.toDouble() - expected.toDouble()) < 1e-9, qPrintable(got.toString()));
+    else
+        QCOMPARE(got, expected);
+}
+
+void TestDbLayer::commitRetainingKeepsBufferedQuery()
+{
+    Fixture f;
+    REQUIRE_FIXTURE(f);
+    Query q(&f.db, &f.tr);
+    q.setSql(QStringLiteral("select id, name from people order by id"));
+    q.open();
+    QCOMPARE(q.recordCount(), 3);
+    f.tr.commitRetaining();
+    QVERIFY(q.isOpen());
+    q.next();
+    QCOMPARE(q.asString(QStringLiteral("name")), QStringLiteral("Петрова Анна Сергеевна"));
+    QVERIFY(q.locate(QStringLiteral("ID"), 3));
+    QCOMPARE(q.asString(QStringLiteral("NAME")), QStringLiteral("Ёлкин Фёдор"));
+
+    f.tr.commit();
+    QVERIFY(!q.isOpen());
+    const QString err = errorOf([&] { q.value(QStringLiteral("name")); });
+    QVERIFY2(err.contains(QStringLiteral("транзакция")), qPrintable(err));
+}
+
+void TestDbLayer::rollbackRetainingUndoesChange()
+{
+    Fixture f;
+    REQUIRE_FIXTURE(f);
+    SqlCommand c(&f.db, &f.tr);
+    c.setSql(QStringLiteral("delete from people where id = :id"));
+    c.setParam(QStringLiteral("id"), 2);
+    c.execQuery();
+    QCOMPARE(f.scalar(QStringLiteral("select count(*) from people")).toInt(), 2);
+    f.tr.rollbackRetaining();
+    QVERIFY(f.tr.active());
+    QCOMPARE(f.scalar(QStringLiteral("select count(*) from people")).toInt(), 3);
+}
+
+void TestDbLayer::commitClosesOpenCursor()
+{
+    Fixture f;
+    REQUIRE_FIXTURE(f);
+    SqlCommand c(&f.db, &f.tr);
+    c.setSql(QStringLiteral("select id from people order by id"));
+    c.execQuery();
+    QCOMPARE(c.field(0).asInteger(), 1);
+    f.tr.commit();
+    QVERIFY(!c.open());
+    QString err = errorOf([&] { c.field(0).asInteger(); });
+    QVERIFY2(err.contains(QStringLiteral("транзакция")), qPrintable(err));
+    QVERIFY(!c.next());  // past the end: no row, no crash
+
+    // The statement runs again in a new transaction.
+    c.execQuery();
+    QCOMPARE(c.field(0).asInteger(), 1);
+    f.tr.rollback();
+    err = errorOf([&] { c.field(0).asString(); });
+    QVERIFY(!err.isEmpty());
+}
+
+void TestDbLayer::procedureExceptionTextArrivesIntact()
+{
+    Fixture f;
+    REQUIRE_FIXTURE(f);
+    SqlCommand c(&f.db, &f.tr);
+    c.setSql(QStringLiteral("execute procedure DELETE_PERSON(?iid)"));
+    c.setParam(QStringLiteral("iid"), -1);
+    try {
+        c.execQuery();
+        QFAIL("the procedure should have raised its exception");
+    } catch (const DbError& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("Запись нельзя удалить: на неё ссылаются другие записи")),
+                 qPrintable(e.message()));
+        QVERIFY(e.message().contains(QStringLiteral("E_REFUSED")));
+        QVERIFY(e.sqlCode() < 0);
+        QCOMPARE(QString::fromUtf8(e.what()), e.message());
+    }
+    f.tr.rollback();
+}
+
+void TestDbLayer::failedStatementLeavesTransactionUsable()
+{
+    Fixture f;
+    REQUIRE_FIXTURE(f);
+    SqlCommand c(&f.db, &f.tr);
+    c.setSql(QStringLiteral("insert into people (id, name) values (:id, :name)"));
+    c.setParam(QStringLiteral("id"), 50);
+    c.setParam(QStringLiteral("name"), QStringLiteral("Новый"));
+    c.execQuery();
+    c.setParam(QStringLiteral("id"), 1);  // duplicate key
+    const QString err = errorOf([&] { c.execQuery(); });
+    QVERIFY2(err.contains(QStringLiteral("PRIMARY")) || err.contains(QStringLiteral("unique")), qPrintable(err));
+    QVERIFY(f.tr.active());
+    f.tr.rollback();
+    QCOMPARE(f.scalar(QStringLiteral("select count(*) from people where id = 50")).toInt(), 0);
+    QCOMPARE(f.scalar(QStringLiteral("select count(*) from people")).toInt(), 3);
+}
+
+void TestDbLayer::textOutsideCodePageIsRefused()
+{
+    Fixture f;
+    REQUIRE_FIXTURE(f);
+    SqlCommand c(&f.db, &f.tr);
+    c.setSql(QStringLiteral("update people set name = :name where id = 1"));
+    c.setParam(QStringLiteral("name"), QStringLiteral("Иванов 日本"));
+    const QString err = errorOf([&] { c.execQuery(); });
+    QVERIFY2(err.contains(QStringLiteral("WIN1251")), qPrintable(err));
+    QCOMPARE(f.scalar(QStringLiteral("select name from people where id = 1")).toString(),
+             QStringLiteral("Иванов Иван Иванович"));
+}
+
+void TestDbLayer::refusedConnectionLeavesObjectReusable()
+{
+    test::TestDb file(QStringLiteral("dbtest"));
+    QVERIFY2(file.ok(), qPrintable(file.error()));
+    Database db;
+    db.setDatabaseName(file.path() + QStringLiteral(".missing"));
+    db.setParams(test::embeddedParams());
+    const QString err = errorOf([&] { db.connect(); });
+    QVERIFY2(!err.isEmpty(), "connecting to a missing file must fail");
+    QVERIFY2(err.contains(QStringLiteral(".missing")), qPrintable(err));
+    QVERIFY(!db.connected());
+
+    db.setParams({QStringLiteral("user_name=SYSDBA"), QStringLiteral("bogus=1")});
+    QVERIFY(!errorOf([&] { db.connect(); }).isEmpty());
+
+    db.setDatabaseName(file.path());
+    db.setParams(test::embeddedParams());
+    db.connect();
+    QVERIFY(db.connected());
+}
+
+void TestDbLayer::defaultActionOnDisconnect_data()
+{
+    QTest::addColumn<bool>("commit");
+    QTest::addColumn<int>("rowsAfter");
+    QTest::newRow("rollback") << false << 3;
+    QTest::newRow("commit") << true << 2;
+}
+
+void TestDbLayer::defaultActionOnDisconnect()
+{
+    QFETCH(bool, commit);
+    QFETCH(int, rowsAfter);
+    Fixture f;
+    REQUIRE_FIXTURE(f);
+    f.tr.setDefaultAction(commit ? Transaction::Action::Commit : Transaction::Action::Rollback);
+    SqlCommand c(&f.db, &f.tr);
+    c.setSql(QStringLiteral("delete from people where id = 3"));
+    c.execQuery();
+    f.db.disconnect();
+    QVERIFY(!f.tr.active());
+    f.db.connect();
+    QCOMPARE(f.scalar(QStringLiteral("select count(*) from people")).toInt(), rowsAfter);
+}
+
+void TestDbLayer::queryEditsThroughUpdateStatements()
+{
+    Fixture f;
+    REQUIRE_FIXTURE(f);
+    Query q(&f.db, &f.tr);
+    q.setSql(QStringLiteral("select id, name, flag from people where id = :id"));
+    q.setUpdateSql({QStringLiteral("update people set name = :name, flag = :flag where id = :old_id"),
+                    QStringLiteral("insert into people (id, name, flag) values (:id, :name, :flag)"),
+                    QStringLiteral("delete from people where id = :old_id")});
+    QStringList events;
+    q.beforeEdit = [&](Query&) { events << "beforeEdit"; };
+    q.beforePost = [&](Query& self) {
+        events << "beforePost";
+        if (self.asString(QStringLiteral("name")).isEmpty())
+            throw DbError(QStringLiteral("Имя не заполнено"));
+    };
+    q.afterPost = [&](Query&) { events << "afterPost"; };
+    q.afterCancel = [&](Query&) { events << "afterCancel"; };
+
+    q.setParam(QStringLiteral("id"), 2);
+    q.open();
+    q.edit();
+    q.setValue(QStringLiteral("NAME"), QStringLiteral("Петрова-Сидорова Анна"));
+    q.setValue(QStringLiteral("flag"), 7);
+    q.post();
+    QCOMPARE(f.scalar(QStringLiteral("select name from people where id = 2")).toString(),
+             QStringLiteral("Петрова-Сидорова Анна"));
+
+    // A refused post keeps the row in editing with what the user typed.
+    q.edit();
+    q.setValue(QStringLiteral("name"), QString());
+    QVERIFY(!errorOf([&] { q.post(); }).isEmpty());
+    QCOMPARE(q.state(), Query::State::Edit);
+    q.cancel();
+    QCOMPARE(q.asString(QStringLiteral("name")), QStringLiteral("Петрова-Сидорова Анна"));
+
+    q.setParam(QStringLiteral("id"), 77);
+    q.open();
+    QVERIFY(q.isEmpty());
+    q.insert();
+    q.setValue(QStringLiteral("id"), 77);
+    q.setValue(QStringLiteral("name"), QStringLiteral("Добавленный"));
+    q.post();
+    QCOMPARE(q.recordCount(), 1);
+    QCOMPARE(f.scalar(QStringLiteral("select name from people where id = 77")).toString(),
+             QStringLiteral("Добавленный"));
+    q.remove();
+    QVERIFY(q.isEmpty());
+    QCOMPARE(f.scalar(QStringLiteral("select count(*) from people where id = 77")).toInt(), 0);
+    QCOMPARE(events, (QStringList{"beforeEdit", "beforePost", "afterPost", "beforeEdit", "beforePost",
+                                  "afterCancel", "beforePost", "afterPost"}));
+}
+
+void TestDbLayer::serverConnection()
+{
+    const test::TestServer server = test::TestServer::get();
+    if (!server.running())
+        QSKIP("the test server is not running (ctest starts it with the fbserver fixture)");
+    test::TestDb file(QStringLiteral("dbtest"));
+    QVERIFY2(file.ok(), qPrintable(file.error()));
+    Database db;
+    db.setDatabaseName(file.serverName());
+    db.setParams({QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=") + server.password,
+                  QStringLiteral("lc_ctype=WIN1251"), QStringLiteral("sql_role_name=krv_role")});
+    db.connect();
+    Transaction tr(&db);
+    SqlCommand c(&db, &tr);
+    c.setSql(QStringLiteral("select p.oname, current_role, m.mon$remote_protocol from GET_PEOPLE(:n, null) p "
+                            "cross join mon$attachments m where m.mon$attachment_id = current_connection"));
+    c.setParam(QStringLiteral("n"), QStringLiteral("Пет"));
+    c.execQuery();
+    QCOMPARE(c.field(0).asString(), QStringLiteral("Петрова Анна Сергеевна"));
+    QCOMPARE(c.field(1).asString().trimmed(), QStringLiteral("KRV_ROLE"));
+    QVERIFY(c.field(2).asString().startsWith(QStringLiteral("TCP")));
+    c.close();
+
+    c.setSql(QStringLiteral("execute procedure DELETE_PERSON(-5)"));
+    const QString err = errorOf([&] { c.execQuery(); });
+    QVERIFY2(err.contains(QStringLiteral("Запись нельзя удалить")), qPrintable(err));
+    tr.rollback();
+    db.disconnect();
+}
+
+void TestDbLayer::serverRefusesWrongPassword()
+{
+    const test::TestServer server = test::TestServer::get();
+    if (!server.running())
+        QSKIP("the test server is not running (ctest starts it with the fbserver fixture)");
+    test::TestDb file(QStringLiteral("dbtest"));
+    QVERIFY2(file.ok(), qPrintable(file.error()));
+    Database db;
+    db.setDatabaseName(file.serverName());
+    db.setParams({QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=wrong") + server.password,
+                  QStringLiteral("lc_ctype=WIN1251")});
+    const QString err = errorOf([&] { db.connect(); });
+    QVERIFY2(err.contains(QStringLiteral("user name and password are not defined")), qPrintable(err));
+    QVERIFY(!db.connected());
+    db.setParams({QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=") + server.password,
+                  QStringLiteral("lc_ctype=WIN1251")});
+    db.connect();
+    QVERIFY(db.connected());
+
+    // A server that does not listen: the client's own text, no crash.
+    Database none;
+    none.setDatabaseName(QStringLiteral("127.0.0.1/1:") + file.path());
+    none.setParams(test::embeddedParams());
+    QVERIFY(!errorOf([&] { none.connect(); }).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestDbLayer)
+#include "tst_db.moc"
