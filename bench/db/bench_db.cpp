@@ -1,6 +1,6 @@
 // Fetches and inserts 100,000 rows of four columns through the data-access layer and
 // through the bare client interface in the same run, and prints both rates and the ratio.
-#include "platform/db/Cp1251.h"
+#include "platform/text/Cp1251.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlCommand.h"
 #include "platform/db/Transaction.h"
@@ -81,7 +81,7 @@ double rawInsert(const QString& path)
         id = i;
         // The bare client still has to turn the text into the connection's bytes.
         QByteArray bytes;
-        qw::cp1251::encode(nameOf(i), &bytes);
+        qw::Cp1251::encode(nameOf(i), &bytes);
         std::memcpy(name, bytes.constData(), static_cast<size_t>(bytes.size()));
         in->sqlvar[1].sqllen = static_cast<short>(bytes.size());
         amount = i * 0.5;

@@ -1,6 +1,6 @@
 #include "platform/db/Database.h"
 
-#include "platform/db/Cp1251.h"
+#include "platform/text/Cp1251.h"
 #include "platform/db/FbStatus.h"
 #include "platform/db/StatementCore.h"
 #include "platform/db/Transaction.h"
@@ -44,7 +44,7 @@ QString Database::decodeText(const char* data, qsizetype size) const
 {
     if (m_utf8)
         return QString::fromUtf8(data, size);
-    return cp1251::decode(data, size);
+    return Cp1251::decode(data, size);
 }
 
 QByteArray Database::encodeText(const QString& text) const
@@ -53,7 +53,7 @@ QByteArray Database::encodeText(const QString& text) const
         return text.toUtf8();
     QByteArray out;
     qsizetype bad = -1;
-    if (!cp1251::encode(text, &out, &bad)) {
+    if (!Cp1251::encode(text, &out, &bad)) {
         throw DbError(QStringLiteral("Символ \"%1\" (U+%2) нельзя записать в кодировке WIN1251")
                           .arg(text.at(bad))
                           .arg(text.at(bad).unicode(), 4, 16, QLatin1Char('0')));

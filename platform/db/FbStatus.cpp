@@ -1,6 +1,6 @@
 #include "platform/db/FbStatus.h"
 
-#include "platform/db/Cp1251.h"
+#include "platform/text/Cp1251.h"
 #include "platform/db/Database.h"
 
 #include <QStringDecoder>
@@ -30,7 +30,7 @@ QString decodeLine(const QByteArray& bytes, const Database* db)
         return text;
     if (db)
         return db->decodeText(bytes.constData(), bytes.size());
-    return cp1251::decode(bytes);
+    return Cp1251::decode(bytes);
 }
 
 } // namespace

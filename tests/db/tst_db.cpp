@@ -1,4 +1,4 @@
-#include "platform/db/Cp1251.h"
+#include "platform/text/Cp1251.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -120,11 +120,11 @@ void TestDbLayer::cp1251RoundTrip()
 {
     const QString text = QStringLiteral("АБВГДЕЁЖЗ абвгдеёжз ЇїІіЎў № «—» €‰™");
     QByteArray bytes;
-    QVERIFY(cp1251::encode(text, &bytes));
+    QVERIFY(Cp1251::encode(text, &bytes));
     QCOMPARE(bytes.size(), text.size());
-    QCOMPARE(cp1251::decode(bytes), text);
+    QCOMPARE(Cp1251::decode(bytes), text);
     qsizetype bad = -1;
-    QVERIFY(!cp1251::encode(QStringLiteral("ok 日本"), &bytes, &bad));
+    QVERIFY(!Cp1251::encode(QStringLiteral("ok 日本"), &bytes, &bad));
     QCOMPARE(bad, 3);
 }
 
@@ -233,7 +233,7 @@ void TestDbLayer::blobsRoundTrip()
     QCOMPARE(q.asString(QStringLiteral("note")), text);
     QCOMPARE(q.bytes(QStringLiteral("data")), binary);
     QByteArray expected;
-    QVERIFY(cp1251::encode(text, &expected));
+    QVERIFY(Cp1251::encode(text, &expected));
     QCOMPARE(q.bytes(QStringLiteral("note")), expected);
     f.tr.commit();
 }

@@ -1,0 +1,60 @@
+#include "platform/ui/Application.h"
+
+#include "platform/ui/Abort.h"
+#include "platform/ui/Messages.h"
+
+#include <QLibraryInfo>
+
+#include <exception>
+
+namespace qw {
+
+Application::Application(int &argc, char **argv, const QString &name)
+    : QApplication(argc, argv)
+{
+    setApplicationName(name);
+    // Qt's own texts (standard buttons, file dialogs, context menus) in Russian whatever the
+    // system's language, like the rest of the user interface.
+    if (m_qtTranslator.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&m_qtTranslator);
+}
+
+void Application::showException(const std::exception &e)
+{
+    Messages::error(QString::fromUtf8(e.what()));
+}
+
+void Application::report(const QString &message)
+{
+    // The box runs its own event loop. When the failing handler runs again inside it (a
+    // paint event, a timer), showing a box for each failure would stack boxes until the
+    // stack runs out; the repeats go to the log instead.
+    if (m_reporting) {
+        qWarning("Further error while an error is shown: %s", qUtf8Printable(message));
+        return;
+    }
+    m_reporting = true;
+    try {
+        Messages::error(message);
+    } catch (...) {
+        m_reporting = false;
+        throw;
+    }
+    m_reporting = false;
+}
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const Abort &) {
+    } catch (const std::exception &e) {
+        report(QString::fromUtf8(e.what()));
+    } catch (...) {
+        report(QStringLiteral("Неизвестная ошибка"));
+    }
+    // The event has been dealt with: its handler ran and its failure was reported.
+    return true;
+}
+
+} // namespace qw
