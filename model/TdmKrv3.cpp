@@ -1,0 +1,974 @@
+#include "model/TdmKrv3.h"
+
+#include "platform/db/DbError.h"
+
+#include <QComboBox>
+#include <QVariant>
+
+TdmKrv3* dmKrv3 = nullptr;
+
+namespace {
+
+QVariant nullIfNegative(int v) { return v < 0 ? QVariant() : QVariant(v); }
+QVariant nullIfEmpty(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
+QVariant single(double v) { return QVariant(static_cast<float>(v)); }
+
+} // namespace
+
+TdmKrv3::TdmKrv3(QObject* owner) : QObject(owner), trnMain(&IBDatabase1), sqlCommon(&IBDatabase1, &trnMain),
+                                   IBSQL1(&IBDatabase1, &trnMain)
+{
+    setObjectName(QStringLiteral("dmKrv3"));
+    trnMain.setDefaultAction(qw::Transaction::Action::Rollback);
+}
+
+TdmKrv3::~TdmKrv3()
+{
+    if (dmKrv3 == this)
+        dmKrv3 = nullptr;
+}
+
+bool TdmKrv3::guarded(QString& ErrMsg, const std::function<void()>& body)
+{
+    try {
+        trnMain.startIfNeeded();
+        body();
+        sqlCommon.close();
+        trnMain.commit();
+        return true;
+    } catch (const std::exception& e) {
+        sqlCommon.close();
+        if (trnMain.active()) {
+            try {
+                trnMain.rollback();
+            } catch (const std::exception&) {
+                // The connection is gone; the server discards the transaction itself.
+            }
+        }
+        const auto* db = dynamic_cast<const qw::DbError*>(&e);
+        ErrMsg = db ? db->message() : QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+void TdmKrv3::exec(const QString& sql, const std::function<void(qw::SqlCommand&)>& bind)
+{
+    sqlCommon.close();
+    sqlCommon.setSql(sql);
+    sqlCommon.clearParams();
+    if (bind)
+        bind(sqlCommon);
+    sqlCommon.execQuery();
+}
+
+bool TdmKrv3::execProc(const QString& sql, const std::function<void(qw::SqlCommand&)>& bind, QString& ErrMsg)
+{
+    return guarded(ErrMsg, [&] { exec(sql, bind); });
+}
+
+int TdmKrv3::generate(const QString& sql)
+{
+    trnMain.startIfNeeded();
+    sqlCommon.close();
+    sqlCommon.setSql(sql);
+    sqlCommon.execQuery();
+    if (sqlCommon.eof())
+        throw qw::DbError(QStringLiteral("Генератор не вернул значение: %1").arg(sql));
+    const int id = sqlCommon.field(0).asInteger();
+    sqlCommon.close();
+    trnMain.commit();
+    return id;
+}
+
+// ---- Links -----------------------------------------------------------------------------
+
+bool TdmKrv3::AddDECoreLink(int DEID, int CoreID, QString& ErrMsg)
+{
+    if (DEID < 0 || CoreID < 0)
+        return false;
+    return execProc(QStringLiteral("execute procedure KRV3_ADDDECORELINK(?COREID, ?DEIDLINKED)"),
+                    [&](qw::SqlCommand& c) {
+                        c.setParam(QStringLiteral("DEIDLINKED"), DEID);
+                        c.setParam(QStringLiteral("COREID"), CoreID);
+                    },
+                    ErrMsg);
+}
+
+bool TdmKrv3::AddDEDELink(int DEID, int DEIDLink, QString& ErrMsg)
+{
+    if (DEID < 0 || DEIDLink < 0)
+        return false;
+    return execProc(QStringLiteral("execute procedure KRV3_ADDDEDELINK(?deid, ?deidlink)"),
+                    [&](qw::SqlCommand& c) {
+                        c.setParam(QStringLiteral("deid"), DEID);
+                        c.setParam(QStringLiteral("deidlink"), DEIDLink);
+                    },
+                    ErrMsg);
+}
+
+bool TdmKrv3::AddDEVPTGLink(int DEID, int VPTGID, QString& ErrMsg)
+{
+    if (DEID < 0 || VPTGID < 0)
+        return false;
+    return execProc(QStringLiteral("execute procedure KRV3_ADDDEVPTGLINK(?deid, ?VPTGIDLINK)"),
+                    [&](qw::SqlCommand& c) {
+                        c.setParam(QStringLiteral("deid"), DEID);
+                        c.setParam(QStringLiteral("VPTGIDLINK"), VPTGID);
+                    },
+                    ErrMsg);
+}
+
+bool TdmKrv3::AddMpSbjSbjLink(int DEID, int BaseDeID, QString& ErrMsg)
+{
+    if (DEID < 0 || BaseDeID < 0)
+        return false;
+    return execProc(QStringLiteral("execute procedure KRV3_ADD_MP_SBJSBJLINK(?DEID, ?BaseDeID)"),
+                    [&](qw::SqlCommand& c) {
+                        c.setParam(QStringLiteral("DEID"), DEID);
+                        c.setParam(QStringLiteral("BaseDeID"), BaseDeID);
+                    },
+                    ErrMsg);
+}
+
+bool TdmKrv3::AddEduSubject(int PlanID, int SubjectID, QString& ErrMsg)
+{
+    return execProc(QStringLiteral("execute procedure KRV3_ADDEDUSUBJECT(?planid, ?subjectid)"),
+                    [&](qw::SqlCommand& c) {
+                        c.setParam(QStringLiteral("planid"), PlanID);
+                        c.setParam(QStringLiteral("subjectid"), SubjectID);
+                    },
+                    ErrMsg);
+}
+
+bool TdmKrv3::AddExtraStudyVsPlan(int ExtraStudyID, int PlanID, QString& ErrMsg)
+{
+    return execProc(QStringLiteral("execute procedure KRV3_ADDEXTRASTUDYVSPLAN(?planid, ?extrastudyid)"),
+                    [&](qw::SqlCommand& c) {
+                        c.setParam(QStringLiteral("planid"), PlanID);
+                        c.setParam(QStringLiteral("extrastudyid"), ExtraStudyID);
+                    },
+                    ErrMsg);
+}
+
+bool TdmKrv3::AddVeaSRLink(int VeaID, int StudyResID, QString& ErrMsg)
+{
+    return execProc(QStringLiteral("execute procedure KRV3_ADDVEASRLINK(?VeaID, ?StudyResIDLINK)"),
+                    [&](qw::SqlCommand& c) {
+                        c.setParam(QStringLiteral("VeaID"), VeaID);
+                        c.setParam(QStringLiteral("StudyResIDLINK"), StudyResID);
+                    },
+                    ErrMsg);
+}
+
+bool TdmKrv3::AddVPTGSRLink(int VPTGID, int StudyResID, QString& ErrMsg)
+{
+    return execProc(QStringLiteral("execute procedure KRV3_ADDVPTGSRLINK(?VPTGID, ?StudyResIDLink)"),
+                    [&](qw::SqlCommand& c) {
+                        c.setParam(QStringLiteral("VPTGID"), VPTGID);
+                        c.setParam(QStringLiteral("StudyResIDLink"), StudyResID);
+                    },
+                    ErrMsg);
+}
+
+bool TdmKrv3::AddVPTGVPTGLink(int VPTGID, int VPTGIDLink, QString& ErrMsg)
+{
+    return execProc(QStringLiteral("execute procedure KRV3_ADDVPTGVPTGLINK(?VPTGID, ?VPTGIDLINK)"),
+                    [&](qw::SqlCommand& c) {
+                        c.setParam(QStringLiteral("VPTGID"), VPTGID);
+                        c.setParam(QStringLiteral("VPTGIDLINK"), VPTGIDLink);
+                    },
+                    ErrMsg);
+}
+
+bool TdmKrv3::AddVPTGVTGLink(int VTGID, int VPTGID, QString& ErrMsg)
+{
+    return execProc(QStringLiteral("execute procedure KRV3_ADDVPTGVTGLINK(?VTGID, ?VPTGIDLINK)"),
+                    [&](qw::SqlCommand& c) {
+                        c.setParam(QStringLiteral("VTGID"), VTGID);
+                        c.setParam(QStringLiteral("VPTGIDLINK"), VPTGID);
+                    },
+                    ErrMsg);
+}
+
+bool TdmKrv3::AddVeaVTGLink(int VTGID, int VeaID, QString& ErrMsg)
+{
+    return execProc(QStringLiteral("execute procedure KRV3_ADDVEAVTGLINK(?VEAID, ?VTGIDLINK)"),
+                    [&](qw::SqlCommand& c) {
+                        c.setParam(QStringLiteral("VEAID"), VeaID);
+                        c.setParam(QStringLiteral("VTGIDLINK"), VTGID);
+                    },
+                    ErrMsg);
+}
+
+// ---- Create and update -------------------------------------------------------------------
+
+namespace {
+
+const QString kFolderIU = QStringLiteral(
+    "select oid, edulevelname from KRV_IU_FOLDER (:id, :name, :num, :nodetype, :parentid, :edustage, :edulevel)");
+const QString kVptgFolderIU = QStringLiteral(
+    "select oid from KRV3_VEAPLANTGFOLDERS_IU (:id, :name, :num, :reqtag, :parentid, :plantgsetid)");
+const QString kSubjectIU = QStringLiteral("select oid, edulevelname from KRV_IU_SUBJECT(:id, :name, :edustage, :edulevel)");
+const QString kSubjectRegionIU = QStringLiteral("execute procedure  krv3_subjectvsregion_iu(?subjectid, ?regionid)");
+const QString kVptgSetIU = QStringLiteral("execute procedure KRV3_VEAPLANTGSETS_IU(?id, ?name, ?edustageid, ?subjectid)");
+
+void bindFolder(qw::SqlCommand& c, const T3SubjectItem& n, int nodetype)
+{
+    c.setParam(QStringLiteral("name"), n.Name);
+    c.setParam(QStringLiteral("num"), n.Num);
+    c.setParam(QStringLiteral("nodetype"), nodetype);
+    c.setParam(QStringLiteral("parentid"), n.OwnerID);
+    c.setParam(QStringLiteral("edustage"), n.EduStage);
+    c.setParam(QStringLiteral("edulevel"), n.EduLevelID);
+}
+
+void bindVptgFolder(qw::SqlCommand& c, const T3VEAPlanTGItem& n, bool atRoot)
+{
+    c.setParam(QStringLiteral("name"), n.Name);
+    c.setParam(QStringLiteral("num"), n.Num);
+    c.setParam(QStringLiteral("parentid"), atRoot ? QVariant() : QVariant(n.ParentID));
+    c.setParam(QStringLiteral("reqtag"), n.ReqTag);
+    c.setParam(QStringLiteral("plantgsetid"), n.VptgSetID);
+}
+
+void bindVptgSet(qw::SqlCommand& c, const T3SubjectItem& n)
+{
+    c.setParam(QStringLiteral("name"), n.Name);
+    c.setParam(QStringLiteral("edustageid"), n.EduStage);
+    c.setParam(QStringLiteral("subjectid"), n.ID);
+}
+
+// Puts the new identifier into a record only when the whole operation succeeded.
+template <typename Rec>
+bool keepIdOnFailure(Rec& rec, bool ok, int oldId)
+{
+    if (!ok)
+        rec.ID = oldId;
+    return ok;
+}
+
+} // namespace
+
+bool TdmKrv3::CreateFolder(T3SubjectItem& Node, int ParentDepth, QString& ErrMsg)
+{
+    T3SubjectItem result = Node;
+    const bool ok = guarded(ErrMsg, [&] {
+        exec(kFolderIU, [&](qw::SqlCommand& c) { bindFolder(c, Node, ParentDepth + 1); });
+        if (sqlCommon.eof())
+            throw qw::DbError(QStringLiteral("Процедура KRV_IU_FOLDER не вернула идентификатор"));
+        result.ID = sqlCommon.fieldByName(QStringLiteral("oid")).asInteger();
+        result.EduLevelName = sqlCommon.fieldByName(QStringLiteral("edulevelname")).asString();
+    });
+    if (ok)
+        Node = result;
+    return ok;
+}
+
+bool TdmKrv3::UpdateFolder(const T3SubjectItem& Node, int Depth, QString& ErrMsg)
+{
+    return execProc(kFolderIU,
+                    [&](qw::SqlCommand& c) {
+                        c.setParam(QStringLiteral("id"), Node.ID);
+                        bindFolder(c, Node, Depth);
+                    },
+                    ErrMsg);
+}
+
+bool TdmKrv3::CreateSubject(T3SubjectItem& Node, int MetaprogramID, QString& ErrMsg)
+{
+    T3SubjectItem result = Node;
+    const bool ok = guarded(ErrMsg, [&] {
+        exec(QStringLiteral("select oid, edulevelname from KRV3_CREATESUBJECT(?id, ?name, ?edustage, ?edulevel, "
+                            "?metaprogramid)"),
+             [&](qw::SqlCommand& c) {
+                 c.setParam(QStringLiteral("name"), Node.Name);
+                 c.setParam(QStringLiteral("edustage"), Node.EduStage);
+                 c.setParam(QStringLiteral("edulevel"), Node.EduLevelID);
+                 c.setParam(QStringLiteral("metaprogramid"), MetaprogramID);
+             });
+        if (sqlCommon.eof())
+            throw qw::DbError(QStringLiteral("Процедура KRV3_CREATESUBJECT не вернула идентификатор"));
+        result.ID = sqlCommon.fieldByName(QStringLiteral("oid")).asInteger();
+        result.EduLevelName = sqlCommon.fieldByName(QStringLiteral("edulevelname")).asString();
+        exec(kSubjectRegionIU, [&](qw::SqlCommand& c) {
+            c.setParam(QStringLiteral("regionid"), Node.SubjectRegion);
+            c.setParam(QStringLiteral("subjectid"), result.ID);
+        });
+        exec(kVptgSetIU, [&](qw::SqlCommand& c) { bindVptgSet(c, result); });
+    });
+    if (ok)
+        Node = result;
+    return ok;
+}
+
+bool TdmKrv3::CreateInterSubject(T3SubjectItem& Node, QString& ErrMsg)
+{
+    T3SubjectItem result = Node;
+    const bool ok = guarded(ErrMsg, [&] {
+        exec(QStringLiteral("select oid, edulevelname from KRV3_CREATEINTERSUBJECT(?id, ?name, ?edustage, ?edulevel)"),
+             [&](qw::SqlCommand& c) {
+                 c.setParam(QStringLiteral("name"), Node.Name);
+                 c.setParam(QStringLiteral("edustage"), Node.EduStage);
+                 c.setParam(QStringLiteral("edulevel"), Node.EduLevelID);
+             });
+        if (sqlCommon.eof())
+            throw qw::DbError(QStringLiteral("Процедура KRV3_CREATEINTERSUBJECT не вернула идентификатор"));
+        result.ID = sqlCommon.fieldByName(QStringLiteral("oid")).asInteger();
+        result.EduLevelName = sqlCommon.fieldByName(QStringLiteral("edulevelname")).asString();
+        exec(kVptgSetIU, [&](qw::SqlCommand& c) { bindVptgSet(c, result); });
+    });
+    if (ok)
+        Node = result;
+    return ok;
+}
+
+namespace {
+
+void bindSubject(qw::SqlCommand& c, const T3SubjectItem& n)
+{
+    c.setParam(QStringLiteral("id"), n.ID);
+    c.setParam(QStringLiteral("name"), n.Name);
+    c.setParam(QStringLiteral("edustage"), n.EduStage);
+    c.setParam(QStringLiteral("edulevel"), n.EduLevelID);
+}
+
+} // namespace
+
+bool TdmKrv3::IUSubject(const T3SubjectItem& Node, QString& ErrMsg)
+{
+    return execProc(kSubjectIU, [&](qw::SqlCommand& c) { bindSubject(c, Node); }, ErrMsg);
+}
+
+bool TdmKrv3::IUSubjectRegion(const T3SubjectItem& Node, QString& ErrMsg)
+{
+    return guarded(ErrMsg, [&] {
+        exec(kSubjectIU, [&](qw::SqlCommand& c) { bindSubject(c, Node); });
+        exec(kSubjectRegionIU, [&](qw::SqlCommand& c) {
+            c.setParam(QStringLiteral("regionid"), Node.SubjectRegion);
+            c.setParam(QStringLiteral("subjectid"), Node.ID);
+        });
+    });
+}
+
+bool TdmKrv3::CreateVPTGFolder(T3VEAPlanTGItem& Node, bool AtRoot, QString& ErrMsg)
+{
+    int newId = 0;
+    const bool ok = guarded(ErrMsg, [&] {
+        exec(kVptgFolderIU, [&](qw::SqlCommand& c) { bindVptgFolder(c, Node, AtRoot); });
+        if (sqlCommon.eof())
+            throw qw::DbError(QStringLiteral("Процедура KRV3_VEAPLANTGFOLDERS_IU не вернула идентификатор"));
+        newId = sqlCommon.fieldByName(QStringLiteral("oid")).asInteger();
+    });
+    if (ok)
+        Node.ID = newId;
+    return ok;
+}
+
+bool TdmKrv3::UpdateVPTGFolder(const T3VEAPlanTGItem& Node, bool AtRoot, QString& ErrMsg)
+{
+    return execProc(kVptgFolderIU,
+                    [&](qw::SqlCommand& c) {
+                        c.setParam(QStringLiteral("id"), Node.ID);
+                        bindVptgFolder(c, Node, AtRoot);
+                    },
+                    ErrMsg);
+}
+
+bool TdmKrv3::IUDEItems(T3SubjectItem& Node, bool IsNew, QString& ErrMsg)
+{
+    const int oldId = Node.ID;
+    return keepIdOnFailure(Node, guarded(ErrMsg, [&] {
+        if (IsNew)
+            Node.ID = GenDEID();
+        exec(QStringLiteral("execute procedure KRV_IU_DE_ITEMS(:id, :name, :num, :parallelid, :edulevel, :detype, "
+                            ":treeid, :timecost, :comments)"),
+             [&](qw::SqlCommand& c) {
+                 c.setParam(QStringLiteral("id"), Node.ID);
+                 c.setParam(QStringLiteral("name"), Node.Name);
+                 c.setParam(QStringLiteral("num"), Node.Num);
+                 c.setParam(QStringLiteral("parallelid"), Node.DEParallelID);
+                 c.setParam(QStringLiteral("edulevel"), Node.EduLevelID);
+                 c.setParam(QStringLiteral("detype"), 1);
+                 c.setParam(QStringLiteral("treeid"), Node.OwnerID);
+             });
+    }), oldId);
+}
+
+bool TdmKrv3::VeaIU(T3VeaItem& Node, bool IsNew, QString& ErrMsg)
+{
+    const int oldId = Node.ID;
+    return keepIdOnFailure(Node, guarded(ErrMsg, [&] {
+        if (IsNew)
+            Node.ID = GenVeaID();
+        exec(QStringLiteral("execute procedure KRV3_VEA_IU(?id, ?name, ?num, ?veatype, ?edustage, ?methods)"),
+             [&](qw::SqlCommand& c) {
+                 c.setParam(QStringLiteral("id"), Node.ID);
+                 c.setParam(QStringLiteral("name"), Node.Name);
+                 c.setParam(QStringLiteral("num"), Node.Num);
+                 c.setParam(QStringLiteral("veatype"), Node.VeaTypeID);
+                 c.setParam(QStringLiteral("edustage"), Node.EduStageID);
+                 c.setParam(QStringLiteral("methods"), Node.Methods);
+             });
+    }), oldId);
+}
+
+bool TdmKrv3::StudyResIU(T3StudyResItem& Node, bool IsNew, QString& ErrMsg)
+{
+    const int oldId = Node.ID;
+    return keepIdOnFailure(Node, guarded(ErrMsg, [&] {
+        if (IsNew)
+            Node.ID = GenStudyResID();
+        exec(QStringLiteral("execute procedure KRV3_STUDYRES_IU(?id, ?name, ?restypeid, ?resprocid, ?coresubjectid, "
+                            "?subjectid, ?sphereid, ?edustageid, ?edulevelid, ?resdesc, ?metaprogramid)"),
+             [&](qw::SqlCommand& c) {
+                 c.setParam(QStringLiteral("id"), Node.ID);
+                 c.setParam(QStringLiteral("name"), Node.Name);
+                 c.setParam(QStringLiteral("restypeid"), Node.ResTypeID);
+                 c.setParam(QStringLiteral("resprocid"), Node.ResProcID);
+                 c.setParam(QStringLiteral("subjectid"), nullIfNegative(Node.SubjectID));
+                 c.setParam(QStringLiteral("sphereid"), nullIfNegative(Node.SphereID));
+                 c.setParam(QStringLiteral("edustageid"), 1);
+                 c.setParam(QStringLiteral("edulevelid"), Node.EduLevelID);
+                 c.setParam(QStringLiteral("metaprogramid"), Node.MetaprogramID);
+             });
+    }), oldId);
+}
+
+bool TdmKrv3::VeaTargetsIU(T3VEATargetItem& Node, bool IsNew, QString& ErrMsg)
+{
+    const int oldId = Node.ID;
+    return keepIdOnFailure(Node, guarded(ErrMsg, [&] {
+        if (IsNew)
+            Node.ID = GenVeaTargetsID();
+        exec(QStringLiteral("execute procedure KRV3_VEATARGETS_IU(?id, ?name, ?num, ?edulevelid, ?edustageid, "
+                            "?reqtag, ?veatypeid)"),
+             [&](qw::SqlCommand& c) {
+                 c.setParam(QStringLiteral("id"), Node.ID);
+                 c.setParam(QStringLiteral("name"), Node.Name);
+                 c.setParam(QStringLiteral("num"), Node.Num);
+                 c.setParam(QStringLiteral("veatypeid"), Node.VeaTypeID);
+                 c.setParam(QStringLiteral("edulevelid"), Node.EduLevelID);
+                 c.setParam(QStringLiteral("edustageid"), Node.EduStage);
+                 c.setParam(QStringLiteral("reqtag"), Node.ReqTag);
+             });
+    }), oldId);
+}
+
+bool TdmKrv3::VeaPlanTargetsIU(T3VEAPlanTGItem& Node, bool IsNew, QString& ErrMsg)
+{
+    const int oldId = Node.ID;
+    return keepIdOnFailure(Node, guarded(ErrMsg, [&] {
+        if (IsNew)
+            Node.ID = GenVeaPlanTargetsID();
+        exec(QStringLiteral("execute procedure KRV3_VEAPLANTARGETS_IU(?id, ?name, ?num, ?edulevelid, ?plansetid, "
+                            "?blummid, ?reqtag, ?planfolderid)"),
+             [&](qw::SqlCommand& c) {
+                 c.setParam(QStringLiteral("id"), Node.ID);
+                 c.setParam(QStringLiteral("name"), Node.Name);
+                 c.setParam(QStringLiteral("num"), Node.Num);
+                 c.setParam(QStringLiteral("blummid"), nullIfNegative(Node.BlummID));
+                 c.setParam(QStringLiteral("edulevelid"), Node.EduLevelID);
+                 c.setParam(QStringLiteral("reqtag"), Node.ReqTag);
+                 c.setParam(QStringLiteral("planfolderid"), nullIfNegative(Node.ParentID));
+                 c.setParam(QStringLiteral("plansetid"), Node.VptgSetID);
+             });
+    }), oldId);
+}
+
+bool TdmKrv3::VeaPlanTGConcretIU(T3ConcreteItem& Node, bool IsNew, QString& ErrMsg)
+{
+    const int oldId = Node.ID;
+    return keepIdOnFailure(Node, guarded(ErrMsg, [&] {
+        if (IsNew)
+            Node.ID = GenVeaTGConcretID();
+        exec(QStringLiteral("execute procedure KRV3_VEAPLANTGCONCRET_IU(?id, ?name, ?num, ?veaplantgid)"),
+             [&](qw::SqlCommand& c) {
+                 c.setParam(QStringLiteral("id"), Node.ID);
+                 c.setParam(QStringLiteral("name"), Node.Name);
+                 c.setParam(QStringLiteral("num"), Node.Num);
+                 c.setParam(QStringLiteral("veaplantgid"), Node.VeaPlanTGID);
+             });
+    }), oldId);
+}
+
+bool TdmKrv3::UpdateSubjectPos(int ID, int Num, QString& ErrMsg)
+{
+    return execProc(QStringLiteral("execute procedure KRV_UPDATESUBJECTPOS(?id, ?num)"),
+                    [&](qw::SqlCommand& c) {
+                        c.setParam(QStringLiteral("id"), ID);
+                        c.setParam(QStringLiteral("num"), Num);
+                    },
+                    ErrMsg);
+}
+
+bool TdmKrv3::MetaprogramsIU(T3MetaProgramItem& Rec, bool IsNew, bool FullCopy, QString& ErrMsg)
+{
+    const int oldId = Rec.ID;
+    return keepIdOnFailure(Rec, guarded(ErrMsg, [&] {
+        if (IsNew)
+            Rec.ID = GenMetaprogramsID();
+        exec(QStringLiteral("execute procedure KRV3_METAPROGRAMS_IU(?ID, ?NAME, ?EDULEVELID, ?EDUSTAGEID, ?INFO, "
+                            "?ISREADONLY)"),
+             [&](qw::SqlCommand& c) {
+                 c.setParam(QStringLiteral("id"), Rec.ID);
+                 c.setParam(QStringLiteral("name"), Rec.Name);
+                 c.setParam(QStringLiteral("edulevelid"), Rec.EduLevelID);
+                 c.setParam(QStringLiteral("edustageid"), Rec.EduStageID);
+                 c.setParam(QStringLiteral("info"), Rec.Info);
+                 c.setParam(QStringLiteral("isreadonly"), Rec.IsReadOnly ? 1 : 0);
+             });
+        if (IsNew) {
+            exec(FullCopy ? QStringLiteral("execute procedure KRV3_CREATEMPFULLCOPY(?baseid, ?metaprogramid)")
+                          : QStringLiteral("execute procedure KRV3_CREATESUBJECTSBYBASE(?baseid, ?metaprogramid)"),
+                 [&](qw::SqlCommand& c) {
+                     c.setParam(QStringLiteral("baseid"), Rec.BaseID);
+                     c.setParam(QStringLiteral("metaprogramid"), Rec.ID);
+                 });
+        }
+    }), oldId);
+}
+
+bool TdmKrv3::SetPlanProperties(const TPlanItemRecType& Plan, QString& ErrMsg)
+{
+    return execProc(QStringLiteral("execute procedure KRV3_SETPLANPROPERTIES(:id, :name, :edustageid, :statusid, "
+                                   ":profileid, :specs, :plantype, :weekcount, :applyyear, :info, :metaprogramid)"),
+                    [&](qw::SqlCommand& c) {
+                        c.setParam(QStringLiteral("id"), Plan.ID);
+                        c.setParam(QStringLiteral("name"), Plan.Name);
+                        c.setParam(QStringLiteral("edustageid"), Plan.EduStageID);
+                        c.setParam(QStringLiteral("statusid"), Plan.StatusID);
+                        c.setParam(QStringLiteral("metaprogramid"), Plan.MetaprogramID);
+                        c.setParam(QStringLiteral("profileid"), nullIfNegative(Plan.ProfileID));
+                        c.setParam(QStringLiteral("specs"), nullIfEmpty(Plan.Specs));
+                        c.setParam(QStringLiteral("plantype"), 1);
+                        c.setParam(QStringLiteral("weekcount"), Plan.WeekCount);
+                        c.setParam(QStringLiteral("applyyear"),
+                                   Plan.ApplyYear > 0 ? QVariant(Plan.ApplyYear) : QVariant());
+                        c.setParam(QStringLiteral("info"), nullIfEmpty(Plan.Info));
+                    },
+                    ErrMsg);
+}
+
+bool TdmKrv3::ExtraStudyIU(T3ExtraStudy& Rec, bool IsNew, QString& ErrMsg)
+{
+    const int oldId = Rec.ID;
+    return keepIdOnFailure(Rec, guarded(ErrMsg, [&] {
+        if (IsNew)
+            Rec.ID = GenExtraStudyID();
+        exec(QStringLiteral("execute procedure KRV3_EXTRASTUDY_IU(?id, ?name, ?extrastudytype, ?num)"),
+             [&](qw::SqlCommand& c) {
+                 c.setParam(QStringLiteral("id"), Rec.ID);
+                 c.setParam(QStringLiteral("name"), Rec.Name);
+                 c.setParam(QStringLiteral("num"), Rec.Num);
+                 c.setParam(QStringLiteral("extrastudytype"), Rec.ExtraStudyType);
+             });
+    }), oldId);
+}
+
+bool TdmKrv3::ExtraStudyTypesIU(T3ExtraStudy& Rec, bool IsNew, QString& ErrMsg)
+{
+    const int oldId = Rec.ID;
+    return keepIdOnFailure(Rec, guarded(ErrMsg, [&] {
+        if (IsNew)
+            Rec.ID = GenExtraStudyTypesID();
+        exec(QStringLiteral("execute procedure KRV3_EXTRASTUDYTYPES_IU(?id, ?name, ?posnum)"),
+             [&](qw::SqlCommand& c) {
+                 c.setParam(QStringLiteral("id"), Rec.ID);
+                 c.setParam(QStringLiteral("name"), Rec.Name);
+                 c.setParam(QStringLiteral("posnum"), Rec.Num);
+             });
+    }), oldId);
+}
+
+bool TdmKrv3::IUThemePlans(T3ThemePlan& Plan, QString& ErrMsg)
+{
+    const int oldId = Plan.ID;
+    return keepIdOnFailure(Plan, guarded(ErrMsg, [&] {
+        if (Plan.ID < 0)
+            Plan.ID = GenThemePlansID();
+        exec(QStringLiteral("execute procedure KRV_IU_THEMEPLANS(:id, :name, :planbandid, :edustaffnameid, "
+                            ":teachername, :applyyear, :plannote, :teachercategory, :studyprogram, :programeditor, "
+                            ":subjectsystem)"),
+             [&](qw::SqlCommand& c) {
+                 c.setParam(QStringLiteral("id"), Plan.ID);
+                 c.setParam(QStringLiteral("name"), Plan.Name);
+                 c.setParam(QStringLiteral("planbandid"), Plan.PlanBandID);
+                 c.setParam(QStringLiteral("teachername"), Plan.TeacherName);
+                 c.setParam(QStringLiteral("applyyear"), Plan.ApplyYear);
+                 c.setParam(QStringLiteral("plannote"), nullIfEmpty(Plan.PlanNote));
+                 c.setParam(QStringLiteral("teachercategory"), nullIfEmpty(Plan.TeacherCategory));
+                 c.setParam(QStringLiteral("studyprogram"), nullIfEmpty(Plan.StudyProgram));
+                 c.setParam(QStringLiteral("programeditor"), nullIfEmpty(Plan.ProgramEditor));
+                 c.setParam(QStringLiteral("subjectsystem"), nullIfEmpty(Plan.SubjectSystem));
+             });
+    }), oldId);
+}
+
+bool TdmKrv3::ThemesIU(const TThemePlanItem& Theme, QString& ErrMsg)
+{
+    return execProc(QStringLiteral("execute procedure KRV3_THEMES_IU(:id, :name, :num, :hours, :parallelnum, "
+                                   ":themeplanid, :themetext)"),
+                    [&](qw::SqlCommand& c) {
+                        c.setParam(QStringLiteral("id"), Theme.ID);
+                        c.setParam(QStringLiteral("name"), Theme.Name);
+                        c.setParam(QStringLiteral("num"), Theme.Num);
+                        c.setParam(QStringLiteral("hours"), single(Theme.Hours));
+                        c.setParam(QStringLiteral("parallelnum"), Theme.ParallelNum);
+                        c.setParam(QStringLiteral("themeplanid"), Theme.OwnerID);
+                        c.setParam(QStringLiteral("themetext"), Theme.Text);
+                    },
+                    ErrMsg);
+}
+
+bool TdmKrv3::IUThemeItems(TThemePlanItem& Item, QString& ErrMsg)
+{
+    const int oldItemId = Item.ItemID;
+    const bool ok = guarded(ErrMsg, [&] {
+        if (Item.ItemID < 0)
+            Item.ItemID = GenThemesItemsID();
+        exec(QStringLiteral("execute procedure KRV_IU_THEMEITEMS(:themeid, :itempos, :deid, :competid, :targetid, "
+                            ":hours, :leveltype, :itemid, :name)"),
+             [&](qw::SqlCommand& c) {
+                 c.setParam(QStringLiteral("themeid"), Item.OwnerID);
+                 c.setParam(QStringLiteral("itempos"), Item.Num);
+                 c.setParam(QStringLiteral("itemid"), Item.ItemID);
+                 switch (Item.Kind) {
+                 case 3:
+                     c.setParam(QStringLiteral("leveltype"), 1);
+                     c.setParam(QStringLiteral("deid"), Item.ID);
+                     break;
+                 case 17:
+                 case 18:
+                 case 21:
+                     c.setParam(QStringLiteral("leveltype"), Item.Kind == 17 ? 4 : Item.Kind == 18 ? 5 : 6);
+                     c.setParam(QStringLiteral("hours"), single(Item.Hours));
+                     c.setParam(QStringLiteral("name"), Item.Name);
+                     break;
+                 default:
+                     break;
+                 }
+             });
+    });
+    if (!ok)
+        Item.ItemID = oldItemId;
+    return ok;
+}
+
+// ---- Deletions ---------------------------------------------------------------------------
+
+bool TdmKrv3::DeleteItem(int ID, std::uint8_t NodeKind, QString& ErrMsg)
+{
+    QString proc;
+    switch (NodeKind) {
+    case 1:
+    case 3:
+    case 27: proc = QStringLiteral("KRV3_DELETEEDUTREEITEM"); break;
+    case 6: proc = QStringLiteral("KRV3_DELETEVEA"); break;
+    case 8: proc = QStringLiteral("KRV3_DELETESTUDYRES"); break;
+    case 9: proc = QStringLiteral("KRV3_DELETESUBJECTDE"); break;
+    case 13: proc = QStringLiteral("KRV3_DELETEVEATARGET"); break;
+    case 15: proc = QStringLiteral("KRV3_DELETEVEAPLANTGFOLDER"); break;
+    case 16: proc = QStringLiteral("KRV3_DELETEVEAPLANTARGET"); break;
+    case 17: proc = QStringLiteral("KRV3_DELETEVPTGCONCRET"); break;
+    case 19: proc = QStringLiteral("KRV3_DELETEVPTGSETBYSUBJECT"); break;
+    case 32: proc = QStringLiteral("KRV3_DELETEEXTRASTUDYTYPE"); break;
+    case 33: proc = QStringLiteral("KRV3_DELETEEXTRASTUDY"); break;
+    default:
+        ErrMsg = QStringLiteral("Элементы вида %1 не удаляются").arg(NodeKind);
+        return false;
+    }
+    return execProc(QStringLiteral("execute procedure %1(?id)").arg(proc),
+                    [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), ID); }, ErrMsg);
+}
+
+bool TdmKrv3::DeleteLink(int ID, int IDLink, std::uint8_t Kind, std::uint8_t LinkKind, QString& ErrMsg)
+{
+    struct Pair {
+        std::uint8_t kind, link;
+        const char* proc;
+    };
+    static const Pair pairs[] = {
+        {9, 14, "KRV3_DELETEDEDELINK"},       {9, 30, "KRV3_DELETEDEDELINK"},
+        {14, 9, "KRV3_DELETEDEDELINK"},       {30, 9, "KRV3_DELETEDEDELINK"},
+        {9, 16, "KRV3_DELETEDEVPTGLINK"},     {16, 9, "KRV3_DELETEDEVPTGLINK"},
+        {9, 22, "KRV3_DELETEDECORELINK"},     {22, 9, "KRV3_DELETEDECORELINK"},
+        {16, 16, "KRV3_DELETEVPTG_VPTGLINK"}, {16, 13, "KRV3_DELETEVPTG_VTGLINK"},
+        {13, 16, "KRV3_DELETEVPTG_VTGLINK"},  {6, 8, "KRV3_DELETEVEASRLINK"},
+        {16, 8, "KRV3_DELETEVPTGSRLINK"},     {6, 13, "KRV3_DELETEVTG_VEALINK"},
+    };
+    for (const Pair& p : pairs) {
+        if (p.kind == Kind && p.link == LinkKind) {
+            return execProc(QStringLiteral("execute procedure %1(?id, ?idlink)").arg(QLatin1String(p.proc)),
+                            [&](qw::SqlCommand& c) {
+                                c.setParam(QStringLiteral("id"), ID);
+                                c.setParam(QStringLiteral("idlink"), IDLink);
+                            },
+                            ErrMsg);
+        }
+    }
+    // Nothing was deleted, so this must not look like success.
+    ErrMsg = QStringLiteral("Связь между элементами видов %1 и %2 не удаляется").arg(Kind).arg(LinkKind);
+    return false;
+}
+
+bool TdmKrv3::DeleteMetaprogram(int ID, QString& ErrMsg)
+{
+    return execProc(QStringLiteral("execute procedure KRV3_DELETEMETAPROGRAM(?id)"),
+                    [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), ID); }, ErrMsg);
+}
+
+bool TdmKrv3::DeletePlan(int ID, QString& ErrMsg)
+{
+    return execProc(QStringLiteral("execute procedure KRV3_DELETEPLAN(?id)"),
+                    [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), ID); }, ErrMsg);
+}
+
+bool TdmKrv3::DeletePlanItem(int ID, int PlanID, std::uint8_t NodeKind, QString& ErrMsg)
+{
+    QString sql;
+    if (NodeKind == 33)
+        sql = QStringLiteral("execute procedure KRV3_DELETEPLANEXTRASTUDY(?planid, ?id)");
+    else if (NodeKind == 34)
+        sql = QStringLiteral("execute procedure KRV_DELETEPLANITEM(?id, ?planid)");
+    else {
+        ErrMsg = QStringLiteral("Элементы учебного плана вида %1 не удаляются").arg(NodeKind);
+        return false;
+    }
+    return execProc(sql,
+                    [&](qw::SqlCommand& c) {
+                        c.setParam(QStringLiteral("planid"), PlanID);
+                        c.setParam(QStringLiteral("id"), ID);
+                    },
+                    ErrMsg);
+}
+
+bool TdmKrv3::DelThemePlan(const T3ThemePlan& Plan, QString& ErrMsg)
+{
+    return execProc(QStringLiteral("execute procedure KRV_DEL_THEMEPLAN(:iid)"),
+                    [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("iid"), Plan.ID); }, ErrMsg);
+}
+
+bool TdmKrv3::DelThemePlanItem(const TThemePlanItem& Item, QString& ErrMsg)
+{
+    return execProc(QStringLiteral("execute procedure KRV_DEL_THEMEPLANITEM(:iid, :istheme)"),
+                    [&](qw::SqlCommand& c) {
+                        if (Item.Kind == 14) {
+                            c.setParam(QStringLiteral("iid"), Item.ID);
+                            c.setParam(QStringLiteral("istheme"), 1);
+                        } else if (Item.Kind == 3 || Item.Kind == 4 || Item.Kind == 5 || Item.Kind == 17 ||
+                                   Item.Kind == 18 || Item.Kind == 21) {
+                            c.setParam(QStringLiteral("iid"), Item.ItemID);
+                            c.setParam(QStringLiteral("istheme"), 0);
+                        }
+                    },
+                    ErrMsg);
+}
+
+bool TdmKrv3::DeleteMpSbjSbjLink(int DEID, int BaseDeID, QString& ErrMsg)
+{
+    return execProc(QStringLiteral("execute procedure KRV3_DELETE_MP_SBJSBJLINK(?DEID, ?BaseDeID)"),
+                    [&](qw::SqlCommand& c) {
+                        c.setParam(QStringLiteral("DEID"), DEID);
+                        c.setParam(QStringLiteral("BaseDeID"), BaseDeID);
+                    },
+                    ErrMsg);
+}
+
+// ---- Numbering and reads -----------------------------------------------------------------
+
+bool TdmKrv3::FolderExists(int ParentID, int Num, QString& ErrMsg)
+{
+    bool exists = false;
+    const bool ok = guarded(ErrMsg, [&] {
+        exec(QStringLiteral("select oexists from KRV3_FOLDEREXISTS(:iparentid, :inum)"), [&](qw::SqlCommand& c) {
+            c.setParam(QStringLiteral("iparentid"), ParentID);
+            c.setParam(QStringLiteral("inum"), Num);
+        });
+        exists = !sqlCommon.eof() && sqlCommon.fieldByName(QStringLiteral("oexists")).asInteger() == 1;
+    });
+    if (ok)
+        ErrMsg.clear();
+    return ok && exists;
+}
+
+int TdmKrv3::GetFreeNum(std::uint8_t Kind, int ParentID, bool FirstFree, QString& ErrMsg)
+{
+    QString proc;
+    switch (Kind) {
+    case 3: proc = QStringLiteral("KRV3_GETFOLDERFREENUM"); break;
+    case 6: proc = QStringLiteral("KRV3_GETVEAFREENUM"); break;
+    case 9: proc = QStringLiteral("KRV_GETDEFREENUM"); break;
+    case 13: proc = QStringLiteral("KRV3_GETVTGFREENUM"); break;
+    case 16: proc = QStringLiteral("KRV_GETVPTGFREENUM"); break;
+    default:
+        ErrMsg = QStringLiteral("Для элементов вида %1 номера не подбираются").arg(Kind);
+        return -1;
+    }
+    int num = -1;
+    const bool ok = guarded(ErrMsg, [&] {
+        exec(QStringLiteral("select onum from %1(:parentid, :firstfree)").arg(proc), [&](qw::SqlCommand& c) {
+            c.setParam(QStringLiteral("parentid"), ParentID);
+            c.setParam(QStringLiteral("firstfree"), FirstFree ? 1 : 0);
+        });
+        if (sqlCommon.eof())
+            throw qw::DbError(QStringLiteral("Процедура %1 не вернула номер").arg(proc));
+        num = sqlCommon.fieldByName(QStringLiteral("onum")).asInteger();
+    });
+    if (!ok)
+        return -1;
+    ErrMsg.clear();
+    return num;
+}
+
+int TdmKrv3::GetVPTGFolderFreeNum(int ParentID, bool UseReqTag, std::uint8_t ReqTag, bool FirstFree, QString& ErrMsg)
+{
+    int num = -1;
+    const bool ok = guarded(ErrMsg, [&] {
+        exec(QStringLiteral("select onum from KRV3_GETVPTGFOLDERFREENUM(?parentid, ?firstfree, ?reqtag)"),
+             [&](qw::SqlCommand& c) {
+                 c.setParam(QStringLiteral("parentid"), ParentID);
+                 c.setParam(QStringLiteral("reqtag"), UseReqTag ? QVariant(ReqTag) : QVariant());
+                 c.setParam(QStringLiteral("firstfree"), FirstFree ? 1 : 0);
+             });
+        if (sqlCommon.eof())
+            throw qw::DbError(QStringLiteral("Процедура KRV3_GETVPTGFOLDERFREENUM не вернула номер"));
+        num = sqlCommon.fieldByName(QStringLiteral("onum")).asInteger();
+    });
+    if (!ok)
+        return -1;
+    ErrMsg.clear();
+    return num;
+}
+
+QString TdmKrv3::GetEduStageName(int ID, QString& ErrMsg)
+{
+    QString name;
+    const bool ok = guarded(ErrMsg, [&] {
+        exec(QStringLiteral("select name from KRV_GET_EDUSTAGES where id = ?id"),
+             [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), ID); });
+        name = sqlCommon.eof() ? QStringLiteral("Неизвестно") : sqlCommon.fieldByName(QStringLiteral("name")).asString();
+    });
+    if (!ok)
+        return QString();
+    ErrMsg.clear();
+    return name;
+}
+
+bool TdmKrv3::GetThemePlan(T3ThemePlan& Plan, QString& ErrMsg)
+{
+    bool found = false;
+    T3ThemePlan result = Plan;
+    const bool ok = guarded(ErrMsg, [&] {
+        exec(QStringLiteral("select * from KRV_GET_THEMEPLANS(:iplanbandid) where id = :iid"), [&](qw::SqlCommand& c) {
+            c.setParam(QStringLiteral("iplanbandid"), Plan.PlanBandID);
+            c.setParam(QStringLiteral("iid"), Plan.ID);
+        });
+        if (sqlCommon.eof())
+            return;
+        found = true;
+        auto text = [&](const char* column) { return sqlCommon.fieldByName(QLatin1String(column)).asString(); };
+        result.Name = text("name");
+        result.TeacherName = text("teachername");
+        result.ApplyYear = sqlCommon.fieldByName(QStringLiteral("applyyear")).asInteger();
+        result.PlanNote = text("plannote");
+        result.TeacherCategory = text("teachercategory");
+        result.StudyProgram = text("studyprogram");
+        result.ProgramEditor = text("programeditor");
+        result.SubjectSystem = text("subjectsystem");
+    });
+    if (ok && found)
+        Plan = result;
+    return ok && found;
+}
+
+int TdmKrv3::GetThemesHours(int ThemePlanID, int ParallelNum)
+{
+    trnMain.startIfNeeded();
+    IBSQL1.close();
+    IBSQL1.setSql(QStringLiteral("select sum(hours) from krv_getthemes(:themeplanid) where parallelnum = :parallelnum"));
+    IBSQL1.setParam(QStringLiteral("themeplanid"), ThemePlanID);
+    IBSQL1.setParam(QStringLiteral("parallelnum"), ParallelNum);
+    IBSQL1.execQuery();
+    const int hours = IBSQL1.eof() || IBSQL1.field(0).isNull() ? 0 : static_cast<int>(IBSQL1.field(0).asDouble());
+    IBSQL1.close();
+    trnMain.commit();
+    return hours;
+}
+
+int TdmKrv3::GetSubjectVPTGSet(int SubjectID)
+{
+    trnMain.startIfNeeded();
+    IBSQL1.close();
+    IBSQL1.setSql(QStringLiteral("select first 1 skip 0 * from KRV3_GETSUBJECTVPTGSET(?subjectid)"));
+    IBSQL1.setParam(QStringLiteral("subjectid"), SubjectID);
+    IBSQL1.execQuery();
+    const int id = IBSQL1.eof() ? -1 : IBSQL1.fieldByName(QStringLiteral("id")).asInteger();
+    IBSQL1.close();
+    trnMain.commit();
+    return id;
+}
+
+// ---- Generators --------------------------------------------------------------------------
+
+int TdmKrv3::GenDEID() { return generate(QStringLiteral("select * from GET_GEN_KRV_DE_ID")); }
+int TdmKrv3::GenExtraStudyID() { return generate(QStringLiteral("select * from KRV3_GEN_EXTRASTUDY_ID")); }
+int TdmKrv3::GenExtraStudyTypesID() { return generate(QStringLiteral("select * from KRV3_GEN_EXTRASTUDYTYPES_ID")); }
+int TdmKrv3::GenMetaprogramsID() { return generate(QStringLiteral("select * from KRV3_GEN_METAPROGRAMS_ID")); }
+int TdmKrv3::GenPlansID() { return generate(QStringLiteral("select GEN_ID(GEN_KRV_PLANS_ID,1) from RDB$DATABASE")); }
+int TdmKrv3::GenStudyResID() { return generate(QStringLiteral("select * from KRV3_GENSTUDYRES_ID")); }
+int TdmKrv3::GenThemesID() { return generate(QStringLiteral("select * from GET_GEN_KRV_THEMES_ID")); }
+int TdmKrv3::GenThemesItemsID() { return generate(QStringLiteral("select * from GET_GEN_KRV_THEMESITEMS_ID")); }
+int TdmKrv3::GenThemePlansID() { return generate(QStringLiteral("select * from GET_GEN_KRV_THEMEPLANS_ID")); }
+int TdmKrv3::GenVeaID() { return generate(QStringLiteral("select * from KRV3_GENVEA_ID")); }
+int TdmKrv3::GenVeaTGConcretID() { return generate(QStringLiteral("select * from KRV3_GENVEATGCONCRET_ID")); }
+int TdmKrv3::GenVeaPlanTargetsID() { return generate(QStringLiteral("select * from KRV3_GENVEAPLANTARGETS_ID")); }
+int TdmKrv3::GenVeaTargetsID() { return generate(QStringLiteral("select * from KRV3_GENVEATARGETS_ID")); }
+
+// ---- Utilities ---------------------------------------------------------------------------
+
+void TdmKrv3::ClearComboObjects(QComboBox* Combo)
+{
+    Combo->clear();
+}
+
+int TdmKrv3::GetSelectedID(const QComboBox* Combo)
+{
+    const int i = Combo->currentIndex();
+    if (i < 0)
+        return -1;
+    const QVariant id = Combo->itemData(i);
+    return id.isValid() ? id.toInt() : -1;
+}
+
+int TdmKrv3::SelectComboID(QComboBox* Combo, int ID)
+{
+    for (int i = 0; i < Combo->count(); ++i) {
+        const QVariant id = Combo->itemData(i);
+        if (id.isValid() && id.toInt() == ID) {
+            Combo->setCurrentIndex(i);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void TdmKrv3::AddComboItem(QComboBox* Combo, const QString& Text, int ID)
+{
+    Combo->addItem(Text, ID);
+}
+
+bool TdmKrv3::ListContainsID(const TOwnedList<TSimpleObject>& List, int ID)
+{
+    for (const auto& o : List) {
+        if (o && o->ID == ID)
+            return true;
+    }
+    return false;
+}
+
+void TdmKrv3::RomanNumeral(int N, QString& S)
+{
+    static const char* const numerals[] = {"0", "I", "II", "III", "IV", "V", "VI",
+                                           "VII", "VIII", "IX", "X", "XI", "XII"};
+    S = N >= 0 && N <= 12 ? QString::fromLatin1(numerals[N]) : QString();
+}

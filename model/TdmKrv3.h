@@ -1,0 +1,119 @@
+#pragma once
+
+#include "model/ModelItems.h"
+#include "model/PlanningItems.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlCommand.h"
+#include "platform/db/Transaction.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QComboBox;
+
+// The one gateway of korvel3 to the model database: the connection, its single transaction,
+// the shared statements and one operation per stored-procedure family of the model.
+// Operations that change the model return whether they succeeded and hand back the
+// database's error text; they never let an exception out.
+class TdmKrv3 : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TdmKrv3(QObject* owner = nullptr);
+    ~TdmKrv3() override;
+
+    qw::Database IBDatabase1;
+    qw::Transaction trnMain;
+    qw::SqlCommand sqlCommon;  // every operation that writes
+    qw::SqlCommand IBSQL1;     // reads of the main window, the frames and a few operations
+
+    // Links.
+    bool AddDECoreLink(int DEID, int CoreID, QString& ErrMsg);
+    bool AddDEDELink(int DEID, int DEIDLink, QString& ErrMsg);
+    bool AddDEVPTGLink(int DEID, int VPTGID, QString& ErrMsg);
+    bool AddMpSbjSbjLink(int DEID, int BaseDeID, QString& ErrMsg);
+    bool AddEduSubject(int PlanID, int SubjectID, QString& ErrMsg);
+    bool AddExtraStudyVsPlan(int ExtraStudyID, int PlanID, QString& ErrMsg);
+    bool AddVeaSRLink(int VeaID, int StudyResID, QString& ErrMsg);
+    bool AddVPTGSRLink(int VPTGID, int StudyResID, QString& ErrMsg);
+    bool AddVPTGVPTGLink(int VPTGID, int VPTGIDLink, QString& ErrMsg);
+    bool AddVPTGVTGLink(int VTGID, int VPTGID, QString& ErrMsg);
+    bool AddVeaVTGLink(int VTGID, int VeaID, QString& ErrMsg);
+
+    // Create and update.
+    bool CreateFolder(T3SubjectItem& Node, int ParentDepth, QString& ErrMsg);
+    bool UpdateFolder(const T3SubjectItem& Node, int Depth, QString& ErrMsg);
+    bool CreateSubject(T3SubjectItem& Node, int MetaprogramID, QString& ErrMsg);
+    bool CreateInterSubject(T3SubjectItem& Node, QString& ErrMsg);
+    bool IUSubject(const T3SubjectItem& Node, QString& ErrMsg);
+    bool IUSubjectRegion(const T3SubjectItem& Node, QString& ErrMsg);
+    bool CreateVPTGFolder(T3VEAPlanTGItem& Node, bool AtRoot, QString& ErrMsg);
+    bool UpdateVPTGFolder(const T3VEAPlanTGItem& Node, bool AtRoot, QString& ErrMsg);
+    bool IUDEItems(T3SubjectItem& Node, bool IsNew, QString& ErrMsg);
+    bool VeaIU(T3VeaItem& Node, bool IsNew, QString& ErrMsg);
+    bool StudyResIU(T3StudyResItem& Node, bool IsNew, QString& ErrMsg);
+    bool VeaTargetsIU(T3VEATargetItem& Node, bool IsNew, QString& ErrMsg);
+    bool VeaPlanTargetsIU(T3VEAPlanTGItem& Node, bool IsNew, QString& ErrMsg);
+    bool VeaPlanTGConcretIU(T3ConcreteItem& Node, bool IsNew, QString& ErrMsg);
+    bool UpdateSubjectPos(int ID, int Num, QString& ErrMsg);
+    bool MetaprogramsIU(T3MetaProgramItem& Rec, bool IsNew, bool FullCopy, QString& ErrMsg);
+    bool SetPlanProperties(const TPlanItemRecType& Plan, QString& ErrMsg);
+    bool ExtraStudyIU(T3ExtraStudy& Rec, bool IsNew, QString& ErrMsg);
+    bool ExtraStudyTypesIU(T3ExtraStudy& Rec, bool IsNew, QString& ErrMsg);
+    bool IUThemePlans(T3ThemePlan& Plan, QString& ErrMsg);
+    bool ThemesIU(const TThemePlanItem& Theme, QString& ErrMsg);
+    bool IUThemeItems(TThemePlanItem& Item, QString& ErrMsg);
+
+    // Deletions.
+    bool DeleteItem(int ID, std::uint8_t NodeKind, QString& ErrMsg);
+    bool DeleteLink(int ID, int IDLink, std::uint8_t Kind, std::uint8_t LinkKind, QString& ErrMsg);
+    bool DeleteMetaprogram(int ID, QString& ErrMsg);
+    bool DeletePlan(int ID, QString& ErrMsg);
+    bool DeletePlanItem(int ID, int PlanID, std::uint8_t NodeKind, QString& ErrMsg);
+    bool DelThemePlan(const T3ThemePlan& Plan, QString& ErrMsg);
+    bool DelThemePlanItem(const TThemePlanItem& Item, QString& ErrMsg);
+    bool DeleteMpSbjSbjLink(int DEID, int BaseDeID, QString& ErrMsg);
+
+    // Numbering and reads.
+    bool FolderExists(int ParentID, int Num, QString& ErrMsg);
+    int GetFreeNum(std::uint8_t Kind, int ParentID, bool FirstFree, QString& ErrMsg);
+    int GetVPTGFolderFreeNum(int ParentID, bool UseReqTag, std::uint8_t ReqTag, bool FirstFree, QString& ErrMsg);
+    QString GetEduStageName(int ID, QString& ErrMsg);
+    bool GetThemePlan(T3ThemePlan& Plan, QString& ErrMsg);
+    int GetThemesHours(int ThemePlanID, int ParallelNum);
+    int GetSubjectVPTGSet(int SubjectID);
+
+    // Identifier generators (not guarded: a database error reaches the caller).
+    int GenDEID();
+    int GenExtraStudyID();
+    int GenExtraStudyTypesID();
+    int GenMetaprogramsID();
+    int GenPlansID();
+    int GenStudyResID();
+    int GenThemesID();
+    int GenThemesItemsID();
+    int GenThemePlansID();
+    int GenVeaID();
+    int GenVeaTGConcretID();
+    int GenVeaPlanTargetsID();
+    int GenVeaTargetsID();
+
+    // Utilities without database access. Combo items carry their TSimpleObject id as item data.
+    static void ClearComboObjects(QComboBox* Combo);
+    static int GetSelectedID(const QComboBox* Combo);
+    static int SelectComboID(QComboBox* Combo, int ID);
+    static void AddComboItem(QComboBox* Combo, const QString& Text, int ID);
+    static bool ListContainsID(const TOwnedList<TSimpleObject>& List, int ID);
+    static void RomanNumeral(int N, QString& S);
+
+private:
+    // Runs body inside the transaction and commits; on any error rolls back, puts the
+    // message into ErrMsg and returns false.
+    bool guarded(QString& ErrMsg, const std::function<void()>& body);
+    void exec(const QString& sql, const std::function<void(qw::SqlCommand&)>& bind);
+    bool execProc(const QString& sql, const std::function<void(qw::SqlCommand&)>& bind, QString& ErrMsg);
+    int generate(const QString& sql);
+};
+
+extern TdmKrv3* dmKrv3;
