@@ -1,0 +1,81 @@
+#pragma once
+
+#include "model/ModelItems.h"
+
+#include <QMainWindow>
+#include <QString>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QTabWidget;
+class QToolBar;
+
+// The synchronisation filter: the didactic unit chosen in a subjects window.
+struct TSyncFilter {
+    std::uint8_t Kind = 0;
+    int ID = 0;
+    bool Valid = false;
+    int WindowID = 0;
+};
+
+// The main window of korvel3: menus, tool bar, the views with their docked tree windows,
+// the current educational system and subject.
+class TfrmKrv3Main : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TfrmKrv3Main(QWidget* parent = nullptr);
+    ~TfrmKrv3Main() override;
+
+    static constexpr int DefaultEduStage = 1;
+
+    // Connection settings from SOFTWARE\QUELLWERK\KORVEL3: the current user's hive first,
+    // the machine's when that gives no host and file. The combined name is "host:file"
+    // when both are given. May throw the registry's read error.
+    void ReadConnectionSettings(QString& Host, QString& FileName, QString& ConnStr, bool& UseLocal);
+
+    bool HasCurrentSubject() const { return CurrentSubjectID > 0; }
+
+    QAction* actConnect;
+    QAction* actExit;
+    QAction* actSync;
+    QAction* actUnSync;
+    QAction* actExportSubjectToXML;
+    QAction* actExportVPTGSToXML;
+    QAction* actShowEditWindow;
+    QAction* actSubjectPrograms;
+    QAction* actMetaprogramSubjLink;
+    QAction* actPlans;
+    QAction* actThemePlans;
+    QAction* actVeaProgram;
+    QAction* actRepDE;
+    QAction* actOptThemePlan;
+    QAction* actExtraStudy;
+    QAction* actHelpAbout;
+    QMenu* mnuChooseProgram;
+    QToolBar* ToolBar1;
+    QTabWidget* pcViews;
+    QLabel* StatusPanel0;
+
+public slots:
+    void actConnectExecute();
+    // Enables every action that needs the database exactly when it is connected.
+    void ActionList1Update();
+
+protected:
+    void FormCreate();
+    void FormDestroy();
+
+private:
+    QAction* makeAction(const char* name, const QString& caption, const QString& hint, const QString& category);
+
+    TOwnedList<TWindowViewObject> Views;
+    TSyncFilter SyncFilter;
+    int MetaprogramID = 0;
+    int CurrentSubjectID = 0;
+    // Actions whose windows are built: they follow the connection. The rest stay disabled.
+    QList<QAction*> m_databaseActions;
+};
+
+extern TfrmKrv3Main* frmKrv3Main;
