@@ -1,0 +1,688 @@
+#include "model/TdmKrv3.h"
+#include "platform/db/SqlCommand.h"
+#include "tests/support/TestDb.h"
+
+#include <QComboBox>
+#include <QtTest>
+#include <functional>
+
+namespace {
+
+// A fresh demo model per test case and a data module connected to it as the program does.
+struct Model {
+    qw::test::TestDb file{QStringLiteral("model")};
+    TdmKrv3 dm;
+
+    Model()
+    {
+        if (!file.ok())
+            return;
+        dm.IBDatabase1.setDatabaseName(file.path());
+        dm.IBDatabase1.setParams(qw::test::embeddedParams(QStringLiteral("krv_role")));
+        dm.IBDatabase1.connect();
+    }
+
+    // Reads committed data through a transaction of its own.
+    QVariant value(const QString& sql, const QVariantList& args = {})
+    {
+        qw::Transaction tr(&dm.IBDatabase1);
+        qw::SqlCommand c(&dm.IBDatabase1, &tr);
+        c.setParamCheck(true);
+        c.setSql(sql);
+        for (int i = 0; i < args.size(); ++i)
+            c.setParam(i, args[i]);
+        c.execQuery();
+        const QVariant v = c.eof() ? QVariant() : c.field(0).value();
+        c.close();
+        tr.commit();
+        return v;
+    }
+    int count(const QString& sql, const QVariantList& args = {}) { return value(sql, args).toInt(); }
+    int anyId(const QString& table, const QString& where = QStringLiteral("1 = 1"))
+    {
+        return value(QStringLiteral("select first 1 id from %1 where %2 order by id").arg(table, where)).toInt();
+    }
+    // Makes the next statement on a table fail, as a broken server-side rule would.
+    void breakInserts(const QString& table)
+    {
+        qw::Transaction tr(&dm.IBDatabase1);
+        qw::SqlCommand c(&dm.IBDatabase1, &tr);
+        c.setParamCheck(false);
+        c.setSql(QStringLiteral("create trigger TST_FAIL for %1 before insert or update as "
+                                "declare x integer; begin x = 1 / 0; end").arg(table));
+        c.execQuery();
+        tr.commit();
+    }
+};
+
+#define REQUIRE_MODEL(m) QVERIFY2((m).file.ok(), qPrintable((m).file.error()))
+
+using LinkOp = std::function<bool(TdmKrv3&, int, int, QString&)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(LinkOp)
+
+class TestDmKrv3 : public QObject {
+    Q_OBJECT
+
+private slots:
+    void links_data();
+    void links();
+    void guardedLinksRefuseNegativeIds_data();
+    void guardedLinksRefuseNegativeIds();
+    void deleteLinkOfUnknownPairFails();
+    void subjectsAndFolders();
+    void createSubjectFailingLeavesNothing_data();
+    void createSubjectFailingLeavesNothing();
+    void itemsCreatedAndUpdated();
+    void plannedResultsFoldersAndSkills();
+    void deleteItemByKind_data();
+    void deleteItemByKind();
+    void numbering();
+    void freeNumberFailureRollsBack();
+    void eduStageName();
+    void themePlans();
+    void systemsPlansAndExtraStudy();
+    void generatorsGiveNewIds();
+    void romanNumeral_data();
+    void romanNumeral();
+    void comboUtilities();
+};
+
+void TestDmKrv3::links_data()
+{
+    QTest::addColumn<QString>("leftTable");
+    QTest::addColumn<QString>("rightTable");
+    QTest::addColumn<LinkOp>("add");
+    QTest::addColumn<QString>("check");   // count of the link, bound to (left, right)
+    QTest::addColumn<int>("kind");        // the pair DeleteLink takes, 0 for links it does not delete
+    QTest::addColumn<int>("linkKind");
+    QTest::addColumn<bool>("reversed");   // DeleteLink gets (right, left)
+
+    QTest::newRow("unit to core") << "KRV3_DE" << "KRV3_CORE"
+        << LinkOp([](TdmKrv3& d, int a, int b, QString& e) { return d.AddDECoreLink(a, b, e); })
+        << "select count(*) from KRV3_DE_CORELINKS where deid = ? and coreid = ?" << 9 << 22 << false;
+    QTest::newRow("unit to unit") << "KRV3_DE" << "KRV3_DE"
+        << LinkOp([](TdmKrv3& d, int a, int b, QString& e) { return d.AddDEDELink(a, b, e); })
+        << "select count(*) from KRV3_DE_DELINKS where deid = ? and deidlink = ?" << 9 << 14 << false;
+    QTest::newRow("unit to planned result") << "KRV3_DE" << "KRV3_VPTG"
+        << LinkOp([](TdmKrv3& d, int a, int b, QString& e) { return d.AddDEVPTGLink(a, b, e); })
+        << "select count(*) from KRV3_DE_VPTGLINKS where deid = ? and vptgid = ?" << 9 << 16 << false;
+    QTest::newRow("action to result") << "KRV3_VEA" << "KRV3_STUDYRES"
+        << LinkOp([](TdmKrv3& d, int a, int b, QString& e) { return d.AddVeaSRLink(a, b, e); })
+        << "select count(*) from KRV3_VEA_SRLINKS where veaid = ? and studyresid = ?" << 6 << 8 << false;
+    QTest::newRow("planned result to result") << "KRV3_VPTG" << "KRV3_STUDYRES"
+        << LinkOp([](TdmKrv3& d, int a, int b, QString& e) { return d.AddVPTGSRLink(a, b, e); })
+        << "select count(*) from KRV3_VPTG_SRLINKS where vptgid = ? and studyresid = ?" << 16 << 8 << false;
+    QTest::newRow("planned result to planned result") << "KRV3_VPTG" << "KRV3_VPTG"
+        << LinkOp([](TdmKrv3& d, int a, int b, QString& e) { return d.AddVPTGVPTGLink(a, b, e); })
+        << "select count(*) from KRV3_VPTG_VPTGLINKS where vptgid = ? and vptgidlink = ?" << 16 << 16 << false;
+    QTest::newRow("target to planned result, target first") << "KRV3_VTG" << "KRV3_VPTG"
+        << LinkOp([](TdmKrv3& d, int vtg, int vptg, QString& e) { return d.AddVPTGVTGLink(vtg, vptg, e); })
+        << "select count(*) from KRV3_VPTG_VTGLINKS where vtgid = ? and vptgid = ?" << 13 << 16 << false;
+    QTest::newRow("target to action, target first") << "KRV3_VTG" << "KRV3_VEA"
+        << LinkOp([](TdmKrv3& d, int vtg, int vea, QString& e) { return d.AddVeaVTGLink(vtg, vea, e); })
+        << "select count(*) from KRV3_VEA_VTGLINKS where vtgidlink = ? and veaid = ?" << 6 << 13 << true;
+}
+
+void TestDmKrv3::links()
+{
+    QFETCH(QString, leftTable);
+    QFETCH(QString, rightTable);
+    QFETCH(LinkOp, add);
+    QFETCH(QString, check);
+    QFETCH(int, kind);
+    QFETCH(int, linkKind);
+    QFETCH(bool, reversed);
+    Model m;
+    REQUIRE_MODEL(m);
+    const QString vtgWhere = QStringLiteral("itemtype = 13");
+    const int left = m.anyId(leftTable, leftTable == QLatin1String("KRV3_VTG") ? vtgWhere : QStringLiteral("1 = 1"));
+    // A right-hand item not yet linked to the left one: the last of its table.
+    const int right = m.value(QStringLiteral("select max(id) from %1%2")
+                                  .arg(rightTable, rightTable == QLatin1String("KRV3_VTG")
+                                                       ? QStringLiteral(" where itemtype = 13")
+                                                       : QString()))
+                          .toInt();
+    QVERIFY(left > 0 && right > 0 && left != right);
+    const int before = m.count(check, {left, right});
+    QString err;
+    QVERIFY2(add(m.dm, left, right, err), qPrintable(err));
+    QCOMPARE(m.count(check, {left, right}), before + 1);
+    QVERIFY(!m.dm.trnMain.active());
+
+    if (kind) {
+        const bool ok = reversed ? m.dm.DeleteLink(right, left, kind, linkKind, err)
+                                 : m.dm.DeleteLink(left, right, kind, linkKind, err);
+        QVERIFY2(ok, qPrintable(err));
+        QCOMPARE(m.count(check, {left, right}), 0);
+    }
+}
+
+void TestDmKrv3::guardedLinksRefuseNegativeIds_data()
+{
+    QTest::addColumn<LinkOp>("op");
+    QTest::addColumn<int>("a");
+    QTest::addColumn<int>("b");
+    const LinkOp core = [](TdmKrv3& d, int a, int b, QString& e) { return d.AddDECoreLink(a, b, e); };
+    const LinkOp de = [](TdmKrv3& d, int a, int b, QString& e) { return d.AddDEDELink(a, b, e); };
+    const LinkOp vptg = [](TdmKrv3& d, int a, int b, QString& e) { return d.AddDEVPTGLink(a, b, e); };
+    const LinkOp mp = [](TdmKrv3& d, int a, int b, QString& e) { return d.AddMpSbjSbjLink(a, b, e); };
+    QTest::newRow("core id negative") << core << 5 << -1;
+    QTest::newRow("unit id negative") << core << -1 << 5;
+    QTest::newRow("linked unit negative") << de << 5 << -3;
+    QTest::newRow("planned result negative") << vptg << 7 << -1;
+    QTest::newRow("base unit negative") << mp << -2 << 7;
+}
+
+void TestDmKrv3::guardedLinksRefuseNegativeIds()
+{
+    QFETCH(LinkOp, op);
+    QFETCH(int, a);
+    QFETCH(int, b);
+    Model m;
+    REQUIRE_MODEL(m);
+    m.dm.sqlCommon.setSql(QStringLiteral("select 1 from rdb$database"));
+    QString err = QStringLiteral("untouched");
+    QVERIFY(!op(m.dm, a, b, err));
+    QCOMPARE(err, QStringLiteral("untouched"));
+    QCOMPARE(m.dm.sqlCommon.sql(), QStringLiteral("select 1 from rdb$database"));
+    QVERIFY(!m.dm.trnMain.active());
+}
+
+void TestDmKrv3::deleteLinkOfUnknownPairFails()
+{
+    Model m;
+    REQUIRE_MODEL(m);
+    const int links = m.count(QStringLiteral("select count(*) from KRV3_DE_CORELINKS"));
+    QString err;
+    QVERIFY(!m.dm.DeleteLink(1, 2, 9, 8, err));
+    QVERIFY(!err.isEmpty());
+    QVERIFY(!m.dm.trnMain.active());
+    QCOMPARE(m.count(QStringLiteral("select count(*) from KRV3_DE_CORELINKS")), links);
+}
+
+void TestDmKrv3::subjectsAndFolders()
+{
+    Model m;
+    REQUIRE_MODEL(m);
+    QString err;
+    T3SubjectItem subject;
+    subject.Name = QStringLiteral("Основы финансовой грамотности");
+    subject.EduStage = 1;
+    subject.EduLevelID = 1;
+    subject.SubjectRegion = m.anyId(QStringLiteral("KRV3_SUBJECTREGIONS"));
+    QVERIFY2(m.dm.CreateSubject(subject, 2, err), qPrintable(err));
+    QVERIFY(subject.ID > 0);
+    QCOMPARE(subject.EduLevelName, QStringLiteral("Федеральный"));
+    QCOMPARE(m.value(QStringLiteral("select name from KRV3_EDUTREE where id = ?"), {subject.ID}).toString(),
+             subject.Name);
+    QCOMPARE(m.count(QStringLiteral("select count(*) from KRV3_EDUTREE where id = ? and metaprogramid = 2"),
+                     {subject.ID}), 1);
+    QCOMPARE(m.count(QStringLiteral("select regionid from KRV3_SUBJECTVSREGION where subjectid = ?"), {subject.ID}),
+             subject.SubjectRegion);
+    QCOMPARE(m.count(QStringLiteral("select count(*) from KRV3_VPTGSETS where subjectid = ?"), {subject.ID}), 1);
+    QVERIFY(m.dm.GetSubjectVPTGSet(subject.ID) > 0);
+
+    subject.Name = QStringLiteral("Финансовая грамотность");
+    QVERIFY2(m.dm.IUSubject(subject, err), qPrintable(err));
+    QCOMPARE(m.value(QStringLiteral("select name from KRV3_EDUTREE where id = ?"), {subject.ID}).toString(),
+             subject.Name);
+    const int otherRegion = m.value(QStringLiteral("select max(id) from KRV3_SUBJECTREGIONS")).toInt();
+    subject.SubjectRegion = otherRegion;
+    QVERIFY2(m.dm.IUSubjectRegion(subject, err), qPrintable(err));
+    QCOMPARE(m.count(QStringLiteral("select regionid from KRV3_SUBJECTVSREGION where subjectid = ?"), {subject.ID}),
+             otherRegion);
+    QVERIFY2(m.dm.UpdateSubjectPos(subject.ID, 42, err), qPrintable(err));
+    QCOMPARE(m.count(QStringLiteral("select num from KRV3_EDUTREE where id = ?"), {subject.ID}), 42);
+
+    T3SubjectItem folder;
+    folder.Name = QStringLiteral("Раздел 1. Деньги");
+    folder.Num = 1;
+    folder.OwnerID = subject.ID;
+    folder.EduStage = 1;
+    folder.EduLevelID = 2;
+    QVERIFY2(m.dm.CreateFolder(folder, 1, err), qPrintable(err));
+    QVERIFY(folder.ID > 0);
+    QCOMPARE(m.count(QStringLiteral("select nodetype from KRV3_EDUTREE where id = ?"), {folder.ID}), 2);
+    QVERIFY(m.dm.FolderExists(subject.ID, 1, err));
+    QVERIFY(err.isEmpty());
+    QVERIFY(!m.dm.FolderExists(subject.ID, 2, err));
+    folder.Name = QStringLiteral("Раздел 1. Деньги и покупки");
+    QVERIFY2(m.dm.UpdateFolder(folder, 2, err), qPrintable(err));
+    QCOMPARE(m.value(QStringLiteral("select name from KRV3_EDUTREE where id = ?"), {folder.ID}).toString(),
+             folder.Name);
+    // A second folder with a number already taken is refused and changes nothing.
+    T3SubjectItem twin = folder;
+    twin.Name = QStringLiteral("Двойник");
+    QVERIFY(!m.dm.CreateFolder(twin, 1, err));
+    QVERIFY(!err.isEmpty());
+    QCOMPARE(twin.ID, folder.ID);  // the record keeps what it had
+
+    T3SubjectItem unit;
+    unit.Name = QStringLiteral("Монеты и купюры");
+    unit.Num = 1;
+    unit.OwnerID = folder.ID;
+    unit.EduLevelID = 1;
+    unit.DEParallelID = m.anyId(QStringLiteral("KRV_PARALLELS"));
+    QVERIFY2(m.dm.IUDEItems(unit, true, err), qPrintable(err));
+    QVERIFY(unit.ID > 0);
+    QCOMPARE(m.value(QStringLiteral("select name from KRV3_DE where id = ? and treeid = ? and detypeid = 1"),
+                     {unit.ID, folder.ID}).toString(), unit.Name);
+    unit.Name = QStringLiteral("Монеты, купюры и карты");
+    QVERIFY2(m.dm.IUDEItems(unit, false, err), qPrintable(err));
+    QCOMPARE(m.value(QStringLiteral("select name from KRV3_DE where id = ?"), {unit.ID}).toString(), unit.Name);
+
+    T3SubjectItem inter;
+    inter.Name = QStringLiteral("Программа формирования ИКТ-компетентности");
+    inter.EduStage = 1;
+    inter.EduLevelID = 1;
+    QVERIFY2(m.dm.CreateInterSubject(inter, err), qPrintable(err));
+    QCOMPARE(m.count(QStringLiteral("select itemtype from KRV3_EDUTREE where id = ?"), {inter.ID}), 27);
+    QCOMPARE(m.count(QStringLiteral("select count(*) from KRV3_VPTGSETS where subjectid = ?"), {inter.ID}), 1);
+
+    // Deleting the subject takes its folders, units and planned-results set with it.
+    QVERIFY2(m.dm.DeleteItem(subject.ID, NodeKind::Subject, err), qPrintable(err));
+    QCOMPARE(m.count(QStringLiteral("select count(*) from KRV3_EDUTREE where id in (?, ?)"), {subject.ID, folder.ID}),
+             0);
+    QCOMPARE(m.count(QStringLiteral("select count(*) from KRV3_DE where id = ?"), {unit.ID}), 0);
+}
+
+void TestDmKrv3::createSubjectFailingLeavesNothing_data()
+{
+    QTest::addColumn<QString>("brokenTable");
+    QTest::newRow("second statement fails") << "KRV3_SUBJECTVSREGION";
+    QTest::newRow("third statement fails") << "KRV3_VPTGSETS";
+}
+
+void TestDmKrv3::createSubjectFailingLeavesNothing()
+{
+    QFETCH(QString, brokenTable);
+    Model m;
+    REQUIRE_MODEL(m);
+    m.breakInserts(brokenTable);
+    const int subjects = m.count(QStringLiteral("select count(*) from KRV3_EDUTREE"));
+    T3SubjectItem subject;
+    subject.ID = -7;
+    subject.Name = QStringLiteral("Предмет, которого не будет");
+    subject.EduStage = 1;
+    subject.EduLevelID = 1;
+    subject.SubjectRegion = m.anyId(QStringLiteral("KRV3_SUBJECTREGIONS"));
+    QString err;
+    QVERIFY(!m.dm.CreateSubject(subject, 1, err));
+    QVERIFY2(err.contains(QStringLiteral("divi")) || err.contains(QStringLiteral("zero")), qPrintable(err));
+    QCOMPARE(subject.ID, -7);
+    QVERIFY(!m.dm.trnMain.active());
+    QCOMPARE(m.count(QStringLiteral("select count(*) from KRV3_EDUTREE")), subjects);
+    QCOMPARE(m.count(QStringLiteral("select count(*) from KRV3_EDUTREE where name = ?"), {subject.Name}), 0);
+}
+
+void TestDmKrv3::itemsCreatedAndUpdated()
+{
+    Model m;
+    REQUIRE_MODEL(m);
+    QString err;
+
+    T3VeaItem vea;
+    vea.Name = QStringLiteral("Умение планировать свои действия");
+    vea.Num = 99;
+    vea.VeaTypeID = m.anyId(QStringLiteral("KRV3_VEATYPES"));
+    vea.EduStageID = 1;
+    vea.Methods = QStringLiteral("Работа по плану");
+    QVERIFY2(m.dm.VeaIU(vea, true, err), qPrintable(err));
+    QCOMPARE(m.value(QStringLiteral("select methods from KRV3_VEA where id = ?"), {vea.ID}).toString(), vea.Methods);
+    vea.Name = QStringLiteral("Умение планировать");
+    QVERIFY2(m.dm.VeaIU(vea, false, err), qPrintable(err));
+    QCOMPARE(m.value(QStringLiteral("select name from KRV3_VEA where id = ?"), {vea.ID}).toString(), vea.Name);
+
+    T3StudyResItem res;
+    res.Name = QStringLiteral("Готовность к саморазвитию");
+    res.ResTypeID = 1;
+    res.ResProcID = m.anyId(QStringLiteral("KRV3_STUDYRESPROCS"));
+    res.SubjectID = -1;
+    res.SphereID = m.anyId(QStringLiteral("KRV3_SPHERES"));
+    res.EduLevelID = 1;
+    res.MetaprogramID = 1;
+    QVERIFY2(m.dm.StudyResIU(res, true, err), qPrintable(err));
+    QCOMPARE(m.count(QStringLiteral("select count(*) from KRV3_STUDYRES where id = ? and subjectid is null and "
+                                    "sphereid = ? and edustageid = 1"), {res.ID, res.SphereID}), 1);
+
+    T3VEATargetItem vtg;
+    vtg.Name = QStringLiteral("Формирование умения ставить цель");
+    vtg.Num = 50;
+    vtg.VeaTypeID = m.anyId(QStringLiteral("KRV3_VTGTYPES"));
+    vtg.EduLevelID = 1;
+    vtg.EduStage = 1;
+    vtg.ReqTag = 1;
+    QVERIFY2(m.dm.VeaTargetsIU(vtg, true, err), qPrintable(err));
+    QCOMPARE(m.value(QStringLiteral("select name from KRV3_VTG where id = ?"), {vtg.ID}).toString(), vtg.Name);
+
+    // A failing create leaves the record's identifier as it was.
+    T3VeaItem bad = vea;
+    bad.ID = -1;
+    bad.VeaTypeID = 987654;
+    QVERIFY(!m.dm.VeaIU(bad, true, err));
+    QCOMPARE(bad.ID, -1);
+
+    QVERIFY2(m.dm.DeleteItem(vea.ID, NodeKind::Vea, err), qPrintable(err));
+    QVERIFY2(m.dm.DeleteItem(res.ID, NodeKind::StudyRes, err), qPrintable(err));
+    QVERIFY2(m.dm.DeleteItem(vtg.ID, NodeKind::Vtg, err), qPrintable(err));
+    QCOMPARE(m.count(QStringLiteral("select count(*) from KRV3_VEA where id = ?"), {vea.ID}), 0);
+    QCOMPARE(m.count(QStringLiteral("select count(*) from KRV3_STUDYRES where id = ?"), {res.ID}), 0);
+    QCOMPARE(m.count(QStringLiteral("select count(*) from KRV3_VTG where id = ?"), {vtg.ID}), 0);
+}
+
+void TestDmKrv3::plannedResultsFoldersAndSkills()
+{
+    Model m;
+    REQUIRE_MODEL(m);
+    QString err;
+    const int set = m.anyId(QStringLiteral("KRV3_VPTGSETS"));
+    T3VEAPlanTGItem folder;
+    folder.Name = QStringLiteral("Новая группа результатов");
+    folder.ReqTag = 1;
+    folder.VptgSetID = set;
+    folder.Num = m.dm.GetVPTGFolderFreeNum(0, true, 1, true, err);
+    QVERIFY2(m.dm.CreateVPTGFolder(folder, true, err), qPrintable(err));
+    QCOMPARE(m.count(QStringLiteral("select count(*) from KRV3_VPTGFOLDERS where id = ? and parentid is null and "
+                                    "setid = ?"), {folder.ID, set}), 1);
+    folder.Name = QStringLiteral("Группа результатов");
+    QVERIFY2(m.dm.UpdateVPTGFolder(folder, true, err), qPrintable(err));
+    QCOMPARE(m.value(QStringLiteral("select name from KRV3_VPTGFOLDERS where id = ?"), {folder.ID}).toString(),
+             folder.Name);
+
+    T3VEAPlanTGItem result;
+    result.Name = QStringLiteral("Выпускник научится считать сдачу");
+    result.Num = 1;
+    result.ParentID = folder.ID;
+    result.EduLevelID = 1;
+    result.ReqTag = 1;
+    result.BlummID = -1;
+    result.VptgSetID = set;
+    QVERIFY2(m.dm.VeaPlanTargetsIU(result, true, err), qPrintable(err));
+    QCOMPARE(m.count(QStringLiteral("select count(*) from KRV3_VPTG where id = ? and folderid = ? and blummid is null"),
+                     {result.ID, folder.ID}), 1);
+
+    T3ConcreteItem skill;
+    skill.Name = QStringLiteral("Складывать цены покупок");
+    skill.Num = 1;
+    skill.VeaPlanTGID = result.ID;
+    QVERIFY2(m.dm.VeaPlanTGConcretIU(skill, true, err), qPrintable(err));
+    QCOMPARE(m.value(QStringLiteral("select name from KRV3_VPTGCONCRETE where vptgid = ?"), {result.ID}).toString(),
+             skill.Name);
+    QVERIFY2(m.dm.DeleteItem(skill.ID, NodeKind::Concrete, err), qPrintable(err));
+    QCOMPARE(m.count(QStringLiteral("select count(*) from KRV3_VPTGCONCRETE where id = ?"), {skill.ID}), 0);
+
+    // The folder goes with the planned results in it.
+    QVERIFY2(m.dm.DeleteItem(folder.ID, NodeKind::VptgFolder, err), qPrintable(err));
+    QCOMPARE(m.count(QStringLiteral("select count(*) from KRV3_VPTG where id = ?"), {result.ID}), 0);
+}
+
+void TestDmKrv3::deleteItemByKind_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("didactic unit") << "KRV3_DE" << "1 = 1" << 9;
+    QTest::newRow("section") << "KRV3_EDUTREE" << "itemtype = 3" << 3;
+    QTest::newRow("intersubject programme") << "KRV3_EDUTREE" << "itemtype = 27" << 27;
+    QTest::newRow("planned result") << "KRV3_VPTG" << "1 = 1" << 16;
+    QTest::newRow("extracurricular activity") << "KRV3_EXTRASTUDY" << "1 = 1" << 33;
+    QTest::newRow("extracurricular direction") << "KRV3_EXTRASTUDYTYPES" << "1 = 1" << 32;
+}
+
+void TestDmKrv3::deleteItemByKind()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, where);
+    QFETCH(int, kind);
+    Model m;
+    REQUIRE_MODEL(m);
+    const int id = m.anyId(table, where);
+    QVERIFY(id > 0);
+    QString err;
+    QVERIFY2(m.dm.DeleteItem(id, static_cast<std::uint8_t>(kind), err), qPrintable(err));
+    QCOMPARE(m.count(QStringLiteral("select count(*) from %1 where id = ?").arg(table), {id}), 0);
+
+    // A kind that has no delete runs nothing and says so.
+    err.clear();
+    QVERIFY(!m.dm.DeleteItem(id, 2, err));
+    QVERIFY(!err.isEmpty());
+    QVERIFY(!m.dm.trnMain.active());
+}
+
+void TestDmKrv3::numbering()
+{
+    Model m;
+    REQUIRE_MODEL(m);
+    QString err = QStringLiteral("old");
+    const int folder = m.anyId(QStringLiteral("KRV3_EDUTREE"), QStringLiteral("itemtype = 3"));
+    const int maxDe = m.count(QStringLiteral("select max(num) from KRV3_DE where treeid = ?"), {folder});
+    QCOMPARE(m.dm.GetFreeNum(NodeKind::DE, folder, false, err), maxDe + 1);
+    QVERIFY(err.isEmpty());
+    const int first = m.dm.GetFreeNum(NodeKind::DE, folder, true, err);
+    QVERIFY(first >= 1 && first <= maxDe + 1);
+    QVERIFY(m.dm.GetFreeNum(NodeKind::Folder, folder, true, err) >= 1);
+    QCOMPARE(m.dm.GetFreeNum(NodeKind::Concrete, folder, true, err), -1);
+    QVERIFY(!err.isEmpty());
+}
+
+void TestDmKrv3::freeNumberFailureRollsBack()
+{
+    Model m;
+    REQUIRE_MODEL(m);
+    // A parent that does not exist: the procedure refuses it.
+    QString err;
+    QCOMPARE(m.dm.GetFreeNum(NodeKind::DE, 987654, true, err), -1);
+    QVERIFY(!err.isEmpty());
+    QVERIFY(!m.dm.trnMain.active());
+}
+
+void TestDmKrv3::eduStageName()
+{
+    Model m;
+    REQUIRE_MODEL(m);
+    QString err = QStringLiteral("old");
+    QCOMPARE(m.dm.GetEduStageName(1, err),
+             m.value(QStringLiteral("select name from KRV_EDUSTAGES where id = 1")).toString());
+    QVERIFY(err.isEmpty());
+    QCOMPARE(m.dm.GetEduStageName(99, err), QStringLiteral("Неизвестно"));
+}
+
+void TestDmKrv3::themePlans()
+{
+    Model m;
+    REQUIRE_MODEL(m);
+    QString err;
+    T3ThemePlan plan;
+    plan.Name = QStringLiteral("Математика, 2 класс");
+    plan.PlanBandID = m.anyId(QStringLiteral("KRV3_TPBANDS"));
+    plan.TeacherName = QStringLiteral("Смирнова Ольга Петровна");
+    plan.ApplyYear = 2025;
+    plan.StudyProgram = QStringLiteral("Программа «Школа России»");
+    QVERIFY2(m.dm.IUThemePlans(plan, err), qPrintable(err));
+    QVERIFY(plan.ID > 0);
+    QCOMPARE(m.count(QStringLiteral("select count(*) from KRV_THEMEPLANS where id = ? and plannote is null and "
+                                    "teachercategory is null and edustaffnameid is null"), {plan.ID}), 1);
+
+    T3ThemePlan read;
+    read.ID = plan.ID;
+    read.PlanBandID = plan.PlanBandID;
+    QVERIFY2(m.dm.GetThemePlan(read, err), qPrintable(err));
+    QCOMPARE(read.Name, plan.Name);
+    QCOMPARE(read.StudyProgram, plan.StudyProgram);
+    QCOMPARE(read.PlanNote, QString());
+    QCOMPARE(read.ApplyYear, 2025);
+    T3ThemePlan missing;
+    missing.ID = 987654;
+    missing.PlanBandID = plan.PlanBandID;
+    err = QStringLiteral("untouched");
+    QVERIFY(!m.dm.GetThemePlan(missing, err));
+    QCOMPARE(err, QStringLiteral("untouched"));
+
+    TThemePlanItem theme;
+    theme.ID = m.dm.GenThemesID();
+    theme.Name = QStringLiteral("Числа от 1 до 100");
+    theme.Num = 1;
+    theme.Hours = 12.5;
+    theme.ParallelNum = 2;
+    theme.OwnerID = plan.ID;
+    theme.Text = QStringLiteral("Счёт десятками");
+    theme.Kind = 14;
+    QVERIFY2(m.dm.ThemesIU(theme, err), qPrintable(err));
+    TThemePlanItem second = theme;
+    second.ID = m.dm.GenThemesID();
+    second.Num = 2;
+    second.Hours = 8;
+    QVERIFY2(m.dm.ThemesIU(second, err), qPrintable(err));
+    QCOMPARE(m.dm.GetThemesHours(plan.ID, 2), 20);
+    QCOMPARE(m.dm.GetThemesHours(plan.ID, 3), 0);
+
+    TThemePlanItem unitItem;
+    unitItem.Kind = 3;
+    unitItem.ID = m.anyId(QStringLiteral("KRV3_DE"));
+    unitItem.OwnerID = theme.ID;
+    unitItem.Num = 1;
+    QVERIFY2(m.dm.IUThemeItems(unitItem, err), qPrintable(err));
+    QVERIFY(unitItem.ItemID > 0);
+    QCOMPARE(m.count(QStringLiteral("select count(*) from KRV_THEMEITEMS where id = ? and deid = ? and leveltype = 1 "
+                                    "and hours is null"), {unitItem.ItemID, unitItem.ID}), 1);
+    TThemePlanItem work;
+    work.Kind = 18;
+    work.Name = QStringLiteral("Контрольная работа № 1");
+    work.Hours = 1;
+    work.OwnerID = theme.ID;
+    work.Num = 2;
+    QVERIFY2(m.dm.IUThemeItems(work, err), qPrintable(err));
+    QCOMPARE(m.count(QStringLiteral("select count(*) from KRV_THEMEITEMS where id = ? and leveltype = 5 and hours = 1 "
+                                    "and deid is null"), {work.ItemID}), 1);
+
+    QVERIFY2(m.dm.DelThemePlanItem(work, err), qPrintable(err));
+    QCOMPARE(m.count(QStringLiteral("select count(*) from KRV_THEMEITEMS where id = ?"), {work.ItemID}), 0);
+    QVERIFY2(m.dm.DelThemePlanItem(second, err), qPrintable(err));
+    QCOMPARE(m.count(QStringLiteral("select count(*) from KRV_THEMES where id = ?"), {second.ID}), 0);
+    QVERIFY2(m.dm.DelThemePlan(plan, err), qPrintable(err));
+    QCOMPARE(m.count(QStringLiteral("select count(*) from KRV_THEMEPLANS where id = ?"), {plan.ID}), 0);
+}
+
+void TestDmKrv3::systemsPlansAndExtraStudy()
+{
+    Model m;
+    REQUIRE_MODEL(m);
+    QString err;
+    T3MetaProgramItem system;
+    system.Name = QStringLiteral("Образовательная система школы № 5");
+    system.Info = QStringLiteral("Создана на основе примерной программы");
+    system.EduLevelID = 3;
+    system.EduStageID = 1;
+    system.BaseID = 1;
+    QVERIFY2(m.dm.MetaprogramsIU(system, true, false, err), qPrintable(err));
+    QCOMPARE(m.value(QStringLiteral("select name from KRV3_METAPROGRAMS where id = ?"), {system.ID}).toString(),
+             system.Name);
+    QVERIFY(m.count(QStringLiteral("select count(*) from KRV3_EDUTREE where metaprogramid = ?"), {system.ID}) > 0);
+
+    TPlanItemRecType plan;
+    plan.ID = m.dm.GenPlansID();
+    plan.Name = QStringLiteral("Учебный план 2025/2026");
+    plan.EduStageID = 1;
+    plan.StatusID = m.anyId(QStringLiteral("KRV_PLANSTATUSES"));
+    plan.MetaprogramID = system.ID;
+    plan.WeekCount = 34;
+    QVERIFY2(m.dm.SetPlanProperties(plan, err), qPrintable(err));
+    QCOMPARE(m.count(QStringLiteral("select count(*) from KRV3_PLANS where id = ? and profileid is null and specs is "
+                                    "null and applyyear is null and info is null and plantype = 1"), {plan.ID}), 1);
+    const int subject = m.anyId(QStringLiteral("KRV3_EDUTREE"),
+                                QStringLiteral("itemtype = 1 and metaprogramid = %1").arg(system.ID));
+    QVERIFY2(m.dm.AddEduSubject(plan.ID, subject, err), qPrintable(err));
+    const int item = m.anyId(QStringLiteral("KRV3_PLANITEMS"), QStringLiteral("planid = %1").arg(plan.ID));
+    QVERIFY(item > 0);
+
+    T3ExtraStudy direction;
+    direction.Name = QStringLiteral("Спортивно-оздоровительное");
+    direction.Num = 9;
+    QVERIFY2(m.dm.ExtraStudyTypesIU(direction, true, err), qPrintable(err));
+    T3ExtraStudy activity;
+    activity.Name = QStringLiteral("Шахматы");
+    activity.Num = 1;
+    activity.ExtraStudyType = direction.ID;
+    QVERIFY2(m.dm.ExtraStudyIU(activity, true, err), qPrintable(err));
+    QVERIFY2(m.dm.AddExtraStudyVsPlan(activity.ID, plan.ID, err), qPrintable(err));
+    QCOMPARE(m.count(QStringLiteral("select count(*) from KRV3_PLANEXTRASTUDY where planid = ? and extrastudyid = ?"),
+                     {plan.ID, activity.ID}), 1);
+    QVERIFY2(m.dm.DeletePlanItem(activity.ID, plan.ID, NodeKind::ExtraStudy, err), qPrintable(err));
+    QCOMPARE(m.count(QStringLiteral("select count(*) from KRV3_PLANEXTRASTUDY where planid = ?"), {plan.ID}), 0);
+    QVERIFY2(m.dm.DeletePlanItem(item, plan.ID, NodeKind::PlanItem, err), qPrintable(err));
+    QCOMPARE(m.count(QStringLiteral("select count(*) from KRV3_PLANITEMS where id = ?"), {item}), 0);
+    QVERIFY(!m.dm.DeletePlanItem(item, plan.ID, NodeKind::DE, err));
+
+    QVERIFY2(m.dm.DeletePlan(plan.ID, err), qPrintable(err));
+    QCOMPARE(m.count(QStringLiteral("select count(*) from KRV3_PLANS where id = ?"), {plan.ID}), 0);
+    QVERIFY2(m.dm.DeleteMetaprogram(system.ID, err), qPrintable(err));
+    QCOMPARE(m.count(QStringLiteral("select count(*) from KRV3_METAPROGRAMS where id = ?"), {system.ID}), 0);
+}
+
+void TestDmKrv3::generatorsGiveNewIds()
+{
+    Model m;
+    REQUIRE_MODEL(m);
+    const QList<std::function<int()>> gens = {
+        [&] { return m.dm.GenDEID(); },           [&] { return m.dm.GenExtraStudyID(); },
+        [&] { return m.dm.GenExtraStudyTypesID(); }, [&] { return m.dm.GenMetaprogramsID(); },
+        [&] { return m.dm.GenPlansID(); },        [&] { return m.dm.GenStudyResID(); },
+        [&] { return m.dm.GenThemesID(); },       [&] { return m.dm.GenThemesItemsID(); },
+        [&] { return m.dm.GenThemePlansID(); },   [&] { return m.dm.GenVeaID(); },
+        [&] { return m.dm.GenVeaTGConcretID(); }, [&] { return m.dm.GenVeaPlanTargetsID(); },
+        [&] { return m.dm.GenVeaTargetsID(); }};
+    for (const auto& gen : gens) {
+        const int a = gen();
+        const int b = gen();
+        QVERIFY(a > 0);
+        QVERIFY(b > a);
+        QVERIFY(!m.dm.trnMain.active());
+    }
+}
+
+void TestDmKrv3::romanNumeral_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("roman");
+    const char* expected[] = {"0", "I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X", "XI", "XII", ""};
+    for (int n = 0; n <= 13; ++n)
+        QTest::addRow("%d", n) << n << QString::fromLatin1(expected[n]);
+    QTest::newRow("negative") << -1 << QString();
+}
+
+void TestDmKrv3::romanNumeral()
+{
+    QFETCH(int, n);
+    QFETCH(QString, roman);
+    QString s = QStringLiteral("stale");
+    TdmKrv3::RomanNumeral(n, s);
+    QCOMPARE(s, roman);
+}
+
+void TestDmKrv3::comboUtilities()
+{
+    QComboBox combo;
+    TdmKrv3::AddComboItem(&combo, QStringLiteral("Федеральный"), 1);
+    TdmKrv3::AddComboItem(&combo, QStringLiteral("Региональный"), 2);
+    TdmKrv3::AddComboItem(&combo, QStringLiteral("Школьный"), 3);
+    combo.setCurrentIndex(-1);
+    QCOMPARE(TdmKrv3::GetSelectedID(&combo), -1);
+    QCOMPARE(TdmKrv3::SelectComboID(&combo, 3), 2);
+    QCOMPARE(TdmKrv3::GetSelectedID(&combo), 3);
+    QCOMPARE(TdmKrv3::SelectComboID(&combo, 7), -1);
+    QCOMPARE(combo.currentIndex(), 2);
+    TdmKrv3::ClearComboObjects(&combo);
+    QCOMPARE(combo.count(), 0);
+
+    TOwnedList<TSimpleObject> ids;
+    ids.push_back(std::make_unique<TSimpleObject>(4));
+    ids.push_back(std::make_unique<TExListObject>(9, NodeKind::DE));
+    QVERIFY(TdmKrv3::ListContainsID(ids, 9));
+    QVERIFY(!TdmKrv3::ListContainsID(ids, 5));
+}
+
+QTEST_MAIN(TestDmKrv3)
+#include "tst_dmkrv3.moc"
