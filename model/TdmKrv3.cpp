@@ -1,5 +1,6 @@
 #include "model/TdmKrv3.h"
 
+#include "model/Krv3Icons.h"
 #include "platform/db/DbError.h"
 
 #include <QComboBox>
@@ -19,6 +20,10 @@ TdmKrv3::TdmKrv3(QObject* owner) : QObject(owner), trnMain(&IBDatabase1), sqlCom
                                    IBSQL1(&IBDatabase1, &trnMain)
 {
     setObjectName(QStringLiteral("dmKrv3"));
+    for (qw::ImageList* list : {&img3CoreTree, &img3VeaCoreTree, &img3StudyRes, &img3Subjects, &img3VeaTargets,
+                                &img3VeaPlanTargets, &img3Common, &imgTree})
+        *list = Krv3Icons::makeTreeList();
+    imgMarks = Krv3Icons::makeMarkList();
     trnMain.setDefaultAction(qw::Transaction::Action::Rollback);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/SqlCommand.h"
 #include "platform/db/Transaction.h"
+#include "platform/ui/ImageList.h"
 
 #include <QObject>
 #include <QString>
@@ -27,6 +28,10 @@ public:
     qw::Transaction trnMain;
     qw::SqlCommand sqlCommon;  // every operation that writes
     qw::SqlCommand IBSQL1;     // reads of the main window, the frames and a few operations
+
+    // Pictures of the trees (30 x 18) and the curriculum grid's marks (15 x 18).
+    qw::ImageList img3CoreTree, img3VeaCoreTree, img3StudyRes, img3Subjects, img3VeaTargets, img3VeaPlanTargets,
+        img3Common, imgTree, imgMarks;
 
     // Links.
     bool AddDECoreLink(int DEID, int CoreID, QString& ErrMsg);

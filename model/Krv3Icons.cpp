@@ -1,0 +1,162 @@
+#include "model/Krv3Icons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace Krv3Icons {
+
+QPixmap draw(Glyph g, const QColor& colour, QSize size)
+{
+    QPixmap pm(size);
+    pm.fill(Qt::transparent);
+    if (g == Glyph::None)
+        return pm;
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal h = size.height();
+    const QRectF box(1.5, 1.5, h - 3, h - 3);  // glyphs sit at the left; the rest stays free
+    const QColor dark = colour.darker(150);
+    p.setPen(QPen(dark, 1));
+    p.setBrush(colour);
+    switch (g) {
+    case Glyph::Folder: {
+        QPainterPath path;
+        path.moveTo(box.left(), box.top() + 2);
+        path.lineTo(box.left() + box.width() * 0.4, box.top() + 2);
+        path.lineTo(box.left() + box.width() * 0.5, box.top() + 4);
+        path.lineTo(box.right(), box.top() + 4);
+        path.lineTo(box.right(), box.bottom() - 1);
+        path.lineTo(box.left(), box.bottom() - 1);
+        path.closeSubpath();
+        p.drawPath(path);
+        break;
+    }
+    case Glyph::Book:
+        p.drawRect(box.adjusted(2, 0, -2, 0));
+        p.setPen(QPen(Qt::white, 1));
+        p.drawLine(QPointF(box.left() + 4, box.top() + 3), QPointF(box.right() - 4, box.top() + 3));
+        break;
+    case Glyph::Document:
+        p.setBrush(Qt::white);
+        p.drawRect(box.adjusted(2.5, 0, -2.5, 0));
+        p.setPen(QPen(colour, 1));
+        for (int i = 0; i < 3; ++i)
+            p.drawLine(QPointF(box.left() + 5, box.top() + 4 + i * 3), QPointF(box.right() - 5, box.top() + 4 + i * 3));
+        break;
+    case Glyph::Unit:
+        p.drawEllipse(box.adjusted(2, 2, -2, -2));
+        break;
+    case Glyph::Link: {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(colour, 2));
+        p.drawEllipse(QRectF(box.left(), box.center().y() - 3, 8, 6));
+        p.drawEllipse(QRectF(box.right() - 8, box.center().y() - 3, 8, 6));
+        p.drawLine(QPointF(box.left() + 6, box.center().y()), QPointF(box.right() - 6, box.center().y()));
+        break;
+    }
+    case Glyph::Star: {
+        QPainterPath path;
+        const QPointF c = box.center();
+        for (int i = 0; i < 10; ++i) {
+            const qreal r = (i % 2 ? 0.4 : 1.0) * box.width() / 2;
+            const qreal a = -M_PI / 2 + i * M_PI / 5;
+            const QPointF pt(c.x() + r * std::cos(a), c.y() + r * std::sin(a));
+            i ? path.lineTo(pt) : path.moveTo(pt);
+        }
+        path.closeSubpath();
+        p.drawPath(path);
+        break;
+    }
+    case Glyph::Target:
+        p.drawEllipse(box);
+        p.setBrush(Qt::white);
+        p.drawEllipse(box.adjusted(3, 3, -3, -3));
+        p.setBrush(colour);
+        p.drawEllipse(box.adjusted(5.5, 5.5, -5.5, -5.5));
+        break;
+    case Glyph::Person:
+        p.drawEllipse(QRectF(box.center().x() - 3, box.top(), 6, 6));
+        p.drawRoundedRect(QRectF(box.left() + 2, box.top() + 7, box.width() - 4, box.height() - 7), 3, 3);
+        break;
+    case Glyph::Flag:
+        p.drawLine(QPointF(box.left() + 2, box.top()), QPointF(box.left() + 2, box.bottom()));
+        p.drawRect(QRectF(box.left() + 2, box.top(), box.width() - 3, box.height() / 2));
+        break;
+    case Glyph::Check: {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(colour, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        QPainterPath path;
+        path.moveTo(box.left() + 1, box.center().y());
+        path.lineTo(box.center().x() - 1, box.bottom() - 2);
+        path.lineTo(box.right() - 1, box.top() + 2);
+        p.drawPath(path);
+        break;
+    }
+    case Glyph::Clock:
+        p.setBrush(Qt::white);
+        p.drawEllipse(box);
+        p.drawLine(box.center(), QPointF(box.center().x(), box.top() + 3));
+        p.drawLine(box.center(), QPointF(box.right() - 3, box.center().y()));
+        break;
+    case Glyph::Grid:
+        p.setBrush(Qt::white);
+        p.drawRect(box);
+        p.drawLine(QPointF(box.center().x(), box.top()), QPointF(box.center().x(), box.bottom()));
+        p.drawLine(QPointF(box.left(), box.center().y()), QPointF(box.right(), box.center().y()));
+        break;
+    case Glyph::Mark:
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QRectF(box.center().x() - 3, box.center().y() - 3, 6, 6));
+        break;
+    case Glyph::None:
+        break;
+    }
+    return pm;
+}
+
+namespace {
+
+struct Entry {
+    Glyph glyph;
+    QRgb colour;
+};
+
+// One glyph set for every list; index 0 stays empty like an unused first slot.
+const Entry kTreeGlyphs[] = {
+    {Glyph::None, 0},          {Glyph::Book, 0x3a6fc4},   {Glyph::Folder, 0xe0b040}, {Glyph::Folder, 0x6aa84f},
+    {Glyph::Flag, 0x3a6fc4},   {Glyph::Star, 0xe69138},   {Glyph::Unit, 0x6aa84f},   {Glyph::Unit, 0xe69138},
+    {Glyph::Unit, 0xa64d79},   {Glyph::Document, 0x3a6fc4}, {Glyph::Unit, 0x3a6fc4}, {Glyph::Link, 0x3a6fc4},
+    {Glyph::Book, 0xa64d79},   {Glyph::Unit, 0x45818e},   {Glyph::Target, 0xcc0000}, {Glyph::Folder, 0xa64d79},
+    {Glyph::Star, 0x3a6fc4},   {Glyph::Check, 0x6aa84f},  {Glyph::Link, 0x6aa84f},   {Glyph::Person, 0x3a6fc4},
+    {Glyph::Folder, 0x45818e}, {Glyph::Link, 0xe69138},   {Glyph::Document, 0x6aa84f}, {Glyph::Mark, 0xcc0000},
+    {Glyph::Clock, 0x3a6fc4},  {Glyph::Document, 0xe69138}, {Glyph::Grid, 0x3a6fc4}, {Glyph::Book, 0x45818e},
+    {Glyph::Link, 0xa64d79},   {Glyph::Folder, 0x3a6fc4}, {Glyph::Link, 0x45818e},   {Glyph::Folder, 0xcc0000},
+};
+
+} // namespace
+
+qw::ImageList makeTreeList()
+{
+    const QSize size(30, 18);
+    qw::ImageList list(size);
+    const int n = static_cast<int>(sizeof kTreeGlyphs / sizeof kTreeGlyphs[0]);
+    for (int i = 0; i < 48; ++i) {
+        const Entry& e = kTreeGlyphs[i % n];
+        // Past the table the glyphs repeat in a lighter shade, so neighbours stay distinct.
+        const QColor c = i < n ? QColor(e.colour) : QColor(e.colour).lighter(130);
+        list.add(draw(i < n ? e.glyph : (e.glyph == Glyph::None ? Glyph::Mark : e.glyph), c, size));
+    }
+    return list;
+}
+
+qw::ImageList makeMarkList()
+{
+    const QSize size(15, 18);
+    qw::ImageList list(size);
+    list.add(draw(Glyph::Mark, QColor(0x3a6fc4), size));
+    list.add(draw(Glyph::Mark, QColor(0x6aa84f), size));
+    list.add(draw(Glyph::Mark, QColor(0xcc0000), size));
+    return list;
+}
+
+} // namespace Krv3Icons

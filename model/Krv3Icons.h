@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/ui/ImageList.h"
+
+// The pictures of the model's trees and grids, drawn in code so that they look the same on
+// every machine and carry no licence of their own. Each list has the same glyph set; the
+// frame that uses a list gives each index its meaning.
+namespace Krv3Icons {
+
+enum class Glyph { None, Folder, Book, Document, Unit, Link, Star, Target, Person, Flag, Check, Clock, Grid, Mark };
+
+// 48 pictures of 30 x 18 for the tree lists.
+qw::ImageList makeTreeList();
+// The marks of the curriculum grid: 15 x 18.
+qw::ImageList makeMarkList();
+// One glyph in a given colour and size (used by the lists and by tool bars).
+QPixmap draw(Glyph g, const QColor& colour, QSize size);
+
+} // namespace Krv3Icons
