@@ -1,6 +1,10 @@
 #include "model/Krv3Startup.h"
 
 #include "model/TfrmKrv3Main.h"
+#include "model/TfrmFolderProperties.h"
+#include "model/TfrmKrv3DEProperties.h"
+#include "model/TfrmKrv3SRProperties.h"
+#include "model/TfrmKrv3VeaProperties.h"
 #include "model/TfrmLogin.h"
 
 void CreateKrv3Forms()
@@ -8,4 +12,8 @@ void CreateKrv3Forms()
     // The order matters: everything created after the main window finds dmKrv3 ready.
     frmKrv3Main = new TfrmKrv3Main;
     frmLogin = new TfrmLogin(frmKrv3Main);
+    frmKrv3DEProperties = new TfrmKrv3DEProperties(frmKrv3Main);
+    frmFolderProperties = new TfrmFolderProperties(frmKrv3Main);
+    frmKrv3VeaProperties = new TfrmKrv3VeaProperties(frmKrv3Main);
+    frmKrv3SRProperties = new TfrmKrv3SRProperties(frmKrv3Main);
 }

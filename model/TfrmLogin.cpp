@@ -89,3 +89,9 @@ TfrmLogin::TfrmLogin(QWidget* owner) : QDialog(owner)
     setTabOrder(Button1, Button2);
     leUserName->setFocus();
 }
+
+TfrmLogin::~TfrmLogin()
+{
+    if (frmLogin == this)
+        frmLogin = nullptr;
+}

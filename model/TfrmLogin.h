@@ -14,6 +14,7 @@ class TfrmLogin : public QDialog {
 
 public:
     explicit TfrmLogin(QWidget* owner = nullptr);
+    ~TfrmLogin() override;
 
     QLabel* lblHost;
     QLineEdit* edFileName;

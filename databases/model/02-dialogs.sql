@@ -1,0 +1,15 @@
+-- Lookup lists of the item property dialogs.
+SET TERM ^ ;
+
+-- Subjects of one educational system, as the result-of-mastering dialog offers them.
+CREATE PROCEDURE KRV3_GETSTUDYRESSUBJECTS (METAPROGRAMID INTEGER)
+RETURNS (ID INTEGER, NAME VARCHAR(2000), NUM INTEGER) AS
+BEGIN
+  FOR SELECT ID, NAME, NUM FROM KRV3_EDUTREE
+      WHERE ITEMTYPE = 1 AND METAPROGRAMID = :METAPROGRAMID
+      ORDER BY NUM, NAME
+      INTO :ID, :NAME, :NUM
+  DO SUSPEND;
+END^
+
+SET TERM ; ^

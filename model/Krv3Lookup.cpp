@@ -1,0 +1,23 @@
+#include "model/Krv3Lookup.h"
+
+#include "model/TdmKrv3.h"
+#include "platform/db/SqlCommand.h"
+
+#include <QComboBox>
+
+void FillLookup(QComboBox* combo, qw::SqlCommand& cmd, const QString& sql, const QString& param,
+                const QVariant& value)
+{
+    TdmKrv3::ClearComboObjects(combo);
+    cmd.close();
+    cmd.setSql(sql);
+    cmd.clearParams();
+    if (!param.isEmpty())
+        cmd.setParam(param, value);
+    const QSignalBlocker quiet(combo);
+    for (cmd.execQuery(); !cmd.eof(); cmd.next())
+        TdmKrv3::AddComboItem(combo, cmd.fieldByName(QStringLiteral("NAME")).asString(),
+                              cmd.fieldByName(QStringLiteral("ID")).asInteger());
+    cmd.close();
+    combo->setCurrentIndex(-1);
+}

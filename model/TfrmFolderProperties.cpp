@@ -1,0 +1,261 @@
+#include "model/TfrmFolderProperties.h"
+
+#include "model/Krv3Lookup.h"
+#include "model/TdmKrv3.h"
+#include "platform/ui/Messages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QVBoxLayout>
+
+TfrmFolderProperties* frmFolderProperties = nullptr;
+
+TfrmFolderProperties::TfrmFolderProperties(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("frmFolderProperties"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setPixmap(style()->standardIcon(QStyle::SP_DirIcon).pixmap(40, 40));
+    Image1->setAlignment(Qt::AlignTop);
+    Label1 = new QLabel(QStringLiteral("Предмет\\Раздел"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    edFolder = new QLineEdit(this);
+    edFolder->setObjectName(QStringLiteral("edFolder"));
+    edFolder->setReadOnly(true);
+    leName = new QLineEdit(this);
+    leName->setObjectName(QStringLiteral("leName"));
+    auto* lblName = new QLabel(QStringLiteral("Название"), this);
+    lblName->setBuddy(leName);
+
+    gbNum = new QGroupBox(QStringLiteral("Номер"), this);
+    gbNum->setObjectName(QStringLiteral("gbNum"));
+    lblFirst = new QLabel(gbNum);
+    lblFirst->setObjectName(QStringLiteral("lblFirst"));
+    seNum = new QSpinBox(gbNum);
+    seNum->setObjectName(QStringLiteral("seNum"));
+    seNum->setRange(1, 100000);
+    seNum->setValue(1);
+    cbFirstFree = new QCheckBox(QStringLiteral("Первый свободный"), gbNum);
+    cbFirstFree->setObjectName(QStringLiteral("cbFirstFree"));
+    auto* numLayout = new QHBoxLayout(gbNum);
+    numLayout->addWidget(lblFirst);
+    numLayout->addWidget(seNum);
+    numLayout->addWidget(cbFirstFree);
+    numLayout->addStretch(1);
+
+    cbEduLevel = new QComboBox(this);
+    cbEduLevel->setObjectName(QStringLiteral("cbEduLevel"));
+    auto* lblLevel = new QLabel(QStringLiteral("Уровень включения"), this);
+    lblLevel->setBuddy(cbEduLevel);
+    cmbSubjectRegion = new QComboBox(this);
+    cmbSubjectRegion->setObjectName(QStringLiteral("cmbSubjectRegion"));
+    lblSubjectRegion = new QLabel(QStringLiteral("Предметная область"), this);
+    lblSubjectRegion->setObjectName(QStringLiteral("lblSubjectRegion"));
+    lblSubjectRegion->setBuddy(cmbSubjectRegion);
+
+    btnOk = new QPushButton(QStringLiteral("Создать/Изменить"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    Button2 = new QPushButton(QStringLiteral("Отмена"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    btnBrowseFolder = new QPushButton(QStringLiteral("Выбрать..."), this);
+    btnBrowseFolder->setObjectName(QStringLiteral("btnBrowseFolder"));
+    btnBrowseFolder->hide();
+
+    auto* fields = new QVBoxLayout;
+    fields->addWidget(Label1);
+    fields->addWidget(edFolder);
+    fields->addWidget(lblName);
+    fields->addWidget(leName);
+    fields->addWidget(gbNum);
+    fields->addWidget(lblLevel);
+    fields->addWidget(cbEduLevel);
+    fields->addWidget(lblSubjectRegion);
+    fields->addWidget(cmbSubjectRegion);
+    auto* top = new QHBoxLayout;
+    top->addWidget(Image1);
+    top->addLayout(fields, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOk);
+    buttons->addWidget(Button2);
+    auto* root = new QVBoxLayout(this);
+    root->addLayout(top);
+    root->addStretch(1);
+    root->addLayout(buttons);
+    resize(520, 360);
+
+    connect(leName, &QLineEdit::textChanged, this, &TfrmFolderProperties::leNameChange);
+    connect(seNum, &QSpinBox::valueChanged, this, &TfrmFolderProperties::seNumChange);
+    connect(cbEduLevel, &QComboBox::currentIndexChanged, this, &TfrmFolderProperties::cbEduLevelChange);
+    connect(cmbSubjectRegion, &QComboBox::currentIndexChanged, this, &TfrmFolderProperties::cmbSubjectRegionChange);
+    connect(cbFirstFree, &QCheckBox::clicked, this, &TfrmFolderProperties::cbFirstFreeClick);
+    connect(btnOk, &QPushButton::clicked, this, &TfrmFolderProperties::btnOkClick);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+
+    SetEditableLevels(0);
+}
+
+void TfrmFolderProperties::applySaveRule()
+{
+    btnOk->setEnabled(CanSave());
+}
+
+void TfrmFolderProperties::SetEditableLevels(std::uint8_t Mask)
+{
+    EditableLevels = Mask;
+    SetReadOnly(Mask == 0);
+    applySaveRule();
+}
+
+void TfrmFolderProperties::SetReadOnly(bool Value)
+{
+    ReadOnly = Value;
+    leName->setReadOnly(Value);
+    seNum->setReadOnly(Value);
+    cbEduLevel->setEnabled(!Value);
+    cbFirstFree->setEnabled(!Value);
+    applySaveRule();
+}
+
+bool TfrmFolderProperties::CanSave() const
+{
+    return cbEduLevel->count() > 0 && !leName->text().isEmpty() && !ReadOnly;
+}
+
+bool TfrmFolderProperties::LevelAllowed() const
+{
+    if (cbEduLevel->count() == 0 || Item.EduLevelID < 1 || Item.EduLevelID > 3)
+        return false;
+    return (EditableLevels >> (Item.EduLevelID - 1)) & 1;
+}
+
+void TfrmFolderProperties::LoadLists()
+{
+    qw::SqlCommand& cmd = dmKrv3->IBSQL1;
+    dmKrv3->trnMain.startIfNeeded();
+    FillLookup(cbEduLevel, cmd, QStringLiteral("select * from KRV_GET_EDULEVELS"));
+    if (cbEduLevel->count() > 0)
+        cbEduLevel->setCurrentIndex(0);
+    FillLookup(cmbSubjectRegion, cmd, QStringLiteral("select * from KRV3_GETSUBJECTREGIONS"));
+    dmKrv3->trnMain.commit();
+    if (cmbSubjectRegion->count() > 0)
+        cmbSubjectRegion->setCurrentIndex(0);
+    applySaveRule();
+}
+
+void TfrmFolderProperties::SelectEduLevel(int ID)
+{
+    TdmKrv3::SelectComboID(cbEduLevel, ID);
+    applySaveRule();
+}
+
+void TfrmFolderProperties::SelectSubjectRegion()
+{
+    TdmKrv3::SelectComboID(cmbSubjectRegion, Item.SubjectRegion);
+}
+
+void TfrmFolderProperties::SetupDialog(std::uint8_t NewMode)
+{
+    QString word;
+    if (Item.Kind == NodeKind::Subject) {
+        word = QStringLiteral("предмета");
+        gbNum->hide();
+        lblSubjectRegion->show();
+        cmbSubjectRegion->show();
+    } else if (Item.Kind == NodeKind::Folder) {
+        word = QStringLiteral("раздела/подраздела");
+        gbNum->show();
+        if (NewMode == 0) {
+            QString err;
+            seNum->setValue(dmKrv3->GetFreeNum(NodeKind::Folder, Item.OwnerID, cbFirstFree->isChecked(), err));
+        }
+        lblSubjectRegion->hide();
+        cmbSubjectRegion->hide();
+    }
+    if (NewMode == 0) {
+        setWindowTitle(QStringLiteral("Создание ") + word);
+        btnOk->setText(QStringLiteral("Создать"));
+        leName->clear();
+        leName->setFocus();
+        SetReadOnly(false);
+    } else {
+        setWindowTitle(QStringLiteral("Изменение текущего ") + word);
+        btnOk->setText(QStringLiteral("Изменить"));
+        leName->setText(Item.Name);
+        if (Item.Kind == NodeKind::Folder)
+            seNum->setValue(Item.Num);
+        leName->setFocus();
+        SetReadOnly(!LevelAllowed());
+    }
+    Mode = NewMode;
+}
+
+void TfrmFolderProperties::leNameChange()
+{
+    Item.Name = leName->text();
+    applySaveRule();
+}
+
+void TfrmFolderProperties::seNumChange()
+{
+    Item.Num = seNum->value();
+    applySaveRule();
+}
+
+void TfrmFolderProperties::cbEduLevelChange()
+{
+    const int i = cbEduLevel->currentIndex();
+    if (i >= 0 && cbEduLevel->itemData(i).isValid()) {
+        Item.EduLevelID = cbEduLevel->itemData(i).toInt();
+        Item.EduLevelName = cbEduLevel->currentText();
+    }
+    applySaveRule();
+}
+
+void TfrmFolderProperties::cmbSubjectRegionChange()
+{
+    Item.SubjectRegion = TdmKrv3::GetSelectedID(cmbSubjectRegion);
+    Item.SubjectRegionName = cmbSubjectRegion->currentText();
+    applySaveRule();
+}
+
+void TfrmFolderProperties::cbFirstFreeClick()
+{
+    QString err;
+    const int num = dmKrv3->GetFreeNum(Item.Kind, Item.OwnerID, cbFirstFree->isChecked(), err);
+    // A failed lookup leaves the number the user sees rather than putting -1 into it.
+    if (num > 0)
+        seNum->setValue(num);
+}
+
+void TfrmFolderProperties::btnOkClick()
+{
+    if (Mode == 0 && Item.Kind == NodeKind::Folder) {
+        QString err;
+        if (dmKrv3->FolderExists(Item.OwnerID, seNum->value(), err)) {
+            qw::Messages::error(QStringLiteral("Элемент с таким номером уже существует, укажите другой"),
+                                QStringLiteral("Ошибка"));
+            seNum->setFocus();
+            return;
+        }
+        Item.Num = seNum->value();
+    }
+    Item.Name = leName->text();
+    done(QDialog::Accepted);
+}
+
+TfrmFolderProperties::~TfrmFolderProperties()
+{
+    if (frmFolderProperties == this)
+        frmFolderProperties = nullptr;
+}

@@ -1,0 +1,73 @@
+#include "model/TfrmKrv3DEProperties.h"
+
+#include "model/Krv3Lookup.h"
+#include "model/Krv3Widgets.h"
+#include "model/TdmKrv3.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+TfrmKrv3DEProperties* frmKrv3DEProperties = nullptr;
+
+TfrmKrv3DEProperties::TfrmKrv3DEProperties(QWidget* owner) : TfrmKrv3Properties(owner)
+{
+    setObjectName(QStringLiteral("frmKrv3DEProperties"));
+    setWindowTitle(QStringLiteral("Дидактическая единица"));
+    btnOk->setText(QStringLiteral("Сохранить изменения"));
+    edLocation = Krv3Widgets::locationEdit(tsMain, "edLocation");
+    memName = Krv3Widgets::memo(tsMain, "memName");
+    seNum = Krv3Widgets::numberSpin(tsMain, "seNum", 1, std::numeric_limits<int>::max());
+    cbEduLevel = Krv3Widgets::lookupList(tsMain, "cbEduLevel");
+    cbParallel = Krv3Widgets::lookupList(tsMain, "cbParallel");
+    addRow(QStringLiteral("Размещение:"), edLocation);
+    addRow(QStringLiteral("Формулировка"), memName);
+    addRow(QStringLiteral("Порядковый номер"), seNum);
+    addRow(QStringLiteral("Уровень включения"), cbEduLevel);
+    addRow(QStringLiteral("Доступность"), cbParallel);
+}
+
+void TfrmKrv3DEProperties::InitDialog()
+{
+    dmKrv3->trnMain.startIfNeeded();
+    FillLookup(cbEduLevel, dmKrv3->IBSQL1, QStringLiteral("select * from KRV_GET_EDULEVELS"));
+    if (cbEduLevel->count() > 0)
+        cbEduLevel->setCurrentIndex(0);
+    FillLookup(cbParallel, dmKrv3->IBSQL1, QStringLiteral("select * from KRV_GET_PARALLELS order by num"));
+    dmKrv3->trnMain.commit();
+    // The first parallel stands for "no particular grade": offer the first real grade.
+    if (cbParallel->count() >= 2)
+        cbParallel->setCurrentIndex(1);
+    else if (cbParallel->count() == 1)
+        cbParallel->setCurrentIndex(0);
+    memName->clear();
+}
+
+void TfrmKrv3DEProperties::SetData(const T3SubjectItem& Node)
+{
+    m_item = Node;
+    seNum->setValue(Node.Num);
+    memName->setPlainText(Node.Name);
+    TdmKrv3::SelectComboID(cbEduLevel, Node.EduLevelID);
+    TdmKrv3::SelectComboID(cbParallel, Node.DEParallelID);
+}
+
+void TfrmKrv3DEProperties::GetData(T3SubjectItem& Node)
+{
+    m_item.Num = seNum->value();
+    m_item.Name = memName->toPlainText();
+    m_item.Kind = NodeKind::DE;
+    m_item.EduLevelID = TdmKrv3::GetSelectedID(cbEduLevel);
+    m_item.EduLevelName = cbEduLevel->currentText();
+    m_item.DEParallelID = TdmKrv3::GetSelectedID(cbParallel);
+    m_item.DEParallelName = cbParallel->currentText();
+    Node = m_item;
+}
+
+TfrmKrv3DEProperties::~TfrmKrv3DEProperties()
+{
+    if (frmKrv3DEProperties == this)
+        frmKrv3DEProperties = nullptr;
+}

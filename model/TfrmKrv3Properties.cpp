@@ -1,0 +1,50 @@
+#include "model/TfrmKrv3Properties.h"
+
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TfrmKrv3Properties::TfrmKrv3Properties(QWidget* owner) : QDialog(owner)
+{
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    PC = new QTabWidget(this);
+    PC->setObjectName(QStringLiteral("PC"));
+    tsMain = new QWidget;
+    tsMain->setObjectName(QStringLiteral("tsMain"));
+    PC->addTab(tsMain, QStringLiteral("Свойства"));
+    m_layout = new QFormLayout(tsMain);
+    m_layout->setRowWrapPolicy(QFormLayout::WrapAllRows);
+    m_layout->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    btnOk = new QPushButton(this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(PC, 1);
+    root->addWidget(line);
+    root->addLayout(buttons);
+    resize(560, 420);
+}
+
+void TfrmKrv3Properties::addRow(const QString& label, QWidget* control)
+{
+    auto* l = new QLabel(label, tsMain);
+    l->setBuddy(control);
+    m_layout->addRow(l, control);
+}

@@ -1,0 +1,52 @@
+#include "model/TfrmKrv3VeaProperties.h"
+
+#include "model/Krv3Widgets.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+TfrmKrv3VeaProperties* frmKrv3VeaProperties = nullptr;
+
+TfrmKrv3VeaProperties::TfrmKrv3VeaProperties(QWidget* owner) : TfrmKrv3Properties(owner)
+{
+    setObjectName(QStringLiteral("frmKrv3VeaProperties"));
+    setWindowTitle(QStringLiteral("Универсальное учебное действие (УУД)"));
+    btnOk->setText(QStringLiteral("Сохранить изменения"));
+    edLocation = Krv3Widgets::locationEdit(tsMain, "edLocation");
+    seNum = Krv3Widgets::numberSpin(tsMain, "seNum", 1, std::numeric_limits<int>::max());
+    memName = Krv3Widgets::memo(tsMain, "memName");
+    memMethods = Krv3Widgets::memo(tsMain, "memMethods");
+    addRow(QStringLiteral("Размещение:"), edLocation);
+    addRow(QStringLiteral("Порядковый номер"), seNum);
+    addRow(QStringLiteral("Формулировка"), memName);
+    addRow(QStringLiteral("Характеристика методов"), memMethods);
+}
+
+void TfrmKrv3VeaProperties::InitDialog()
+{
+    memName->clear();
+    memMethods->clear();
+}
+
+void TfrmKrv3VeaProperties::SetData(const T3VeaItem& Node)
+{
+    seNum->setValue(Node.Num);
+    memName->setPlainText(Node.Name);
+    memMethods->setPlainText(Node.Methods);
+}
+
+void TfrmKrv3VeaProperties::GetData(T3VeaItem& Node) const
+{
+    Node.Num = seNum->value();
+    Node.Name = memName->toPlainText();
+    Node.Kind = NodeKind::Vea;
+    Node.Methods = memMethods->toPlainText();
+}
+
+TfrmKrv3VeaProperties::~TfrmKrv3VeaProperties()
+{
+    if (frmKrv3VeaProperties == this)
+        frmKrv3VeaProperties = nullptr;
+}

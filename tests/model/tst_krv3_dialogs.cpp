@@ -1,0 +1,264 @@
+#include "model/Krv3Startup.h"
+#include "model/TdmKrv3.h"
+#include "model/TfrmFolderProperties.h"
+#include "model/TfrmKrv3DEProperties.h"
+#include "model/TfrmKrv3Main.h"
+#include "model/TfrmKrv3SRProperties.h"
+#include "model/TfrmKrv3VeaProperties.h"
+#include "platform/db/SqlCommand.h"
+#include "platform/ui/Messages.h"
+#include "tests/support/TestDb.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QtTest>
+
+// The property dialogs against the demo model, connected as the program connects.
+class TestKrv3Dialogs : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<qw::test::TestDb> m_file;
+    QList<qw::Prompt> m_prompts;
+
+    int scalar(const QString& sql)
+    {
+        qw::Transaction tr(&dmKrv3->IBDatabase1);
+        qw::SqlCommand c(&dmKrv3->IBDatabase1, &tr);
+        c.setSql(sql);
+        c.execQuery();
+        const int v = c.eof() ? -1 : c.field(0).asInteger();
+        c.close();
+        tr.commit();
+        return v;
+    }
+
+private slots:
+    void init()
+    {
+        m_prompts.clear();
+        qw::Messages::setPromptHandler([this](const qw::Prompt& p) {
+            m_prompts << p;
+            return int(QMessageBox::Ok);
+        });
+        CreateKrv3Forms();
+        m_file = std::make_unique<qw::test::TestDb>(QStringLiteral("model"));
+        QVERIFY2(m_file->ok(), qPrintable(m_file->error()));
+        dmKrv3->IBDatabase1.setDatabaseName(m_file->path());
+        dmKrv3->IBDatabase1.setParams(qw::test::embeddedParams(QStringLiteral("krv_role")));
+        dmKrv3->IBDatabase1.connect();
+    }
+
+    void cleanup()
+    {
+        delete frmKrv3Main;
+        m_file.reset();
+        qw::Messages::setPromptHandler({});
+    }
+
+    void resultTypeDecidesSubjectOrSphere_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("subjectKept");
+        QTest::addColumn<bool>("sphereKept");
+        QTest::newRow("type 1 belongs to a sphere") << 1 << false << true;
+        QTest::newRow("type 2 belongs to a sphere") << 2 << false << true;
+        QTest::newRow("type 3 belongs to a subject") << 3 << true << false;
+    }
+
+    void resultTypeDecidesSubjectOrSphere()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, subjectKept);
+        QFETCH(bool, sphereKept);
+        TfrmKrv3SRProperties dlg;
+        dlg.SetMetaprogramID(1);
+        dlg.InitDialog();
+        QVERIFY(dlg.cbSubject->count() > 0);
+        QVERIFY(dlg.cbSphere->count() > 0);
+        QCOMPARE(dlg.cbSubject->currentIndex(), -1);
+        QCOMPARE(dlg.cbSphere->currentIndex(), -1);
+        T3StudyResItem r;
+        r.Name = QStringLiteral("Ценностное отношение к природе");
+        r.ResTypeID = type;
+        r.EduLevelID = 2;
+        r.ResProcID = TdmKrv3::GetSelectedID(dlg.cbResProc);
+        r.SubjectID = dlg.cbSubject->itemData(0).toInt();
+        r.SphereID = dlg.cbSphere->itemData(0).toInt();
+        dlg.SetData(r);
+        T3StudyResItem out;
+        dlg.GetData(out);
+        QCOMPARE(out.Kind, NodeKind::StudyRes);
+        QCOMPARE(out.Name, r.Name);
+        QCOMPARE(out.EduLevelID, 2);
+        QCOMPARE(out.MetaprogramID, 1);
+        QCOMPARE(out.SubjectID, subjectKept ? r.SubjectID : -1);
+        QCOMPARE(out.SphereID, sphereKept ? r.SphereID : -1);
+        QCOMPARE(dlg.cbSubject->isEnabled(), subjectKept);
+        QCOMPARE(dlg.cbSphere->isEnabled(), sphereKept);
+    }
+
+    void resultWithSubjectOfAnotherSystemLosesIt()
+    {
+        TfrmKrv3SRProperties dlg;
+        dlg.SetMetaprogramID(1);
+        dlg.InitDialog();
+        T3StudyResItem r;
+        r.ResTypeID = 3;
+        r.SubjectID = 987654;
+        dlg.SetData(r);
+        T3StudyResItem out;
+        dlg.GetData(out);
+        QCOMPARE(out.SubjectID, -1);
+    }
+
+    void learningActionKeepsWhatWasTyped()
+    {
+        TfrmKrv3VeaProperties dlg;
+        dlg.InitDialog();
+        T3VeaItem v;
+        v.ID = 17;
+        v.Num = 4;
+        v.VeaTypeID = 2;
+        v.Name = QStringLiteral("Старое");
+        dlg.SetData(v);
+        dlg.memName->clear();
+        dlg.memMethods->setPlainText(QStringLiteral("Беседа\nИгра"));
+        dlg.seNum->setValue(7);
+        dlg.GetData(v);
+        QCOMPARE(v.Name, QString());
+        QCOMPARE(v.Methods, QStringLiteral("Беседа\nИгра"));
+        QCOMPARE(v.Num, 7);
+        QCOMPARE(v.ID, 17);
+        QCOMPARE(v.VeaTypeID, 2);
+        QCOMPARE(v.Kind, NodeKind::Vea);
+    }
+
+    void unitDialogPreselectsFirstGrade()
+    {
+        TfrmKrv3DEProperties dlg;
+        dlg.InitDialog();
+        QVERIFY(dlg.cbParallel->count() >= 2);
+        QCOMPARE(dlg.cbParallel->currentIndex(), 1);
+        QCOMPARE(dlg.cbEduLevel->currentIndex(), 0);
+        T3SubjectItem de;
+        de.OwnerID = 5;
+        de.DEParallelID = 987654;  // not listed: selection stays
+        de.EduLevelID = 3;
+        de.Num = 12;
+        de.Name = QStringLiteral("Сложение в пределах 10");
+        dlg.SetData(de);
+        T3SubjectItem out;
+        dlg.GetData(out);
+        QCOMPARE(out.Kind, NodeKind::DE);
+        QCOMPARE(out.OwnerID, 5);
+        QCOMPARE(out.Num, 12);
+        QCOMPARE(out.EduLevelID, 3);
+        QCOMPARE(out.DEParallelID, dlg.cbParallel->itemData(1).toInt());
+        QCOMPARE(out.DEParallelName, dlg.cbParallel->itemText(1));
+    }
+
+    void folderSaveRule_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("empty name") << "" << false;
+        QTest::newRow("spaces count as a name") << "   " << true;
+        QTest::newRow("a name") << "Раздел" << true;
+    }
+
+    void folderSaveRule()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, enabled);
+        TfrmFolderProperties* dlg = frmFolderProperties;
+        dlg->SetEditableLevels(1);
+        dlg->Item = T3SubjectItem();
+        dlg->Item.Kind = NodeKind::Subject;
+        dlg->LoadLists();
+        dlg->SelectEduLevel(1);
+        dlg->SetupDialog(0);
+        QCOMPARE(dlg->windowTitle(), QStringLiteral("Создание предмета"));
+        QCOMPARE(dlg->btnOk->text(), QStringLiteral("Создать"));
+        QVERIFY(dlg->gbNum->isHidden());
+        dlg->leName->setText(name);
+        QCOMPARE(dlg->btnOk->isEnabled(), enabled);
+    }
+
+    void folderOfLockedLevelCannotBeChanged()
+    {
+        TfrmFolderProperties* dlg = frmFolderProperties;
+        dlg->SetEditableLevels(1);  // level 1 only
+        dlg->Item = T3SubjectItem();
+        dlg->Item.Kind = NodeKind::Folder;
+        dlg->Item.Name = QStringLiteral("Школьный раздел");
+        dlg->Item.EduLevelID = 2;
+        dlg->Item.Num = 3;
+        dlg->LoadLists();
+        dlg->SelectEduLevel(2);
+        dlg->SetupDialog(1);
+        QCOMPARE(dlg->windowTitle(), QStringLiteral("Изменение текущего раздела/подраздела"));
+        QCOMPARE(dlg->btnOk->text(), QStringLiteral("Изменить"));
+        QVERIFY(dlg->leName->isReadOnly());
+        QVERIFY(dlg->seNum->isReadOnly());
+        QVERIFY(!dlg->cbEduLevel->isEnabled());
+        QVERIFY(!dlg->btnOk->isEnabled());
+
+        dlg->SetEditableLevels(3);  // levels 1 and 2
+        dlg->SetupDialog(1);
+        QVERIFY(!dlg->leName->isReadOnly());
+        QVERIFY(dlg->btnOk->isEnabled());
+    }
+
+    void newSectionWithTakenNumberStaysOpen()
+    {
+        const int subject = scalar(QStringLiteral(
+            "select first 1 t.parentid from KRV3_EDUTREE t where t.itemtype = 3 and t.nodetype = 2 order by t.id"));
+        const int taken = scalar(QStringLiteral("select min(num) from KRV3_EDUTREE where parentid = %1").arg(subject));
+        QVERIFY(subject > 0 && taken > 0);
+        TfrmFolderProperties* dlg = frmFolderProperties;
+        dlg->SetEditableLevels(7);
+        dlg->Item = T3SubjectItem();
+        dlg->Item.Kind = NodeKind::Folder;
+        dlg->Item.OwnerID = subject;
+        dlg->Item.EduStage = 1;
+        dlg->LoadLists();
+        dlg->SelectEduLevel(1);
+        dlg->SetupDialog(0);
+        // A new section is offered the next free number.
+        const int offered = dlg->seNum->value();
+        QVERIFY(offered > taken);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from KRV3_EDUTREE where parentid = %1 and num = %2")
+                            .arg(subject).arg(offered)), 0);
+
+        dlg->leName->setText(QStringLiteral("Новый раздел"));
+        dlg->seNum->setValue(taken);
+        bool stayedOpen = false;
+        QWidget* focusAfterRefusal = nullptr;
+        QTimer::singleShot(0, dlg, [&] {
+            dlg->btnOk->click();
+            stayedOpen = dlg->isVisible();
+            focusAfterRefusal = dlg->focusWidget();
+            dlg->seNum->setValue(offered);
+            dlg->btnOk->click();
+            if (dlg->isVisible())
+                dlg->reject();
+        });
+        const int result = dlg->exec();
+        QVERIFY(stayedOpen);
+        QCOMPARE(focusAfterRefusal, static_cast<QWidget*>(dlg->seNum));
+        QCOMPARE(m_prompts.size(), 1);
+        QCOMPARE(m_prompts[0].text, QStringLiteral("Элемент с таким номером уже существует, укажите другой"));
+        QCOMPARE(m_prompts[0].caption, QStringLiteral("Ошибка"));
+        QCOMPARE(result, int(QDialog::Accepted));
+        QCOMPARE(dlg->Item.Num, offered);
+        QCOMPARE(dlg->Item.Name, QStringLiteral("Новый раздел"));
+    }
+};
+
+QTEST_MAIN(TestKrv3Dialogs)
+#include "tst_krv3_dialogs.moc"
