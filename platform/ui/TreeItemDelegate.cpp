@@ -1,0 +1,73 @@
+#include "platform/ui/TreeItemDelegate.h"
+
+#include "platform/ui/VirtualTree.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QStyle>
+
+#include <algorithm>
+#include <climits>
+
+namespace qw {
+
+TreeItemDelegate::TreeItemDelegate(VirtualTree *tree) : QStyledItemDelegate(tree), m_tree(tree) {}
+
+void TreeItemDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    const TreeNode *node = m_tree->treeModel()->nodeFromIndex(index);
+    if (node && node->isMultiLine())
+        option->features |= QStyleOptionViewItem::WrapText;
+    else
+        option->features &= ~QStyleOptionViewItem::WrapText;
+}
+
+QSize TreeItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    int height = m_tree->defaultNodeHeight();
+    const TreeNode *node = m_tree->treeModel()->nodeFromIndex(index);
+    if (node && node->isMultiLine())
+        height = std::max(height, wrappedTextHeight(option, index));
+    size.setHeight(height);
+    return size;
+}
+
+// Height of the cell's text wrapped in the width the column leaves for it.
+int TreeItemDelegate::wrappedTextHeight(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    if (opt.text.isEmpty())
+        return 0;
+    const QStyle *style = m_tree->style();
+    const QWidget *widget = m_tree;
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    int width = m_tree->columnWidth(index.column()) - 2 * margin;
+    if (m_tree->header()->visualIndex(index.column()) == m_tree->treePosition()) {
+        const TreeNode *node = m_tree->treeModel()->nodeFromIndex(index);
+        const int depth = (node ? node->level() : 0) + (m_tree->rootIsDecorated() ? 1 : 0);
+        width -= depth * m_tree->indentation();
+    }
+    if (opt.features & QStyleOptionViewItem::HasDecoration)
+        width -= opt.decorationSize.width() + 2 * margin;
+    if (opt.features & QStyleOptionViewItem::HasCheckIndicator)
+        width -= style->pixelMetric(QStyle::PM_IndicatorWidth, &opt, widget) + 2 * margin;
+    width = std::max(width, 1);
+    const QFontMetrics fm(opt.font);
+    const QRect bounds = fm.boundingRect(QRect(0, 0, width, INT_MAX / 2), Qt::TextWordWrap, opt.text);
+    const int vmargin = style->pixelMetric(QStyle::PM_FocusFrameVMargin, nullptr, widget) + 1;
+    return bounds.height() + 2 * vmargin;
+}
+
+QWidget *TreeItemDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                        const QModelIndex &index) const
+{
+    const VirtualTreeModel *model = m_tree->treeModel();
+    if (!model->canEdit(model->nodeFromIndex(index), index.column()))
+        return nullptr;
+    return QStyledItemDelegate::createEditor(parent, option, index);
+}
+
+} // namespace qw

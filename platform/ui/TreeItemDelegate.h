@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+namespace qw {
+
+class VirtualTree;
+
+// Paints and measures the cells of a VirtualTree: rows are the tree's default node height,
+// multi-line nodes grow to their text wrapped in the column widths; editors open only
+// where the tree allows editing.
+class TreeItemDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit TreeItemDelegate(VirtualTree *tree);
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+
+private:
+    int wrappedTextHeight(const QStyleOptionViewItem &option, const QModelIndex &index) const;
+
+    VirtualTree *m_tree;
+};
+
+} // namespace qw

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "platform/ui/TreeNode.h"
+#include "platform/ui/VirtualTreeModel.h"
+
+#include <QTreeView>
+
+namespace qw {
+
+class TreeItemDelegate;
+
+// The tree control of the frames: a tree view over its own VirtualTreeModel whose nodes
+// carry records, load their children on first expansion, and show per-node check boxes,
+// images and tool tips. Full-row selection; one focused node.
+//
+// Node operations are the model's, offered here too so that a frame talks to its tree only.
+class VirtualTree : public QTreeView
+{
+    Q_OBJECT
+
+public:
+    using AttachMode = VirtualTreeModel::AttachMode;
+
+    explicit VirtualTree(QWidget *parent = nullptr);
+    ~VirtualTree() override;
+
+    VirtualTreeModel *treeModel() const { return m_model; }
+
+    // Columns: caption, width, alignment and a tag of the caller's.
+    int addColumn(const QString &caption, int width, Qt::Alignment alignment = Qt::AlignLeft, int tag = 0);
+    int columnCount() const { return m_model->definedColumnCount(); }
+    int columnTag(int column) const { return m_model->column(column).tag; }
+    void setColumnVisible(int column, bool visible) { setColumnHidden(column, !visible); }
+    bool isColumnVisible(int column) const { return !isColumnHidden(column); }
+
+    // Image list of the nodes (icons of one size); nodes name images by index.
+    void setImages(const QList<QIcon> &images, const QSize &size = QSize(30, 18));
+
+    // Height of a single-line row; multi-line nodes grow to their wrapped text.
+    void setDefaultNodeHeight(int height);
+    int defaultNodeHeight() const { return m_defaultNodeHeight; }
+    void setMultiLine(TreeNode *node, bool multiLine) { m_model->setMultiLine(node, multiLine); }
+
+    TreeNode *focusedNode() const;
+    // Makes the node current and selected (null: no focused node).
+    void setFocusedNode(TreeNode *node);
+
+    // Expanding loads the node's children first when they are not loaded yet.
+    void expandNode(TreeNode *node);
+    void collapseNode(TreeNode *node);
+    void setNodeExpanded(TreeNode *node, bool expanded) { expanded ? expandNode(node) : collapseNode(node); }
+    bool isNodeExpanded(TreeNode *node) const;
+
+    // In-place editing happens in this column only (-1, the default: nowhere); the model's
+    // editing callback may refuse single cells. True when an editor opened.
+    void setEditColumn(int column) { m_model->setEditColumn(column); }
+    int editColumn() const { return m_model->editColumn(); }
+    bool editNode(TreeNode *node, int column);
+
+    // Collapses the node and drops its children; the loader runs again on next expansion.
+    void resetChildren(TreeNode *node);
+    // Reloads the node's children, keeping it expanded or collapsed as it was.
+    int reloadChildren(TreeNode *node);
+
+    // --- the model's node operations ---
+    void clear() { m_model->clear(); }
+    TreeNode *addChild(TreeNode *parent) { return m_model->addChild(parent); }
+    void deleteNode(TreeNode *node) { m_model->deleteNode(node); }
+    bool moveNode(TreeNode *node, TreeNode *target, AttachMode mode) { return m_model->moveNode(node, target, mode); }
+    void setHasChildren(TreeNode *node, bool hasChildren) { m_model->setHasChildren(node, hasChildren); }
+    int loadChildren(TreeNode *node) { return m_model->loadChildren(node); }
+    void beginUpdate() { m_model->beginUpdate(); }
+    void endUpdate() { m_model->endUpdate(); }
+    int totalCount() const { return m_model->totalCount(); }
+    int rootNodeCount() const { return m_model->rootNodeCount(); }
+    TreeNode *rootNode(int i) const { return m_model->rootNode(i); }
+    TreeNode *firstNode() const { return m_model->firstNode(); }
+    TreeNode *nextNode(const TreeNode *node) const { return m_model->nextNode(node); }
+    QList<TreeNode *> nodes() const { return m_model->nodes(); }
+    QList<TreeNode *> checkedNodes(Qt::CheckState state = Qt::Checked) const { return m_model->checkedNodes(state); }
+    void setCheckType(TreeNode *node, CheckType type) { m_model->setCheckType(node, type); }
+    void setCheckState(TreeNode *node, Qt::CheckState state) { m_model->setCheckState(node, state); }
+    void setText(TreeNode *node, int column, const QString &text) { m_model->setText(node, column, text); }
+    void setImageIndex(TreeNode *node, int column, int imageIndex) { m_model->setImageIndex(node, column, imageIndex); }
+    void invalidateNode(TreeNode *node) { m_model->invalidateNode(node); }
+    QString text(TreeNode *node, int column) const { return m_model->text(node, column); }
+
+    void setOnGetText(VirtualTreeModel::GetTextFn fn) { m_model->setOnGetText(std::move(fn)); }
+    void setOnGetImageIndex(VirtualTreeModel::GetImageIndexFn fn) { m_model->setOnGetImageIndex(std::move(fn)); }
+    void setOnGetHint(VirtualTreeModel::GetHintFn fn) { m_model->setOnGetHint(std::move(fn)); }
+    void setOnInitChildren(VirtualTreeModel::InitChildrenFn fn) { m_model->setOnInitChildren(std::move(fn)); }
+    void setOnEditing(VirtualTreeModel::EditingFn fn) { m_model->setOnEditing(std::move(fn)); }
+    void setOnNewText(VirtualTreeModel::NewTextFn fn) { m_model->setOnNewText(std::move(fn)); }
+
+signals:
+    // The focused node changed (null when none is focused any more).
+    void focusChanged(qw::TreeNode *node);
+
+private:
+    void useVariableRowHeights();
+
+    VirtualTreeModel *m_model;
+    TreeItemDelegate *m_delegate;
+    int m_defaultNodeHeight = 20;
+};
+
+} // namespace qw
