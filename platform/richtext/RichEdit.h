@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/richtext/Rtf.h"
+
+#include <QTextCharFormat>
+#include <QTextEdit>
+
+namespace qw {
+
+// Rich-text edit control that keeps its content as RTF: loads and saves it,
+// inserts RTF at the caret and puts RTF on the clipboard beside HTML and
+// plain text.
+class RichEdit : public QTextEdit {
+    Q_OBJECT
+public:
+    // Clipboard formats that carry RTF.
+    static const QString RtfMimeType;       // "text/rtf"
+    static const QString RtfMimeTypeAlt;    // "application/rtf"
+
+    explicit RichEdit(QWidget* parent = nullptr);
+
+    // Replaces the content. Data that is not RTF at all is shown as plain
+    // Windows-1251 text, as the control always did with such blobs; a damaged
+    // RTF document shows what could be read and returns false.
+    bool loadRtf(const QByteArray& data, QString* error = nullptr);
+    QByteArray saveRtf(const RtfWriteOptions& options = {}) const;
+
+    // Whether the control holds any text (paragraph marks alone do not count).
+    bool hasText() const;
+
+    // Format of the selection, or of what is typed next when nothing is selected.
+    QTextCharFormat selectionAttributes() const;
+    void setSelectionAttributes(const QTextCharFormat& format);
+    QFont selectionFont() const;
+    void setSelectionFont(const QFont& font);
+
+    // Adds `text` as a new last paragraph in exactly `format` (what it leaves
+    // unset is the control's default, not the previous line's); the control then ends
+    // with an empty paragraph, so every call starts a line of its own.
+    void appendLine(const QString& text, const QTextCharFormat& format = {});
+
+    // Replaces the selection with an RTF document in its own formatting.
+    bool insertRtf(const QByteArray& rtf, QString* error = nullptr);
+
+    // Takes the selected paragraphs (or the current one) out of their lists.
+    void setNumberingOff();
+
+protected:
+    QMimeData* createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+};
+
+} // namespace qw

@@ -1,0 +1,1672 @@
+#include "platform/richtext/RtfReader.h"
+
+#include "platform/richtext/CodePage.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QCryptographicHash>
+#include <QHash>
+#include <QImage>
+#include <QImageReader>
+#include <QPointer>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextList>
+#include <QTextTable>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace qw {
+
+namespace {
+
+// Layout units: the document works in pixels at 96 dpi, RTF in twips.
+constexpr double kTwipsPerPixel = 15.0;
+
+enum class Dest : unsigned char {
+    Normal,
+    FontTable,
+    ColorTable,
+    StyleSheet,
+    Pict,
+    ListTable,
+    List,
+    ListLevel,
+    ListOverrideTable,
+    ListOverride,
+    Pn,
+    Object, // skipped, except for its \result
+};
+
+enum class PictKind : unsigned char { None, Png, Jpeg, Other };
+
+enum PnStyle { PnNone = 0, PnBullet, PnDecimal, PnLowerAlpha, PnUpperAlpha, PnLowerRoman, PnUpperRoman };
+
+struct CharProps {
+    int font = -1; // -1: the document's default font
+    int halfPoints = 24;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strike = false;
+    bool hidden = false;
+    int fg = 0;
+    int bg = 0;
+    int valign = 0; // 1 superscript, 2 subscript
+};
+
+struct ParaProps {
+    int align = 0; // 0 left, 1 centre, 2 right, 3 justify
+    int li = 0, ri = 0, fi = 0, sb = 0, sa = 0, sl = 0;
+    bool slMult = false;
+    bool inTable = false;
+    bool pageBefore = false;
+    int style = 0;
+    int outline = -1;
+    int ls = 0;
+    int ilvl = 0;
+    int pnStyle = PnNone;
+    int pnLevel = 0;
+};
+
+struct State {
+    CharProps ch;
+    ParaProps para;
+    Dest dest = Dest::Normal;
+    bool destOwner = false; // this group set `dest` (rather than inheriting it)
+    int uc = 1;
+};
+
+struct FontDef {
+    QString name;
+    int codePage = 0; // 0: the document's code page
+};
+
+struct StyleDef {
+    QString name;
+    int outline = -1;
+};
+
+struct ListLevelDef {
+    int nfc = 0;
+};
+
+struct ListDef {
+    int id = 0;
+    std::vector<ListLevelDef> levels;
+};
+
+// Tables of a document hold a few dozen entries; outside input may claim more.
+constexpr int kMaxTableEntries = 4096;
+
+template <typename Hash>
+bool roomFor(const Hash& hash, int key)
+{
+    return hash.size() < kMaxTableEntries || hash.contains(key);
+}
+
+struct Run {
+    QTextCharFormat fmt;
+    QString text;
+    quint64 gen = 0;
+    bool image = false;
+};
+
+struct ListRef {
+    int kind = 0; // 0 none, 1 list table (\ls), 2 rich-edit form (\pn)
+    int key = 0;
+    QTextListFormat::Style style = QTextListFormat::ListDisc;
+    int indent = 1;
+};
+
+struct Para {
+    QTextBlockFormat bf;
+    ListRef list;
+    std::vector<Run> runs;
+};
+
+struct Cell {
+    std::vector<Para> paras;
+};
+
+struct Row {
+    std::vector<Cell> cells;
+};
+
+struct PendingTable {
+    QTextTableFormat format;
+    std::vector<Row> rows;
+};
+
+enum class Kw : unsigned char {
+    Unknown,
+    // destinations
+    Rtf, FontTbl, ColorTbl, StyleSheet, Pict, ShpPict, ListTable, List, ListLevel, ListOverrideTable,
+    ListOverride, Pn, Field, FldRslt, Object, Result, SkipDest,
+    // document
+    Ansi, AnsiCpg, Mac, Pc, Pca, Deff, Uc, U, Bin,
+    // fonts and colours
+    F, FCharset, Cpg, Red, Green, Blue,
+    // character
+    Plain, B, I, Ul, UlNone, Strike, Fs, Cf, Cb, Highlight, ChCbPat, Super, Sub, NoSuperSub, V,
+    // paragraph
+    Pard, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, S, OutlineLevel, Ls, Ilvl, Intbl, Itap, PageBB,
+    Par, Sect, Line, Tab, Page, Cell, Row, NestCell, NestRow,
+    // tables
+    Trowd, Cellx, Trgaph, BorderWord,
+    // lists
+    ListId, LevelNfc, PnLvlBlt, PnLvlBody, PnLvlCont, PnLvl, PnDec, PnLcLtr, PnUcLtr, PnLcRm, PnUcRm,
+    // pictures
+    PngBlip, JpegBlip, OtherBlip, PicW, PicH, PicWGoal, PicHGoal, PicScaleX, PicScaleY,
+    // special characters
+    EmDash, EnDash, EmSpace, EnSpace, QmSpace, Bullet, LQuote, RQuote, LDblQuote, RDblQuote, Zwj, Zwnj,
+    LtrMark, RtlMark,
+};
+
+const std::unordered_map<std::string_view, Kw>& keywords()
+{
+    static const std::unordered_map<std::string_view, Kw> table = [] {
+        std::unordered_map<std::string_view, Kw> t = {
+            {"rtf", Kw::Rtf}, {"fonttbl", Kw::FontTbl}, {"colortbl", Kw::ColorTbl},
+            {"stylesheet", Kw::StyleSheet}, {"pict", Kw::Pict}, {"shppict", Kw::ShpPict},
+            {"listtable", Kw::ListTable}, {"list", Kw::List}, {"listlevel", Kw::ListLevel},
+            {"listoverridetable", Kw::ListOverrideTable}, {"listoverride", Kw::ListOverride},
+            {"pn", Kw::Pn}, {"field", Kw::Field}, {"fldrslt", Kw::FldRslt}, {"object", Kw::Object},
+            {"result", Kw::Result},
+            {"ansi", Kw::Ansi}, {"ansicpg", Kw::AnsiCpg}, {"mac", Kw::Mac}, {"pc", Kw::Pc}, {"pca", Kw::Pca},
+            {"deff", Kw::Deff}, {"uc", Kw::Uc}, {"u", Kw::U}, {"bin", Kw::Bin},
+            {"f", Kw::F}, {"fcharset", Kw::FCharset}, {"cpg", Kw::Cpg},
+            {"red", Kw::Red}, {"green", Kw::Green}, {"blue", Kw::Blue},
+            {"plain", Kw::Plain}, {"b", Kw::B}, {"i", Kw::I}, {"ul", Kw::Ul}, {"ulnone", Kw::UlNone},
+            {"strike", Kw::Strike}, {"striked", Kw::Strike}, {"fs", Kw::Fs}, {"cf", Kw::Cf}, {"cb", Kw::Cb},
+            {"highlight", Kw::Highlight}, {"chcbpat", Kw::ChCbPat}, {"super", Kw::Super}, {"sub", Kw::Sub},
+            {"nosupersub", Kw::NoSuperSub}, {"v", Kw::V},
+            {"pard", Kw::Pard}, {"ql", Kw::Ql}, {"qc", Kw::Qc}, {"qr", Kw::Qr}, {"qj", Kw::Qj},
+            {"li", Kw::Li}, {"lin", Kw::Li}, {"ri", Kw::Ri}, {"rin", Kw::Ri}, {"fi", Kw::Fi},
+            {"sb", Kw::Sb}, {"sa", Kw::Sa}, {"sl", Kw::Sl}, {"slmult", Kw::SlMult}, {"s", Kw::S},
+            {"outlinelevel", Kw::OutlineLevel}, {"ls", Kw::Ls}, {"ilvl", Kw::Ilvl}, {"intbl", Kw::Intbl},
+            {"itap", Kw::Itap}, {"pagebb", Kw::PageBB},
+            {"par", Kw::Par}, {"sect", Kw::Sect}, {"line", Kw::Line}, {"tab", Kw::Tab}, {"page", Kw::Page},
+            {"cell", Kw::Cell}, {"row", Kw::Row}, {"nestcell", Kw::NestCell}, {"nestrow", Kw::NestRow},
+            {"trowd", Kw::Trowd}, {"cellx", Kw::Cellx}, {"trgaph", Kw::Trgaph},
+            {"listid", Kw::ListId}, {"levelnfc", Kw::LevelNfc}, {"levelnfcn", Kw::LevelNfc},
+            {"pnlvlblt", Kw::PnLvlBlt}, {"pnlvlbody", Kw::PnLvlBody}, {"pnlvlcont", Kw::PnLvlCont},
+            {"pnlvl", Kw::PnLvl}, {"pndec", Kw::PnDec}, {"pnlcltr", Kw::PnLcLtr}, {"pnucltr", Kw::PnUcLtr},
+            {"pnlcrm", Kw::PnLcRm}, {"pnucrm", Kw::PnUcRm},
+            {"pngblip", Kw::PngBlip}, {"jpegblip", Kw::JpegBlip}, {"wmetafile", Kw::OtherBlip},
+            {"emfblip", Kw::OtherBlip}, {"dibitmap", Kw::OtherBlip}, {"wbitmap", Kw::OtherBlip},
+            {"macpict", Kw::OtherBlip}, {"pmmetafile", Kw::OtherBlip},
+            {"picw", Kw::PicW}, {"pich", Kw::PicH}, {"picwgoal", Kw::PicWGoal}, {"pichgoal", Kw::PicHGoal},
+            {"picscalex", Kw::PicScaleX}, {"picscaley", Kw::PicScaleY},
+            {"emdash", Kw::EmDash}, {"endash", Kw::EnDash}, {"emspace", Kw::EmSpace}, {"enspace", Kw::EnSpace},
+            {"qmspace", Kw::QmSpace}, {"bullet", Kw::Bullet}, {"lquote", Kw::LQuote}, {"rquote", Kw::RQuote},
+            {"ldblquote", Kw::LDblQuote}, {"rdblquote", Kw::RDblQuote}, {"zwj", Kw::Zwj}, {"zwnj", Kw::Zwnj},
+            {"ltrmark", Kw::LtrMark}, {"rtlmark", Kw::RtlMark},
+        };
+        for (const char* w : {"clbrdrt", "clbrdrl", "clbrdrb", "clbrdrr", "trbrdrt", "trbrdrl", "trbrdrb",
+                              "trbrdrr", "trbrdrh", "trbrdrv"})
+            t.emplace(w, Kw::BorderWord);
+        // Destinations whose content is not part of the text.
+        for (const char* w : {"info", "header", "headerl", "headerr", "headerf", "footer", "footerl",
+                              "footerr", "footerf", "footnote", "annotation", "fldinst", "pntext", "pntxta",
+                              "pntxtb", "listtext", "leveltext", "levelnumbers", "listname", "lfolevel",
+                              "nonshppict", "shpinst", "xe", "tc", "txe", "rxe", "author", "operator", "title",
+                              "subject", "keywords", "comment", "doccomm", "company", "manager", "category",
+                              "creatim", "revtim", "printim", "buptim", "template", "ftnsep", "ftnsepc",
+                              "ftncn", "aftnsep", "aftnsepc", "aftncn", "atnid", "atnauthor", "atntime",
+                              "atnref", "atndate", "atnicn", "objdata", "objclass", "objname", "revtbl",
+                              "rsidtbl", "filetbl", "generator", "themedata", "colorschememapping",
+                              "datastore", "latentstyles", "xmlnstbl", "pgdsctbl", "docvar", "userprops",
+                              "private", "fchars", "lchars", "bkmkstart", "bkmkend", "picprop", "blipuid",
+                              "mmathPr", "hlinkbase", "nesttableprops", "txfieldtext", "falt", "panose",
+                              "fname", "listpicture", "pnseclvl", "do", "sp", "sn", "sv", "shptxt",
+                              "background"})
+            t.emplace(w, Kw::SkipDest);
+        return t;
+    }();
+    return table;
+}
+
+QTextListFormat::Style styleFromNfc(int nfc)
+{
+    switch (nfc) {
+    case 1: return QTextListFormat::ListUpperRoman;
+    case 2: return QTextListFormat::ListLowerRoman;
+    case 3: return QTextListFormat::ListUpperAlpha;
+    case 4: return QTextListFormat::ListLowerAlpha;
+    case 23: return QTextListFormat::ListDisc;
+    default: return QTextListFormat::ListDecimal;
+    }
+}
+
+QTextListFormat::Style styleFromPn(int pn)
+{
+    switch (pn) {
+    case PnDecimal: return QTextListFormat::ListDecimal;
+    case PnLowerAlpha: return QTextListFormat::ListLowerAlpha;
+    case PnUpperAlpha: return QTextListFormat::ListUpperAlpha;
+    case PnLowerRoman: return QTextListFormat::ListLowerRoman;
+    case PnUpperRoman: return QTextListFormat::ListUpperRoman;
+    default: return QTextListFormat::ListDisc;
+    }
+}
+
+int headingFromStyleName(const QString& name)
+{
+    // "heading 1" (word processors also write aliases after a comma).
+    QString n = name.section(QLatin1Char(','), 0, 0).trimmed().toLower();
+    for (const QString& prefix : {QStringLiteral("heading "), QStringLiteral("заголовок ")}) {
+        if (n.startsWith(prefix)) {
+            bool ok = false;
+            const int level = n.mid(prefix.size()).toInt(&ok);
+            if (ok && level >= 1 && level <= 6)
+                return level;
+        }
+    }
+    return 0;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool isLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+} // namespace
+
+class RtfReaderPrivate {
+public:
+    RtfReaderPrivate(const QTextCursor& c, bool whole)
+        : cursor(c)
+        , wholeDocument(whole)
+    {
+        stack.reserve(64);
+    }
+
+    bool read(const QByteArray& rtf);
+
+    QTextCursor cursor;
+    bool wholeDocument;
+    QString error;
+
+private:
+    // input
+    const char* begin = nullptr;
+    const char* p = nullptr;
+    const char* end = nullptr;
+    bool finished = false;
+    bool failed = false;
+
+    // parser state
+    std::vector<State> stack;
+    bool pendingStar = false;
+    int ucSkip = 0;
+    std::string pendingBytes; // keeps its capacity between flushes
+    char16_t pendingHigh = 0;
+
+    // document tables
+    int docCodePage = CodePage::Cyrillic;
+    int defaultFont = 0;
+    QHash<int, FontDef> fonts;
+    std::vector<QColor> colors;
+    QHash<int, StyleDef> styles;
+    QHash<int, ListDef> lists;
+    QHash<int, int> listOverrides; // \ls number -> \listid
+
+    // table entries being read
+    int fontNum = 0;
+    int fontCodePage = 0;
+    QString fontName;
+    int styleNum = 0;
+    int styleOutline = -1;
+    QString styleName;
+    int colorParts[3] = {0, 0, 0};
+    bool colorSet = false;
+    ListDef listDef;
+    int overrideListId = 0;
+    int overrideLs = 0;
+
+    // picture being read
+    PictKind pictKind = PictKind::None;
+    QByteArray pictData;
+    int pictNibble = -1;
+    bool pictTooBig = false;
+    int picW = 0, picH = 0, picWGoal = 0, picHGoal = 0, picScaleX = 100, picScaleY = 100;
+    qsizetype decodedImageBytes = 0;
+
+    // output
+    std::vector<Run> runs;
+    QTextCharFormat format;
+    bool formatValid = false;
+    quint64 formatGen = 0;
+    bool pendingPageBreak = false;
+    QHash<int, QPointer<QTextList>> wordLists;
+    QPointer<QTextList> pnList;
+    int pnKey = -1;
+
+    // tables
+    std::vector<int> rowCellx;
+    bool rowBorders = false;
+    int rowGap = 108;
+    std::unique_ptr<PendingTable> table;
+    bool cellDone = false;
+    bool rowDone = false;
+
+    State& cur() { return stack.back(); }
+
+    void fail(const QString& message);
+    void addFont()
+    {
+        const QString name = fontName.trimmed();
+        if (!name.isEmpty() && roomFor(fonts, fontNum))
+            fonts.insert(fontNum, FontDef{name, fontCodePage});
+        fontName.clear();
+    }
+    void addStyle()
+    {
+        const QString name = styleName.trimmed();
+        if (!name.isEmpty() && roomFor(styles, styleNum))
+            styles.insert(styleNum, StyleDef{name, styleOutline});
+        styleName.clear();
+    }
+    qsizetype offset() const { return p - begin; }
+
+    void pushGroup();
+    void popGroup();
+    void onGroupClose(const State& closing);
+    void skipGroup();
+    void parseControl();
+    void handleWord(std::string_view word, bool hasParam, int param);
+    void handleSymbol(char c);
+    void setDest(Dest dest);
+    void textBytes();
+
+    int codePageNow() const;
+    void flushBytes();
+    void emitString(const QString& text);
+    void emitUnicode(char32_t u);
+    void appendText(QString text);
+    void charChanged() { formatValid = false; }
+    QTextCharFormat currentFormat();
+
+    void finishParagraph(int how);
+    Para makePara();
+    void writePara(Para& para);
+    void ensureCell();
+    void closeTable();
+    QTextList* listFor(const ListRef& ref);
+    void endPicture();
+    void finishDocument();
+};
+
+enum ParEnd { EndPar, EndCell, EndRow, EndDoc };
+
+void RtfReaderPrivate::fail(const QString& message)
+{
+    if (!failed) {
+        failed = true;
+        error = QStringLiteral("Ошибка RTF (позиция %1): %2").arg(offset()).arg(message);
+    }
+}
+
+bool RtfReaderPrivate::read(const QByteArray& rtf)
+{
+    begin = rtf.constData();
+    p = begin;
+    end = begin + rtf.size();
+    if (rtf.size() > RtfReader::MaxInputSize) {
+        fail(QStringLiteral("документ слишком велик"));
+        return false;
+    }
+    // The document may follow blanks, never anything else.
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'))
+        ++p;
+    if (end - p < 5 || std::memcmp(p, "{\\rtf", 5) != 0) {
+        fail(QStringLiteral("данные не являются документом RTF"));
+        return false;
+    }
+
+    while (p < end && !finished && !failed) {
+        switch (*p) {
+        case '{':
+            flushBytes();
+            ucSkip = 0;
+            if (int(stack.size()) >= RtfReader::MaxDepth) {
+                fail(QStringLiteral("слишком глубокая вложенность групп"));
+                break;
+            }
+            pushGroup();
+            ++p;
+            break;
+        case '}':
+            flushBytes();
+            ucSkip = 0;
+            ++p;
+            popGroup();
+            break;
+        case '\\':
+            parseControl();
+            break;
+        case '\r':
+        case '\n':
+            ++p;
+            break;
+        default:
+            textBytes();
+            break;
+        }
+    }
+    if (!finished && !failed)
+        fail(QStringLiteral("документ оборван: не закрыто групп: %1").arg(stack.size()));
+    finishDocument();
+    return !failed;
+}
+
+void RtfReaderPrivate::pushGroup()
+{
+    if (stack.empty()) {
+        stack.emplace_back();
+    } else {
+        State s = stack.back();
+        s.destOwner = false;
+        stack.push_back(s);
+    }
+    pendingStar = false;
+}
+
+void RtfReaderPrivate::popGroup()
+{
+    pendingStar = false;
+    // The document group stays: finishDocument() still needs its state.
+    if (stack.size() <= 1) {
+        finished = true;
+        return;
+    }
+    State closing = stack.back();
+    stack.pop_back();
+    onGroupClose(closing);
+    charChanged();
+}
+
+void RtfReaderPrivate::onGroupClose(const State& closing)
+{
+    switch (closing.dest) {
+    case Dest::FontTable:
+        addFont();
+        break;
+    case Dest::StyleSheet:
+        addStyle();
+        styleNum = 0;
+        styleOutline = -1;
+        break;
+    case Dest::Pict:
+        if (closing.destOwner)
+            endPicture();
+        break;
+    case Dest::List:
+        if (closing.destOwner) {
+            if (roomFor(lists, listDef.id))
+                lists.insert(listDef.id, listDef);
+            listDef = ListDef{};
+        }
+        break;
+    case Dest::ListOverride:
+        if (closing.destOwner) {
+            if (roomFor(listOverrides, overrideLs))
+                listOverrides.insert(overrideLs, overrideListId);
+            overrideLs = overrideListId = 0;
+        }
+        break;
+    case Dest::Pn:
+        if (closing.destOwner && cur().dest == Dest::Normal) {
+            cur().para.pnStyle = closing.para.pnStyle;
+            cur().para.pnLevel = closing.para.pnLevel;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// Skips the rest of the current group, its subgroups and any \bin data
+// inside, without keeping state for them.
+void RtfReaderPrivate::skipGroup()
+{
+    flushBytes();
+    int depth = 1;
+    while (p < end) {
+        const char c = *p;
+        if (c == '{') {
+            ++depth;
+            ++p;
+        } else if (c == '}') {
+            ++p;
+            if (--depth == 0) {
+                popGroup();
+                return;
+            }
+        } else if (c == '\\') {
+            ++p;
+            if (p >= end)
+                break;
+            if (!isLetter(*p)) {
+                ++p;
+                continue;
+            }
+            const char* w = p;
+            while (p < end && isLetter(*p))
+                ++p;
+            const bool isBin = (p - w == 3 && std::memcmp(w, "bin", 3) == 0);
+            bool neg = false;
+            if (p < end && *p == '-') {
+                neg = true;
+                ++p;
+            }
+            qint64 n = 0;
+            while (p < end && *p >= '0' && *p <= '9') {
+                if (n < (qint64(1) << 40))
+                    n = n * 10 + (*p - '0');
+                ++p;
+            }
+            if (p < end && *p == ' ')
+                ++p;
+            if (isBin) {
+                if (neg || n > end - p) {
+                    fail(QStringLiteral("длина двоичных данных \\bin больше остатка документа"));
+                    p = end;
+                    return;
+                }
+                p += n;
+            }
+        } else {
+            ++p;
+        }
+    }
+    fail(QStringLiteral("документ оборван внутри пропускаемой группы"));
+}
+
+void RtfReaderPrivate::setDest(Dest dest)
+{
+    cur().dest = dest;
+    cur().destOwner = true;
+}
+
+void RtfReaderPrivate::parseControl()
+{
+    ++p; // backslash
+    if (p >= end) {
+        fail(QStringLiteral("документ оборван после обратной косой черты"));
+        return;
+    }
+    const char c = *p;
+    if (!isLetter(c)) {
+        handleSymbol(c);
+        return;
+    }
+    const char* w = p;
+    while (p < end && isLetter(*p))
+        ++p;
+    // Control words are at most 32 letters; longer ones are nobody's words.
+    const std::string_view word(w, std::min<size_t>(size_t(p - w), 40));
+    bool hasParam = false;
+    bool neg = false;
+    qint64 value = 0;
+    if (p < end && *p == '-') {
+        neg = true;
+        ++p;
+    }
+    while (p < end && *p >= '0' && *p <= '9') {
+        hasParam = true;
+        if (value <= 0x7fffffff)
+            value = value * 10 + (*p - '0');
+        ++p;
+    }
+    if (p < end && *p == ' ')
+        ++p;
+    value = std::min<qint64>(value, 0x7fffffff);
+    const int param = int(neg ? -value : value);
+
+    if (word == "bin") {
+        // Binary data follows; its length is outside input and gets checked.
+        flushBytes();
+        const qint64 n = hasParam ? param : 0;
+        if (n < 0 || n > end - p) {
+            fail(QStringLiteral("длина двоичных данных \\bin больше остатка документа"));
+            p = end;
+            return;
+        }
+        if (ucSkip > 0) {
+            --ucSkip;
+        } else if (cur().dest == Dest::Pict && !pictTooBig) {
+            if (pictData.size() + n > RtfReader::MaxPictureSize) {
+                pictTooBig = true;
+                pictData.clear();
+            } else {
+                pictData.append(p, qsizetype(n));
+            }
+        }
+        p += n;
+        return;
+    }
+    if (ucSkip > 0) {
+        --ucSkip;
+        pendingStar = false;
+        return;
+    }
+    flushBytes();
+    handleWord(word, hasParam, param);
+}
+
+void RtfReaderPrivate::handleSymbol(char c)
+{
+    ++p;
+    if (c == '\'') {
+        if (end - p < 2) {
+            fail(QStringLiteral("документ оборван в коде символа \\'"));
+            p = end;
+            return;
+        }
+        const int hi = hexValue(p[0]);
+        const int lo = hexValue(p[1]);
+        p += 2;
+        if (ucSkip > 0) {
+            --ucSkip;
+            return;
+        }
+        if (hi < 0 || lo < 0)
+            return;
+        const char byte = char(hi * 16 + lo);
+        if (cur().dest == Dest::Normal || cur().dest == Dest::FontTable || cur().dest == Dest::StyleSheet)
+            pendingBytes.push_back(byte);
+        return;
+    }
+    if (c == '*') {
+        pendingStar = true;
+        return;
+    }
+    if (ucSkip > 0) {
+        --ucSkip;
+        return;
+    }
+    flushBytes();
+    switch (c) {
+    case '\\':
+    case '{':
+    case '}':
+        emitString(QString(QLatin1Char(c)));
+        break;
+    case '~':
+        emitUnicode(0x00A0);
+        break;
+    case '-':
+        emitUnicode(0x00AD);
+        break;
+    case '_':
+        emitUnicode(0x2011);
+        break;
+    case '\r':
+    case '\n':
+        if (cur().dest == Dest::Normal)
+            finishParagraph(EndPar);
+        break;
+    case '\t':
+        emitString(QStringLiteral("\t"));
+        break;
+    default:
+        break; // \: \| and the like carry nothing we show
+    }
+}
+
+void RtfReaderPrivate::handleWord(std::string_view word, bool hasParam, int param)
+{
+    const bool star = pendingStar;
+    pendingStar = false;
+    const auto& words = keywords();
+    const auto it = words.find(word);
+    const Kw kw = it == words.end() ? Kw::Unknown : it->second;
+    State& s = cur();
+
+    // Destinations first: "\*" marks one we may ignore when we do not know it.
+    switch (kw) {
+    case Kw::SkipDest:
+        skipGroup();
+        return;
+    case Kw::FontTbl:
+        setDest(Dest::FontTable);
+        return;
+    case Kw::ColorTbl:
+        setDest(Dest::ColorTable);
+        colorSet = false;
+        colorParts[0] = colorParts[1] = colorParts[2] = 0;
+        return;
+    case Kw::StyleSheet:
+        setDest(Dest::StyleSheet);
+        return;
+    case Kw::Pict:
+        setDest(Dest::Pict);
+        pictKind = PictKind::None;
+        pictData.clear();
+        pictNibble = -1;
+        pictTooBig = false;
+        picW = picH = picWGoal = picHGoal = 0;
+        picScaleX = picScaleY = 100;
+        return;
+    case Kw::ShpPict:
+    case Kw::Field:
+    case Kw::FldRslt:
+        return;
+    case Kw::ListTable:
+        setDest(Dest::ListTable);
+        return;
+    case Kw::List:
+        if (s.dest == Dest::ListTable) {
+            setDest(Dest::List);
+            listDef = ListDef{};
+        } else if (star) {
+            skipGroup();
+        }
+        return;
+    case Kw::ListLevel:
+        if (s.dest == Dest::List) {
+            setDest(Dest::ListLevel);
+            if (listDef.levels.size() < 9)
+                listDef.levels.emplace_back();
+        } else if (star) {
+            skipGroup();
+        }
+        return;
+    case Kw::ListOverrideTable:
+        setDest(Dest::ListOverrideTable);
+        return;
+    case Kw::ListOverride:
+        if (s.dest == Dest::ListOverrideTable) {
+            setDest(Dest::ListOverride);
+            overrideLs = overrideListId = 0;
+        } else if (star) {
+            skipGroup();
+        }
+        return;
+    case Kw::Pn:
+        if (s.dest == Dest::Normal) {
+            setDest(Dest::Pn);
+            s.para.pnStyle = PnNone;
+            s.para.pnLevel = 0;
+        } else {
+            skipGroup();
+        }
+        return;
+    case Kw::Object:
+        setDest(Dest::Object);
+        return;
+    case Kw::Result:
+        if (s.dest == Dest::Object)
+            setDest(Dest::Normal);
+        return;
+    default:
+        break;
+    }
+    if (star) {
+        skipGroup();
+        return;
+    }
+    if (s.dest == Dest::Object)
+        return;
+
+    switch (kw) {
+    case Kw::Rtf:
+    case Kw::Ansi:
+        break;
+    case Kw::AnsiCpg:
+        if (CodePage::isKnown(param))
+            docCodePage = param;
+        break;
+    case Kw::Mac:
+        docCodePage = 10000;
+        break;
+    case Kw::Pc:
+        docCodePage = 437;
+        break;
+    case Kw::Pca:
+        docCodePage = 850;
+        break;
+    case Kw::Deff:
+        defaultFont = param;
+        break;
+    case Kw::Uc:
+        s.uc = std::clamp(param, 0, 16);
+        break;
+    case Kw::U: {
+        char32_t u = param < 0 ? char32_t(param + 65536) : char32_t(param);
+        emitUnicode(u);
+        ucSkip = s.uc;
+        break;
+    }
+    case Kw::F:
+        if (s.dest == Dest::FontTable) {
+            addFont();
+            fontNum = param;
+            fontCodePage = 0;
+        } else {
+            s.ch.font = param;
+            charChanged();
+        }
+        break;
+    case Kw::FCharset:
+        if (s.dest == Dest::FontTable) {
+            const int cp = CodePage::fromCharset(param, 0);
+            fontCodePage = cp;
+        }
+        break;
+    case Kw::Cpg:
+        if (s.dest == Dest::FontTable && CodePage::isKnown(param))
+            fontCodePage = param;
+        break;
+    case Kw::Red:
+    case Kw::Green:
+    case Kw::Blue:
+        if (s.dest == Dest::ColorTable) {
+            colorParts[kw == Kw::Red ? 0 : kw == Kw::Green ? 1 : 2] = std::clamp(param, 0, 255);
+            colorSet = true;
+        }
+        break;
+    case Kw::Plain:
+        s.ch = CharProps{};
+        charChanged();
+        break;
+    case Kw::B:
+        s.ch.bold = !hasParam || param != 0;
+        charChanged();
+        break;
+    case Kw::I:
+        s.ch.italic = !hasParam || param != 0;
+        charChanged();
+        break;
+    case Kw::Ul:
+        s.ch.underline = !hasParam || param != 0;
+        charChanged();
+        break;
+    case Kw::UlNone:
+        s.ch.underline = false;
+        charChanged();
+        break;
+    case Kw::Unknown:
+        // Underline kinds (\uld, \uldb, \ulwave...) all underline.
+        if (word.size() > 2 && word.substr(0, 2) == "ul" && word != "ulc") {
+            s.ch.underline = !hasParam || param != 0;
+            charChanged();
+        }
+        break;
+    case Kw::Strike:
+        s.ch.strike = !hasParam || param != 0;
+        charChanged();
+        break;
+    case Kw::Fs:
+        s.ch.halfPoints = (hasParam && param > 0) ? std::min(param, 3276) : 24;
+        charChanged();
+        break;
+    case Kw::Cf:
+        s.ch.fg = std::max(param, 0);
+        charChanged();
+        break;
+    case Kw::Cb:
+    case Kw::Highlight:
+    case Kw::ChCbPat:
+        s.ch.bg = std::max(param, 0);
+        charChanged();
+        break;
+    case Kw::Super:
+        s.ch.valign = 1;
+        charChanged();
+        break;
+    case Kw::Sub:
+        s.ch.valign = 2;
+        charChanged();
+        break;
+    case Kw::NoSuperSub:
+        s.ch.valign = 0;
+        charChanged();
+        break;
+    case Kw::V:
+        s.ch.hidden = !hasParam || param != 0;
+        break;
+    case Kw::Pard:
+        s.para = ParaProps{};
+        break;
+    case Kw::Ql:
+        s.para.align = 0;
+        break;
+    case Kw::Qc:
+        s.para.align = 1;
+        break;
+    case Kw::Qr:
+        s.para.align = 2;
+        break;
+    case Kw::Qj:
+        s.para.align = 3;
+        break;
+    case Kw::Li:
+        s.para.li = param;
+        break;
+    case Kw::Ri:
+        s.para.ri = param;
+        break;
+    case Kw::Fi:
+        s.para.fi = param;
+        break;
+    case Kw::Sb:
+        s.para.sb = param;
+        break;
+    case Kw::Sa:
+        s.para.sa = param;
+        break;
+    case Kw::Sl:
+        s.para.sl = param;
+        break;
+    case Kw::SlMult:
+        s.para.slMult = param != 0;
+        break;
+    case Kw::S:
+        if (s.dest == Dest::StyleSheet)
+            styleNum = param;
+        else
+            s.para.style = param;
+        break;
+    case Kw::OutlineLevel:
+        if (s.dest == Dest::StyleSheet)
+            styleOutline = param;
+        else
+            s.para.outline = param;
+        break;
+    case Kw::Ls:
+        if (s.dest == Dest::ListOverride)
+            overrideLs = param;
+        else
+            s.para.ls = std::clamp(param, 0, 0xFFFF);
+        break;
+    case Kw::Ilvl:
+        s.para.ilvl = std::clamp(param, 0, 8);
+        break;
+    case Kw::Intbl:
+        s.para.inTable = true;
+        break;
+    case Kw::Itap:
+        s.para.inTable = param > 0;
+        break;
+    case Kw::PageBB:
+        s.para.pageBefore = !hasParam || param != 0;
+        break;
+    case Kw::Par:
+    case Kw::Sect:
+        if (s.dest == Dest::Normal)
+            finishParagraph(EndPar);
+        break;
+    case Kw::NestRow:
+        if (s.dest == Dest::Normal)
+            finishParagraph(EndPar);
+        break;
+    case Kw::Line:
+        emitUnicode(QChar::LineSeparator);
+        break;
+    case Kw::Tab:
+    case Kw::NestCell:
+        emitString(QStringLiteral("\t"));
+        break;
+    case Kw::Page:
+        if (s.dest == Dest::Normal && !s.para.inTable && !table) {
+            if (!runs.empty())
+                finishParagraph(EndPar);
+            pendingPageBreak = true;
+        }
+        break;
+    case Kw::Cell:
+        if (s.dest == Dest::Normal)
+            finishParagraph(EndCell);
+        break;
+    case Kw::Row:
+        if (s.dest == Dest::Normal)
+            finishParagraph(EndRow);
+        break;
+    case Kw::Trowd:
+        rowCellx.clear();
+        rowBorders = false;
+        rowGap = 108;
+        break;
+    case Kw::Cellx:
+        // Cell edges beyond any page (22 inches) are outside input gone wrong.
+        if (rowCellx.size() < size_t(RtfReader::MaxColumns))
+            rowCellx.push_back(std::clamp(param, 0, 31680));
+        break;
+    case Kw::Trgaph:
+        rowGap = std::clamp(param, 0, 1440);
+        break;
+    case Kw::BorderWord:
+        rowBorders = true;
+        break;
+    case Kw::ListId:
+        if (s.dest == Dest::List)
+            listDef.id = param;
+        else if (s.dest == Dest::ListOverride)
+            overrideListId = param;
+        break;
+    case Kw::LevelNfc:
+        if (s.dest == Dest::ListLevel && !listDef.levels.empty())
+            listDef.levels.back().nfc = param;
+        break;
+    case Kw::PnLvlBlt:
+        s.para.pnStyle = PnBullet;
+        break;
+    case Kw::PnLvlBody:
+        if (s.para.pnStyle == PnNone || s.para.pnStyle == PnBullet)
+            s.para.pnStyle = PnDecimal;
+        break;
+    case Kw::PnLvlCont:
+        s.para.pnStyle = PnNone;
+        break;
+    case Kw::PnLvl:
+        s.para.pnLevel = std::clamp(param - 1, 0, 8);
+        if (s.para.pnStyle == PnNone)
+            s.para.pnStyle = PnDecimal;
+        break;
+    case Kw::PnDec:
+        s.para.pnStyle = PnDecimal;
+        break;
+    case Kw::PnLcLtr:
+        s.para.pnStyle = PnLowerAlpha;
+        break;
+    case Kw::PnUcLtr:
+        s.para.pnStyle = PnUpperAlpha;
+        break;
+    case Kw::PnLcRm:
+        s.para.pnStyle = PnLowerRoman;
+        break;
+    case Kw::PnUcRm:
+        s.para.pnStyle = PnUpperRoman;
+        break;
+    case Kw::PngBlip:
+        pictKind = PictKind::Png;
+        break;
+    case Kw::JpegBlip:
+        pictKind = PictKind::Jpeg;
+        break;
+    case Kw::OtherBlip:
+        pictKind = PictKind::Other;
+        break;
+    case Kw::PicW:
+        picW = param;
+        break;
+    case Kw::PicH:
+        picH = param;
+        break;
+    case Kw::PicWGoal:
+        picWGoal = param;
+        break;
+    case Kw::PicHGoal:
+        picHGoal = param;
+        break;
+    case Kw::PicScaleX:
+        picScaleX = param;
+        break;
+    case Kw::PicScaleY:
+        picScaleY = param;
+        break;
+    case Kw::EmDash: emitUnicode(0x2014); break;
+    case Kw::EnDash: emitUnicode(0x2013); break;
+    case Kw::EmSpace: emitUnicode(0x2003); break;
+    case Kw::EnSpace: emitUnicode(0x2002); break;
+    case Kw::QmSpace: emitUnicode(0x2005); break;
+    case Kw::Bullet: emitUnicode(0x2022); break;
+    case Kw::LQuote: emitUnicode(0x2018); break;
+    case Kw::RQuote: emitUnicode(0x2019); break;
+    case Kw::LDblQuote: emitUnicode(0x201C); break;
+    case Kw::RDblQuote: emitUnicode(0x201D); break;
+    case Kw::Zwj: emitUnicode(0x200D); break;
+    case Kw::Zwnj: emitUnicode(0x200C); break;
+    case Kw::LtrMark: emitUnicode(0x200E); break;
+    case Kw::RtlMark: emitUnicode(0x200F); break;
+    default:
+        break;
+    }
+}
+
+// Plain bytes of text: collected for decoding in the current code page, or
+// taken as picture data, table entries and so on by destination.
+void RtfReaderPrivate::textBytes()
+{
+    State& s = cur();
+    switch (s.dest) {
+    case Dest::Normal: {
+        while (p < end) {
+            const char c = *p;
+            if (c == '\\' || c == '{' || c == '}' || c == '\r' || c == '\n')
+                break;
+            if (ucSkip > 0) {
+                --ucSkip;
+            } else if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') {
+                pendingBytes.push_back(c);
+            }
+            ++p;
+        }
+        return;
+    }
+    case Dest::Pict:
+        while (p < end) {
+            const char c = *p;
+            if (c == '\\' || c == '{' || c == '}')
+                break;
+            const int v = hexValue(c);
+            if (v >= 0 && !pictTooBig) {
+                if (pictNibble < 0) {
+                    pictNibble = v;
+                } else {
+                    if (pictData.size() >= RtfReader::MaxPictureSize) {
+                        pictTooBig = true;
+                        pictData.clear();
+                    } else {
+                        pictData.append(char(pictNibble * 16 + v));
+                    }
+                    pictNibble = -1;
+                }
+            }
+            ++p;
+        }
+        return;
+    case Dest::FontTable:
+    case Dest::StyleSheet: {
+        const char c = *p++;
+        if (c == ';') {
+            flushBytes();
+            if (s.dest == Dest::FontTable) {
+                addFont();
+            } else {
+                addStyle();
+            }
+        } else if (ucSkip > 0) {
+            --ucSkip;
+        } else if (static_cast<unsigned char>(c) >= 0x20) {
+            pendingBytes.push_back(c);
+        }
+        return;
+    }
+    case Dest::ColorTable: {
+        const char c = *p++;
+        if (c == ';') {
+            if (colors.size() < size_t(kMaxTableEntries))
+                colors.push_back(colorSet ? QColor(colorParts[0], colorParts[1], colorParts[2]) : QColor());
+            colorSet = false;
+            colorParts[0] = colorParts[1] = colorParts[2] = 0;
+        }
+        return;
+    }
+    default:
+        ++p;
+        return;
+    }
+}
+
+int RtfReaderPrivate::codePageNow() const
+{
+    const State& s = stack.back();
+    if (s.dest == Dest::FontTable)
+        return fontCodePage > 0 ? fontCodePage : docCodePage;
+    const auto it = fonts.constFind(s.ch.font < 0 ? defaultFont : s.ch.font);
+    if (it != fonts.constEnd() && it->codePage > 0)
+        return it->codePage;
+    return docCodePage;
+}
+
+void RtfReaderPrivate::flushBytes()
+{
+    if (pendingBytes.empty() || stack.empty())
+        return;
+    const QString text = CodePage::decode(codePageNow(), QByteArrayView(pendingBytes.data(), qsizetype(pendingBytes.size())));
+    pendingBytes.clear();
+    emitString(text);
+}
+
+void RtfReaderPrivate::emitUnicode(char32_t u)
+{
+    if (stack.empty())
+        return;
+    flushBytes();
+    if (u >= 0x10000 && u <= 0x10FFFF) {
+        const char16_t units[2] = {QChar::highSurrogate(u), QChar::lowSurrogate(u)};
+        emitString(QString(reinterpret_cast<const QChar*>(units), 2));
+        return;
+    }
+    if (u > 0xFFFF) {
+        emitString(QString(QChar(QChar::ReplacementCharacter)));
+        return;
+    }
+    // Surrogate pairs come as two \u words; a half without its partner
+    // becomes a replacement character.
+    const char16_t c = char16_t(u);
+    if (QChar::isHighSurrogate(c)) {
+        if (pendingHigh)
+            emitString(QString(QChar(QChar::ReplacementCharacter)));
+        pendingHigh = c;
+        return;
+    }
+    if (QChar::isLowSurrogate(c)) {
+        if (pendingHigh) {
+            const char16_t units[2] = {pendingHigh, c};
+            pendingHigh = 0;
+            emitString(QString(reinterpret_cast<const QChar*>(units), 2));
+        } else {
+            emitString(QString(QChar(QChar::ReplacementCharacter)));
+        }
+        return;
+    }
+    emitString(QString(QChar(c)));
+}
+
+void RtfReaderPrivate::emitString(const QString& text)
+{
+    if (pendingHigh) {
+        pendingHigh = 0;
+        emitString(QString(QChar(QChar::ReplacementCharacter)));
+    }
+    switch (cur().dest) {
+    case Dest::Normal:
+        if (!cur().ch.hidden)
+            appendText(text);
+        break;
+    case Dest::FontTable:
+        if (fontName.size() < 256)
+            fontName += text;
+        break;
+    case Dest::StyleSheet:
+        if (styleName.size() < 256)
+            styleName += text;
+        break;
+    default:
+        break;
+    }
+}
+
+QTextCharFormat RtfReaderPrivate::currentFormat()
+{
+    if (formatValid)
+        return format;
+    const CharProps& ch = cur().ch;
+    QTextCharFormat f;
+    const auto font = fonts.constFind(ch.font < 0 ? defaultFont : ch.font);
+    if (font != fonts.constEnd())
+        f.setFontFamilies(QStringList{font->name});
+    f.setFontPointSize(ch.halfPoints / 2.0);
+    if (ch.bold)
+        f.setFontWeight(QFont::Bold);
+    if (ch.italic)
+        f.setFontItalic(true);
+    if (ch.underline)
+        f.setFontUnderline(true);
+    if (ch.strike)
+        f.setFontStrikeOut(true);
+    if (ch.fg > 0 && size_t(ch.fg) < colors.size() && colors[ch.fg].isValid())
+        f.setForeground(colors[ch.fg]);
+    if (ch.bg > 0 && size_t(ch.bg) < colors.size() && colors[ch.bg].isValid())
+        f.setBackground(colors[ch.bg]);
+    if (ch.valign == 1)
+        f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    else if (ch.valign == 2)
+        f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    if (!(f == format))
+        ++formatGen;
+    format = f;
+    formatValid = true;
+    return format;
+}
+
+void RtfReaderPrivate::appendText(QString text)
+{
+    // Characters that would break the document's structure or that mean
+    // nothing in a paragraph are left out.
+    for (qsizetype i = 0; i < text.size();) {
+        const char16_t c = text.at(i).unicode();
+        if ((c < 0x20 && c != '\t') || c == 0xFFFC || c == 0xFDD0 || c == 0xFDD1 || c == 0x2029 || c == 0xFEFF)
+            text.remove(i, 1);
+        else
+            ++i;
+    }
+    if (text.isEmpty())
+        return;
+    currentFormat();
+    if (!runs.empty() && !runs.back().image && runs.back().gen == formatGen) {
+        runs.back().text += text;
+        return;
+    }
+    runs.push_back(Run{format, std::move(text), formatGen, false});
+}
+
+void RtfReaderPrivate::endPicture()
+{
+    if (pictTooBig || pictData.isEmpty() || (pictKind != PictKind::Png && pictKind != PictKind::Jpeg))
+        return;
+    QBuffer buffer(&pictData);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, pictKind == PictKind::Png ? "png" : "jpeg");
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        return;
+    const qint64 bytes = qint64(size.width()) * size.height() * 4;
+    if (bytes > RtfReader::MaxDecodedImageBytes || decodedImageBytes + bytes > RtfReader::MaxDecodedImagesTotal)
+        return;
+    QImage image;
+    if (!reader.read(&image) || image.isNull())
+        return;
+    decodedImageBytes += bytes;
+
+    const QByteArray hash = QCryptographicHash::hash(pictData, QCryptographicHash::Sha1).toHex().left(20);
+    const QString name = QStringLiteral("rtfimg:") + QString::fromLatin1(hash);
+    cursor.document()->addResource(QTextDocument::ImageResource, QUrl(name), image);
+
+    double width = image.width();
+    double height = image.height();
+    if (picWGoal > 0 && picWGoal < 1440 * 100)
+        width = picWGoal / kTwipsPerPixel;
+    if (picHGoal > 0 && picHGoal < 1440 * 100)
+        height = picHGoal / kTwipsPerPixel;
+    if (picScaleX > 0 && picScaleX <= 10000)
+        width = width * picScaleX / 100.0;
+    if (picScaleY > 0 && picScaleY <= 10000)
+        height = height * picScaleY / 100.0;
+
+    QTextImageFormat f;
+    f.merge(currentFormat());
+    f.setName(name);
+    f.setWidth(qRound(width * 100) / 100.0);
+    f.setHeight(qRound(height * 100) / 100.0);
+    pictData.clear();
+    if (cur().ch.hidden)
+        return;
+    runs.push_back(Run{f, QString(QChar(QChar::ObjectReplacementCharacter)), 0, true});
+}
+
+Para RtfReaderPrivate::makePara()
+{
+    const ParaProps& pp = cur().para;
+    Para para;
+    QTextBlockFormat& bf = para.bf;
+    switch (pp.align) {
+    case 1: bf.setAlignment(Qt::AlignHCenter); break;
+    case 2: bf.setAlignment(Qt::AlignRight); break;
+    case 3: bf.setAlignment(Qt::AlignJustify); break;
+    default: break;
+    }
+
+    // Lists: the word processor's list table first, then the rich-edit form.
+    if (pp.ls > 0) {
+        para.list.kind = 1;
+        para.list.key = pp.ls * 16 + pp.ilvl;
+        para.list.indent = pp.ilvl + 1;
+        para.list.style = QTextListFormat::ListDisc;
+        const auto ov = listOverrides.constFind(pp.ls);
+        if (ov != listOverrides.constEnd()) {
+            const auto def = lists.constFind(*ov);
+            if (def != lists.constEnd() && size_t(pp.ilvl) < def->levels.size()) {
+                const int nfc = def->levels[pp.ilvl].nfc;
+                if (nfc == 255)
+                    para.list.kind = 0; // a level without a number: a plain indented paragraph
+                else
+                    para.list.style = styleFromNfc(nfc);
+            }
+        }
+    } else if (pp.pnStyle != PnNone) {
+        para.list.kind = 2;
+        para.list.style = styleFromPn(pp.pnStyle);
+        para.list.indent = pp.pnLevel + 1;
+        para.list.key = pp.pnStyle * 16 + pp.pnLevel;
+    }
+    if (para.list.kind == 0) {
+        if (pp.li != 0)
+            bf.setLeftMargin(pp.li / kTwipsPerPixel);
+        if (pp.fi != 0)
+            bf.setTextIndent(pp.fi / kTwipsPerPixel);
+    }
+    if (pp.ri != 0)
+        bf.setRightMargin(pp.ri / kTwipsPerPixel);
+    if (pp.sb > 0)
+        bf.setTopMargin(pp.sb / kTwipsPerPixel);
+    if (pp.sa > 0)
+        bf.setBottomMargin(pp.sa / kTwipsPerPixel);
+    if (pp.sl != 0) {
+        if (pp.slMult && pp.sl > 0)
+            bf.setLineHeight(qRound(pp.sl * 100.0 / 240.0), QTextBlockFormat::ProportionalHeight);
+        else if (pp.sl > 0)
+            bf.setLineHeight(pp.sl / kTwipsPerPixel, QTextBlockFormat::MinimumHeight);
+        else
+            bf.setLineHeight(-double(pp.sl) / kTwipsPerPixel, QTextBlockFormat::FixedHeight);
+    }
+    if (pp.pageBefore || pendingPageBreak)
+        bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    pendingPageBreak = false;
+
+    int heading = 0;
+    const auto style = styles.constFind(pp.style);
+    if (pp.style > 0 && style != styles.constEnd()) {
+        heading = headingFromStyleName(style->name);
+        if (heading == 0 && style->outline >= 0 && style->outline < 6)
+            heading = style->outline + 1;
+    }
+    if (heading == 0 && pp.outline >= 0 && pp.outline < 6)
+        heading = pp.outline + 1;
+    if (heading > 0)
+        bf.setHeadingLevel(heading);
+
+    para.runs = std::move(runs);
+    runs.clear();
+    return para;
+}
+
+QTextList* RtfReaderPrivate::listFor(const ListRef& ref)
+{
+    if (ref.kind == 1) {
+        QPointer<QTextList>& list = wordLists[ref.key];
+        if (list && list->document() == cursor.document())
+            return list;
+        QTextListFormat lf;
+        lf.setStyle(ref.style);
+        lf.setIndent(ref.indent);
+        list = cursor.createList(lf);
+        return nullptr; // the current block is already its first item
+    }
+    if (pnList && pnKey == ref.key)
+        return pnList;
+    QTextListFormat lf;
+    lf.setStyle(ref.style);
+    lf.setIndent(ref.indent);
+    pnList = cursor.createList(lf);
+    pnKey = ref.key;
+    return nullptr;
+}
+
+void RtfReaderPrivate::writePara(Para& para)
+{
+    cursor.setBlockFormat(para.bf);
+    if (para.list.kind != 0) {
+        if (QTextList* list = listFor(para.list))
+            list->add(cursor.block());
+    }
+    if (para.list.kind != 2) {
+        pnList = nullptr;
+        pnKey = -1;
+    }
+    for (Run& run : para.runs) {
+        if (run.image)
+            cursor.insertImage(run.fmt.toImageFormat());
+        else
+            cursor.insertText(run.text, run.fmt);
+    }
+}
+
+void RtfReaderPrivate::ensureCell()
+{
+    if (!table) {
+        table = std::make_unique<PendingTable>();
+        QTextTableFormat& tf = table->format;
+        tf.setCellSpacing(0);
+        tf.setCellPadding(rowGap / kTwipsPerPixel);
+        tf.setBorderCollapse(true);
+        if (rowBorders) {
+            tf.setBorder(1);
+            tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        } else {
+            tf.setBorder(0);
+        }
+        QList<QTextLength> widths;
+        int left = 0;
+        for (int x : rowCellx) {
+            widths.append(QTextLength(QTextLength::FixedLength, std::max(0, x - left) / kTwipsPerPixel));
+            left = x;
+        }
+        if (!widths.isEmpty())
+            tf.setColumnWidthConstraints(widths);
+        table->rows.emplace_back();
+        table->rows.back().cells.emplace_back();
+        cellDone = rowDone = false;
+        return;
+    }
+    if (rowDone) {
+        table->rows.emplace_back();
+        table->rows.back().cells.emplace_back();
+        rowDone = cellDone = false;
+    } else if (cellDone) {
+        std::vector<Cell>& cells = table->rows.back().cells;
+        if (cells.size() < size_t(RtfReader::MaxColumns))
+            cells.emplace_back();
+        cellDone = false;
+    }
+}
+
+void RtfReaderPrivate::closeTable()
+{
+    std::unique_ptr<PendingTable> t = std::move(table);
+    cellDone = rowDone = false;
+    if (!t)
+        return;
+    int columns = 1;
+    for (const Row& row : t->rows)
+        columns = std::max(columns, int(row.cells.size()));
+    const int rows = int(t->rows.size());
+
+    // A table follows the paragraph before it directly: the empty paragraph
+    // that the last paragraph mark opened is where the table goes.
+    const QTextBlock block = cursor.block();
+    if (block.length() == 1 && block.previous().isValid() && cursor.atBlockStart()) {
+        QTextCursor prev(block.previous());
+        if (!prev.currentTable() && prev.currentFrame() == cursor.currentFrame())
+            cursor.deletePreviousChar();
+    }
+    QTextTable* qtable = cursor.insertTable(rows, columns, t->format);
+    for (int r = 0; r < rows; ++r) {
+        std::vector<Cell>& cells = t->rows[size_t(r)].cells;
+        for (int c = 0; c < int(cells.size()); ++c) {
+            cursor = qtable->cellAt(r, c).firstCursorPosition();
+            bool first = true;
+            for (Para& para : cells[size_t(c)].paras) {
+                if (!first)
+                    cursor.insertBlock();
+                first = false;
+                writePara(para);
+            }
+        }
+    }
+    cursor = qtable->lastCursorPosition();
+    cursor.movePosition(QTextCursor::NextBlock);
+}
+
+void RtfReaderPrivate::finishParagraph(int how)
+{
+    flushBytes();
+    if (pendingHigh) {
+        pendingHigh = 0;
+        appendText(QString(QChar(QChar::ReplacementCharacter)));
+    }
+    const bool inTable = cur().para.inTable || how == EndCell || how == EndRow;
+    if (how == EndRow) {
+        if (!runs.empty()) {
+            ensureCell();
+            Para para = makePara();
+            table->rows.back().cells.back().paras.push_back(std::move(para));
+        }
+        if (table) {
+            rowDone = true;
+            cellDone = false;
+        }
+        return;
+    }
+    if (inTable) {
+        ensureCell();
+        Para para = makePara();
+        std::vector<Para>& paras = table->rows.back().cells.back().paras;
+        paras.push_back(std::move(para));
+        if (how == EndCell)
+            cellDone = true;
+        return;
+    }
+    if (table)
+        closeTable();
+    if (how == EndDoc && runs.empty() && !wholeDocument)
+        return;
+    Para para = makePara();
+    writePara(para);
+    if (how == EndPar)
+        cursor.insertBlock();
+}
+
+void RtfReaderPrivate::finishDocument()
+{
+    if (stack.empty())
+        return;
+    // Close the groups a truncated document left open, keeping their tables.
+    flushBytes();
+    while (stack.size() > 1 && cur().dest != Dest::Normal) {
+        State closing = stack.back();
+        stack.pop_back();
+        onGroupClose(closing);
+        charChanged();
+    }
+    if (cur().dest != Dest::Normal) {
+        runs.clear();
+    }
+    if (!runs.empty() || !table || !cur().para.inTable) {
+        if (cur().dest == Dest::Normal)
+            finishParagraph(EndDoc);
+    }
+    if (table)
+        closeTable();
+}
+
+RtfReader::RtfReader(const QTextCursor& cursor, bool wholeDocument)
+    : d(std::make_unique<RtfReaderPrivate>(cursor, wholeDocument))
+{
+}
+
+RtfReader::~RtfReader() = default;
+
+bool RtfReader::read(const QByteArray& rtf)
+{
+    return d->read(rtf);
+}
+
+QString RtfReader::errorString() const
+{
+    return d->error;
+}
+
+} // namespace qw

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTextCursor>
+
+#include <memory>
+
+namespace qw {
+
+class RtfReaderPrivate;
+
+// Parses one RTF document and inserts its content at a cursor. Outside input:
+// nesting, sizes and binary lengths are limited, and a fault ends the parse
+// with a message while keeping everything read before it.
+class RtfReader {
+public:
+    static constexpr int MaxDepth = 1000;
+    static constexpr qsizetype MaxInputSize = qsizetype(256) << 20;
+    static constexpr qsizetype MaxPictureSize = qsizetype(64) << 20;
+    static constexpr qsizetype MaxDecodedImageBytes = qsizetype(64) << 20;
+    static constexpr qsizetype MaxDecodedImagesTotal = qsizetype(256) << 20;
+    static constexpr int MaxColumns = 63;
+
+    // `wholeDocument`: the content replaces a document, so the format of its
+    // last paragraph applies even when that paragraph is empty.
+    RtfReader(const QTextCursor& cursor, bool wholeDocument);
+    ~RtfReader();
+
+    bool read(const QByteArray& rtf);
+    QString errorString() const;
+
+private:
+    std::unique_ptr<RtfReaderPrivate> d;
+};
+
+} // namespace qw

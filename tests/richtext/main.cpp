@@ -1,0 +1,15 @@
+#include <QApplication>
+
+int runTestCodePage(int argc, char** argv);
+int runTestRtf(int argc, char** argv);
+int runTestRichEdit(int argc, char** argv);
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    int failures = 0;
+    failures += runTestCodePage(argc, argv);
+    failures += runTestRtf(argc, argv);
+    failures += runTestRichEdit(argc, argv);
+    return failures;
+}

@@ -1,0 +1,767 @@
+#include "DocDump.h"
+
+#include "platform/richtext/CodePage.h"
+#include "platform/richtext/Rtf.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QStringDecoder>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+#include <QTextTable>
+#include <QUrl>
+
+#include <functional>
+
+using Builder = std::function<void(QTextDocument*)>;
+Q_DECLARE_METATYPE(Builder)
+
+namespace {
+
+QByteArray rtf(const char* body)
+{
+    return QByteArray(body);
+}
+
+QTextCharFormat charFormat(const std::function<void(QTextCharFormat&)>& set)
+{
+    QTextCharFormat f;
+    set(f);
+    return f;
+}
+
+QImage testImage(int w, int h)
+{
+    QImage img(w, h, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.fillRect(0, 0, w / 2, h / 2, Qt::red);
+    p.fillRect(w / 2, h / 2, w - w / 2, h - h / 2, QColor(0, 128, 255));
+    return img;
+}
+
+QByteArray encodeImage(const QImage& img, const char* format)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, format);
+    return data;
+}
+
+// A document as the programs' texts look: paragraphs of Cyrillic with some
+// formatting, about `bytes` long.
+QByteArray largeRtf(qsizetype bytes)
+{
+    QByteArray out = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fnil\\fcharset204 Times New Roman;}"
+                     "{\\f1\\fswiss\\fcharset204 Arial;}}{\\colortbl ;\\red255\\green0\\blue0;}\r\n";
+    int n = 0;
+    while (out.size() < bytes) {
+        out += "\\pard\\qj\\fi360 \\f0\\fs24 ";
+        out += "\\'cf\\'f0\\'ee\\'e3\\'f0\\'e0\\'ec\\'ec\\'e0 \\'ee\\'e1\\'f3\\'f7\\'e5\\'ed\\'e8\\'ff ";
+        out += "{\\b \\'f0\\'e0\\'e7\\'e4\\'e5\\'eb " + QByteArray::number(++n) + "} ";
+        out += "{\\i\\cf1 plain latin text} and more words in the paragraph \\u1046?\\u1046? ";
+        out += "{\\f1\\fs20 \\'f1\\'ee\\'e4\\'e5\\'f0\\'e6\\'e0\\'ed\\'e8\\'e5}\\par\r\n";
+    }
+    out += "}";
+    return out;
+}
+
+} // namespace
+
+class TestRtf : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readText_data();
+    void readText();
+    void roundTrip_data();
+    void roundTrip();
+    void writerEncoding_data();
+    void writerEncoding();
+    void readLists_data();
+    void readLists();
+    void readTableFromWordProcessor();
+    void readHeadings_data();
+    void readHeadings();
+    void readPictures_data();
+    void readPictures();
+    void malformed_data();
+    void malformed();
+    void randomJunk();
+    void insertKeepsSurroundings();
+    void largeDocumentReadsFast();
+    void largeTableReadsFast();
+};
+
+void TestRtf::readText_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("expected");
+
+    const QString privet = QStringLiteral("Привет");
+    QTest::newRow("cp1251 hex") << rtf("{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2}") << privet;
+    QTest::newRow("1251 is the default page")
+        << rtf("{\\rtf1\\ansi \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2}") << privet;
+    QTest::newRow("raw 1251 bytes") << QByteArray("{\\rtf1\\ansi\\ansicpg1251 \xcf\xf0\xe8\xe2\xe5\xf2}") << privet;
+    QTest::newRow("unicode uc1")
+        << rtf("{\\rtf1\\ansi\\uc1 \\u1055?\\u1088?\\u1080?\\u1074?\\u1077?\\u1090?}") << privet;
+    QTest::newRow("unicode uc0") << rtf("{\\rtf1\\ansi\\uc0 \\u1055 \\u1088 \\u1080 \\u1074 \\u1077 \\u1090 }")
+                                 << privet;
+    QTest::newRow("unicode uc2 with hex fallback")
+        << rtf("{\\rtf1\\ansi\\uc2\\u1055\\'3f\\'3f\\u1088\\'3f\\'3f\\u1080 ab\\u1074\\'3f\\'3f\\u1077\\'3f\\'3f\\u1090\\'3f\\'3f}")
+        << privet;
+    QTest::newRow("uc is scoped to its group")
+        << rtf("{\\rtf1\\ansi{\\uc2\\u1055\\'3f\\'3f}\\u1088?}") << QStringLiteral("Пр");
+    QTest::newRow("fcharset 204 under a western page")
+        << rtf("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fswiss\\fcharset204 Arial;}}\\f0 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2}")
+        << privet;
+    QTest::newRow("fcharset 0 is western under 1251")
+        << rtf("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset204 Arial;}}\\f0 caf\\'e9 \\f1 \\'e0}")
+        << QStringLiteral("café а");
+    QTest::newRow("deff font gives the charset")
+        << rtf("{\\rtf1\\ansi\\ansicpg1252\\deff1{\\fonttbl{\\f0\\fcharset0 A;}{\\f1\\fcharset204 B;}}\\'e0}")
+        << QStringLiteral("а");
+    QTest::newRow("cp866") << rtf("{\\rtf1\\ansi\\ansicpg866 \\'8f\\'e0\\'a8\\'a2\\'a5\\'e2}") << privet;
+    QTest::newRow("cp1250") << rtf("{\\rtf1\\ansi\\ansicpg1250 \\'9a\\'e8}") << QStringLiteral("šč");
+    QTest::newRow("cp1252 table") << rtf("{\\rtf1\\ansi\\ansicpg1252 \\'80\\'93x\\'94}") << QStringLiteral("€“x”");
+    QTest::newRow("unknown page falls back to 1251") << rtf("{\\rtf1\\ansi\\ansicpg4242 \\'e0}") << QStringLiteral("а");
+    QTest::newRow("surrogate pair") << rtf("{\\rtf1\\ansi\\u-10179?\\u-8704?!}") << QStringLiteral("😀!");
+    QTest::newRow("lone surrogate") << rtf("{\\rtf1\\ansi\\u-10179?x}") << QStringLiteral("\uFFFDx");
+    QTest::newRow("escapes") << rtf("{\\rtf1 a\\{b\\}c\\\\d}") << QStringLiteral("a{b}c\\d");
+    QTest::newRow("special characters")
+        << rtf("{\\rtf1 \\emdash\\endash\\lquote\\rquote\\ldblquote\\rdblquote\\bullet\\~x}")
+        << QStringLiteral("—–‘’“”•\u00A0x");
+    QTest::newRow("tab and line") << rtf("{\\rtf1 a\\tab b\\line c}") << QStringLiteral("a\tb\u2028c");
+    QTest::newRow("paragraphs") << rtf("{\\rtf1 a\\par b\\par\r\nc}") << QStringLiteral("a\nb\nc");
+    QTest::newRow("newlines in source are not text") << rtf("{\\rtf1 a\r\nb\nc}") << QStringLiteral("abc");
+    QTest::newRow("field result, not instruction")
+        << rtf("{\\rtf1 see {\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt link}} end}")
+        << QStringLiteral("see link end");
+    QTest::newRow("unknown ignorable destination")
+        << rtf("{\\rtf1 a{\\*\\somethingnew {nested} text}b}") << QStringLiteral("ab");
+    QTest::newRow("info, header, footnote skipped")
+        << rtf("{\\rtf1{\\info{\\title T}{\\author A}}{\\header H}a{\\footnote F}b}") << QStringLiteral("ab");
+    QTest::newRow("list texts skipped")
+        << rtf("{\\rtf1{\\pntext\\f1\\'B7\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\'B7}}a\\par{\\listtext 1.\\tab}b}")
+        << QStringLiteral("a\nb");
+    QTest::newRow("hidden text") << rtf("{\\rtf1 a{\\v hidden}b\\v c\\v0 d}") << QStringLiteral("abd");
+    QTest::newRow("bin in a skipped group")
+        << rtf("{\\rtf1 a{\\*\\blob\\bin4 }}{x}b}") << QStringLiteral("ab");
+    QTest::newRow("object result")
+        << rtf("{\\rtf1 a{\\object\\objemb{\\*\\objclass Paint}{\\*\\objdata 0102}{\\result shown}}b}")
+        << QStringLiteral("ashownb");
+    QTest::newRow("font name in 1251")
+        << rtf("{\\rtf1{\\fonttbl{\\f0\\fcharset204 \\'d8\\'f0\\'e8\\'f4\\'f2;}}\\f0 x}") << QStringLiteral("x");
+    QTest::newRow("page break") << rtf("{\\rtf1 a\\page b}") << QStringLiteral("a\nb");
+    QTest::newRow("empty document") << rtf("{\\rtf1}") << QString();
+}
+
+void TestRtf::readText()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QString, expected);
+    QTextDocument doc;
+    QString error;
+    QVERIFY2(qw::readRtf(input, &doc, &error), qPrintable(error));
+    QCOMPARE(blockTexts(doc), expected);
+}
+
+void TestRtf::roundTrip_data()
+{
+    QTest::addColumn<Builder>("build");
+    QTest::addColumn<bool>("headingStyles");
+
+    auto text = [](const QString& s, const QTextCharFormat& f = {}) {
+        return Builder([s, f](QTextDocument* d) { QTextCursor(d).insertText(s, f); });
+    };
+    QTest::newRow("cyrillic") << text(QStringLiteral("Съешь же ещё этих мягких французских булок, ёЁ №5 «—» …"))
+                              << false;
+    QTest::newRow("outside 1251") << text(QStringLiteral("café ñ Ω ₴ 中文 😀 ґ")) << false;
+    QTest::newRow("special characters")
+        << text(QStringLiteral("a\tb\u2028c {x} \\y\u00A0z soft\u00ADhyphen non\u2011break")) << false;
+
+    const QList<std::pair<const char*, std::function<void(QTextCharFormat&)>>> formats = {
+        {"bold", [](QTextCharFormat& f) { f.setFontWeight(QFont::Bold); }},
+        {"italic", [](QTextCharFormat& f) { f.setFontItalic(true); }},
+        {"underline", [](QTextCharFormat& f) { f.setFontUnderline(true); }},
+        {"strike", [](QTextCharFormat& f) { f.setFontStrikeOut(true); }},
+        {"size", [](QTextCharFormat& f) { f.setFontPointSize(17.5); }},
+        {"font", [](QTextCharFormat& f) { f.setFontFamilies({QStringLiteral("Arial")}); }},
+        {"colour", [](QTextCharFormat& f) { f.setForeground(QColor(0, 0, 255)); }},
+        {"highlight", [](QTextCharFormat& f) { f.setBackground(QColor(255, 255, 0)); }},
+        {"superscript", [](QTextCharFormat& f) { f.setVerticalAlignment(QTextCharFormat::AlignSuperScript); }},
+        {"subscript", [](QTextCharFormat& f) { f.setVerticalAlignment(QTextCharFormat::AlignSubScript); }},
+        {"all at once", [](QTextCharFormat& f) {
+             f.setFontWeight(QFont::Bold);
+             f.setFontItalic(true);
+             f.setFontUnderline(true);
+             f.setFontStrikeOut(true);
+             f.setFontPointSize(9);
+             f.setForeground(QColor(200, 10, 10));
+         }},
+    };
+    for (const auto& [name, set] : formats) {
+        const QTextCharFormat f = charFormat(set);
+        QTest::newRow(name) << Builder([f](QTextDocument* d) {
+            QTextCursor c(d);
+            c.insertText(QStringLiteral("до "));
+            c.insertText(QStringLiteral("формат"), f);
+            c.insertText(QStringLiteral(" после"), QTextCharFormat());
+        }) << false;
+    }
+
+    const QList<std::pair<const char*, Qt::Alignment>> aligns = {
+        {"align left", Qt::AlignLeft},
+        {"align center", Qt::AlignHCenter},
+        {"align right", Qt::AlignRight},
+        {"align justify", Qt::AlignJustify},
+    };
+    for (const auto& [name, align] : aligns) {
+        QTest::newRow(name) << Builder([align](QTextDocument* d) {
+            QTextCursor c(d);
+            c.insertText(QStringLiteral("первый"));
+            QTextBlockFormat bf;
+            bf.setAlignment(align);
+            c.insertBlock(bf);
+            c.insertText(QStringLiteral("второй"));
+        }) << false;
+    }
+    QTest::newRow("indents and spacing") << Builder([](QTextDocument* d) {
+        QTextCursor c(d);
+        QTextBlockFormat bf;
+        bf.setLeftMargin(48);
+        bf.setRightMargin(24);
+        bf.setTextIndent(-12);
+        bf.setTopMargin(8);
+        bf.setBottomMargin(6);
+        bf.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
+        c.setBlockFormat(bf);
+        c.insertText(QStringLiteral("абзац с отступами"));
+        QTextBlockFormat fixed;
+        fixed.setLineHeight(20, QTextBlockFormat::FixedHeight);
+        c.insertBlock(fixed);
+        c.insertText(QStringLiteral("строка"));
+    }) << false;
+    QTest::newRow("page break") << Builder([](QTextDocument* d) {
+        QTextCursor c(d);
+        c.insertText(QStringLiteral("страница 1"));
+        QTextBlockFormat bf;
+        bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        c.insertBlock(bf);
+        c.insertText(QStringLiteral("страница 2"));
+    }) << false;
+    QTest::newRow("empty paragraphs") << Builder([](QTextDocument* d) {
+        QTextCursor c(d);
+        c.insertBlock();
+        c.insertText(QStringLiteral("x"));
+        c.insertBlock();
+        c.insertBlock();
+    }) << false;
+    for (bool styles : {false, true}) {
+        QTest::newRow(styles ? "headings with styles" : "headings without styles") << Builder([](QTextDocument* d) {
+            QTextCursor c(d);
+            for (int level = 1; level <= 3; ++level) {
+                QTextBlockFormat bf;
+                bf.setHeadingLevel(level);
+                if (level > 1)
+                    c.insertBlock(bf);
+                else
+                    c.setBlockFormat(bf);
+                c.insertText(QStringLiteral("Глава %1").arg(level));
+            }
+            c.insertBlock(QTextBlockFormat());
+            c.insertText(QStringLiteral("текст"));
+        }) << styles;
+    }
+
+    const QList<std::pair<const char*, QTextListFormat::Style>> listStyles = {
+        {"bullets", QTextListFormat::ListDisc},
+        {"decimal", QTextListFormat::ListDecimal},
+        {"lower alpha", QTextListFormat::ListLowerAlpha},
+        {"upper alpha", QTextListFormat::ListUpperAlpha},
+        {"lower roman", QTextListFormat::ListLowerRoman},
+        {"upper roman", QTextListFormat::ListUpperRoman},
+    };
+    for (const auto& [name, style] : listStyles) {
+        QTest::newRow(name) << Builder([style](QTextDocument* d) {
+            QTextCursor c(d);
+            c.insertText(QStringLiteral("перед"));
+            c.insertBlock();
+            QTextListFormat lf;
+            lf.setStyle(style);
+            c.createList(lf);
+            c.insertText(QStringLiteral("один"));
+            c.insertBlock();
+            c.insertText(QStringLiteral("два"));
+            c.insertBlock(QTextBlockFormat());
+            c.insertText(QStringLiteral("после"));
+        }) << false;
+    }
+    QTest::newRow("nested and separate lists") << Builder([](QTextDocument* d) {
+        QTextCursor c(d);
+        QTextListFormat outer;
+        outer.setStyle(QTextListFormat::ListDecimal);
+        QTextList* first = c.createList(outer);
+        c.insertText(QStringLiteral("1"));
+        c.insertBlock();
+        QTextListFormat inner;
+        inner.setStyle(QTextListFormat::ListDisc);
+        inner.setIndent(2);
+        c.createList(inner);
+        c.insertText(QStringLiteral("1.a"));
+        c.insertBlock();
+        first->add(c.block());
+        c.insertText(QStringLiteral("2"));
+        c.insertBlock(QTextBlockFormat());
+        c.insertText(QStringLiteral("между"));
+        c.insertBlock();
+        c.createList(outer);
+        c.insertText(QStringLiteral("новый 1"));
+    }) << false;
+    QTest::newRow("table") << Builder([](QTextDocument* d) {
+        QTextCursor c(d);
+        c.insertText(QStringLiteral("до таблицы"));
+        QTextTableFormat tf;
+        tf.setBorder(1);
+        tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        QTextTable* t = c.insertTable(2, 3, tf);
+        const QStringList cells = {QStringLiteral("А"), QStringLiteral("Б"), QString(),
+                                   QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+        for (int i = 0; i < 6; ++i) {
+            QTextCursor cc = t->cellAt(i / 3, i % 3).firstCursorPosition();
+            QTextCharFormat f;
+            if (i == 1)
+                f.setFontWeight(QFont::Bold);
+            cc.insertText(cells[i], f);
+            if (i == 4) {
+                cc.insertBlock();
+                cc.insertText(QStringLiteral("второй абзац"));
+            }
+        }
+        c = QTextCursor(d);
+        c.movePosition(QTextCursor::End);
+        c.insertText(QStringLiteral("после таблицы"));
+    }) << false;
+    QTest::newRow("table first, two tables") << Builder([](QTextDocument* d) {
+        QTextCursor c(d);
+        QTextTableFormat tf;
+        tf.setBorder(0);
+        QTextTable* t = c.insertTable(1, 2, tf);
+        t->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("x"));
+        c.movePosition(QTextCursor::End);
+        QTextTable* t2 = c.insertTable(2, 1, tf);
+        t2->cellAt(1, 0).firstCursorPosition().insertText(QStringLiteral("y"));
+    }) << false;
+    QTest::newRow("picture") << Builder([](QTextDocument* d) {
+        d->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("pic")), testImage(20, 12));
+        QTextCursor c(d);
+        c.insertText(QStringLiteral("рисунок: "));
+        QTextImageFormat f;
+        f.setName(QStringLiteral("pic"));
+        c.insertImage(f);
+        c.insertBlock();
+        f.setWidth(40);
+        f.setHeight(24);
+        c.insertImage(f);
+    }) << false;
+}
+
+void TestRtf::roundTrip()
+{
+    QFETCH(Builder, build);
+    QFETCH(bool, headingStyles);
+    QTextDocument original;
+    original.setDefaultFont(QFont(QStringLiteral("Times New Roman"), 12));
+    build(&original);
+
+    qw::RtfWriteOptions options;
+    options.headingStyles = headingStyles;
+    const QByteArray data = qw::writeRtf(original, options);
+
+    QTextDocument back;
+    back.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    QString error;
+    QVERIFY2(qw::readRtf(data, &back, &error), qPrintable(error));
+    QCOMPARE(dumpDocument(back), dumpDocument(original));
+
+    // Writing what was read gives the same file again.
+    back.setDefaultFont(original.defaultFont());
+    QCOMPARE(qw::writeRtf(back, options), data);
+}
+
+void TestRtf::writerEncoding_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("cyrillic as 1251 bytes") << QStringLiteral("Привет") << QByteArray("\\'cf\\'f0\\'e8\\'e2\\'e5\\'f2");
+    QTest::newRow("yo and number sign") << QStringLiteral("Ёё№") << QByteArray("\\'a8\\'b8\\'b9");
+    QTest::newRow("latin outside 1251") << QStringLiteral("é") << QByteArray("\\u233?");
+    QTest::newRow("negative unicode above 32767") << QStringLiteral("\uFB01") << QByteArray("\\u-1279?");
+    QTest::newRow("surrogates") << QStringLiteral("😀") << QByteArray("\\u-10179?\\u-8704?");
+    QTest::newRow("braces and backslash") << QStringLiteral("{\\}") << QByteArray("\\{\\\\\\}");
+    QTest::newRow("tab") << QStringLiteral("a\tb") << QByteArray("a\\tab b");
+}
+
+void TestRtf::writerEncoding()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, expected);
+    QTextDocument doc;
+    QTextCursor(&doc).insertText(text);
+    const QByteArray data = qw::writeRtf(doc);
+    QVERIFY(data.startsWith("{\\rtf1\\ansi\\ansicpg1251"));
+    QVERIFY2(data.contains(expected), data.constData());
+    for (char c : data)
+        QVERIFY2(static_cast<unsigned char>(c) < 0x80, "RTF output must be 7-bit");
+}
+
+void TestRtf::readLists_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QList<int>>("styles"); // per block, 0 when not in a list
+    QTest::addColumn<QList<int>>("listIds"); // per block, which list (0 none)
+
+    const int disc = QTextListFormat::ListDisc;
+    const int dec = QTextListFormat::ListDecimal;
+    const int lalpha = QTextListFormat::ListLowerAlpha;
+    QTest::newRow("rich-edit bullets")
+        << rtf("{\\rtf1{\\pntext\\f1\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'B7}}\\fi-720\\li720 one\\par"
+               "{\\pntext\\f1\\'B7\\tab}two\\par\\pard plain}")
+        << QList<int>{disc, disc, 0} << QList<int>{1, 1, 0};
+    QTest::newRow("rich-edit numbering")
+        << rtf("{\\rtf1\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta.}} a\\par b\\par\\pard c\\par"
+               "{\\*\\pn\\pnlvlbody\\pnlcltr{\\pntxta)}} d}")
+        << QList<int>{dec, dec, 0, lalpha} << QList<int>{1, 1, 0, 2};
+    QTest::newRow("word processor list table")
+        << rtf("{\\rtf1{\\*\\listtable{\\list\\listtemplateid5{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}"
+               "{\\levelnumbers\\'01;}}{\\listlevel\\levelnfc4{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}}"
+               "{\\listname ;}\\listid77}{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\u8226 ?;}}\\listid78}}"
+               "{\\*\\listoverridetable{\\listoverride\\listid77\\listoverridecount0\\ls1}"
+               "{\\listoverride\\listid78\\listoverridecount0\\ls2}}"
+               "\\pard\\ls1{\\listtext 1.\\tab}first\\par\\pard\\ls1\\ilvl1{\\listtext a.\\tab}sub\\par"
+               "\\pard\\ls1 second\\par\\pard text\\par\\pard\\ls2 dot\\par\\pard\\ls1 third}")
+        << QList<int>{dec, lalpha, dec, 0, disc, dec} << QList<int>{1, 2, 1, 0, 3, 1};
+    QTest::newRow("unknown list number is a bullet")
+        << rtf("{\\rtf1\\pard\\ls9 x}") << QList<int>{disc} << QList<int>{1};
+}
+
+void TestRtf::readLists()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QList<int>, styles);
+    QFETCH(QList<int>, listIds);
+    QTextDocument doc;
+    QString error;
+    QVERIFY2(qw::readRtf(input, &doc, &error), qPrintable(error));
+    QCOMPARE(doc.blockCount(), styles.size());
+    QList<QTextList*> seen;
+    int i = 0;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next(), ++i) {
+        QTextList* list = b.textList();
+        QCOMPARE(list ? int(list->format().style()) : 0, styles[i]);
+        int id = 0;
+        if (list) {
+            if (!seen.contains(list))
+                seen << list;
+            id = int(seen.indexOf(list)) + 1;
+        }
+        QCOMPARE(id, listIds[i]);
+    }
+}
+
+void TestRtf::readTableFromWordProcessor()
+{
+    // Row definitions before the cells, \pard\intbl per paragraph, a second
+    // row with one more cell, and text right after the table.
+    const QByteArray input = rtf(
+        "{\\rtf1\\ansi\\ansicpg1251 before\\par"
+        "\\trowd\\trgaph108\\trleft-108\\clbrdrt\\brdrs\\brdrw10\\cellx2000\\cellx4000\r\n"
+        "\\pard\\plain\\intbl \\'e0\\cell\\pard\\plain\\intbl {\\b b}\\par second\\cell\\pard\\plain\\intbl\\row\r\n"
+        "\\trowd\\cellx1000\\cellx2000\\cellx3000\\pard\\intbl 1\\cell 2\\cell 3\\cell\\row\r\n"
+        "\\pard after}");
+    QTextDocument doc;
+    QString error;
+    QVERIFY2(qw::readRtf(input, &doc, &error), qPrintable(error));
+    QTextTable* table = nullptr;
+    for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
+        if (auto* t = qobject_cast<QTextTable*>(it.currentFrame()))
+            table = t;
+    }
+    QVERIFY(table);
+    QCOMPARE(table->rows(), 2);
+    QCOMPARE(table->columns(), 3);
+    auto cellText = [&](int r, int c) {
+        QTextCursor cur = table->cellAt(r, c).firstCursorPosition();
+        cur.setPosition(table->cellAt(r, c).lastPosition(), QTextCursor::KeepAnchor);
+        return cur.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('|'));
+    };
+    QCOMPARE(cellText(0, 0), QStringLiteral("а"));
+    QCOMPARE(cellText(0, 1), QStringLiteral("b|second"));
+    QCOMPARE(cellText(0, 2), QString());
+    QCOMPARE(cellText(1, 2), QStringLiteral("3"));
+    QCOMPARE(table->format().border() > 0, true);
+    QCOMPARE(table->format().columnWidthConstraints().value(0).rawValue(), 2000 / 15.0);
+    QCOMPARE(doc.begin().text(), QStringLiteral("before"));
+    QCOMPARE(doc.lastBlock().text(), QStringLiteral("after"));
+}
+
+void TestRtf::readHeadings_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QList<int>>("levels");
+
+    QTest::newRow("style names") << rtf("{\\rtf1{\\stylesheet{Normal;}{\\s1\\b heading 1;}{\\s2 heading 2,H2;}"
+                                        "{\\s7 Body;}}\\pard\\s1 A\\par\\pard\\s2 B\\par\\pard\\s7 C\\par\\pard D}")
+                                 << QList<int>{1, 2, 0, 0};
+    QTest::newRow("outline levels") << rtf("{\\rtf1{\\stylesheet{\\s5\\outlinelevel2 Mine;}}\\pard\\outlinelevel0 A"
+                                           "\\par\\pard\\s5 B\\par\\pard C}")
+                                    << QList<int>{1, 3, 0};
+    QTest::newRow("russian style names")
+        << rtf("{\\rtf1{\\stylesheet{\\s2 \\'c7\\'e0\\'e3\\'ee\\'eb\\'ee\\'e2\\'ee\\'ea 2;}}\\pard\\s2 A}")
+        << QList<int>{2};
+}
+
+void TestRtf::readHeadings()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QList<int>, levels);
+    QTextDocument doc;
+    QString error;
+    QVERIFY2(qw::readRtf(input, &doc, &error), qPrintable(error));
+    QList<int> got;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        got << b.blockFormat().headingLevel();
+    QCOMPARE(got, levels);
+}
+
+void TestRtf::readPictures_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QSize>("shown"); // invalid: no picture expected
+
+    const QImage img = testImage(16, 8);
+    const QByteArray png = encodeImage(img, "PNG").toHex();
+    const QByteArray jpeg = encodeImage(img, "JPEG").toHex();
+    QTest::newRow("png natural size") << QByteArray("{\\rtf1{\\pict\\pngblip\\picw16\\pich8 " + png + "}}")
+                                      << QSize(16, 8);
+    QTest::newRow("png goal size") << QByteArray("{\\rtf1{\\pict\\pngblip\\picwgoal480\\pichgoal240 " + png + "}}")
+                                   << QSize(32, 16);
+    QTest::newRow("png scaled") << QByteArray("{\\rtf1{\\pict\\pngblip\\picscalex50\\picscaley200 " + png + "}}")
+                                << QSize(8, 16);
+    QTest::newRow("jpeg") << QByteArray("{\\rtf1{\\pict\\jpegblip " + jpeg + "}}") << QSize(16, 8);
+    QTest::newRow("word shape picture")
+        << QByteArray("{\\rtf1{\\*\\shppict{\\pict{\\*\\picprop{\\sp{\\sn a}{\\sv 1}}}\\pngblip " + png
+                      + "}}{\\nonshppict{\\pict\\wmetafile8 0100}}}")
+        << QSize(16, 8);
+    const QByteArray raw = encodeImage(img, "PNG");
+    QTest::newRow("binary data")
+        << QByteArray("{\\rtf1{\\pict\\pngblip\\bin" + QByteArray::number(raw.size()) + " " + raw + "}}") << QSize(16, 8);
+    QTest::newRow("metafile is left out") << QByteArray("{\\rtf1 a{\\pict\\wmetafile8 0100090000}b}") << QSize();
+    QTest::newRow("broken png is left out") << QByteArray("{\\rtf1{\\pict\\pngblip 89504e470d0a1a0a0000}}") << QSize();
+
+    // A PNG header that claims 40000 x 40000 pixels must not be decoded.
+    QByteArray bomb = QByteArray::fromHex("89504e470d0a1a0a0000000d49484452");
+    bomb += QByteArray::fromHex("00009c4000009c400802000000");
+    bomb += QByteArray(4, '\0');
+    QTest::newRow("huge picture is left out") << QByteArray("{\\rtf1{\\pict\\pngblip " + bomb.toHex() + "}}")
+                                              << QSize();
+}
+
+void TestRtf::readPictures()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QSize, shown);
+    QTextDocument doc;
+    QString error;
+    QVERIFY2(qw::readRtf(input, &doc, &error), qPrintable(error));
+    QTextImageFormat found;
+    bool hasImage = false;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().isImageFormat()) {
+                found = it.fragment().charFormat().toImageFormat();
+                hasImage = true;
+            }
+        }
+    }
+    QCOMPARE(hasImage, shown.isValid());
+    if (!shown.isValid())
+        return;
+    QCOMPARE(QSize(qRound(found.width()), qRound(found.height())), shown);
+    const QImage image = doc.resource(QTextDocument::ImageResource, QUrl(found.name())).value<QImage>();
+    QCOMPARE(image.size(), QSize(16, 8));
+    QCOMPARE(QColor(image.pixel(1, 1)).red() > 200, true);
+}
+
+void TestRtf::malformed_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("text"); // what must have been read
+
+    QTest::newRow("not rtf") << QByteArray("hello world") << false << QString();
+    QTest::newRow("empty") << QByteArray() << false << QString();
+    QTest::newRow("truncated text") << rtf("{\\rtf1\\ansi {\\b Hello} wor") << false << QStringLiteral("Hello wor");
+    QTest::newRow("truncated after backslash") << rtf("{\\rtf1 abc\\") << false << QStringLiteral("abc");
+    QTest::newRow("truncated hex") << rtf("{\\rtf1 ab\\'c") << false << QStringLiteral("ab");
+    QTest::newRow("unclosed groups") << rtf("{\\rtf1 {\\b bold {\\i it") << false << QStringLiteral("bold it");
+    QTest::newRow("extra closing braces") << rtf("{\\rtf1 a}}}b") << true << QStringLiteral("a");
+    QTest::newRow("huge bin") << rtf("{\\rtf1 a\\bin999999999999 xyz}") << false << QStringLiteral("a");
+    QTest::newRow("negative bin") << rtf("{\\rtf1 a\\bin-5 xyz}") << false << QStringLiteral("a");
+    QTest::newRow("bin in picture past the end") << rtf("{\\rtf1 a{\\pict\\pngblip\\bin100 xx}}") << false
+                                                 << QStringLiteral("a");
+    QTest::newRow("huge parameters")
+        << rtf("{\\rtf1\\fs99999999999999999999 {\\uc99999999\\u99999999999 a}\\f-2147483649 b\\cellx-99999 c}") << true
+        << QStringLiteral("b");
+    QTest::newRow("huge cell edges")
+        << rtf("{\\rtf1\\trowd\\cellx2000\\cellx1077777777777777777700\\intbl a\\cell b\\cell\\row"
+               "\\trowd\\cellx-2147483648\\cellx2147483647\\intbl c\\cell\\row}")
+        << true << QStringLiteral("a\nb\nc");
+    QTest::newRow("truncated picture") << rtf("{\\rtf1 a{\\pict\\pngblip 89504e47") << false << QStringLiteral("a");
+    QTest::newRow("truncated table") << rtf("{\\rtf1 a\\par\\trowd\\cellx100\\intbl x\\cell y") << false
+                                     << QStringLiteral("a\nx\ny");
+    QTest::newRow("long control word") << QByteArray("{\\rtf1 \\" + QByteArray(100000, 'a') + " z}") << true
+                                       << QStringLiteral("z");
+    QTest::newRow("deep nesting") << QByteArray("{\\rtf1 a" + QByteArray(200000, '{') + "b") << false
+                                  << QStringLiteral("a");
+    QTest::newRow("nesting within the limit")
+        << QByteArray("{\\rtf1 a" + QByteArray(900, '{') + "b" + QByteArray(900, '}') + "}") << true
+        << QStringLiteral("ab");
+    QTest::newRow("many columns and cells")
+        << QByteArray("{\\rtf1\\trowd" + QByteArray("\\cellx1").repeated(10000) + "\\intbl"
+                      + QByteArray("x\\cell").repeated(5000) + "\\row}")
+        << true << QString();
+    QTest::newRow("many table entries")
+        << QByteArray("{\\rtf1{\\colortbl" + QByteArray("\\red1;").repeated(100000) + "}{\\fonttbl"
+                      + QByteArray("\\f1 a;\\f2 b;").repeated(50000) + "}z}")
+        << true << QStringLiteral("z");
+}
+
+void TestRtf::malformed()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(bool, ok);
+    QFETCH(QString, text);
+    QTextDocument doc;
+    QString error;
+    QElapsedTimer timer;
+    timer.start();
+    const bool result = qw::readRtf(input, &doc, &error);
+    QVERIFY2(timer.elapsed() < 3000, qPrintable(QStringLiteral("took %1 ms").arg(timer.elapsed())));
+    QCOMPARE(result, ok);
+    QCOMPARE(error.isEmpty(), ok);
+    if (!ok)
+        QVERIFY(error.startsWith(QStringLiteral("Ошибка RTF")));
+    if (!text.isEmpty())
+        QVERIFY2(doc.toPlainText().contains(text), qPrintable(doc.toPlainText().left(200)));
+    // Whatever was read can be written and read again.
+    QTextDocument back;
+    QVERIFY(qw::readRtf(qw::writeRtf(doc), &back, &error));
+    QCOMPARE(back.toPlainText(), doc.toPlainText());
+}
+
+// Random bytes after a valid start, and random mixes of RTF tokens: never a
+// crash, always within a bounded time.
+void TestRtf::randomJunk()
+{
+    QRandomGenerator rng(20240601);
+    const QList<QByteArray> tokens = {"{", "}", "\\par ", "\\cell ", "\\row ", "\\trowd", "\\cellx500", "\\intbl ",
+                                      "\\pict ", "\\pngblip ", "\\bin3 ", "\\u-5?", "\\uc3 ", "\\'e0", "\\'z",
+                                      "\\*\\x ", "\\ls1 ", "\\pn ", "\\pnlvlblt ", "\\fonttbl ", "\\f1 ", ";", "a",
+                                      "\\page ", "\\b ", "\\fs-3 ", "\\listtable ", "\\list ", "\\listlevel ",
+                                      "\\field ", "\\fldrslt ", "\\object ", "\\result ", "\\colortbl ", "\\s1 ",
+                                      "\\stylesheet ", "\\outlinelevel1 ", "\\nestcell ", "\\line ", "\\\\", "\\{"};
+    for (int round = 0; round < 300; ++round) {
+        QByteArray input = "{\\rtf1 ";
+        const int n = int(rng.bounded(400));
+        for (int i = 0; i < n; ++i) {
+            if (round % 3 == 0)
+                input += char(rng.bounded(256));
+            else
+                input += tokens[int(rng.bounded(tokens.size()))];
+        }
+        QTextDocument doc;
+        QString error;
+        qw::readRtf(input, &doc, &error);
+        QTextDocument back;
+        QVERIFY(qw::readRtf(qw::writeRtf(doc), &back, &error));
+        QCOMPARE(back.toPlainText(), doc.toPlainText());
+    }
+}
+
+void TestRtf::insertKeepsSurroundings()
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    c.insertText(QStringLiteral("начало конец"));
+    doc.setUndoRedoEnabled(true);
+    c.setPosition(7);
+    QString error;
+    const QByteArray pict = encodeImage(testImage(4, 4), "PNG").toHex();
+    QVERIFY(qw::insertRtf(c, "{\\rtf1 {\\b \\'f1\\'e5\\'f0\\'e5\\'e4\\'e8\\'ed\\'e0}{\\pict\\pngblip " + pict + "} }",
+                          &error));
+    QCOMPARE(doc.toPlainText(), QStringLiteral("начало середина\uFFFC конец"));
+    QCOMPARE(doc.blockCount(), 1);
+    QTextCursor probe(&doc);
+    probe.setPosition(9);
+    QCOMPARE(probe.charFormat().fontWeight(), int(QFont::Bold));
+    // The picture's data travelled with it.
+    probe.setPosition(16);
+    const QString name = probe.charFormat().toImageFormat().name();
+    QVERIFY(!doc.resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>().isNull());
+    // One edit, one undo step.
+    doc.undo();
+    QCOMPARE(doc.toPlainText(), QStringLiteral("начало конец"));
+}
+
+void TestRtf::largeDocumentReadsFast()
+{
+    const QByteArray data = largeRtf(5 * 1024 * 1024);
+    QTextDocument doc;
+    QString error;
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY2(qw::readRtf(data, &doc, &error), qPrintable(error));
+    const qint64 ms = timer.elapsed();
+    qInfo("read %lld bytes in %lld ms, %d paragraphs", qlonglong(data.size()), qlonglong(ms), doc.blockCount());
+    QVERIFY(doc.blockCount() > 10000);
+    QVERIFY2(ms < 1000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+    QVERIFY(doc.begin().text().startsWith(QStringLiteral("Программа обучения раздел 1 plain latin")));
+
+    timer.restart();
+    const QByteArray written = qw::writeRtf(doc);
+    qInfo("wrote %lld bytes in %lld ms", qlonglong(written.size()), qlonglong(timer.elapsed()));
+}
+
+void TestRtf::largeTableReadsFast()
+{
+    QByteArray data = "{\\rtf1\\ansi\\ansicpg1251 ";
+    while (data.size() < 5 * 1024 * 1024)
+        data += "\\trowd\\cellx1000\\cellx2000\\cellx3000\\pard\\intbl \\'e0\\'e1\\cell b\\cell{\\i c}\\cell\\row\r\n";
+    data += "\\pard end}";
+    QTextDocument doc;
+    QString error;
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY2(qw::readRtf(data, &doc, &error), qPrintable(error));
+    const qint64 ms = timer.elapsed();
+    qInfo("table document: %lld bytes in %lld ms", qlonglong(data.size()), qlonglong(ms));
+    QVERIFY2(ms < 3000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+    QCOMPARE(doc.lastBlock().text(), QStringLiteral("end"));
+}
+
+int runTestRtf(int argc, char** argv)
+{
+    TestRtf test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_rtf.moc"
