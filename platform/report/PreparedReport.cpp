@@ -1,0 +1,286 @@
+#include "platform/report/PreparedReport.h"
+
+#include "platform/report/ReportError.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <zlib.h>
+
+namespace qw {
+
+namespace {
+
+const char kMagic[4] = {'Q', 'W', 'P', 'R'};
+constexpr quint16 kVersion = 1;
+constexpr int kHeaderSize = 4 + 2 + 2 + 8 + 4;
+constexpr double kMaxCoord = 100000; // mm
+// The smallest item in the payload: kind, six doubles, colour, font, empty text.
+constexpr qsizetype kMinItemBytes = 1 + 6 * 8 + 4 + 4 + 4;
+
+class Out {
+public:
+    void u8(quint8 v) { m_b.append(char(v)); }
+    void u32(quint32 v)
+    {
+        char b[4];
+        qToLittleEndian(v, b);
+        m_b.append(b, 4);
+    }
+    void f64(double v)
+    {
+        quint64 u;
+        std::memcpy(&u, &v, 8);
+        char b[8];
+        qToLittleEndian(u, b);
+        m_b.append(b, 8);
+    }
+    void str(const QString& s)
+    {
+        const QByteArray u = s.toUtf8();
+        u32(quint32(u.size()));
+        m_b.append(u);
+    }
+    QByteArray& bytes() { return m_b; }
+
+private:
+    QByteArray m_b;
+};
+
+[[noreturn]] void broken(const QString& what)
+{
+    throw ReportError(QStringLiteral("Подготовленный отчет поврежден: %1.").arg(what));
+}
+
+class In {
+public:
+    explicit In(const QByteArray& b) : m_b(b) {}
+    qsizetype left() const { return m_b.size() - m_pos; }
+    void need(qsizetype n) const
+    {
+        if (n < 0 || left() < n)
+            broken(QStringLiteral("данные обрываются"));
+    }
+    quint8 u8()
+    {
+        need(1);
+        return quint8(m_b[m_pos++]);
+    }
+    quint32 u32()
+    {
+        need(4);
+        const quint32 v = qFromLittleEndian<quint32>(m_b.constData() + m_pos);
+        m_pos += 4;
+        return v;
+    }
+    double f64()
+    {
+        need(8);
+        const quint64 u = qFromLittleEndian<quint64>(m_b.constData() + m_pos);
+        m_pos += 8;
+        double v;
+        std::memcpy(&v, &u, 8);
+        if (!std::isfinite(v) || std::fabs(v) > kMaxCoord)
+            broken(QStringLiteral("недопустимое число"));
+        return v;
+    }
+    QString str()
+    {
+        const quint32 n = u32();
+        need(qsizetype(n));
+        const QString s = QString::fromUtf8(m_b.constData() + m_pos, qsizetype(n));
+        m_pos += n;
+        return s;
+    }
+    // A count of records, each at least minBytes long, must fit in what is left.
+    quint32 count(qsizetype minBytes)
+    {
+        const quint32 n = u32();
+        if (qsizetype(n) * minBytes > left())
+            broken(QStringLiteral("неверное число записей"));
+        return n;
+    }
+
+private:
+    const QByteArray& m_b;
+    qsizetype m_pos = 0;
+};
+
+QString fontKey(const PreparedFont& f)
+{
+    return QStringLiteral("%1|%2|%3%4%5%6")
+        .arg(f.family)
+        .arg(f.size, 0, 'g', 10)
+        .arg(int(f.bold))
+        .arg(int(f.italic))
+        .arg(int(f.underline))
+        .arg(int(f.strikeOut));
+}
+
+} // namespace
+
+quint32 PreparedReport::fontIndex(const PreparedFont& f)
+{
+    if (m_fontIndex.size() != fonts.size()) {
+        m_fontIndex.clear();
+        for (int i = 0; i < fonts.size(); ++i)
+            m_fontIndex.insert(fontKey(fonts[i]), quint32(i));
+    }
+    const QString key = fontKey(f);
+    auto it = m_fontIndex.constFind(key);
+    if (it != m_fontIndex.constEnd())
+        return *it;
+    fonts.append(f);
+    const quint32 idx = quint32(fonts.size() - 1);
+    m_fontIndex.insert(key, idx);
+    return idx;
+}
+
+QString PreparedReport::pageText(int page) const
+{
+    if (page < 0 || page >= pages.size())
+        return {};
+    QList<const PreparedItem*> texts;
+    for (const PreparedItem& it : pages[page].items)
+        if (it.kind == PreparedItem::Kind::Text)
+            texts.append(&it);
+    auto base = [](const PreparedItem* i) { return i->rect.top() + i->baseline; };
+    std::stable_sort(texts.begin(), texts.end(), [&](const PreparedItem* a, const PreparedItem* b) {
+        if (std::fabs(base(a) - base(b)) > 0.5)
+            return base(a) < base(b);
+        return a->rect.left() < b->rect.left();
+    });
+    QString out;
+    double lastBase = -1e9;
+    for (const PreparedItem* i : texts) {
+        if (!out.isEmpty())
+            out += std::fabs(base(i) - lastBase) > 0.5 ? QLatin1Char('\n') : QLatin1Char(' ');
+        out += i->text;
+        lastBase = base(i);
+    }
+    return out;
+}
+
+QByteArray PreparedReport::save() const
+{
+    Out o;
+    o.u32(quint32(fonts.size()));
+    for (const PreparedFont& f : fonts) {
+        o.str(f.family);
+        o.f64(f.size);
+        o.u8(quint8((f.bold ? 1 : 0) | (f.italic ? 2 : 0) | (f.underline ? 4 : 0) | (f.strikeOut ? 8 : 0)));
+    }
+    o.u32(quint32(pages.size()));
+    for (const PreparedPage& p : pages) {
+        o.f64(p.width);
+        o.f64(p.height);
+        o.u32(quint32(p.items.size()));
+        for (const PreparedItem& it : p.items) {
+            o.u8(quint8(it.kind));
+            o.f64(it.rect.x());
+            o.f64(it.rect.y());
+            o.f64(it.rect.width());
+            o.f64(it.rect.height());
+            o.f64(it.baseline);
+            o.f64(it.lineWidth);
+            o.u32(it.color);
+            o.u32(it.font);
+            o.str(it.text);
+        }
+    }
+    const QByteArray& payload = o.bytes();
+
+    uLongf packedSize = compressBound(uLong(payload.size()));
+    QByteArray out(kHeaderSize + qsizetype(packedSize), Qt::Uninitialized);
+    if (compress2(reinterpret_cast<Bytef*>(out.data() + kHeaderSize), &packedSize,
+                  reinterpret_cast<const Bytef*>(payload.constData()), uLong(payload.size()), 6) != Z_OK)
+        throw ReportError(QStringLiteral("Не удалось сжать подготовленный отчет."));
+    out.resize(kHeaderSize + qsizetype(packedSize));
+    char* h = out.data();
+    std::memcpy(h, kMagic, 4);
+    qToLittleEndian(kVersion, h + 4);
+    qToLittleEndian(quint16(0), h + 6);
+    qToLittleEndian(quint64(payload.size()), h + 8);
+    qToLittleEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(payload.constData()), uInt(payload.size()))),
+                    h + 16);
+    return out;
+}
+
+PreparedReport PreparedReport::load(const QByteArray& bytes)
+{
+    if (bytes.size() < kHeaderSize || std::memcmp(bytes.constData(), kMagic, 4) != 0)
+        throw ReportError(QStringLiteral("Данные не являются подготовленным отчетом."));
+    const char* h = bytes.constData();
+    const quint16 version = qFromLittleEndian<quint16>(h + 4);
+    if (version == 0 || version > kVersion)
+        throw ReportError(QStringLiteral("Подготовленный отчет записан в формате версии %1, программа читает "
+                                         "версии до %2.")
+                              .arg(version)
+                              .arg(kVersion));
+    const quint64 size = qFromLittleEndian<quint64>(h + 8);
+    const quint32 crc = qFromLittleEndian<quint32>(h + 16);
+    if (size > quint64(kMaxBytes))
+        broken(QStringLiteral("слишком большой объем"));
+
+    QByteArray payload(qsizetype(size), Qt::Uninitialized);
+    uLongf outSize = uLongf(size);
+    const int rc = uncompress(reinterpret_cast<Bytef*>(payload.data()), &outSize,
+                              reinterpret_cast<const Bytef*>(h + kHeaderSize), uLong(bytes.size() - kHeaderSize));
+    if (rc != Z_OK || outSize != size)
+        broken(QStringLiteral("сжатые данные не читаются"));
+    if (crc32(0, reinterpret_cast<const Bytef*>(payload.constData()), uInt(payload.size())) != crc)
+        broken(QStringLiteral("контрольная сумма не совпадает"));
+
+    PreparedReport r;
+    In in(payload);
+    const quint32 fontCount = in.count(4 + 8 + 1);
+    for (quint32 i = 0; i < fontCount; ++i) {
+        PreparedFont f;
+        f.family = in.str();
+        f.size = in.f64();
+        if (f.size <= 0 || f.size > 1000)
+            broken(QStringLiteral("недопустимый размер шрифта"));
+        const quint8 flags = in.u8();
+        f.bold = flags & 1;
+        f.italic = flags & 2;
+        f.underline = flags & 4;
+        f.strikeOut = flags & 8;
+        r.fonts.append(f);
+    }
+    const quint32 pageCount = in.count(8 + 8 + 4);
+    for (quint32 p = 0; p < pageCount; ++p) {
+        PreparedPage page;
+        page.width = in.f64();
+        page.height = in.f64();
+        if (page.width < 1 || page.height < 1)
+            broken(QStringLiteral("недопустимый размер страницы"));
+        const quint32 itemCount = in.count(kMinItemBytes);
+        page.items.reserve(itemCount);
+        for (quint32 i = 0; i < itemCount; ++i) {
+            PreparedItem it;
+            const quint8 kind = in.u8();
+            if (kind < 1 || kind > 3)
+                broken(QStringLiteral("неизвестный вид элемента"));
+            it.kind = PreparedItem::Kind(kind);
+            const double x = in.f64(), y = in.f64(), w = in.f64(), hh = in.f64();
+            it.rect = QRectF(x, y, w, hh);
+            it.baseline = in.f64();
+            it.lineWidth = in.f64();
+            it.color = in.u32();
+            it.font = in.u32();
+            if (it.kind == PreparedItem::Kind::Text && it.font >= fontCount)
+                broken(QStringLiteral("ссылка на отсутствующий шрифт"));
+            it.text = in.str();
+            page.items.append(it);
+        }
+        r.pages.append(page);
+    }
+    if (in.left() != 0)
+        broken(QStringLiteral("лишние данные в конце"));
+    return r;
+}
+
+} // namespace qw
+

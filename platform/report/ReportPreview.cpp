@@ -1,0 +1,377 @@
+#include "platform/report/ReportPreview.h"
+
+#include "platform/report/ReportError.h"
+#include "platform/report/ReportPainter.h"
+#include "platform/report/ReportPrinter.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qw {
+
+namespace {
+constexpr int kGap = 12; // pixels between and around sheets
+}
+
+// The sheets one under another at the preview's zoom.
+class ReportPageView : public QWidget {
+public:
+    explicit ReportPageView(ReportPreview* preview) : QWidget(nullptr), m_preview(preview)
+    {
+        setAutoFillBackground(false);
+    }
+
+    QList<QRect> pageRects() const
+    {
+        QList<QRect> rects;
+        const double s = m_preview->scale();
+        int y = kGap;
+        const int width = this->width();
+        for (const PreparedPage& p : m_preview->report().pages) {
+            const int w = int(p.width * s), h = int(p.height * s);
+            rects.append(QRect(std::max(kGap, (width - w) / 2), y, w, h));
+            y += h + kGap;
+        }
+        return rects;
+    }
+
+    QSize contentSize() const
+    {
+        const double s = m_preview->scale();
+        int w = 0, h = kGap;
+        for (const PreparedPage& p : m_preview->report().pages) {
+            w = std::max(w, int(p.width * s));
+            h += int(p.height * s) + kGap;
+        }
+        return QSize(w + 2 * kGap, h);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        QPainter p(this);
+        p.fillRect(e->rect(), QColor(128, 128, 128));
+        const QList<QRect> rects = pageRects();
+        const double s = m_preview->scale();
+        for (int i = 0; i < rects.size(); ++i) {
+            if (!rects[i].intersects(e->rect()))
+                continue;
+            p.fillRect(rects[i].translated(3, 3), QColor(64, 64, 64));
+            p.fillRect(rects[i], Qt::white);
+            p.save();
+            p.setClipRect(rects[i]);
+            paintPreparedPage(p, m_preview->report(), i, s, rects[i].topLeft());
+            p.restore();
+        }
+    }
+
+private:
+    ReportPreview* m_preview;
+};
+
+ReportPreview::ReportPreview(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("previewReport"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("tbPreview"));
+    layout->addWidget(bar);
+
+    auto makeAction = [&](const char* name, const QString& text, QStyle::StandardPixmap icon) {
+        auto* a = new QAction(style()->standardIcon(icon), text, this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setToolTip(text);
+        return a;
+    };
+    actPrint = makeAction("actPrint", QStringLiteral("Печать"), QStyle::SP_FileIcon);
+    actOpen = makeAction("actOpen", QStringLiteral("Открыть"), QStyle::SP_DialogOpenButton);
+    actSave = makeAction("actSave", QStringLiteral("Сохранить"), QStyle::SP_DialogSaveButton);
+    actFirst = makeAction("actFirst", QStringLiteral("Первая страница"), QStyle::SP_MediaSkipBackward);
+    actPrior = makeAction("actPrior", QStringLiteral("Предыдущая страница"), QStyle::SP_MediaSeekBackward);
+    actNext = makeAction("actNext", QStringLiteral("Следующая страница"), QStyle::SP_MediaSeekForward);
+    actLast = makeAction("actLast", QStringLiteral("Последняя страница"), QStyle::SP_MediaSkipForward);
+    connect(actPrint, &QAction::triggered, this, &ReportPreview::actPrintExecute);
+    connect(actOpen, &QAction::triggered, this, &ReportPreview::actOpenExecute);
+    connect(actSave, &QAction::triggered, this, &ReportPreview::actSaveExecute);
+    connect(actFirst, &QAction::triggered, this, [this] { setCurrentPage(0); });
+    connect(actPrior, &QAction::triggered, this, [this] { setCurrentPage(m_currentPage - 1); });
+    connect(actNext, &QAction::triggered, this, [this] { setCurrentPage(m_currentPage + 1); });
+    connect(actLast, &QAction::triggered, this, [this] { setCurrentPage(m_report.pageCount() - 1); });
+
+    bar->addAction(actPrint);
+    m_exportMenu = new QMenu(this);
+    m_exportMenu->setObjectName(QStringLiteral("mnuExport"));
+    m_exportButton = new QToolButton(bar);
+    m_exportButton->setObjectName(QStringLiteral("btnExport"));
+    m_exportButton->setText(QStringLiteral("Экспорт"));
+    m_exportButton->setToolTip(QStringLiteral("Экспорт"));
+    m_exportButton->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    m_exportButton->setPopupMode(QToolButton::InstantPopup);
+    m_exportButton->setMenu(m_exportMenu);
+    bar->addWidget(m_exportButton);
+    bar->addAction(actOpen);
+    bar->addAction(actSave);
+    bar->addSeparator();
+    m_zoom = new QComboBox(bar);
+    m_zoom->setObjectName(QStringLiteral("cbZoom"));
+    m_zoom->addItem(QStringLiteral("По ширине страницы"), -1);
+    m_zoom->addItem(QStringLiteral("Страница целиком"), -2);
+    for (int p : {50, 75, 100, 150, 200})
+        m_zoom->addItem(QStringLiteral("%1%").arg(p), p);
+    connect(m_zoom, &QComboBox::activated, this, &ReportPreview::cbZoomActivated);
+    bar->addWidget(m_zoom);
+    bar->addSeparator();
+    bar->addAction(actFirst);
+    bar->addAction(actPrior);
+    m_pageLabel = new QLabel(bar);
+    m_pageLabel->setObjectName(QStringLiteral("lblPage"));
+    m_pageLabel->setContentsMargins(6, 0, 6, 0);
+    bar->addWidget(m_pageLabel);
+    bar->addAction(actNext);
+    bar->addAction(actLast);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("saPages"));
+    m_scroll->setWidgetResizable(false);
+    m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_view = new ReportPageView(this);
+    m_scroll->setWidget(m_view);
+    layout->addWidget(m_scroll, 1);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &ReportPreview::scrolled);
+
+    print = [this](const PreparedReport& r) { printReportWithDialog(r, this); };
+    chooseFile = [this](bool save, const QString& filter, const QString& suffix) {
+        QFileDialog dlg(this, save ? QStringLiteral("Сохранить") : QStringLiteral("Открыть"), QString(), filter);
+        dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        dlg.setDefaultSuffix(suffix);
+        return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
+                                                                                 : QString();
+    };
+    showError = [this](const QString& message) { QMessageBox::critical(this, QStringLiteral("Ошибка"), message); };
+    updateView();
+}
+
+ReportPreview::~ReportPreview() = default;
+
+void ReportPreview::setReport(const PreparedReport& report)
+{
+    m_report = report;
+    m_currentPage = 0;
+    updateView();
+    m_scroll->verticalScrollBar()->setValue(0);
+    updateState();
+}
+
+void ReportPreview::clear()
+{
+    setReport(PreparedReport());
+}
+
+void ReportPreview::addExporter(std::shared_ptr<ReportExporter> exporter)
+{
+    ReportExporter* e = exporter.get();
+    m_exporters.push_back(std::move(exporter));
+    QAction* a = m_exportMenu->addAction(e->caption());
+    a->setObjectName(QStringLiteral("actExport") + e->suffix().toUpper());
+    connect(a, &QAction::triggered, this, [this, e] { runExport(e); });
+    updateState();
+}
+
+double ReportPreview::scale() const
+{
+    const double screenPxPerMm = logicalDpiX() / 25.4;
+    if (m_zoomMode == ZoomMode::Percent || m_report.pages.isEmpty())
+        return screenPxPerMm * (m_zoomMode == ZoomMode::Percent ? m_percent : 100) / 100.0;
+    double maxW = 1, maxH = 1;
+    for (const PreparedPage& p : m_report.pages) {
+        maxW = std::max(maxW, p.width);
+        maxH = std::max(maxH, p.height);
+    }
+    const QSize vp = m_scroll ? m_scroll->maximumViewportSize() : size();
+    const double sw = std::max(50, vp.width() - 2 * kGap - m_scroll->verticalScrollBar()->sizeHint().width()) / maxW;
+    if (m_zoomMode == ZoomMode::PageWidth)
+        return sw;
+    const double sh = std::max(50, vp.height() - 2 * kGap) / maxH;
+    return std::min(sw, sh);
+}
+
+void ReportPreview::setZoomMode(ZoomMode mode, int percent)
+{
+    m_zoomMode = mode;
+    m_percent = std::clamp(percent, 10, 1000);
+    const int data = mode == ZoomMode::PageWidth ? -1 : mode == ZoomMode::WholePage ? -2 : m_percent;
+    const int idx = m_zoom->findData(data);
+    if (idx >= 0)
+        m_zoom->setCurrentIndex(idx);
+    else if (mode == ZoomMode::Percent) {
+        m_zoom->addItem(QStringLiteral("%1%").arg(m_percent), m_percent);
+        m_zoom->setCurrentIndex(m_zoom->count() - 1);
+    }
+    const int page = m_currentPage;
+    updateView();
+    setCurrentPage(page);
+}
+
+void ReportPreview::cbZoomActivated(int index)
+{
+    const int data = m_zoom->itemData(index).toInt();
+    if (data == -1)
+        setZoomMode(ZoomMode::PageWidth);
+    else if (data == -2)
+        setZoomMode(ZoomMode::WholePage);
+    else
+        setZoomMode(ZoomMode::Percent, data);
+}
+
+void ReportPreview::setCurrentPage(int page)
+{
+    if (m_report.pageCount() == 0)
+        return;
+    page = std::clamp(page, 0, m_report.pageCount() - 1);
+    const QList<QRect> rects = m_view->pageRects();
+    m_currentPage = page;
+    {
+        const QSignalBlocker block(m_scroll->verticalScrollBar());
+        m_scroll->verticalScrollBar()->setValue(rects[page].top() - kGap);
+    }
+    updateState();
+    emit currentPageChanged(page);
+}
+
+QString ReportPreview::pageCaption() const
+{
+    if (m_report.pageCount() == 0)
+        return QStringLiteral("Страница 0 из 0");
+    return QStringLiteral("Страница %1 из %2").arg(m_currentPage + 1).arg(m_report.pageCount());
+}
+
+void ReportPreview::scrolled()
+{
+    // The current page is the one that fills the upper part of the view.
+    const int y = m_scroll->verticalScrollBar()->value() + m_scroll->viewport()->height() / 3;
+    const QList<QRect> rects = m_view->pageRects();
+    int page = 0;
+    for (int i = 0; i < rects.size(); ++i)
+        if (rects[i].top() - kGap <= y)
+            page = i;
+    if (page != m_currentPage) {
+        m_currentPage = page;
+        updateState();
+        emit currentPageChanged(page);
+    }
+}
+
+void ReportPreview::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    if (m_zoomMode != ZoomMode::Percent)
+        updateView();
+}
+
+void ReportPreview::updateView()
+{
+    const QSize s = m_view->contentSize();
+    m_view->resize(std::max(s.width(), m_scroll->viewport()->width()), s.height());
+    m_view->update();
+    updateState();
+}
+
+void ReportPreview::updateState()
+{
+    const int n = m_report.pageCount();
+    m_pageLabel->setText(pageCaption());
+    actFirst->setEnabled(m_currentPage > 0);
+    actPrior->setEnabled(m_currentPage > 0);
+    actNext->setEnabled(m_currentPage + 1 < n);
+    actLast->setEnabled(m_currentPage + 1 < n);
+    actPrint->setEnabled(n > 0);
+    actSave->setEnabled(n > 0);
+    m_exportButton->setEnabled(n > 0 && !m_exporters.empty());
+}
+
+void ReportPreview::savePrepared(const QString& fileName) const
+{
+    writeFileAtomically(fileName, m_report.save());
+}
+
+void ReportPreview::loadPrepared(const QString& fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ReportError(QStringLiteral("Не удалось открыть файл \"%1\": %2").arg(fileName, f.errorString()));
+    if (f.size() > PreparedReport::kMaxBytes)
+        throw ReportError(QStringLiteral("Файл \"%1\" слишком велик.").arg(fileName));
+    setReport(PreparedReport::load(f.readAll()));
+}
+
+void ReportPreview::exportTo(ReportExporter& exporter, const QString& fileName) const
+{
+    exporter.exportReport(m_report, fileName);
+}
+
+void ReportPreview::guarded(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const ReportError& e) {
+        if (showError)
+            showError(e.message());
+    } catch (const std::exception& e) {
+        if (showError)
+            showError(QString::fromUtf8(e.what()));
+    }
+}
+
+void ReportPreview::actPrintExecute()
+{
+    guarded([this] {
+        if (m_report.pageCount() > 0 && print)
+            print(m_report);
+    });
+}
+
+void ReportPreview::actOpenExecute()
+{
+    guarded([this] {
+        const QString f = chooseFile ? chooseFile(false, QStringLiteral("Подготовленные отчеты (*.qwp)"), QStringLiteral("qwp"))
+                                     : QString();
+        if (!f.isEmpty())
+            loadPrepared(f);
+    });
+}
+
+void ReportPreview::actSaveExecute()
+{
+    guarded([this] {
+        const QString f = chooseFile ? chooseFile(true, QStringLiteral("Подготовленные отчеты (*.qwp)"), QStringLiteral("qwp"))
+                                     : QString();
+        if (!f.isEmpty())
+            savePrepared(f);
+    });
+}
+
+void ReportPreview::runExport(ReportExporter* e)
+{
+    guarded([this, e] {
+        const QString f = chooseFile ? chooseFile(true, e->fileFilter(), e->suffix()) : QString();
+        if (!f.isEmpty())
+            exportTo(*e, f);
+    });
+}
+
+} // namespace qw

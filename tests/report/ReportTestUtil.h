@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/report/PreparedReport.h"
+#include "platform/report/ReportTemplate.h"
+#include "platform/report/TemplateXml.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+namespace rt {
+
+inline QString fixture(const QString& name)
+{
+    return QStringLiteral(QW_SOURCE_DIR "/tests/report/templates/") + name;
+}
+
+inline qw::ReportTemplate loadFixture(const QString& name)
+{
+    return qw::loadTemplateFile(fixture(name));
+}
+
+// Where test PDFs, page images and exports are kept for a person to look at.
+inline QString outputDir()
+{
+    const QString d = QCoreApplication::applicationDirPath() + QStringLiteral("/report-output");
+    QDir().mkpath(d);
+    return d;
+}
+
+inline QStringList pageLines(const qw::PreparedReport& r, int page)
+{
+    return r.pageText(page).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+inline QStringList allLines(const qw::PreparedReport& r)
+{
+    QStringList out;
+    for (int i = 0; i < r.pageCount(); ++i)
+        out += pageLines(r, i);
+    return out;
+}
+
+inline QString run(const QString& program, const QStringList& args, int* exitCode = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(120000);
+    if (exitCode)
+        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Text of one PDF page (1-based) as pdftotext reads it.
+inline QString pdfPageText(const QString& pdf, int page)
+{
+    return run(QStringLiteral("pdftotext"),
+               {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+                QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+}
+
+inline QString pdfInfo(const QString& pdf, int lastPage = 0)
+{
+    QStringList args;
+    if (lastPage > 0)
+        args << QStringLiteral("-f") << QStringLiteral("1") << QStringLiteral("-l") << QString::number(lastPage);
+    args << pdf;
+    return run(QStringLiteral("pdfinfo"), args);
+}
+
+} // namespace rt

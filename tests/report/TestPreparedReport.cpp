@@ -1,0 +1,169 @@
+#include "ReportTestUtil.h"
+
+#include "platform/report/DataSource.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportError.h"
+
+#include <QtEndian>
+#include <QtTest>
+
+#include <zlib.h>
+
+using namespace qw;
+
+namespace {
+
+PreparedReport sample()
+{
+    const ReportTemplate t = rt::loadFixture(QStringLiteral("themes.xml"));
+    MemoryDataSource themes(QStringLiteral("rdsThemes"), {"ID", "NUM", "NAME", "HOURS", "THEMETEXT"});
+    for (int i = 1; i <= 40; ++i)
+        themes.addRow({i, i, QStringLiteral("Тема %1 «кавычки» & <теги>").arg(i), i * 1.5, QStringLiteral("Текст ") + QString(i, QChar(0x0416))});
+    MemoryDataSource labs(QStringLiteral("rdsThemeLabs"), {"ITEMPOS", "NAME"});
+    ReportContext ctx;
+    ctx.datasets = {{QStringLiteral("rdsThemes"), &themes}, {QStringLiteral("rdsThemeLabs"), &labs}};
+    PreparedReport r;
+    ReportEngine::prepare(t, ctx, r);
+    PreparedPage landscape;
+    landscape.width = 297;
+    landscape.height = 210;
+    r.pages.append(landscape);
+    return r;
+}
+
+// A stream with a valid header and checksum around any payload: what a crafted file
+// looks like, to reach the checks behind the checksum.
+QByteArray wrap(const QByteArray& payload)
+{
+    uLongf size = compressBound(uLong(payload.size()));
+    QByteArray packed(qsizetype(size), Qt::Uninitialized);
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(payload.constData()),
+              uLong(payload.size()), 6);
+    packed.resize(qsizetype(size));
+    QByteArray h(20, '\0');
+    memcpy(h.data(), "QWPR", 4);
+    qToLittleEndian(quint16(1), h.data() + 4);
+    qToLittleEndian(quint64(payload.size()), h.data() + 8);
+    qToLittleEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(payload.constData()), uInt(payload.size()))), h.data() + 16);
+    return h + packed;
+}
+
+QByteArray u32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+QByteArray f64(double v)
+{
+    QByteArray b(8, '\0');
+    quint64 u;
+    memcpy(&u, &v, 8);
+    qToLittleEndian(u, b.data());
+    return b;
+}
+
+} // namespace
+
+class TestPreparedReport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void savedPagesLoadBackIdentical();
+    void refused_data();
+    void refused();
+    void everyTruncationRefused();
+    void everyFlippedByteRefused();
+};
+
+void TestPreparedReport::savedPagesLoadBackIdentical()
+{
+    const PreparedReport r = sample();
+    QVERIFY(r.pageCount() >= 3);
+    const QByteArray bytes = r.save();
+    const PreparedReport back = PreparedReport::load(bytes);
+    QVERIFY(back == r);
+    QCOMPARE(back.save(), bytes);
+    QCOMPARE(back.pageText(1), r.pageText(1));
+    // An empty report is a report too.
+    QVERIFY(PreparedReport::load(PreparedReport().save()) == PreparedReport());
+}
+
+void TestPreparedReport::refused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    QByteArray newer = PreparedReport().save();
+    qToLittleEndian(quint16(9), newer.data() + 4);
+    QTest::newRow("not prepared pages") << QByteArray("%PDF-1.4 whatever") << QStringLiteral("Данные не являются подготовленным отчетом.");
+    QTest::newRow("newer version") << newer << QStringLiteral("Подготовленный отчет записан в формате версии 9, программа читает версии до 1.");
+    QByteArray huge = PreparedReport().save();
+    qToLittleEndian(quint64(1) << 40, huge.data() + 8);
+    QTest::newRow("size beyond the limit") << huge << QStringLiteral("Подготовленный отчет поврежден: слишком большой объем.");
+    QTest::newRow("font count past the data") << wrap(u32(1000000)) << QStringLiteral("Подготовленный отчет поврежден: неверное число записей.");
+    QTest::newRow("item count past the data") << wrap(u32(0) + u32(1) + f64(210) + f64(297) + u32(0x7fffffff))
+                                              << QStringLiteral("Подготовленный отчет поврежден: неверное число записей.");
+    QByteArray item = QByteArray(1, char(1)) + f64(0) + f64(0) + f64(1) + f64(1) + f64(0) + f64(0) + u32(0) + u32(3) + u32(0);
+    QTest::newRow("font index out of range") << wrap(u32(0) + u32(1) + f64(210) + f64(297) + u32(1) + item)
+                                             << QStringLiteral("Подготовленный отчет поврежден: ссылка на отсутствующий шрифт.");
+    QByteArray badKind = item;
+    badKind[0] = char(9);
+    QTest::newRow("unknown item") << wrap(u32(0) + u32(1) + f64(210) + f64(297) + u32(1) + badKind)
+                                  << QStringLiteral("Подготовленный отчет поврежден: неизвестный вид элемента.");
+    QByteArray textLen = QByteArray(1, char(2)) + f64(0) + f64(0) + f64(1) + f64(1) + f64(0) + f64(0) + u32(0) + u32(0) + u32(1000);
+    QTest::newRow("string past the data") << wrap(u32(0) + u32(1) + f64(210) + f64(297) + u32(1) + textLen)
+                                          << QStringLiteral("Подготовленный отчет поврежден: данные обрываются.");
+    QTest::newRow("not a number") << wrap(u32(0) + u32(1) + f64(qQNaN()) + f64(297) + u32(0))
+                                  << QStringLiteral("Подготовленный отчет поврежден: недопустимое число.");
+    QTest::newRow("zero-sized page") << wrap(u32(0) + u32(1) + f64(0) + f64(297) + u32(0))
+                                     << QStringLiteral("Подготовленный отчет поврежден: недопустимый размер страницы.");
+    QTest::newRow("trailing bytes") << wrap(u32(0) + u32(0) + "x") << QStringLiteral("Подготовленный отчет поврежден: лишние данные в конце.");
+}
+
+void TestPreparedReport::refused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    try {
+        PreparedReport::load(bytes);
+        QFAIL("loaded");
+    } catch (const ReportError& e) {
+        QCOMPARE(e.message(), message);
+    }
+}
+
+void TestPreparedReport::everyTruncationRefused()
+{
+    const QByteArray bytes = sample().save();
+    for (qsizetype n = 0; n < bytes.size(); n += std::max<qsizetype>(1, bytes.size() / 300)) {
+        try {
+            PreparedReport::load(bytes.left(n));
+            QFAIL(qPrintable(QStringLiteral("loaded %1 of %2 bytes").arg(n).arg(bytes.size())));
+        } catch (const ReportError& e) {
+            QVERIFY(e.message().startsWith(QStringLiteral("Подготовленный отчет")) ||
+                    e.message().startsWith(QStringLiteral("Данные не являются")));
+        }
+    }
+}
+
+void TestPreparedReport::everyFlippedByteRefused()
+{
+    const QByteArray bytes = sample().save();
+    for (qsizetype i = 0; i < bytes.size(); i += std::max<qsizetype>(1, bytes.size() / 300)) {
+        QByteArray bad = bytes;
+        bad[i] = char(bad[i] ^ 0x01);
+        // Bit 0 of the flags word is the one byte a reader may ignore.
+        if (i == 6)
+            continue;
+        QVERIFY_THROWS_EXCEPTION(ReportError, PreparedReport::load(bad));
+    }
+}
+
+int runTestPreparedReport(int argc, char** argv)
+{
+    TestPreparedReport t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "TestPreparedReport.moc"

@@ -1,0 +1,131 @@
+#include "ReportTestUtil.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/report/QueryDataSource.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportError.h"
+#include "tests/support/TestDb.h"
+
+#include <QtTest>
+
+using namespace qw;
+
+class TestReportDatabase : public QObject {
+    Q_OBJECT
+
+private slots:
+    void templateQueriesFollowTheMasterRow_data();
+    void templateQueriesFollowTheMasterRow();
+    void templateQueriesCannotWrite();
+    void programQueriesWithMasterLink();
+};
+
+namespace {
+
+struct Connected {
+    test::TestDb file{QStringLiteral("reporttest")};
+    Database db;
+    Transaction tr{&db};
+    Connected()
+    {
+        db.setDatabaseName(file.path());
+        db.setParams(test::embeddedParams());
+        db.setDefaultTransaction(&tr);
+    }
+};
+
+} // namespace
+
+void TestReportDatabase::templateQueriesFollowTheMasterRow_data()
+{
+    QTest::addColumn<int>("minNum");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("all themes") << 1
+                                << QStringList{QStringLiteral("1. Натуральные числа"), QStringLiteral("Часов: 12,50; Сложение и вычитание."),
+                                               QStringLiteral("1) Контрольная работа № 1"), QStringLiteral("2) Практическая работа «Счёт»"),
+                                               QStringLiteral("2. Дроби"), QStringLiteral("Часов: 8,00;"),
+                                               QStringLiteral("3. Уравнения"), QStringLiteral("Часов: 0,00; Уравнения с одним неизвестным."),
+                                               QStringLiteral("1) Лабораторная работа")};
+    QTest::newRow("parameter from the program") << 3
+                                                << QStringList{QStringLiteral("3. Уравнения"),
+                                                               QStringLiteral("Часов: 0,00; Уравнения с одним неизвестным."),
+                                                               QStringLiteral("1) Лабораторная работа")};
+}
+
+void TestReportDatabase::templateQueriesFollowTheMasterRow()
+{
+    QFETCH(int, minNum);
+    QFETCH(QStringList, expected);
+    Connected c;
+    QVERIFY2(c.file.ok(), qPrintable(c.file.error()));
+    c.db.connect();
+    // A template kept in a blob comes as bytes.
+    QFile f(rt::fixture(QStringLiteral("dbthemes.xml")));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const ReportTemplate t = loadTemplate(f.readAll());
+    ReportContext ctx;
+    ctx.database = &c.db;
+    ctx.variables.insert(QStringLiteral("minnum"), minNum);
+    PreparedReport r;
+    ReportEngine::prepare(t, ctx, r);
+    QCOMPARE(rt::pageLines(r, 0), expected);
+    // The run's own transaction is over; the program's one was never touched.
+    QVERIFY(!c.tr.active());
+}
+
+void TestReportDatabase::templateQueriesCannotWrite()
+{
+    Connected c;
+    QVERIFY2(c.file.ok(), qPrintable(c.file.error()));
+    c.db.connect();
+    ReportTemplate t = rt::loadFixture(QStringLiteral("dbthemes.xml"));
+    t.queries[0].sql = QStringLiteral("insert into RT_LOG (ID, NOTE) values (1, 'x') returning ID, ID as NUM");
+    t.queries[0].params.clear();
+    ReportContext ctx;
+    ctx.database = &c.db;
+    PreparedReport r;
+    QVERIFY_THROWS_EXCEPTION(DbError, ReportEngine::prepare(t, ctx, r));
+    QCOMPARE(r.pageCount(), 0);
+    Query q(&c.db, &c.tr);
+    q.setSql(QStringLiteral("select count(*) from RT_LOG"));
+    c.tr.start();
+    q.open();
+    QCOMPARE(q.value(0).toInt(), 0);
+    c.tr.commit();
+}
+
+void TestReportDatabase::programQueriesWithMasterLink()
+{
+    Connected c;
+    QVERIFY2(c.file.ok(), qPrintable(c.file.error()));
+    c.db.connect();
+    c.tr.start();
+    QueryDataSource themes(QStringLiteral("qryThemes"), &c.db, &c.tr,
+                           QStringLiteral("select * from RT_THEMES where NUM >= :minnum order by NUM"));
+    themes.setParam(QStringLiteral("minnum"), 2);
+    QueryDataSource items(QStringLiteral("qryItems"), &c.db, &c.tr,
+                          QStringLiteral("select * from RT_THEMEITEMS where THEMEID = ?id order by ITEMPOS"));
+    items.setMaster(&themes, {{QStringLiteral("id"), QStringLiteral("ID")}});
+    ReportTemplate t = rt::loadFixture(QStringLiteral("dbthemes.xml"));
+    t.queries.clear(); // the program supplies both datasets
+    ReportContext ctx;
+    ctx.datasets = {{QStringLiteral("qryThemes"), &themes}, {QStringLiteral("QRYITEMS"), &items}};
+    PreparedReport r;
+    ReportEngine::prepare(t, ctx, r);
+    c.tr.commit();
+    const QStringList lines = rt::pageLines(r, 0);
+    QCOMPARE(lines.first(), QStringLiteral("2. Дроби"));
+    QCOMPARE(lines.last(), QStringLiteral("1) Лабораторная работа"));
+    QCOMPARE(lines.size(), 5);
+}
+
+int runTestReportDatabase(int argc, char** argv)
+{
+    TestReportDatabase t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "TestReportDatabase.moc"

@@ -1,0 +1,719 @@
+#include "ReportTestUtil.h"
+
+#include "platform/report/DataSource.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportError.h"
+#include "platform/report/ReportExporter.h"
+
+#include <QtTest>
+
+using namespace qw;
+
+namespace {
+
+// Text items of a page with their vertical extent.
+QList<const PreparedItem*> texts(const PreparedReport& r, int page)
+{
+    QList<const PreparedItem*> out;
+    for (const PreparedItem& it : r.pages[page].items)
+        if (it.kind == PreparedItem::Kind::Text)
+            out.append(&it);
+    return out;
+}
+
+const PreparedItem* findText(const PreparedReport& r, int page, const QString& text)
+{
+    for (const PreparedItem* it : texts(r, page))
+        if (it->text == text)
+            return it;
+    return nullptr;
+}
+
+// Lines that start with `prefix`, in reading order over all pages, with their page.
+QList<QPair<int, QString>> linesWith(const PreparedReport& r, const QString& prefix)
+{
+    QList<QPair<int, QString>> out;
+    for (int p = 0; p < r.pageCount(); ++p)
+        for (const QString& l : rt::pageLines(r, p))
+            if (l.startsWith(prefix))
+                out.append({p, l});
+    return out;
+}
+
+// No text line may reach into the footer or past the sheet.
+void checkBodyLimit(const PreparedReport& r, double limit, const QString& except = {})
+{
+    for (int p = 0; p < r.pageCount(); ++p)
+        for (const PreparedItem* it : texts(r, p))
+            if ((except.isEmpty() || !it->text.contains(except)) && it->rect.top() < limit)
+                QVERIFY2(it->rect.bottom() <= limit + 0.01,
+                         qPrintable(QStringLiteral("page %1: \"%2\" ends at %3").arg(p + 1).arg(it->text).arg(it->rect.bottom())));
+}
+
+void savePdf(const PreparedReport& r, const QString& name)
+{
+    PdfExporter pdf;
+    pdf.exportReport(r, rt::outputDir() + QLatin1Char('/') + name + QStringLiteral(".pdf"));
+}
+
+} // namespace
+
+class TestReportEngine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void masterDetailFollowsMasterRow();
+    void nestedGroupsKeptWithFirstRow_data();
+    void nestedGroupsKeptWithFirstRow();
+    void tallBandSplitsAtLineOrMoves_data();
+    void tallBandSplitsAtLineOrMoves();
+    void subreportsSideBySideSplitOnOwnLines();
+    void richTextGrowsAcrossPages_data();
+    void richTextGrowsAcrossPages();
+    void rowHookChangesStyleAlignFillVisibility_data();
+    void rowHookChangesStyleAlignFillVisibility();
+    void hourCellsFormattedWithCommaAndHiddenZeros();
+    void pageNumbersAndTotalPages_data();
+    void pageNumbersAndTotalPages();
+    void appendedTemplatesKeepTheirOrientation();
+    void variablesAndValueCallback();
+    void countSourceDrivesRows();
+    void errors_data();
+    void errors();
+};
+
+void TestReportEngine::masterDetailFollowsMasterRow()
+{
+    const ReportTemplate t = rt::loadFixture(QStringLiteral("themes.xml"));
+    MemoryDataSource themes(QStringLiteral("rdsThemes"), {"ID", "NUM", "NAME", "HOURS", "THEMETEXT"},
+                            {{1, 1, QStringLiteral("Числа"), 12.5, QStringLiteral("Текст первой темы")},
+                             {2, 2, QStringLiteral("Дроби"), 3.0, QVariant()},
+                             {3, 3, QStringLiteral("Уравнения"), 0.0, QStringLiteral("Текст третьей темы")}});
+    MemoryDataSource labs(QStringLiteral("rdsThemeLabs"), {"THEMEID", "ITEMPOS", "NAME"},
+                          {{1, 1, QStringLiteral("Работа А")},
+                           {3, 1, QStringLiteral("Работа В")},
+                           {1, 2, QStringLiteral("Работа Б")}});
+    labs.setMaster(&themes, {{QStringLiteral("id"), QStringLiteral("ID")}});
+    labs.addFilter(QStringLiteral("THEMEID"), QStringLiteral("id"));
+
+    ReportContext ctx;
+    ctx.datasets = {{QStringLiteral("rdsThemes"), &themes}, {QStringLiteral("rdsThemeLabs"), &labs}};
+    ctx.beforeBandPrint = [](ReportHookContext& h) {
+        if (h.bandName() == QLatin1String("MasterData1"))
+            h.setBandVisible(QStringLiteral("Child1"), !h.value(QStringLiteral("rdsThemes"), QStringLiteral("THEMETEXT")).isNull());
+    };
+    PreparedReport r;
+    ReportEngine::prepare(t, ctx, r);
+    savePdf(r, QStringLiteral("master-detail"));
+
+    QCOMPARE(r.pageCount(), 1);
+    const QStringList expected = {
+        QStringLiteral("1. Числа"),
+        QStringLiteral("Количество часов: 12,50 ч."),
+        QStringLiteral("Содержание темы:"),
+        QStringLiteral("Текст первой темы"),
+        QStringLiteral("Практические, лабораторные и другие виды работ:"),
+        QStringLiteral("1. Работа А"),
+        QStringLiteral("2. Работа Б"),
+        QStringLiteral("2. Дроби"),
+        QStringLiteral("Количество часов: 3,00 ч."),
+        QStringLiteral("3. Уравнения"),
+        QStringLiteral("Количество часов: 0,00 ч."),
+        QStringLiteral("Содержание темы:"),
+        QStringLiteral("Текст третьей темы"),
+        QStringLiteral("Практические, лабораторные и другие виды работ:"),
+        QStringLiteral("1. Работа В"),
+        QStringLiteral("Конец отчета"),
+        QStringLiteral("стр.№1"),
+    };
+    QCOMPARE(rt::pageLines(r, 0), expected);
+    // The footer sits at the bottom of the sheet, right-aligned.
+    const PreparedItem* footer = findText(r, 0, QStringLiteral("стр.№1"));
+    QVERIFY(footer);
+    QVERIFY(footer->rect.top() >= 297 - 10 - 6 - 0.01);
+    QVERIFY(qAbs(footer->rect.right() - (10 + 190 - 0.5)) < 0.05);
+}
+
+void TestReportEngine::nestedGroupsKeptWithFirstRow_data()
+{
+    QTest::addColumn<int>("rowsPerPara");
+    for (int n : {3, 5, 6, 7, 9, 11})
+        QTest::addRow("%d rows", n) << n;
+}
+
+void TestReportEngine::nestedGroupsKeptWithFirstRow()
+{
+    QFETCH(int, rowsPerPara);
+    const ReportTemplate t = rt::loadFixture(QStringLiteral("groups.xml"));
+    MemoryDataSource rds(QStringLiteral("rds"), {"CHAPTER", "PARA", "NAME"});
+    QStringList names;
+    for (int c = 1; c <= 5; ++c)
+        for (int p = 1; p <= 4; ++p)
+            for (int i = 1; i <= rowsPerPara; ++i) {
+                const QString n = QStringLiteral("Блок %1.%2.%3").arg(c).arg(p).arg(i);
+                rds.addRow({c, p, n});
+                names << n;
+            }
+    ReportContext ctx;
+    ctx.datasets.insert(QStringLiteral("rds"), &rds);
+    PreparedReport r;
+    ReportEngine::prepare(t, ctx, r);
+    QVERIFY(r.pageCount() > 1);
+
+    // Every row once, in order.
+    QStringList rows;
+    for (const auto& l : linesWith(r, QStringLiteral("Блок ")))
+        rows << l.second;
+    QCOMPARE(rows, names);
+
+    // Headings: one chapter heading per chapter, a paragraph heading per paragraph of each
+    // chapter (paragraph 1 of chapter 2 gets its own), and none left at a page's end.
+    QCOMPARE(linesWith(r, QStringLiteral("Глава ")).size(), 5);
+    QCOMPARE(linesWith(r, QStringLiteral("Параграф ")).size(), 20);
+    QVERIFY(!linesWith(r, QStringLiteral("Параграф 2.1")).isEmpty());
+    for (int p = 0; p < r.pageCount(); ++p) {
+        const QStringList lines = rt::pageLines(r, p);
+        QVERIFY(!lines.isEmpty());
+        QVERIFY2(lines.last().startsWith(QStringLiteral("Блок ")),
+                 qPrintable(QStringLiteral("page %1 ends with \"%2\"").arg(p + 1).arg(lines.last())));
+    }
+    checkBodyLimit(r, 297 - 10);
+}
+
+void TestReportEngine::tallBandSplitsAtLineOrMoves_data()
+{
+    QTest::addColumn<int>("splitLines");
+    QTest::addColumn<int>("wholeLines");
+    QTest::addColumn<bool>("wholeOnOneSheet");
+    QTest::newRow("split then move") << 150 << 30 << true;
+    QTest::newRow("short split then move") << 20 << 45 << true;
+    // A band that cannot split but is taller than a sheet is split all the same.
+    QTest::newRow("unsplittable taller than a sheet") << 5 << 90 << false;
+}
+
+void TestReportEngine::tallBandSplitsAtLineOrMoves()
+{
+    QFETCH(int, splitLines);
+    QFETCH(int, wholeLines);
+    QFETCH(bool, wholeOnOneSheet);
+    const ReportTemplate t = rt::loadFixture(QStringLiteral("split.xml"));
+    QStringList a, b;
+    for (int i = 1; i <= splitLines; ++i)
+        a << QStringLiteral("Деление %1").arg(i, 3, 10, QLatin1Char('0'));
+    for (int i = 1; i <= wholeLines; ++i)
+        b << QStringLiteral("Целиком %1").arg(i, 3, 10, QLatin1Char('0'));
+    MemoryDataSource rds(QStringLiteral("rds"), {"TEXT"}, {{a.join(QLatin1Char('\n'))}});
+    MemoryDataSource whole(QStringLiteral("rdsWhole"), {"TEXT"}, {{b.join(QLatin1Char('\n'))}});
+    ReportContext ctx;
+    ctx.datasets = {{QStringLiteral("rds"), &rds}, {QStringLiteral("rdsWhole"), &whole}};
+    PreparedReport r;
+    ReportEngine::prepare(t, ctx, r);
+    savePdf(r, QStringLiteral("split-%1-%2").arg(splitLines).arg(wholeLines));
+
+    QStringList gotA, gotB;
+    QSet<int> pagesOfB;
+    for (const auto& l : linesWith(r, QStringLiteral("Деление ")))
+        gotA << l.second;
+    for (const auto& l : linesWith(r, QStringLiteral("Целиком "))) {
+        gotB << l.second;
+        pagesOfB.insert(l.first);
+    }
+    QCOMPARE(gotA, a);
+    QCOMPARE(gotB, b);
+    QCOMPARE(pagesOfB.size() == 1, wholeOnOneSheet);
+    for (int p = 0; p < r.pageCount(); ++p) {
+        const QStringList lines = rt::pageLines(r, p);
+        QCOMPARE(lines.first(), QStringLiteral("Верхний колонтитул"));
+        QCOMPARE(lines.last(), QString::number(p + 1));
+    }
+    checkBodyLimit(r, 297 - 10 - 8, QString());
+}
+
+void TestReportEngine::subreportsSideBySideSplitOnOwnLines()
+{
+    const ReportTemplate t = rt::loadFixture(QStringLiteral("subreports.xml"));
+    MemoryDataSource themes(QStringLiteral("rdsThemes"), {"ID"}, {{1}, {2}});
+    MemoryDataSource dsA(QStringLiteral("dsA"), {"THEMEID", "NAME"});
+    MemoryDataSource dsB(QStringLiteral("dsB"), {"THEMEID", "TAG", "NAME"});
+    MemoryDataSource dsC(QStringLiteral("dsC"), {"THEMEID", "NAME"});
+    QStringList a, bb, c;
+    for (int th = 1; th <= 2; ++th) {
+        for (int i = 1; i <= 45; ++i) {
+            a << QStringLiteral("А%1-%2 дидактическая единица темы").arg(th).arg(i, 2, 10, QLatin1Char('0'));
+            dsA.addRow({th, a.last()});
+        }
+        for (int i = 1; i <= 60; ++i) {
+            bb << QStringLiteral("Б%1-%2 результат").arg(th).arg(i, 2, 10, QLatin1Char('0'));
+            dsB.addRow({th, QStringLiteral("Вид %1").arg((i - 1) / 20 + 1), bb.last()});
+        }
+        for (int i = 1; i <= 95; ++i) {
+            c << QStringLiteral("В%1-%2 действие").arg(th).arg(i, 2, 10, QLatin1Char('0'));
+            dsC.addRow({th, c.last()});
+        }
+    }
+    for (MemoryDataSource* d : {&dsA, &dsB, &dsC}) {
+        d->setMaster(&themes, {{QStringLiteral("id"), QStringLiteral("ID")}});
+        d->addFilter(QStringLiteral("THEMEID"), QStringLiteral("id"));
+    }
+    ReportContext ctx;
+    ctx.datasets = {{QStringLiteral("rdsThemes"), &themes}, {QStringLiteral("dsA"), &dsA},
+                    {QStringLiteral("dsB"), &dsB}, {QStringLiteral("dsC"), &dsC}};
+    PreparedReport r;
+    ReportEngine::prepare(t, ctx, r);
+    savePdf(r, QStringLiteral("subreports"));
+    QVERIFY(r.pageCount() >= 3);
+
+    // Each column holds its own lines, complete and in order, within its own strip.
+    struct Column {
+        QString prefix;
+        double left, right;
+        QStringList expected;
+    };
+    const QList<Column> columns = {{QStringLiteral("А"), 10, 72, a},
+                                   {QStringLiteral("Б"), 74, 136, bb},
+                                   {QStringLiteral("В"), 138, 200, c}};
+    for (const Column& col : columns) {
+        QStringList got;
+        for (int p = 0; p < r.pageCount(); ++p) {
+            QList<const PreparedItem*> items;
+            for (const PreparedItem* it : texts(r, p))
+                if (it->rect.left() >= col.left - 0.01 && it->rect.right() <= col.right + 0.01)
+                    items.append(it);
+            // Justified lines come as words: join the words of one line.
+            std::stable_sort(items.begin(), items.end(), [](auto x, auto y) {
+                return qAbs(x->rect.top() - y->rect.top()) > 0.01 ? x->rect.top() < y->rect.top()
+                                                                  : x->rect.left() < y->rect.left();
+            });
+            QString line;
+            double top = -1;
+            auto flush = [&] {
+                if (line.startsWith(col.prefix) && line.size() > 1 && line[1].isDigit())
+                    got << line;
+                line.clear();
+            };
+            for (const PreparedItem* it : items) {
+                if (qAbs(it->rect.top() - top) > 0.01) {
+                    flush();
+                    top = it->rect.top();
+                }
+                line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + it->text;
+            }
+            flush();
+        }
+        QCOMPARE(got, col.expected);
+    }
+    // Group headings of the middle column: one per kind and theme, in its strip.
+    int tags = 0;
+    for (int p = 0; p < r.pageCount(); ++p)
+        for (const PreparedItem* it : texts(r, p))
+            if (it->text.startsWith(QStringLiteral("Вид ")) && it->rect.left() >= 74 && it->rect.right() <= 136)
+                ++tags;
+    QCOMPARE(tags, 6);
+    // The column separators continue on every sheet the band covers.
+    for (int p = 0; p < r.pageCount(); ++p) {
+        int vertical = 0;
+        for (const PreparedItem& it : r.pages[p].items)
+            if (it.kind == PreparedItem::Kind::Line && qAbs(it.rect.left() - 73) < 0.01)
+                ++vertical;
+        QVERIFY2(vertical >= 1, qPrintable(QStringLiteral("page %1 has no separator").arg(p + 1)));
+    }
+    checkBodyLimit(r, 297 - 10);
+}
+
+void TestReportEngine::richTextGrowsAcrossPages_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("html") << QStringLiteral("html");
+    QTest::newRow("rtf") << QStringLiteral("rtf");
+}
+
+void TestReportEngine::richTextGrowsAcrossPages()
+{
+    QFETCH(QString, format);
+    if (format == QLatin1String("rtf") && !RtfExporter::available())
+        QSKIP("the rich-text layer is not built");
+    const ReportTemplate t = rt::loadFixture(QStringLiteral("richtext.xml"));
+    QStringList paragraphs;
+    for (int i = 1; i <= 90; ++i)
+        paragraphs << QStringLiteral("Абзац %1 пояснительной записки").arg(i, 2, 10, QLatin1Char('0'));
+    QByteArray content;
+    if (format == QLatin1String("html")) {
+        QString h;
+        for (const QString& p : paragraphs)
+            h += QStringLiteral("<p><b>%1</b> текст.</p>").arg(p.toHtmlEscaped());
+        content = h.toUtf8();
+    } else {
+        content = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 ";
+        for (const QString& p : paragraphs) {
+            content += "{\\b ";
+            for (QChar ch : p)
+                content += ch.unicode() < 128 ? QByteArray(1, char(ch.unicode()))
+                                              : "\\u" + QByteArray::number(ch.unicode()) + "?";
+            content += "} text.\\par ";
+        }
+        content += "}";
+    }
+    ReportContext ctx;
+    ctx.variables = {{QStringLiteral("retext"), content}, {QStringLiteral("title"), QStringLiteral("Пояснительная записка")}};
+    PreparedReport r;
+    ReportEngine::prepare(t, ctx, r);
+    savePdf(r, QStringLiteral("richtext-") + format);
+    QVERIFY(r.pageCount() >= 2);
+
+    QStringList got;
+    for (const auto& l : linesWith(r, QStringLiteral("Абзац ")))
+        got << l.second.section(QLatin1Char(' '), 0, 3);
+    QCOMPARE(got, paragraphs);
+    // Bold runs stay bold.
+    const PreparedItem* first = nullptr;
+    for (const PreparedItem* it : texts(r, 0))
+        if (it->text.startsWith(QStringLiteral("Абзац 01")))
+            first = it;
+    QVERIFY(first);
+    QVERIFY(r.fonts[int(first->font)].bold);
+    // The object under the rich text moved below its last line, on the last page.
+    const QStringList last = rt::pageLines(r, r.pageCount() - 1);
+    QCOMPARE(last.at(last.size() - 2), QStringLiteral("После текста"));
+    QCOMPARE(rt::pageLines(r, 0).first(), QStringLiteral("Пояснительная записка"));
+    for (int p = 0; p < r.pageCount(); ++p)
+        QCOMPARE(rt::pageLines(r, p).last(), QStringLiteral("стр.№ %1").arg(p + 1));
+    checkBodyLimit(r, 297 - 10 - 7, QStringLiteral("стр.№"));
+}
+
+void TestReportEngine::rowHookChangesStyleAlignFillVisibility_data()
+{
+    QTest::addColumn<int>("itemType");
+    QTest::addColumn<int>("orderNum");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<bool>("silver");
+    QTest::addColumn<bool>("centred");
+    QTest::addColumn<bool>("fullNumShown");
+    QTest::newRow("type 0, negative order: italic on silver") << 0 << -1 << false << true << true << false << false;
+    QTest::newRow("type 0 wins over order >= 0") << 0 << 3 << false << true << true << false << false;
+    QTest::newRow("order >= 0: bold centred") << 5 << 2 << true << false << false << true << false;
+    QTest::newRow("type 18: bold left") << 18 << -1 << true << false << false << false << false;
+    QTest::newRow("type 29: regular") << 29 << -1 << false << false << false << false << false;
+    QTest::newRow("type 31: bold italic") << 31 << -1 << true << true << false << false << false;
+    QTest::newRow("other: full number shown") << 7 << -1 << false << false << false << false << true;
+}
+
+void TestReportEngine::rowHookChangesStyleAlignFillVisibility()
+{
+    QFETCH(int, itemType);
+    QFETCH(int, orderNum);
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    QFETCH(bool, silver);
+    QFETCH(bool, centred);
+    QFETCH(bool, fullNumShown);
+    const ReportTemplate t = rt::loadFixture(QStringLiteral("unitreport.xml"));
+    // The row under test comes second, after a row that sets every attribute the other
+    // way, so that nothing carries over from one row to the next.
+    MemoryDataSource ds(QStringLiteral("frxDBDataset1"), {"ID", "NAME", "NUM", "ORDERNUM", "FULLNUM", "ITEMTYPE"},
+                        {{1, QStringLiteral("Предыдущая"), QStringLiteral("1"), 9, QStringLiteral("9.9"), 0},
+                         {2, QStringLiteral("Строка"), QStringLiteral("7"), orderNum, QStringLiteral("1.2.7"), itemType}});
+    ReportContext ctx;
+    ctx.datasets.insert(QStringLiteral("frxDBDataset1"), &ds);
+    ctx.afterData = [](ReportHookContext& h) {
+        ObjectState* o = h.object();
+        if (o->name != QLatin1String("frxDBDataset1NAME"))
+            return;
+        const int type = h.value(QStringLiteral("frxDBDataset1"), QStringLiteral("ITEMTYPE")).toInt();
+        const int order = h.value(QStringLiteral("frxDBDataset1"), QStringLiteral("ORDERNUM")).toInt();
+        o->font.bold = o->font.italic = false;
+        o->fill = QColor();
+        o->hAlign = HAlign::Left;
+        h.object(QStringLiteral("frxDBDataset1NUM"))->visible = false;
+        h.object(QStringLiteral("frxDBDataset1FULLNUM"))->visible = false;
+        if (type == 0) {
+            o->font.italic = true;
+            o->fill = QColor(0xC0, 0xC0, 0xC0);
+        } else if (order >= 0) {
+            o->font.bold = true;
+            o->hAlign = HAlign::Center;
+        } else if (type == 18 || type == 21) {
+            o->font.bold = true;
+        } else if (type == 29) {
+        } else if (type == 31) {
+            o->font.bold = o->font.italic = true;
+        } else {
+            h.object(QStringLiteral("frxDBDataset1FULLNUM"))->visible = true;
+        }
+    };
+    PreparedReport r;
+    ReportEngine::prepare(t, ctx, r);
+    const PreparedItem* name = findText(r, 0, QStringLiteral("Строка"));
+    QVERIFY(name);
+    QCOMPARE(r.fonts[int(name->font)].bold, bold);
+    QCOMPARE(r.fonts[int(name->font)].italic, italic);
+    const double centre = 10 + 20 + 85;
+    QCOMPARE(qAbs(name->rect.center().x() - centre) < 0.05, centred);
+    bool hasSilver = false;
+    for (const PreparedItem& it : r.pages[0].items)
+        if (it.kind == PreparedItem::Kind::Rect && it.rect.top() <= name->rect.top() && it.rect.bottom() >= name->rect.bottom())
+            hasSilver = hasSilver || it.color == qRgb(0xC0, 0xC0, 0xC0);
+    QCOMPARE(hasSilver, silver);
+    QVERIFY(!findText(r, 0, QStringLiteral("7")));
+    QCOMPARE(findText(r, 0, QStringLiteral("1.2.7")) != nullptr, fullNumShown);
+}
+
+void TestReportEngine::hourCellsFormattedWithCommaAndHiddenZeros()
+{
+    const ReportTemplate t = rt::loadFixture(QStringLiteral("curriculum.xml"));
+    MemoryDataSource title(QStringLiteral("rdsPlanTitle"), {"NAME"}, {{QStringLiteral("Учебный план 2024")}});
+    MemoryDataSource hours(QStringLiteral("rdsSubjectHours"), {"SUBJECTNAME", "H1", "H2", "H3", "H4", "HSUMM"},
+                           {{QStringLiteral("Математика"), 4.0, 12.5, 0.0, QVariant(), 16.5},
+                            {QStringLiteral("Музыка"), 0.0, 0.0, 0.0, 0.0, 0.0}});
+    ReportContext ctx;
+    ctx.datasets = {{QStringLiteral("rdsPlanTitle"), &title}, {QStringLiteral("rdsSubjectHours"), &hours}};
+    PreparedReport r;
+    ReportEngine::prepare(t, ctx, r);
+    savePdf(r, QStringLiteral("curriculum"));
+    QCOMPARE(r.pageCount(), 1);
+    QVERIFY(r.pages[0].landscape());
+    const QStringList lines = rt::pageLines(r, 0);
+    QCOMPARE(lines.value(0), QStringLiteral("Учебный план 2024"));
+    QCOMPARE(lines.value(1), QStringLiteral("Учебные предметы I II III IV Всего"));
+    QCOMPARE(lines.value(2), QStringLiteral("Математика 4,00 12,50 16,50"));
+    QCOMPARE(lines.value(3), QStringLiteral("Музыка"));
+    // The "Всего" column is filled on the header and on every row, zero or not.
+    int green = 0;
+    for (const PreparedItem& it : r.pages[0].items)
+        if (it.kind == PreparedItem::Kind::Rect && it.color == qRgb(152, 204, 0))
+            ++green;
+    QCOMPARE(green, 3);
+}
+
+void TestReportEngine::pageNumbersAndTotalPages_data()
+{
+    QTest::addColumn<int>("pagesBefore");
+    QTest::newRow("alone") << 0;
+    QTest::newRow("appended after two pages") << 2;
+}
+
+void TestReportEngine::pageNumbersAndTotalPages()
+{
+    QFETCH(int, pagesBefore);
+    const ReportTemplate t = rt::loadFixture(QStringLiteral("pagenumbers.xml"));
+    PreparedReport r;
+    for (int i = 0; i < pagesBefore; ++i)
+        r.pages.append(PreparedPage{});
+    ReportContext ctx;
+    ReportEngine::prepare(t, ctx, r, pagesBefore > 0);
+    const int total = r.pageCount();
+    QCOMPARE(total, pagesBefore + 3);
+    int rows = 0;
+    for (int p = pagesBefore; p < total; ++p) {
+        const QStringList lines = rt::pageLines(r, p);
+        QCOMPARE(lines.first(), QStringLiteral("%1 из %2").arg(p + 1).arg(total));
+        rows += int(lines.size()) - 1;
+    }
+    QCOMPARE(rows, 70);
+    QCOMPARE(rt::pageLines(r, total - 1).last(), QStringLiteral("Строка 70"));
+}
+
+void TestReportEngine::appendedTemplatesKeepTheirOrientation()
+{
+    const ReportTemplate title = rt::loadFixture(QStringLiteral("title.xml"));
+    const ReportTemplate note = rt::loadFixture(QStringLiteral("richtext.xml"));
+    const ReportTemplate numbers = rt::loadFixture(QStringLiteral("pagenumbers.xml"));
+
+    MemoryDataSource titleTexts(QStringLiteral("rdsThemeTitle"), {"TITLETEXT1", "TITLETEXT2", "TITLETEXT3", "TITLETEXT4"},
+                                {{QStringLiteral("<p align=\"center\"><b>Школа № 1</b></p>"),
+                                  QStringLiteral("<p>Согласовано</p><p>Заместитель директора</p><p>_______</p>"),
+                                  QStringLiteral("<p>Утверждаю</p><p>Директор</p>"), QStringLiteral("<p>Рассмотрен</p>")}});
+    ReportContext tctx;
+    tctx.datasets.insert(QStringLiteral("rdsThemeTitle"), &titleTexts);
+    tctx.getValue = [](const QString& name, QVariant& v) {
+        if (name == QLatin1String("varEduYear"))
+            v = QStringLiteral("2012/2013");
+        else if (name == QLatin1String("varEduSubjectName"))
+            v = QStringLiteral("Математика");
+        else
+            v = QString();
+        return true;
+    };
+    PreparedReport r;
+    ReportEngine::prepare(title, tctx, r);
+    ReportContext nctx;
+    nctx.variables = {{QStringLiteral("retext"), QStringLiteral("<p>Записка</p>")}, {QStringLiteral("title"), QStringLiteral("Заголовок")}};
+    ReportEngine::prepare(note, nctx, r, true);
+    ReportContext pctx;
+    ReportEngine::prepare(numbers, pctx, r, true);
+    savePdf(r, QStringLiteral("appended"));
+
+    QCOMPARE(r.pageCount(), 5);
+    QVERIFY(r.pages[0].landscape());
+    QVERIFY(!r.pages[1].landscape());
+    QVERIFY(r.pages[2].landscape());
+    const QStringList t0 = rt::pageLines(r, 0);
+    // The title texts grew and pushed what lies under them down, in design order.
+    QCOMPARE(t0.value(0), QStringLiteral("Школа № 1"));
+    QCOMPARE(t0.indexOf(QStringLiteral("Тематический план")) > t0.indexOf(QStringLiteral("_______")), true);
+    QVERIFY(t0.contains(QStringLiteral("на 2012/2013  учебный год")));
+    QVERIFY(t0.contains(QStringLiteral("По предмету Математика")));
+    QCOMPARE(t0.last(), QStringLiteral("Рассмотрен"));
+    QCOMPARE(rt::pageLines(r, 1).first(), QStringLiteral("Заголовок"));
+    QCOMPARE(rt::pageLines(r, 1).last(), QStringLiteral("стр.№ 2"));
+    QCOMPARE(rt::pageLines(r, 2).first(), QStringLiteral("3 из 5"));
+
+    // A part that fails leaves what was prepared before untouched.
+    ReportContext bad;
+    const PreparedReport before = r;
+    QVERIFY_THROWS_EXCEPTION(ReportError, ReportEngine::prepare(rt::loadFixture(QStringLiteral("themes.xml")), bad, r, true));
+    QVERIFY(r == before);
+}
+
+void TestReportEngine::variablesAndValueCallback()
+{
+    ReportTemplate t;
+    ReportPage p;
+    p.name = QStringLiteral("Page1");
+    ReportBand b;
+    b.type = BandType::ReportTitle;
+    b.height = 40;
+    auto text = [](const QString& name, double y, const QString& s) {
+        ReportObject o;
+        o.name = name;
+        o.y = y;
+        o.width = 150;
+        o.height = 6;
+        o.text = s;
+        return o;
+    };
+    b.objects << text(QStringLiteral("a"), 0, QStringLiteral("ФИО: [ФИО]"))
+              << text(QStringLiteral("b"), 7, QStringLiteral("Группа: [ГРУППАЗДОРОВЬЯ]"))
+              << text(QStringLiteral("c"), 14, QStringLiteral("[Date] [Unclosed"))
+              << text(QStringLiteral("d"), 21, QStringLiteral("[<ДатаЗамера>]"));
+    b.objects.last().format.kind = DisplayFormat::Kind::Date;
+    b.objects.last().format.format = QStringLiteral("dd.mm.yyyy");
+    p.bands << b;
+    t.pages << p;
+
+    ReportContext ctx;
+    ctx.date = QDate(2025, 3, 1);
+    ctx.variables.insert(QStringLiteral("ФИО"), QStringLiteral("Иванов Иван"));
+    ctx.getValue = [](const QString& name, QVariant& v) {
+        if (name == QStringLiteral("ДатаЗамера")) {
+            v = 45717.0; // 1 March 2025 as a day count
+            return true;
+        }
+        v = QStringLiteral("нет данных");
+        return true;
+    };
+    PreparedReport r;
+    ReportEngine::prepare(t, ctx, r);
+    QCOMPARE(rt::pageLines(r, 0), (QStringList{QStringLiteral("ФИО: Иванов Иван"), QStringLiteral("Группа: нет данных"),
+                                                QStringLiteral("01.03.2025 [Unclosed"), QStringLiteral("01.03.2025")}));
+}
+
+void TestReportEngine::countSourceDrivesRows()
+{
+    // One empty record, then each recommendation: the count is items + 1.
+    const QStringList recs = {QStringLiteral("<p>Первая рекомендация</p>"), QStringLiteral("<p>Вторая рекомендация</p>")};
+    ReportTemplate t;
+    ReportPage p;
+    p.name = QStringLiteral("Page1");
+    ReportBand b;
+    b.type = BandType::MasterData;
+    b.name = QStringLiteral("MasterData1");
+    b.dataset = QStringLiteral("frUserDataset1");
+    b.height = 5;
+    b.stretch = true;
+    ReportObject o;
+    o.kind = ObjectKind::Rich;
+    o.name = QStringLiteral("Rich1");
+    o.width = 190;
+    o.height = 5;
+    o.grow = true;
+    o.text = QStringLiteral("[current]");
+    b.objects << o;
+    p.bands << b;
+    t.pages << p;
+
+    CountDataSource ds(QStringLiteral("frUserDataset1"), int(recs.size()) + 1);
+    QString current;
+    QList<int> seen;
+    ds.onFirst = [&] { current.clear(); seen << 1; };
+    ds.onNext = [&](int rec) { current = recs.value(rec - 2); seen << rec; };
+    ReportContext ctx;
+    ctx.datasets.insert(QStringLiteral("frUserDataset1"), &ds);
+    ctx.getValue = [&](const QString& name, QVariant& v) {
+        if (name != QLatin1String("current"))
+            return false;
+        v = current;
+        return true;
+    };
+    PreparedReport r;
+    ReportEngine::prepare(t, ctx, r);
+    QCOMPARE(seen, (QList<int>{1, 2, 3}));
+    QCOMPARE(rt::pageLines(r, 0), (QStringList{QStringLiteral("Первая рекомендация"), QStringLiteral("Вторая рекомендация")}));
+}
+
+void TestReportEngine::errors_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing dataset") << "dataset" << QStringLiteral("Набор данных \"nowhere\" не найден.");
+    QTest::newRow("query without a connection") << "query" << QStringLiteral("Нет соединения с базой данных для набора данных \"qryX\".");
+    QTest::newRow("sub-reports in a circle") << "cycle" << QStringLiteral("Вложенные отчеты \"A\" ссылаются друг на друга по кругу.");
+}
+
+void TestReportEngine::errors()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, message);
+    ReportTemplate t;
+    ReportPage p;
+    p.name = QStringLiteral("Page1");
+    ReportBand b;
+    b.type = BandType::MasterData;
+    b.height = 5;
+    b.dataset = QStringLiteral("nowhere");
+    if (what == QLatin1String("query")) {
+        t.queries << ReportQuery{QStringLiteral("qryX"), QStringLiteral("select 1 from rdb$database"), {}};
+        b.dataset = QStringLiteral("qryX");
+    }
+    if (what == QLatin1String("cycle")) {
+        b.dataset.clear();
+        b.rowCount = 1;
+        ReportObject s;
+        s.kind = ObjectKind::Subreport;
+        s.page = QStringLiteral("A");
+        s.width = 50;
+        b.objects << s;
+        ReportPage a;
+        a.name = QStringLiteral("A");
+        a.subreport = true;
+        ReportBand ab;
+        ab.type = BandType::MasterData;
+        ab.rowCount = 1;
+        ab.height = 5;
+        ab.objects << s;
+        a.bands << ab;
+        t.pages << a;
+    }
+    p.bands << b;
+    t.pages.prepend(p);
+    ReportContext ctx;
+    int stops = 0;
+    ctx.progressStop = [&] { ++stops; };
+    PreparedReport r;
+    try {
+        ReportEngine::prepare(t, ctx, r);
+        QFAIL("no error");
+    } catch (const ReportError& e) {
+        QCOMPARE(e.message(), message);
+    }
+    // The progress window is closed on failure too.
+    QCOMPARE(stops, 1);
+}
+
+int runTestReportEngine(int argc, char** argv)
+{
+    TestReportEngine t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "TestReportEngine.moc"
