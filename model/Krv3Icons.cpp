@@ -108,6 +108,53 @@ QPixmap draw(Glyph g, const QColor& colour, QSize size)
         p.setPen(Qt::NoPen);
         p.drawEllipse(QRectF(box.center().x() - 3, box.center().y() - 3, 6, 6));
         break;
+    case Glyph::Pencil: {
+        p.setPen(QPen(dark, 1));
+        QPainterPath path;
+        path.moveTo(box.left() + 2, box.bottom() - 2);
+        path.lineTo(box.left() + 2, box.bottom() - 6);
+        path.lineTo(box.right() - 5, box.top() + 1);
+        path.lineTo(box.right() - 1, box.top() + 5);
+        path.lineTo(box.left() + 6, box.bottom() - 2);
+        path.closeSubpath();
+        p.drawPath(path);
+        break;
+    }
+    case Glyph::Cross:
+        p.setPen(QPen(colour, 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(box.topLeft() + QPointF(3, 3), box.bottomRight() - QPointF(3, 3));
+        p.drawLine(box.topRight() + QPointF(-3, 3), box.bottomLeft() + QPointF(3, -3));
+        break;
+    case Glyph::ArrowUp:
+    case Glyph::ArrowDown: {
+        const bool up = g == Glyph::ArrowUp;
+        QPainterPath path;
+        const qreal tip = up ? box.top() + 1 : box.bottom() - 1;
+        const qreal base = up ? box.center().y() : box.center().y();
+        path.moveTo(box.center().x(), tip);
+        path.lineTo(box.right() - 1, base);
+        path.lineTo(box.center().x() + 3, base);
+        path.lineTo(box.center().x() + 3, up ? box.bottom() - 1 : box.top() + 1);
+        path.lineTo(box.center().x() - 3, up ? box.bottom() - 1 : box.top() + 1);
+        path.lineTo(box.center().x() - 3, base);
+        path.lineTo(box.left() + 1, base);
+        path.closeSubpath();
+        p.drawPath(path);
+        break;
+    }
+    case Glyph::Import:
+    case Glyph::Export: {
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(box.left() + 1, box.center().y(), box.width() - 2, box.height() / 2));
+        p.setPen(QPen(colour, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const QPointF top(box.center().x(), box.top() + 1), bottom(box.center().x(), box.center().y() + 3);
+        p.drawLine(top, bottom);
+        const QPointF head = g == Glyph::Import ? bottom : top;
+        const qreal dir = g == Glyph::Import ? -1 : 1;
+        p.drawLine(head, head + QPointF(-3, 3 * dir));
+        p.drawLine(head, head + QPointF(3, 3 * dir));
+        break;
+    }
     case Glyph::None:
         break;
     }
@@ -146,6 +193,27 @@ qw::ImageList makeTreeList()
         const QColor c = i < n ? QColor(e.colour) : QColor(e.colour).lighter(130);
         list.add(draw(i < n ? e.glyph : (e.glyph == Glyph::None ? Glyph::Mark : e.glyph), c, size));
     }
+    return list;
+}
+
+qw::ImageList makeEditActionList()
+{
+    const QSize size(24, 24);
+    const Entry glyphs[] = {
+        {Glyph::Pencil, 0xe69138},   {Glyph::Cross, 0xcc0000},     {Glyph::Book, 0x3a6fc4},   // 0-2
+        {Glyph::Folder, 0xe0b040},   {Glyph::Folder, 0x6aa84f},    {Glyph::Unit, 0x3a6fc4},   // 3-5
+        {Glyph::Link, 0x3a6fc4},     {Glyph::Link, 0xe69138},      {Glyph::Link, 0xa64d79},   // 6-8
+        {Glyph::Star, 0xe69138},     {Glyph::Link, 0xcc0000},      {Glyph::Target, 0xcc0000}, // 9-11
+        {Glyph::Link, 0x45818e},     {Glyph::Person, 0x45818e},    {Glyph::None, 0},          // 12-14
+        {Glyph::Document, 0x3a6fc4}, {Glyph::Grid, 0x3a6fc4},      {Glyph::Check, 0x6aa84f},  // 15-17
+        {Glyph::Link, 0x6aa84f},     {Glyph::Import, 0x3a6fc4},    {Glyph::Export, 0x3a6fc4}, // 18-20
+        {Glyph::Import, 0x6aa84f},   {Glyph::Export, 0x6aa84f},    {Glyph::Import, 0xe69138}, // 21-23
+        {Glyph::Export, 0xe69138},   {Glyph::Book, 0xa64d79},      {Glyph::Folder, 0x45818e}, // 24-26
+        {Glyph::Flag, 0x6aa84f},     {Glyph::ArrowUp, 0x3a6fc4},   {Glyph::ArrowDown, 0x3a6fc4}, // 27-29
+    };
+    qw::ImageList list(size);
+    for (const Entry& e : glyphs)
+        list.add(draw(e.glyph, QColor(e.colour), size));
     return list;
 }
 

@@ -7,10 +7,15 @@
 // frame that uses a list gives each index its meaning.
 namespace Krv3Icons {
 
-enum class Glyph { None, Folder, Book, Document, Unit, Link, Star, Target, Person, Flag, Check, Clock, Grid, Mark };
+enum class Glyph {
+    None, Folder, Book, Document, Unit, Link, Star, Target, Person, Flag, Check, Clock, Grid, Mark,
+    Pencil, Cross, ArrowUp, ArrowDown, Import, Export
+};
 
 // 48 pictures of 30 x 18 for the tree lists.
 qw::ImageList makeTreeList();
+// The tool-bar pictures of the editing window, 24 x 24, by edit-action image index.
+qw::ImageList makeEditActionList();
 // The marks of the curriculum grid: 15 x 18.
 qw::ImageList makeMarkList();
 // One glyph in a given colour and size (used by the lists and by tool bars).

@@ -3,6 +3,7 @@
 #include "model/TfrmKrv3Main.h"
 #include "model/TfrmFolderProperties.h"
 #include "model/TfrmKrv3DEProperties.h"
+#include "model/TfrmKrv3EditorContainer.h"
 #include "model/TfrmKrv3SRProperties.h"
 #include "model/TfrmKrv3VeaProperties.h"
 #include "model/TfrmLogin.h"
@@ -15,5 +16,6 @@ void CreateKrv3Forms()
     frmKrv3DEProperties = new TfrmKrv3DEProperties(frmKrv3Main);
     frmFolderProperties = new TfrmFolderProperties(frmKrv3Main);
     frmKrv3VeaProperties = new TfrmKrv3VeaProperties(frmKrv3Main);
+    frmKrv3EditorContainer = new TfrmKrv3EditorContainer(frmKrv3Main);
     frmKrv3SRProperties = new TfrmKrv3SRProperties(frmKrv3Main);
 }

@@ -1,6 +1,9 @@
 #include "model/TfrmKrv3Main.h"
 
+#include "model/Krv3Frames.h"
 #include "model/Krv3Settings.h"
+#include "model/TfrKrv3Tree.h"
+#include "model/Tkrv3Container.h"
 #include "model/TdmKrv3.h"
 #include "model/TfrmLogin.h"
 #include "platform/ui/AppPaths.h"
@@ -8,6 +11,9 @@
 #include "platform/db/DbError.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QMainWindow>
+#include <QVBoxLayout>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +24,21 @@
 #include <QToolBar>
 
 TfrmKrv3Main* frmKrv3Main = nullptr;
+
+namespace {
+
+TfrmKrv3Main::FrameFactory& frameFactory()
+{
+    static TfrmKrv3Main::FrameFactory factory = CreateKrv3Frame;
+    return factory;
+}
+
+} // namespace
+
+void TfrmKrv3Main::setFrameFactory(FrameFactory factory)
+{
+    frameFactory() = factory ? std::move(factory) : FrameFactory(CreateKrv3Frame);
+}
 
 TfrmKrv3Main::TfrmKrv3Main(QWidget* parent) : QMainWindow(parent)
 {
@@ -114,10 +135,13 @@ TfrmKrv3Main::TfrmKrv3Main(QWidget* parent) : QMainWindow(parent)
 
     connect(actConnect, &QAction::triggered, this, &TfrmKrv3Main::actConnectExecute);
     connect(actExit, &QAction::triggered, this, &QWidget::close);
+    connect(actSync, &QAction::triggered, this, &TfrmKrv3Main::actSyncExecute);
+    connect(actUnSync, &QAction::triggered, this, &TfrmKrv3Main::actUnSyncExecute);
+    connect(mnuChooseProgram, &QMenu::triggered, this, &TfrmKrv3Main::SystemMenuItemClick);
 
-    // The actions below follow the connection once their windows exist; until then they
-    // stay disabled rather than doing nothing when chosen.
-    m_databaseActions = {};
+    // Actions whose windows exist follow the connection; the others stay disabled rather
+    // than doing nothing when chosen, and join this list as their windows are written.
+    m_databaseActions = {actSync, actUnSync};
 
     FormCreate();
 }
@@ -154,6 +178,11 @@ void TfrmKrv3Main::FormCreate()
 void TfrmKrv3Main::FormDestroy()
 {
     Views.clear();
+    while (pcViews && pcViews->count() > 0) {
+        QWidget* page = pcViews->widget(0);
+        pcViews->removeTab(0);
+        delete page;
+    }
     if (dmKrv3) {
         try {
             dmKrv3->IBDatabase1.disconnect();
@@ -227,4 +256,299 @@ void TfrmKrv3Main::actConnectExecute()
             QStringLiteral("Ошибка"));
     }
     ActionList1Update();
+    if (db.connected()) {
+        FillSystemsMenu();
+        BuildViews();
+    }
+}
+
+void TfrmKrv3Main::FillSystemsMenu()
+{
+    mnuChooseProgram->clear();
+    delete mnuChooseProgram->findChild<QActionGroup*>();
+    auto* group = new QActionGroup(mnuChooseProgram);
+    group->setExclusive(true);
+    qw::SqlCommand& q = dmKrv3->IBSQL1;
+    dmKrv3->trnMain.startIfNeeded();
+    q.close();
+    q.setSql(QStringLiteral("select * from KRV3_GETMETAPROGRAMS"));
+    for (q.execQuery(); !q.eof(); q.next()) {
+        const int id = q.fieldByName(QStringLiteral("id")).asInteger();
+        QAction* item = mnuChooseProgram->addAction(q.fieldByName(QStringLiteral("name")).asString());
+        item->setCheckable(true);
+        item->setData(id);
+        group->addAction(item);
+        if (id == 1) {
+            item->setChecked(true);
+            MetaprogramID = 1;
+            StatusPanel0->setText(item->text());
+        }
+    }
+    q.close();
+    dmKrv3->trnMain.commit();
+    mnuChooseProgram->setEnabled(!mnuChooseProgram->actions().isEmpty());
+}
+
+void TfrmKrv3Main::SystemMenuItemClick(QAction* item)
+{
+    SetMetaprogram(item->data().toInt());
+    StatusPanel0->setText(item->text());
+    item->setChecked(true);
+}
+
+void TfrmKrv3Main::SetMetaprogram(int ID)
+{
+    MetaprogramID = ID;
+    BuildViews();
+}
+
+void TfrmKrv3Main::BuildViews()
+{
+    Views.clear();
+    while (pcViews->count() > 0) {
+        QWidget* page = pcViews->widget(0);
+        pcViews->removeTab(0);
+        delete page;
+    }
+    qw::SqlCommand& q = dmKrv3->IBSQL1;
+    dmKrv3->trnMain.startIfNeeded();
+    q.close();
+    q.setSql(QStringLiteral("select * from KRV3_GETDEFWNDVIEWS"));
+    for (q.execQuery(); !q.eof(); q.next()) {
+        auto view = std::make_unique<TWindowViewObject>();
+        view->ID = q.fieldByName(QStringLiteral("id")).asInteger();
+        view->Name = q.fieldByName(QStringLiteral("name")).asString();
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("tsView%1").arg(view->ID));
+        // Each view is a dock site of its own: windows dock beside each other, float and return.
+        auto* panel = new QMainWindow(page);
+        panel->setObjectName(QStringLiteral("DockPanel%1").arg(view->ID));
+        panel->setWindowFlags(Qt::Widget);
+        panel->setDockNestingEnabled(true);
+        panel->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks |
+                              QMainWindow::AllowTabbedDocks);
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(panel);
+        pcViews->addTab(page, view->Name);
+        view->DockPanel = panel;
+        view->TabSheet = page;
+        Views.push_back(std::move(view));
+    }
+    q.close();
+    q.setSql(QStringLiteral("select * from KRV3_GETVIEWWINDOWS(?viewid)"));
+    for (const auto& view : Views) {
+        q.setParam(QStringLiteral("viewid"), view->ID);
+        for (q.execQuery(); !q.eof(); q.next()) {
+            auto w = std::make_unique<TWindowObject>(view.get());
+            w->ID = q.fieldByName(QStringLiteral("id")).asInteger();
+            w->WindowType = q.fieldByName(QStringLiteral("num")).asInteger();
+            w->Name = q.fieldByName(QStringLiteral("name")).asString();
+            w->Kind = static_cast<std::uint8_t>(w->WindowType);
+            w->DockNull = q.fieldByName(QStringLiteral("dockwndid")).isNull();
+            if (!w->DockNull) {
+                w->DockWndID = q.fieldByName(QStringLiteral("dockwndid")).asInteger();
+                w->DockPosNum = q.fieldByName(QStringLiteral("dockposnum")).asInteger();
+                w->DockEdge = static_cast<std::uint8_t>(q.fieldByName(QStringLiteral("dockedge")).asInteger());
+            }
+            view->Windows.push_back(std::move(w));
+        }
+        q.close();
+    }
+    dmKrv3->trnMain.commit();
+    for (const auto& view : Views) {
+        for (const auto& w : view->Windows)
+            CreateWindowFrame(w.get());
+        DockWindows(view->ID);
+    }
+}
+
+void TfrmKrv3Main::CreateWindowFrame(TWindowObject* Window)
+{
+    auto* panel = static_cast<QMainWindow*>(Window->View->DockPanel);
+    auto* container = new Tkrv3Container(panel);
+    container->setObjectName(QStringLiteral("Window%1").arg(Window->ID));
+    container->setCaption(Window->Name);
+    Window->Container = container;
+    panel->addDockWidget(Qt::LeftDockWidgetArea, container);
+    connect(container, &Tkrv3Container::subjectChanged, this, &TfrmKrv3Main::WMSubjectChanged);
+    if (Window->WindowType >= wtCoreTree && Window->WindowType <= wtInterSubjects) {
+        if (TfrKrv3Tree* frame = frameFactory()(Window->WindowType, container)) {
+            Window->Frame = frame;
+            container->setFrame(frame);
+            frame->SetCaption(Window->Name);
+            frame->Initialize();
+            ApplyDockedFrameSettings(frame, Window->WindowType, MetaprogramID);
+        }
+    }
+    container->show();
+}
+
+Tkrv3Container* TfrmKrv3Main::FindContainer(int ViewID, int WindowID) const
+{
+    for (const auto& view : Views) {
+        if (view->ID != ViewID)
+            continue;
+        for (const auto& w : view->Windows) {
+            if (w->ID == WindowID)
+                return w->Container;
+        }
+    }
+    return nullptr;
+}
+
+void TfrmKrv3Main::DockWindows(int ViewID)
+{
+    for (const auto& view : Views) {
+        if (view->ID != ViewID)
+            continue;
+        auto* panel = static_cast<QMainWindow*>(view->DockPanel);
+        for (const auto& w : view->Windows) {
+            if (w->DockNull || !w->Container)
+                continue;
+            Tkrv3Container* target = FindContainer(ViewID, w->DockWndID);
+            if (target == w->Container)
+                target = nullptr;
+            if (!target) {
+                // Docked relative to the panel itself.
+                Qt::DockWidgetArea area = Qt::LeftDockWidgetArea;
+                switch (w->DockEdge) {
+                case 1: area = Qt::TopDockWidgetArea; break;
+                case 2: area = Qt::BottomDockWidgetArea; break;
+                case 4: area = Qt::RightDockWidgetArea; break;
+                default: break;
+                }
+                panel->addDockWidget(area, w->Container);
+                continue;
+            }
+            switch (w->DockEdge) {
+            case 1:  // above the target
+                panel->splitDockWidget(target, w->Container, Qt::Vertical);
+                panel->splitDockWidget(w->Container, target, Qt::Vertical);
+                break;
+            case 2:  // below
+                panel->splitDockWidget(target, w->Container, Qt::Vertical);
+                break;
+            case 3:  // left of the target
+                panel->splitDockWidget(target, w->Container, Qt::Horizontal);
+                panel->splitDockWidget(w->Container, target, Qt::Horizontal);
+                break;
+            case 4:  // right
+                panel->splitDockWidget(target, w->Container, Qt::Horizontal);
+                break;
+            case 5:  // in the target's place, as a tab beside it
+                panel->tabifyDockWidget(target, w->Container);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+}
+
+TWindowViewObject* TfrmKrv3Main::ActiveView() const
+{
+    QWidget* page = pcViews->currentWidget();
+    if (!page)
+        return nullptr;
+    for (const auto& view : Views) {
+        if (view->TabSheet == page)
+            return view.get();
+    }
+    return nullptr;
+}
+
+TWindowObject* TfrmKrv3Main::FindWindowByFrame(const TfrKrv3Tree* Frame) const
+{
+    TWindowViewObject* view = ActiveView();
+    if (!view || !Frame)
+        return nullptr;
+    for (const auto& w : view->Windows) {
+        if (w->Frame == Frame)
+            return w.get();
+    }
+    return nullptr;
+}
+
+TfrKrv3Tree* TfrmKrv3Main::activeTreeFrame() const
+{
+    for (QWidget* w = focusWidget(); w; w = w->parentWidget()) {
+        if (auto* tree = qobject_cast<qw::VirtualTree*>(w))
+            return qobject_cast<TfrKrv3Tree*>(tree->parentWidget());
+    }
+    return nullptr;
+}
+
+void TfrmKrv3Main::MakeSyncFilter(TWindowObject* Window, TSyncFilter& Filter) const
+{
+    if (Window->Kind != wtSubjects || !Window->Frame)
+        return;
+    qw::TreeNode* node = Window->Frame->vst->focusedNode();
+    if (!node)
+        return;
+    const T3SubjectItem* item = node->recordIf<T3SubjectItem>();
+    Filter.Valid = item && item->Kind == NodeKind::DE;
+    if (Filter.Valid) {
+        Filter.ID = item->ID;
+        Filter.WindowID = Window->ID;
+        Filter.Kind = 4;
+    }
+}
+
+void TfrmKrv3Main::actSyncExecute()
+{
+    TfrKrv3Tree* frame = activeTreeFrame();
+    TWindowViewObject* view = ActiveView();
+    TWindowObject* window = FindWindowByFrame(frame);
+    if (!frame || !view || !window)
+        return;
+    TSyncFilter filter;
+    MakeSyncFilter(window, filter);
+    StoreSyncFilter(filter);
+    if (!SyncFilter.Valid)
+        return;
+    for (const auto& w : view->Windows) {
+        if (w->Frame)
+            w->Frame->ApplySyncFilter(SyncFilter);
+    }
+}
+
+void TfrmKrv3Main::actUnSyncExecute()
+{
+    TWindowViewObject* view = ActiveView();
+    if (!view || !SyncFilter.Valid)
+        return;
+    for (const auto& w : view->Windows) {
+        if (w->Frame && w->ID != SyncFilter.WindowID)
+            w->Frame->ClearFilter();
+    }
+}
+
+void TfrmKrv3Main::RefreshAllWindows()
+{
+    for (const auto& view : Views) {
+        for (const auto& w : view->Windows) {
+            if (w->Frame)
+                w->Frame->Refresh();
+        }
+    }
+}
+
+void TfrmKrv3Main::WMSubjectChanged(int SubjectID)
+{
+    CurrentSubjectID = SubjectID;
+    TWindowViewObject* view = ActiveView();
+    if (!view)
+        return;
+    for (const auto& w : view->Windows) {
+        if (w->WindowType != wtVeaPlanTG)
+            continue;
+        const int setId = dmKrv3->GetSubjectVPTGSet(SubjectID);
+        if (setId < 0)
+            continue;
+        if (auto* follower = dynamic_cast<IVptgSetFollower*>(w->Frame)) {
+            follower->SetVptgSetID(setId);
+            follower->SetSubjectID(SubjectID);
+        }
+    }
 }

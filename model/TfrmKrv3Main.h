@@ -2,6 +2,8 @@
 
 #include "model/ModelItems.h"
 
+#include <functional>
+
 #include <QMainWindow>
 #include <QString>
 
@@ -10,6 +12,7 @@ class QLabel;
 class QMenu;
 class QTabWidget;
 class QToolBar;
+class QMainWindow;
 
 // The synchronisation filter: the didactic unit chosen in a subjects window.
 struct TSyncFilter {
@@ -36,6 +39,26 @@ public:
     void ReadConnectionSettings(QString& Host, QString& FileName, QString& ConnStr, bool& UseLocal);
 
     bool HasCurrentSubject() const { return CurrentSubjectID > 0; }
+    int metaprogramID() const { return MetaprogramID; }
+    int currentSubjectID() const { return CurrentSubjectID; }
+    const TSyncFilter& syncFilter() const { return SyncFilter; }
+    const TOwnedList<TWindowViewObject>& views() const { return Views; }
+
+    void FillSystemsMenu();
+    void SetMetaprogram(int ID);
+    void BuildViews();
+    void CreateWindowFrame(TWindowObject* Window);
+    void DockWindows(int ViewID);
+    Tkrv3Container* FindContainer(int ViewID, int WindowID) const;
+    TWindowViewObject* ActiveView() const;
+    TWindowObject* FindWindowByFrame(const TfrKrv3Tree* Frame) const;
+    void MakeSyncFilter(TWindowObject* Window, TSyncFilter& Filter) const;
+    void StoreSyncFilter(const TSyncFilter& Filter) { SyncFilter = Filter; }
+    void RefreshAllWindows();
+
+    // Makes the frame of a window type; tests put their own frames in here.
+    using FrameFactory = std::function<TfrKrv3Tree*(int windowType, QWidget* owner)>;
+    static void setFrameFactory(FrameFactory factory);
 
     QAction* actConnect;
     QAction* actExit;
@@ -60,6 +83,11 @@ public:
 
 public slots:
     void actConnectExecute();
+    void actSyncExecute();
+    void actUnSyncExecute();
+    void SystemMenuItemClick(QAction* item);
+    // A subjects frame announced its current subject.
+    void WMSubjectChanged(int SubjectID);
     // Enables every action that needs the database exactly when it is connected.
     void ActionList1Update();
 
@@ -68,6 +96,8 @@ protected:
     void FormDestroy();
 
 private:
+    // The tree frame whose tree has the keyboard focus, if any.
+    TfrKrv3Tree* activeTreeFrame() const;
     QAction* makeAction(const char* name, const QString& caption, const QString& hint, const QString& category);
 
     TOwnedList<TWindowViewObject> Views;

@@ -1,0 +1,78 @@
+#include "model/BrowseForLink.h"
+
+#include "model/TfrKrv3Tree.h"
+#include "model/TfrmKrv3BrowseContainer.h"
+
+#include <QLayout>
+#include <memory>
+
+int RunBrowseForLink(TfrKrv3Tree* frame, const BrowseForLinkSpec& spec)
+{
+    qw::VirtualTree* vst = frame->vst;
+    qw::TreeNode* focused = vst->focusedNode();
+    if (!focused)
+        return 0;
+    if (focused->childrenPending())
+        vst->loadChildren(focused);
+
+    // The owner: the focused item, the item whose link folder is focused, or the item whose
+    // link is focused.
+    qw::TreeNode* owner = nullptr;
+    qw::TreeNode* folder = nullptr;
+    const std::uint8_t kind = spec.kindOf(focused);
+    if (kind == spec.ownerKind) {
+        owner = focused;
+    } else if (kind == spec.linkFolderKind && focused->parent()) {
+        folder = focused;
+        owner = focused->parent();
+    } else if (focused->parent() && spec.kindOf(focused->parent()) == spec.linkFolderKind &&
+               focused->parent()->parent()) {
+        folder = focused->parent();
+        owner = folder->parent();
+    }
+    if (!owner)
+        return 0;
+
+    auto container = std::make_unique<TfrmKrv3BrowseContainer>(frame);
+    TfrKrv3Tree* picker = spec.makePicker(container.get());
+    container->Frame = picker;
+    container->setWindowTitle(spec.caption);
+
+    picker->LinkedIDs.clear();
+    if (owner->childrenPending())
+        vst->loadChildren(owner);
+    for (int i = 0; i < owner->childCount(); ++i) {
+        qw::TreeNode* f = owner->child(i);
+        if (spec.kindOf(f) != spec.linkFolderKind)
+            continue;
+        if (folder && f != folder)
+            continue;
+        if (f->childrenPending())
+            vst->loadChildren(f);
+        for (int j = 0; j < f->childCount(); ++j)
+            picker->AddLinkedID(spec.idOf(f->child(j)));
+    }
+
+    picker->setParent(container->pnl);
+    container->pnl->layout()->addWidget(picker);
+    picker->SetCheckMode(true);
+    picker->Initialize();
+    if (spec.setupPicker)
+        spec.setupPicker(picker);
+
+    int added = 0;
+    if (container->exec() == QDialog::Accepted) {
+        const int ownerId = spec.idOf(owner);
+        for (qw::TreeNode* n : picker->vst->checkedNodes(Qt::Checked)) {
+            // Group nodes carry tri-state boxes; only the pickable items are linked.
+            if (n->checkType() != qw::CheckType::CheckBox)
+                continue;
+            if (spec.addLink(ownerId, spec.idOf(n)))
+                ++added;
+        }
+    }
+    if (added > 0 && !owner->hasChildren())
+        vst->setHasChildren(owner, true);
+    vst->reloadChildren(owner);
+    return added;
+}

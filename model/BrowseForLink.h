@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class QWidget;
+class TfrKrv3Tree;
+namespace qw { class TreeNode; }
+
+// What one link-adding action of a tree frame needs to know; every such action runs the
+// same steps (RunBrowseForLink): find the owner item from the focused node, offer a picker
+// in which the items already linked cannot be picked again, add a link per checked item
+// and show the new links.
+struct BrowseForLinkSpec {
+    std::uint8_t ownerKind = 0;       // kind of the item the links belong to
+    std::uint8_t linkFolderKind = 0;  // kind of the owner's folder that holds these links
+    QString caption;                  // "Обзор ..."
+    std::function<std::uint8_t(qw::TreeNode*)> kindOf;
+    std::function<int(qw::TreeNode*)> idOf;
+    std::function<TfrKrv3Tree*(QWidget* owner)> makePicker;
+    // The picker's own settings (educational system, education stage) after it is initialised.
+    std::function<void(TfrKrv3Tree* picker)> setupPicker;
+    // The data module's add-link operation for (owner, picked item); a failed link is not reported.
+    std::function<bool(int ownerId, int pickedId)> addLink;
+};
+
+// Returns the number of links added (0 also when the action stopped or was cancelled).
+int RunBrowseForLink(TfrKrv3Tree* frame, const BrowseForLinkSpec& spec);

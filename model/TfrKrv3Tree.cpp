@@ -1,0 +1,96 @@
+#include "model/TfrKrv3Tree.h"
+
+#include "model/TfrmKrv3Main.h"
+
+#include <QHeaderView>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+TfrKrv3Tree::TfrKrv3Tree(QWidget* owner) : QWidget(owner)
+{
+    vst = new qw::VirtualTree(this);
+    vst->setObjectName(QStringLiteral("vst"));
+    vst->setDefaultNodeHeight(20);
+    vst->header()->setVisible(true);
+    vst->header()->setSectionsMovable(true);
+    vst->header()->setSectionResizeMode(QHeaderView::Interactive);
+    vst->header()->setStretchLastSection(false);
+    vst->setSelectionBehavior(QAbstractItemView::SelectRows);
+    vst->setExpandsOnDoubleClick(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(3, 3, 3, 3);
+    layout->addWidget(vst);
+}
+
+TfrKrv3Tree::~TfrKrv3Tree() = default;
+
+void TfrKrv3Tree::abstractError(const char* operation) const
+{
+    throw std::logic_error(std::string("Abstract error: ") + metaObject()->className() + "::" + operation);
+}
+
+QString TfrKrv3Tree::GetNodePath(qw::TreeNode*)
+{
+    abstractError("GetNodePath");
+}
+
+QString TfrKrv3Tree::GetNodeFullNum(qw::TreeNode*)
+{
+    abstractError("GetNodeFullNum");
+}
+
+void TfrKrv3Tree::ApplySyncFilter(const TSyncFilter&)
+{
+    abstractError("ApplySyncFilter");
+}
+
+void TfrKrv3Tree::RefreshCheckBoxes()
+{
+    abstractError("RefreshCheckBoxes");
+}
+
+void TfrKrv3Tree::ShowStageColumns(int EduStage)
+{
+    int first = 0, last = -1;
+    switch (EduStage) {
+    case 1: first = 1; last = 4; break;
+    case 2: first = 5; last = 9; break;
+    case 3: first = 10; last = 11; break;
+    default: break;  // no grades: every tagged column is hidden
+    }
+    for (int c = 0; c < vst->columnCount(); ++c) {
+        const int tag = vst->columnTag(c);
+        if (tag <= 0)
+            continue;
+        vst->setColumnVisible(c, tag < 256 && tag >= first && tag <= last);
+    }
+}
+
+void TfrKrv3Tree::AddLinkedID(int ID)
+{
+    LinkedIDs.push_back(std::make_unique<TSimpleObject>(ID));
+}
+
+bool TfrKrv3Tree::IsLinkedID(int ID) const
+{
+    for (const auto& o : LinkedIDs) {
+        if (o->ID == ID)
+            return true;
+    }
+    return false;
+}
+
+void TfrKrv3Tree::Initialize()
+{
+    SetupNodeData();
+    SetupColumns();
+    LoadFirstLevel();
+}
+
+void TfrKrv3Tree::ClearFilter()
+{
+    if (!Filtered)
+        return;
+    Filtered = false;
+    LoadFirstLevel();
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "model/EditActions.h"
+#include "model/ModelItems.h"
+#include "platform/ui/VirtualTree.h"
+
+#include <QStringList>
+#include <QWidget>
+
+struct TSyncFilter;
+
+// The frame every model tree is built on: one tree whose nodes carry a node record, the
+// operations a concrete frame fills in, and the state its host sets (title, offered edit
+// actions, picking mode with the identifiers already linked, synchronisation filter).
+class TfrKrv3Tree : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TfrKrv3Tree(QWidget* owner = nullptr);
+    ~TfrKrv3Tree() override;
+
+    qw::VirtualTree* vst;
+
+    // Filled in by the concrete frames. The ones a frame leaves out raise an error when
+    // called; hosts only call what the frame supplies.
+    virtual void SetupColumns() = 0;
+    virtual void SetupNodeData() {}
+    virtual void LoadFirstLevel() = 0;
+    virtual QString GetNodePath(qw::TreeNode* Node);
+    virtual QString GetNodeFullNum(qw::TreeNode* Node);
+    virtual void ShowStageColumns(int EduStage);
+    virtual void ApplySyncFilter(const TSyncFilter& Filter);
+    virtual void RefreshCheckBoxes();
+    virtual void AddLinkedID(int ID);
+    virtual void Refresh() { LoadFirstLevel(); }
+    virtual void Initialize();
+    virtual void DoEditAction(TEditAction Code) { Q_UNUSED(Code); }
+
+    void SetCaption(const QString& S) { Caption = S; }
+    QString caption() const { return Caption; }
+    void SetCheckMode(bool Value) { CheckMode = Value; }
+    bool checkMode() const { return CheckMode; }
+    void SetEditActions(const TEditActions& Actions) { EditActions = Actions; }
+    const TEditActions& editActions() const { return EditActions; }
+    void SetFiltered(bool Value) { Filtered = Value; }
+    bool filtered() const { return Filtered; }
+    bool IsLinkedID(int ID) const;
+    void ClearFilter();
+
+    TOwnedList<TSimpleObject> SyncIDs;
+    QStringList SyncFolders;
+    TOwnedList<TSimpleObject> LinkedIDs;
+
+signals:
+    // A subject (or intersubject programme) became current in this frame; hosts that care
+    // pass it on to the main window.
+    void subjectChanged(int subjectId);
+
+protected:
+    // Raised by the operations a frame does not supply.
+    [[noreturn]] void abstractError(const char* operation) const;
+
+    QString Caption;
+    bool Filtered = false;
+    TEditActions EditActions;
+    bool CheckMode = false;
+};
