@@ -1,0 +1,351 @@
+#include "health/TParamHolder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QToolButton>
+
+#include <climits>
+#include <cmath>
+
+namespace {
+
+constexpr int kEditorTop = 49;   // caption label top 5 + height 40 + 4
+constexpr int kEditorHeight = 22;
+constexpr int kPickerWidth = 140;
+// Open bounds of the real spin edit: far beyond any measurement.
+constexpr double kRealOpen = 1e9;
+
+} // namespace
+
+TParamHolder::TParamHolder(QWidget* owner)
+    : QFrame(owner)
+{
+}
+
+// ---------------------------------------------------------------------------------------
+
+TParamGroupHolder::TParamGroupHolder(QWidget* owner)
+    : TParamHolder(owner)
+{
+    Button = new QToolButton(this);
+    Button->setObjectName(QStringLiteral("Button"));
+    Button->setAutoRaise(true);
+    Button->setGeometry(2, 2, 60, 60);
+    Button->setIconSize(QSize(52, 52));
+    setFixedHeight(Button->height() + 22);
+
+    CaptionText = new QLabel(this);
+    CaptionText->setObjectName(QStringLiteral("CaptionText"));
+    CaptionText->setWordWrap(true);
+    CaptionText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    CaptionText->move(Button->x() + Button->width() + 2, Button->y());
+    ImageIndex = 3;
+}
+
+void TParamGroupHolder::SetImages(const QVector<QPixmap>* images)
+{
+    if (images == Images)
+        return;
+    Images = images;
+    update();
+}
+
+void TParamGroupHolder::paintEvent(QPaintEvent* event)
+{
+    TParamHolder::paintEvent(event);
+    // The caption widens with the panel.
+    const int left = CaptionText->x();
+    CaptionText->setGeometry(left, CaptionText->y(), width() - (left + 2), height() - 4);
+    if (Images && ImageIndex < Images->size()) {
+        QPainter p(this);
+        p.drawPixmap(Button->x(), Button->y() + Button->height() + 2, Images->at(ImageIndex));
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+
+TDatePicker::TDatePicker(QWidget* parent)
+    : QWidget(parent)
+{
+    auto* lay = new QHBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(2);
+    TickBox = new QCheckBox(this);
+    TickBox->setObjectName(QStringLiteral("TickBox"));
+    TickBox->setChecked(true);
+    DateEdit = new QDateEdit(QDate::currentDate(), this);
+    DateEdit->setObjectName(QStringLiteral("DateEdit"));
+    DateEdit->setCalendarPopup(true);
+    DateEdit->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    lay->addWidget(TickBox);
+    lay->addWidget(DateEdit, 1);
+    DateEdit->setEnabled(true);
+    connect(TickBox, &QCheckBox::toggled, this, [this] { emit Change(); });
+    connect(DateEdit, &QDateEdit::dateChanged, this, [this] { emit Change(); });
+}
+
+bool TDatePicker::Checked() const { return TickBox->isChecked(); }
+void TDatePicker::SetChecked(bool on) { TickBox->setChecked(on); }
+QDate TDatePicker::Date() const { return DateEdit->date(); }
+void TDatePicker::SetDate(const QDate& date) { DateEdit->setDate(date); }
+
+void TDatePicker::SetDisplayFormat(const QString& format)
+{
+    DateEdit->setDisplayFormat(format);
+}
+
+// ---------------------------------------------------------------------------------------
+
+TSimpleParamHolder::TSimpleParamHolder(QWidget* owner)
+    : TParamHolder(owner)
+{
+    setFixedHeight(100);
+    setMinimumWidth(120);
+
+    StatusImage = new QLabel(this);
+    StatusImage->setObjectName(QStringLiteral("StatusImage"));
+    StatusImage->setGeometry(1, 5, 10, 10);
+    Status = 3;
+
+    CaptionLabel = new QLabel(this);
+    CaptionLabel->setObjectName(QStringLiteral("CaptionLabel"));
+    CaptionLabel->setWordWrap(true);
+    CaptionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont f = CaptionLabel->font();
+    f.setBold(true);
+    CaptionLabel->setFont(f);
+    CaptionLabel->setGeometry(10, 5, 200, 40);
+
+    HintText = new QLabel(this);
+    HintText->setObjectName(QStringLiteral("HintText"));
+    HintText->setGeometry(10, kEditorTop + kEditorHeight + 4, 200, 20);
+
+    ChangedBox = new QCheckBox(this);
+    ChangedBox->setObjectName(QStringLiteral("ChangedBox"));
+    ChangedBox->setChecked(false);
+    connect(ChangedBox, &QCheckBox::toggled, this, &TSimpleParamHolder::ChangedBoxClick);
+
+    DatePicker = new TDatePicker(this);
+    DatePicker->setObjectName(QStringLiteral("DatePicker"));
+    connect(DatePicker, &TDatePicker::Change, this, &TSimpleParamHolder::DatePickerChange);
+
+    Cleared = false;
+    HasValue = false;
+    IsNew = true;
+}
+
+QColor TSimpleParamHolder::StatusColor(std::uint8_t status)
+{
+    switch (status) {
+    case 0: return QColor(0x00, 0x80, 0x00);
+    case 1: return QColor(0xFF, 0xFF, 0x00);
+    case 2: return QColor(0xFF, 0x00, 0x00);
+    default: return QColor(0x80, 0x80, 0x80);
+    }
+}
+
+void TSimpleParamHolder::SetStatus(std::uint8_t status)
+{
+    if (status == Status)
+        return;
+    Status = status;
+    QPixmap pm(10, 10);
+    pm.fill(palette().color(backgroundRole()));
+    QPainter p(&pm);
+    p.setPen(Qt::black);
+    p.setBrush(Qt::black);
+    p.drawEllipse(0, 0, 9, 9);
+    const QColor c = StatusColor(status);
+    p.setPen(c);
+    p.setBrush(c);
+    p.drawEllipse(0, 0, 8, 8);
+    p.end();
+    StatusImage->setPixmap(pm);
+}
+
+void TSimpleParamHolder::SetCleared(bool flag)
+{
+    if (flag == Cleared)
+        return;
+    Cleared = flag;
+    QFont f = CaptionLabel->font();
+    f.setStrikeOut(flag);
+    CaptionLabel->setFont(f);
+}
+
+void TSimpleParamHolder::SetHasValue(bool flag)
+{
+    HasValue = flag;
+}
+
+void TSimpleParamHolder::RecomputeStatus()
+{
+    if (ChangedBox->isChecked() && DatePicker->Checked())
+        SetStatus(1);
+    else if (HasValue)
+        SetStatus(0);
+    else
+        SetStatus(2);
+}
+
+void TSimpleParamHolder::ChangedBoxClick()
+{
+    RecomputeStatus();
+}
+
+void TSimpleParamHolder::DatePickerChange()
+{
+    // Only a panel the loader has given a status reacts: before that there is no mark.
+    if (Status != 3)
+        RecomputeStatus();
+}
+
+void TSimpleParamHolder::ValueEdited()
+{
+    ChangedBox->setChecked(true);
+    DatePicker->SetChecked(true);
+    RecomputeStatus();
+}
+
+void TSimpleParamHolder::Place(int top)
+{
+    move(x(), top);
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setLineWidth(1);
+    DatePicker->SetDisplayFormat(QStringLiteral("d MMM yyyy"));
+    resizeEvent(nullptr);
+}
+
+void TSimpleParamHolder::resizeEvent(QResizeEvent* event)
+{
+    if (event)
+        TParamHolder::resizeEvent(event);
+    const int w = qMax(50, width() - 15);
+    CaptionLabel->resize(w, CaptionLabel->height());
+    HintText->resize(w, HintText->height());
+}
+
+void TSimpleParamHolder::LayoutRow(QWidget* editor, int editorWidth, int pickerLeft)
+{
+    editor->setGeometry(CaptionLabel->x(), kEditorTop, editorWidth, kEditorHeight);
+    DatePicker->setGeometry(pickerLeft, kEditorTop, kPickerWidth, kEditorHeight);
+    ChangedBox->setGeometry(pickerLeft + kPickerWidth + 5, kEditorTop, 200, kEditorHeight);
+    ChangedBox->setText(QStringLiteral("Параметр изменен"));
+}
+
+// ---------------------------------------------------------------------------------------
+
+TValuedParamHolder::TValuedParamHolder(QWidget* owner)
+    : TSimpleParamHolder(owner)
+{
+    SpinEdit = new QDoubleSpinBox(this);
+    SpinEdit->setObjectName(QStringLiteral("SpinEdit"));
+    SpinEdit->setKeyboardTracking(true);
+    LayoutRow(SpinEdit, 100, 10 + 100 + 5);
+    SetUp(ValueType::Integer, QVariant(), QVariant());
+    connect(SpinEdit, &QDoubleSpinBox::valueChanged, this, [this] { ValueEdited(); });
+}
+
+void TValuedParamHolder::SetUp(ValueType type, const QVariant& minimum, const QVariant& maximum)
+{
+    const QSignalBlocker block(SpinEdit);
+    m_type = type;
+    m_hasMin = minimum.isValid() && !minimum.isNull();
+    m_hasMax = maximum.isValid() && !maximum.isNull();
+    const double open = type == ValueType::Integer ? double(INT_MAX) : kRealOpen;
+    double lo = m_hasMin ? minimum.toDouble() : -open;
+    double hi = m_hasMax ? maximum.toDouble() : open;
+    if (type == ValueType::Integer) {
+        SpinEdit->setDecimals(0);
+        SpinEdit->setSingleStep(1);
+        lo = m_hasMin ? std::ceil(lo) : double(INT_MIN);
+        hi = std::floor(hi);
+    } else {
+        SpinEdit->setDecimals(2);
+        SpinEdit->setSingleStep(0.1);
+    }
+    SpinEdit->setRange(lo, hi);
+    SpinEdit->setValue(EmptyValue());
+}
+
+double TValuedParamHolder::EmptyValue() const
+{
+    if (m_hasMin)
+        return SpinEdit->minimum();
+    return qBound(SpinEdit->minimum(), 0.0, SpinEdit->maximum());
+}
+
+void TValuedParamHolder::SetValue(double value)
+{
+    const QSignalBlocker block(SpinEdit);
+    SpinEdit->setValue(value);
+}
+
+double TValuedParamHolder::Value() const
+{
+    return SpinEdit->value();
+}
+
+// ---------------------------------------------------------------------------------------
+
+TEnumParamHolder::TEnumParamHolder(QWidget* owner)
+    : TSimpleParamHolder(owner)
+{
+    CaptionLabel->resize(100, 40);
+    ComboBox = new QComboBox(this);
+    ComboBox->setObjectName(QStringLiteral("ComboBox"));
+    ComboBox->setEditable(false);
+    LayoutRow(ComboBox, 200, 215);
+    connect(ComboBox, &QComboBox::activated, this, [this] { ValueEdited(); });
+}
+
+void TEnumParamHolder::AddEnum(int id, int value, const QString& text)
+{
+    const QSignalBlocker block(ComboBox);
+    ComboBox->addItem(text, QVariant::fromValue(TEnumObj{id, value}));
+}
+
+int TEnumParamHolder::EnumIdAt(int index) const
+{
+    if (index < 0 || ComboBox->count() == 0 || index >= ComboBox->count())
+        return -1;
+    return ComboBox->itemData(index).value<TEnumObj>().Id;
+}
+
+int TEnumParamHolder::EnumValueAt(int index) const
+{
+    if (index < 0 || index >= ComboBox->count())
+        return 0;
+    return ComboBox->itemData(index).value<TEnumObj>().Value;
+}
+
+void TEnumParamHolder::SetItemIndex(int index)
+{
+    const QSignalBlocker block(ComboBox);
+    ComboBox->setCurrentIndex(index);
+}
+
+// ---------------------------------------------------------------------------------------
+
+TStrParamHolder::TStrParamHolder(QWidget* owner)
+    : TSimpleParamHolder(owner)
+{
+    Edit = new QLineEdit(this);
+    Edit->setObjectName(QStringLiteral("Edit"));
+    LayoutRow(Edit, 200, 215);
+    connect(Edit, &QLineEdit::textEdited, this, [this] { ValueEdited(); });
+}
+
+void TStrParamHolder::SetText(const QString& text)
+{
+    const QSignalBlocker block(Edit);
+    Edit->setText(text);
+}

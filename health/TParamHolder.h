@@ -1,0 +1,173 @@
+#pragma once
+
+#include <QDate>
+#include <QFrame>
+#include <QMetaType>
+#include <QPixmap>
+#include <QVector>
+
+#include <cstdint>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+// One item of a list parameter, kept with its combo box item.
+struct TEnumObj {
+    int Id = 0;
+    int Value = 0;
+};
+Q_DECLARE_METATYPE(TEnumObj)
+
+// A plain panel: the common base of the group and parameter panels.
+class TParamHolder : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit TParamHolder(QWidget* owner = nullptr);
+};
+
+// One parameter group: a picture button and the group's name, with a bar under the button.
+class TParamGroupHolder : public TParamHolder {
+    Q_OBJECT
+
+public:
+    explicit TParamGroupHolder(QWidget* owner = nullptr);
+
+    QToolButton* Button = nullptr;
+    const QVector<QPixmap>* Images = nullptr;  // not owned
+    QLabel* CaptionText = nullptr;
+    std::uint8_t ImageIndex = 3;
+    int GroupId = 0;
+
+    void SetImages(const QVector<QPixmap>* images);
+    void SetGroupId(int id) { GroupId = id; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A measurement date with its own tick box: the date is written only when it is ticked.
+class TDatePicker : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TDatePicker(QWidget* parent = nullptr);
+
+    QCheckBox* TickBox = nullptr;
+    QDateEdit* DateEdit = nullptr;
+
+    bool Checked() const;
+    void SetChecked(bool on);
+    QDate Date() const;
+    void SetDate(const QDate& date);
+    void SetDisplayFormat(const QString& format);
+
+signals:
+    void Change();
+};
+
+// One parameter: caption, input hint, measurement date, "changed" box and status mark.
+class TSimpleParamHolder : public TParamHolder {
+    Q_OBJECT
+
+public:
+    explicit TSimpleParamHolder(QWidget* owner = nullptr);
+
+    QLabel* CaptionLabel = nullptr;
+    QLabel* HintText = nullptr;
+    QCheckBox* ChangedBox = nullptr;
+    TDatePicker* DatePicker = nullptr;
+    QLabel* StatusImage = nullptr;
+    bool Cleared = false;
+    std::uint8_t Status = 3;  // 0 stored, 1 change pending, 2 no value, 3 not set yet
+    bool HasValue = false;
+    int ParamId = 0;
+    int ValueId = 0;
+    bool IsNew = true;
+    // The date the loaded value is stored under: a clear deletes that row, whatever the
+    // picker shows by then.
+    QDate StoredDate;
+
+    void SetStatus(std::uint8_t status);
+    void SetCleared(bool flag);
+    void SetHasValue(bool flag);
+    // Applies the dialogs' placement: position, widths and the date format.
+    void Place(int top);
+
+    static QColor StatusColor(std::uint8_t status);
+
+public slots:
+    void ChangedBoxClick();
+    void DatePickerChange();
+
+protected:
+    // A value typed or chosen by the user: the panel is marked for saving (the changed
+    // box and the date's tick box), so the value is not dropped on save.
+    void ValueEdited();
+    void RecomputeStatus();
+    void resizeEvent(QResizeEvent* event) override;
+    // Lays out the editor row at top t: editor, date picker, changed box.
+    void LayoutRow(QWidget* editor, int editorWidth, int pickerLeft);
+};
+
+// An integer (kind 0) or real (kind 1) parameter.
+class TValuedParamHolder : public TSimpleParamHolder {
+    Q_OBJECT
+
+public:
+    enum class ValueType { Integer, Real };
+
+    explicit TValuedParamHolder(QWidget* owner = nullptr);
+
+    QDoubleSpinBox* SpinEdit = nullptr;
+
+    // The editor's kind and bounds; a missing bound leaves that side open.
+    void SetUp(ValueType type, const QVariant& minimum, const QVariant& maximum);
+    ValueType Type() const { return m_type; }
+    // Sets the shown value without marking the panel as edited.
+    void SetValue(double value);
+    double Value() const;
+    // The value the panel shows when nothing is stored: the minimum, or 0 when open.
+    double EmptyValue() const;
+    bool HasMinimum() const { return m_hasMin; }
+    bool HasMaximum() const { return m_hasMax; }
+
+private:
+    ValueType m_type = ValueType::Integer;
+    bool m_hasMin = false;
+    bool m_hasMax = false;
+};
+
+// A list parameter (kind 2).
+class TEnumParamHolder : public TSimpleParamHolder {
+    Q_OBJECT
+
+public:
+    explicit TEnumParamHolder(QWidget* owner = nullptr);
+
+    QComboBox* ComboBox = nullptr;
+
+    void AddEnum(int id, int value, const QString& text);
+    // -1 for an index outside the list.
+    int EnumIdAt(int index) const;
+    int EnumValueAt(int index) const;
+    // Selects an item without marking the panel as edited (-1: none).
+    void SetItemIndex(int index);
+};
+
+// A text parameter (kind 3, school parameters).
+class TStrParamHolder : public TSimpleParamHolder {
+    Q_OBJECT
+
+public:
+    explicit TStrParamHolder(QWidget* owner = nullptr);
+
+    QLineEdit* Edit = nullptr;
+
+    void SetText(const QString& text);
+};

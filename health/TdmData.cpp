@@ -1,0 +1,306 @@
+#include "health/TdmData.h"
+
+#include "platform/db/DbError.h"
+
+#include <QPainter>
+
+TdmData* dmData = nullptr;
+
+namespace {
+
+QString lines(std::initializer_list<const char*> parts)
+{
+    QStringList l;
+    for (const char* p : parts)
+        l << QString::fromUtf8(p);
+    return l.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+TdmData::TdmData(QObject* owner)
+    : QObject(owner)
+{
+    trnDefault.setDatabase(&IBDatabase);
+    trnDefault.setDefaultAction(qw::Transaction::Action::Rollback);
+    IBDatabase.setDefaultTransaction(&trnDefault);
+
+    auto bindQ = [this](qw::Query& q, const QString& sql) {
+        q.setDatabase(&IBDatabase);
+        q.setTransaction(&trnDefault);
+        if (!sql.isEmpty())
+            q.setSql(sql);
+    };
+    auto bindC = [this](qw::SqlCommand& c, const QString& sql) {
+        c.setDatabase(&IBDatabase);
+        c.setTransaction(&trnDefault);
+        c.setSql(sql);
+    };
+
+    bindQ(qryGetNames, QString());
+    bindQ(qryGetParamGroups, lines({"select * from vg_getparamgroups(:istudentid)", "where oid < 20"}));
+    bindQ(qryGetParamsByGroup, lines({"select * from vg_getparamsbygroup(:igroupid, :istudentid)"}));
+    bindQ(qryGetEnumTypes, lines({"select * from vg_getenumvaluesbyparam(:iparamid)"}));
+    bindQ(qryGetParamValueByGroup,
+          lines({"select * from vg_getparamvaluebygroup(:pStudent, :pPeriod, :pYear, :pGroup)"}));
+    // A value saved again for the same parameter, pupil and date replaces the stored one.
+    bindC(sqlAppendParam, lines({"update or insert into vg_values (paramid, studentid, intvalue, floatvalue, enumid, resdate)",
+                                 "values (:paramid, :studentid, :intvalue, :floatvalue, :enumid, :resdate)",
+                                 "matching (paramid, studentid, resdate)"}));
+    bindC(sqlDeleteParam, lines({"delete from vg_values",
+                                 "where (paramid = :paramid) and (studentid = :studentid) and ",
+                                 "(resdate = :resdate)"}));
+    bindC(sqlCountParam, lines({"select count(*) from vg_values",
+                                "where (paramid = :paramid) and (studentid = :studentid) and ",
+                                "(resdate = :resdate)"}));
+    bindQ(qryGetSchoolParamGroups, lines({"select * from vg_getschoolparamgroups"}));
+    bindQ(qryGetSchoolParamRoots1, lines({"select v.strvalue from vg_schoolvalues v",
+                                          "join vg_schoolparams p on v.paramid = p.id",
+                                          "where (v.rootid is null) and (p.paramgroupid = :groupid)",
+                                          "group by v.strvalue"}));
+    bindQ(qryGetSchoolParamRoots1Dates, lines({"select v.resdate from vg_schoolvalues v",
+                                               "where (v.strvalue = :strparam) and (v.rootid is null)",
+                                               "group by v.resdate"}));
+    bindQ(qryGetSchoolParamsByGroup, lines({"select * from vg_GetSchoolParamsByGroup(:igroupid)"}));
+    bindQ(qryGetSchoolParamValues, lines({"select * from VG_GETSCHOOLPARAMVALUEBYGROUP(:iname, :iresdate)"}));
+    bindC(sqlAppendSchoolParam, lines({"insert into vg_schoolvalues",
+                                       "values (:id, :paramid, :rootid, :intvalue, :floatvalue, :enumid, :strvalue,:resdate)"}));
+    bindQ(qryGetEnvConditions, lines({"select * from vg_getenvconditions(:iroomnum, :idate)"}));
+    bindQ(qryGetStudentParams, lines({"select * from vg_getstudentparams(:pStudentID)"}));
+    bindQ(qryGetParamValue, lines({"select hv.intvalue, hv.floatvalue, hp.ParamType, hv.resdate from vg_values hv",
+                                   "join vg_params hp on hp.id = hv.paramid",
+                                   "where (hv.StudentID = :pStudentID) and (hp.Num = :pNum)",
+                                   "order by 4"}));
+    bindQ(qryGetCParamValue, QString());
+    bindQ(qryGetBrainWork, lines({"select * from vg_getbrainwork(:istudentid)", "order by odate"}));
+    bindQ(qryGetPhisicProfile, lines({"select * from vg_getphisicprofile(:istudentid, :iseason, :iyear)",
+                                      "order by oparamid"}));
+    bindQ(qryGetPhisicProfile2010, lines({"select * from vg_getphisicprofile2010(:istudentid, :iseason, :iyear)",
+                                          "order by oparamid"}));
+    bindQ(qryGetPhisicalReadyGroups, lines({"SELECT avg(ORESULT) as ores, ORESDATE, ONUM, count(*)",
+                                            "       FROM VG_GETPHISICALREADY(:iStudentID)",
+                                            "group by oresdate,onum",
+                                            "order by onum, oresdate"}));
+    bindQ(qryGetPhisicalReady, lines({"SELECT ORESULT, ORESDATE, OPARAMID, OPARAMNAME, OINTVALUE, OFLOATVALUE, ONUM",
+                                      "FROM VG_GETPHISICALREADY(:iStudentID)",
+                                      "where onum = :iNum",
+                                      "order by oparamid"}));
+    bindQ(qryGetRecommendation, lines({"select * from VG_RECOMENDATION",
+                                       "where (paramvalue = :iparamvalue) and (paramtype = :iparamtype)"}));
+    bindQ(qryGetPhisicLevelDiffClass, lines({"select p.oresname, p.oresult, count(p.oresult)",
+                                             " from vg_getphisicleveldiffclass(:pClass, :pSex, :pPeriod, :pYear) p",
+                                             "group by p.oresname,p.oresult"}));
+    bindQ(qryGetCP12DiffClass, lines({"select p.oresname, p.oresult, count(p.oresult)",
+                                      " from VG_GETCP12DIFFCLASS(:pClass, :pSex, :pPeriod, :pYear) p",
+                                      "group by p.oresname,p.oresult"}));
+    for (int level = 0; level < int(qryGetPLevelDiffClassAll.size()); ++level) {
+        bindQ(qryGetPLevelDiffClassAll[level],
+              QStringLiteral("select p.oresname, p.oresult, p.operiodname, p.oresdate, count(p.oresult)\n"
+                             " from vg_getphisicleveldiffclassall(:pClass, :pSex) p\n"
+                             "where p.oresult = %1\n"
+                             "group by p.oresname,p.oresult, p.operiodname , p.oresdate")
+                  .arg(level));
+    }
+    bindQ(qryGetRep1ByClass, lines({"select * from VG_GETREP1BYCLASS(:iclassid, :iyear, :iperiod)"}));
+    bindQ(qryGetRep2ByClass, lines({"select * from VG_GETCONSTITUTIONDIFFPARALLEL(:iParallel, :iYear, :iPeriod, :iParamid) c",
+                                    "where c.oclassid = :iclassid"}));
+
+    CreatePictures();
+}
+
+TdmData::~TdmData()
+{
+    if (dmData == this)
+        dmData = nullptr;
+}
+
+void TdmData::CreatePictures()
+{
+    const QColor balls[4] = {QColor(0, 160, 0), QColor(240, 210, 0), QColor(220, 0, 0), QColor(255, 255, 255)};
+    for (const QColor& c : balls) {
+        QPixmap pm(15, 15);
+        pm.fill(Qt::white);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        QRadialGradient g(QPointF(5.5, 5.0), 8.0);
+        g.setColorAt(0, c.lighter(170));
+        g.setColorAt(1, c);
+        p.setBrush(g);
+        p.setPen(QColor(96, 96, 96));
+        p.drawEllipse(QRectF(1.5, 1.5, 12, 12));
+        p.end();
+        imgBalls << pm;
+    }
+    const QColor bars[4] = {QColor(0, 160, 0), QColor(240, 210, 0), QColor(220, 0, 0), QColor(160, 160, 160)};
+    for (const QColor& c : bars) {
+        QPixmap pm(60, 14);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setPen(c.darker(140));
+        p.setBrush(c);
+        p.drawRect(0, 2, 59, 10);
+        p.end();
+        imgBars << pm;
+    }
+}
+
+void TdmData::ConnectDatabase(const QString& databaseName, const QString& userName, const QString& password)
+{
+    if (IBDatabase.connected())
+        IBDatabase.disconnect();
+    IBDatabase.params().clear();
+    IBDatabase.params() << QStringLiteral("user_name=") + userName
+                        << QStringLiteral("password=") + password
+                        << QStringLiteral("lc_ctype=WIN1251")
+                        << QStringLiteral("sql_role_name=vitarole");
+    IBDatabase.setDatabaseName(databaseName);
+    IBDatabase.connect();
+}
+
+void TdmData::BeginRead()
+{
+    if (!IBDatabase.connected())
+        IBDatabase.connect();
+    trnDefault.startIfNeeded();
+}
+
+void TdmData::EndRead()
+{
+    if (trnDefault.active())
+        trnDefault.commit();
+}
+
+void TdmData::FailRead() noexcept
+{
+    try {
+        if (trnDefault.active())
+            trnDefault.rollback();
+    } catch (...) {
+        // The connection is gone; the server has dropped the transaction with it.
+    }
+}
+
+void TdmData::LoadNames(int id, std::uint8_t level)
+{
+    Names.clear();
+    qryGetNames.close();
+    qryGetNames.setSql(QString());
+    switch (level) {
+    case 0:
+        qryGetNames.setSql(QStringLiteral("select * from vg_getparallels"));
+        break;
+    case 1:
+        ParallelId = id;
+        qryGetNames.setSql(QStringLiteral("select * from vg_getclasses(:iid)"));
+        break;
+    case 2:
+        ClassId = id;
+        qryGetNames.setSql(QStringLiteral("select * from vg_getclassstudents(:iid)"));
+        break;
+    default:
+        return;
+    }
+    if (level > 0)
+        qryGetNames.setParam(QStringLiteral("IID"), id);
+    try {
+        BeginRead();
+        qryGetNames.open();
+        std::vector<TNamesObject> rows;
+        for (qryGetNames.first(); !qryGetNames.eof(); qryGetNames.next()) {
+            TNamesObject n;
+            n.Id = qryGetNames.asInteger(QStringLiteral("OID"));
+            n.Name = qryGetNames.asString(QStringLiteral("OName"));
+            n.Complete = static_cast<std::uint8_t>(qryGetNames.asInteger(QStringLiteral("OComplete")));
+            rows.push_back(std::move(n));
+        }
+        EndRead();
+        Names = std::move(rows);
+    } catch (...) {
+        FailRead();
+        throw;
+    }
+}
+
+THealthPeriod TdmData::DateToPeriod(const QDate& date)
+{
+    THealthPeriod p;
+    p.Year = date.year();
+    p.Season = date.month() >= 8 ? 1 : 0;
+    return p;
+}
+
+bool TdmData::SamePeriod(const THealthPeriod& a, const THealthPeriod& b)
+{
+    return a.Season == b.Season && a.Year == b.Year;
+}
+
+int TdmData::FindOrAddPeriod(THealthPeriodList& list, const QDate& date, bool add)
+{
+    const THealthPeriod p = DateToPeriod(date);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i] && SamePeriod(list[i]->Period, p))
+            return int(i);
+    }
+    if (!add)
+        return -1;
+    list.push_back(std::make_unique<THealthPeriodObject>(p));
+    return int(list.size()) - 1;
+}
+
+QString TdmData::PeriodCaption(const THealthPeriod& period)
+{
+    switch (period.Season) {
+    case 0:
+        return QStringLiteral("Весна ") + QString::number(period.Year) + QStringLiteral(" года");
+    case 1:
+        return QStringLiteral("Осень ") + QString::number(period.Year) + QStringLiteral(" года");
+    default:
+        return QStringLiteral("Неизвестно");
+    }
+}
+
+QString TdmData::GetNameById(int id) const
+{
+    for (const TNamesObject& n : Names) {
+        if (n.Id == id)
+            return n.Name;
+    }
+    return QString();
+}
+
+TColor TdmData::LevelColor(int level)
+{
+    switch (level) {
+    case -1: return 0x000000;
+    case 1: return 0x1E1EE5;
+    case 2: return 0x1E51E5;
+    case 3: return 0x1EB4E5;
+    case 4: return 0x1ECBE5;
+    case 5: return 0x1EE5D9;
+    case 6: return 0x1EE5A6;
+    case 7: return 0x1EE522;
+    default: return 0xFFFFFF;
+    }
+}
+
+TColor TdmData::LightenColor(TColor color, std::uint8_t percent)
+{
+    TColor result = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const unsigned c = (color >> shift) & 0xFF;
+        // (255 - c) * percent / 100 to the nearest whole number, halves up.
+        const unsigned d = ((255 - c) * percent * 2 + 100) / 200;
+        result |= ((c + d) % 256) << shift;
+    }
+    return result;
+}
+
+TColor TdmData::GroupColor(int n)
+{
+    return LightenColor(0xD98759, static_cast<std::uint8_t>(n * 30));
+}
+
+QColor TdmData::ToQColor(TColor color)
+{
+    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}

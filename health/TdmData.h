@@ -1,0 +1,114 @@
+#pragma once
+
+#include "health/THealthPeriod.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/SqlCommand.h"
+#include "platform/db/Transaction.h"
+
+#include <QColor>
+#include <QDate>
+#include <QObject>
+#include <QPixmap>
+#include <QString>
+#include <QVector>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// A Windows colour value: red in the low byte, green in the middle, blue in the high one.
+using TColor = std::uint32_t;
+
+// One row of the main window's name list: a parallel, a class or a pupil.
+struct TNamesObject {
+    int Id = 0;
+    QString Name;
+    std::uint8_t Complete = 3;  // ball: 0 green, 1 yellow, 2 red, 3 white
+};
+
+using THealthPeriodList = std::vector<std::unique_ptr<THealthPeriodObject>>;
+
+// The data module of vitagrid: the connection and its one transaction, the pictures, the
+// name list with the chosen parallel, class and pupil, and every statement the program
+// runs. Reads start the transaction, read what they need and commit, so every read sees
+// what other workstations have committed in the meantime.
+class TdmData : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TdmData(QObject* owner = nullptr);
+    ~TdmData() override;
+
+    qw::Database IBDatabase;
+    qw::Transaction trnDefault;
+
+    qw::Query qryGetNames;
+    qw::Query qryGetParamGroups;
+    qw::Query qryGetParamsByGroup;
+    qw::Query qryGetEnumTypes;
+    qw::Query qryGetParamValueByGroup;
+    qw::SqlCommand sqlAppendParam;
+    qw::SqlCommand sqlDeleteParam;
+    qw::SqlCommand sqlCountParam;
+    qw::Query qryGetSchoolParamGroups;
+    qw::Query qryGetSchoolParamRoots1;
+    qw::Query qryGetSchoolParamRoots1Dates;
+    qw::Query qryGetSchoolParamsByGroup;
+    qw::Query qryGetSchoolParamValues;
+    qw::SqlCommand sqlAppendSchoolParam;
+    qw::Query qryGetEnvConditions;
+    qw::Query qryGetStudentParams;
+    qw::Query qryGetParamValue;
+    qw::Query qryGetCParamValue;
+    qw::Query qryGetBrainWork;
+    qw::Query qryGetPhisicProfile;
+    qw::Query qryGetPhisicProfile2010;
+    qw::Query qryGetPhisicalReadyGroups;
+    qw::Query qryGetPhisicalReady;
+    qw::Query qryGetRecommendation;
+    qw::Query qryGetPhisicLevelDiffClass;
+    qw::Query qryGetCP12DiffClass;
+    std::array<qw::Query, 7> qryGetPLevelDiffClassAll;
+    qw::Query qryGetRep1ByClass;
+    qw::Query qryGetRep2ByClass;
+
+    // 15 x 15 balls: 0 green, 1 yellow, 2 red, 3 white.
+    QVector<QPixmap> imgBalls;
+    // 60 x 14 bars: 0 green, 1 yellow, 2 red, 3 grey.
+    QVector<QPixmap> imgBars;
+
+    std::vector<TNamesObject> Names;
+    int ParallelId = 0;
+    int ClassId = 0;
+    int StudentId = 0;
+
+    // Throws qw::DbError when the database refuses the connection.
+    void ConnectDatabase(const QString& databaseName, const QString& userName, const QString& password);
+    // Level 0 parallels, 1 classes of parallel id, 2 pupils of class id. Throws on a
+    // database error, leaving the list empty.
+    void LoadNames(int id, std::uint8_t level);
+
+    // Opens a read: reconnects with the parameters set last when the connection is closed
+    // and starts the transaction. EndRead commits it, FailRead rolls it back.
+    void BeginRead();
+    void EndRead();
+    void FailRead() noexcept;
+
+    static THealthPeriod DateToPeriod(const QDate& date);
+    static bool SamePeriod(const THealthPeriod& a, const THealthPeriod& b);
+    static int FindOrAddPeriod(THealthPeriodList& list, const QDate& date, bool add);
+    static QString PeriodCaption(const THealthPeriod& period);
+    QString GetNameById(int id) const;
+
+    static TColor LevelColor(int level);
+    static TColor LightenColor(TColor color, std::uint8_t percent);
+    static TColor GroupColor(int n);
+    static QColor ToQColor(TColor color);
+
+private:
+    void CreatePictures();
+};
+
+extern TdmData* dmData;

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+
+class QGroupBox;
+class QPushButton;
+class QScrollArea;
+class QTabWidget;
+class QVBoxLayout;
+class QWidget;
+class TSimpleParamHolder;
+
+// The dialog with one panel per parameter of a pupil's group.
+class TfrmParams : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TfrmParams(QWidget* owner = nullptr);
+
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QScrollArea* sbParams = nullptr;
+    QWidget* sbParamsBox = nullptr;  // holds the panels, in creation order
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+
+    // Frees every parameter panel.
+    void ClearParams();
+    // Takes a new panel into the scroll box, below the others.
+    void AddParam(TSimpleParamHolder* panel);
+    QList<TSimpleParamHolder*> Params() const;
+
+private:
+    QVBoxLayout* m_layout = nullptr;
+};
+
+extern TfrmParams* frmParams;

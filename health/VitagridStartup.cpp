@@ -1,0 +1,31 @@
+#include "health/VitagridStartup.h"
+
+#include "health/TfrmMain.h"
+#include "health/TfrmParams.h"
+#include "health/TfrmSelectData.h"
+#include "health/TfrmSetPeriod.h"
+
+#include <QLocale>
+
+void SetUpVitagridLocale()
+{
+    if (QLocale::system().language() == QLocale::C)
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+}
+
+void CreateVitagridForms()
+{
+    frmMain = new TfrmMain;
+    frmParams = new TfrmParams(frmMain);
+    frmSetPeriod = new TfrmSetPeriod(frmMain);
+    frmSelectData = new TfrmSelectData(frmMain);
+}
+
+void FreeVitagridForms()
+{
+    // The dialogs are the main window's children and go with it.
+    delete frmMain;
+    frmParams = nullptr;
+    frmSetPeriod = nullptr;
+    frmSelectData = nullptr;
+}

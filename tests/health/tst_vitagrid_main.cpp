@@ -1,0 +1,765 @@
+// The main window over a fixture database: start-up and connection, the parallel, class
+// and pupil chain, the period, and a pupil's parameter entry and saving.
+#include "health/TParamHolder.h"
+#include "health/TdmData.h"
+#include "health/TfrmMain.h"
+#include "health/TfrmParams.h"
+#include "health/TfrmSelectData.h"
+#include "health/TfrmSetPeriod.h"
+#include "health/VitagridStartup.h"
+#include "platform/db/DbError.h"
+#include "platform/ui/AppPaths.h"
+#include "platform/ui/Messages.h"
+#include "tests/support/TestDb.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QAbstractItemModelTester>
+#include <QtTest>
+
+namespace {
+
+QList<qw::Prompt> g_prompts;
+QMessageBox::StandardButton g_answer = QMessageBox::Yes;
+
+// The program's folder with vitagrid.ini beside a private copy of the health database,
+// and the program's windows created over it.
+struct App {
+    qw::test::TestDb db{QStringLiteral("health")};
+    QString dir;
+
+    explicit App(const QString& iniBody = QString(), bool start = true)
+    {
+        dir = QFileInfo(db.path()).absolutePath();
+        QFile ini(dir + QStringLiteral("/vitagrid.ini"));
+        if (ini.open(QIODevice::WriteOnly)) {
+            const QString body = iniBody.isNull()
+                ? QStringLiteral("[Database]\r\nName=") + QFileInfo(db.path()).fileName() + QStringLiteral("\r\n")
+                : iniBody;
+            ini.write(body.toUtf8());
+            ini.close();
+        }
+        qw::AppPaths::setProgramDir(dir);
+        g_prompts.clear();
+        g_answer = QMessageBox::Yes;
+        if (start)
+            CreateVitagridForms();
+    }
+    ~App()
+    {
+        FreeVitagridForms();
+        qw::AppPaths::setProgramDir(QString());
+    }
+
+    // A statement of another workstation, committed at once.
+    void exec(const QString& sql) const
+    {
+        qw::Database d;
+        d.setDatabaseName(db.path());
+        d.setParams(qw::test::embeddedParams());
+        d.connect();
+        qw::Transaction tr(&d);
+        qw::SqlCommand c(&d, &tr);
+        c.setSql(sql);
+        c.execQuery();
+        tr.commit();
+    }
+    QVariant scalar(const QString& sql) const
+    {
+        qw::Database d;
+        d.setDatabaseName(db.path());
+        d.setParams(qw::test::embeddedParams());
+        d.connect();
+        qw::Transaction tr(&d);
+        qw::SqlCommand c(&d, &tr);
+        c.setSql(sql);
+        c.execQuery();
+        const QVariant v = c.eof() ? QVariant() : c.field(0).value();
+        c.close();
+        tr.commit();
+        return v;
+    }
+    int rows(const QString& where) const
+    {
+        return scalar(QStringLiteral("select count(*) from vg_values where ") + where).toInt();
+    }
+};
+
+// Walks the name list to the pupil in row `pupil` of class row `klass` of parallel row
+// `parallel` (rows counted from 0).
+void goToPupil(int parallel, int klass, int pupil)
+{
+    frmMain->sgNames->setCurrentCell(parallel, 1);
+    frmMain->btnChangeLevelClick();
+    frmMain->sgNames->setCurrentCell(klass, 1);
+    frmMain->btnChangeLevelClick();
+    frmMain->sgNames->setCurrentCell(pupil, 1);
+}
+
+template <typename T = TSimpleParamHolder>
+T* panel(int paramId)
+{
+    for (TSimpleParamHolder* h : frmParams->Params()) {
+        if (h->ParamId == paramId)
+            return qobject_cast<T*>(h);
+    }
+    return nullptr;
+}
+
+void mark(TSimpleParamHolder* h, const QDate& date = QDate())
+{
+    h->ChangedBox->setChecked(true);
+    h->DatePicker->SetChecked(true);
+    if (date.isValid())
+        h->DatePicker->SetDate(date);
+}
+
+QStringList gridNames()
+{
+    QStringList l;
+    for (int r = 0; r < frmMain->sgNames->rowCount(); ++r)
+        l << (frmMain->sgNames->item(r, 1) ? frmMain->sgNames->item(r, 1)->text() : QString());
+    return l;
+}
+
+QString header()
+{
+    QTableWidgetItem* h = frmMain->sgNames->horizontalHeaderItem(1);
+    return h ? h->text() : QString();
+}
+
+} // namespace
+
+class TestVitagridMain : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void startUpAndNameChain();
+    void emptyListGoesNoFurther();
+    void connectionFailureAndLaterSuccess();
+    void databaseNameStaysInProgramFolder_data();
+    void databaseNameStaysInProgramFolder();
+    void credentialsFromSettings_data();
+    void credentialsFromSettings();
+    void periodDialog_data();
+    void periodDialog();
+
+    void fillShowsPeriodValues();
+    void fillWithoutValuesShowsMinimumAndHints_data();
+    void fillWithoutValuesShowsMinimumAndHints();
+    void emptyGroupOnlyCommits();
+    void saveWritesMarkedPanelsOnly();
+    void sameDateSavedTwiceLeavesOneRow();
+    void clearAfterDateChangeDeletesStoredRow();
+    void clearWithNothingStoredSaysSo();
+    void listWithoutChoiceWritesNothing();
+    void failingSaveLeavesDatabaseAsBefore();
+    void contextMenu();
+    void groupClickActsOnCurrentPupil();
+};
+
+void TestVitagridMain::initTestCase()
+{
+    QLocale::setDefault(QLocale::c());
+    qw::Messages::setPromptHandler([](const qw::Prompt& p) {
+        g_prompts << p;
+        if (p.buttons & QMessageBox::Yes)
+            return int(g_answer);
+        return int(QMessageBox::Ok);
+    });
+}
+
+void TestVitagridMain::cleanupTestCase()
+{
+    qw::Messages::setPromptHandler({});
+}
+
+void TestVitagridMain::startUpAndNameChain()
+{
+    App app;
+    QVERIFY2(app.db.ok(), qPrintable(app.db.error()));
+    QVERIFY2(g_prompts.isEmpty(), g_prompts.isEmpty() ? "" : qPrintable(g_prompts.first().text));
+    QAbstractItemModelTester tester(frmMain->sgNames->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(frmMain->minimumSize(), QSize(600, 400));
+    QCOMPARE(int(frmMain->FLevel), 0);
+    QCOMPARE(header(), QStringLiteral("Название параллели"));
+    QCOMPARE(gridNames().first(), QStringLiteral("1 параллель"));
+    QCOMPARE(frmMain->sgNames->rowCount(), 4);
+    QCOMPARE(frmMain->sbSchoolParamGroupsBox->findChildren<TParamGroupHolder*>().size(), 1);
+    QVERIFY(frmMain->sbParamGroups->isHidden());
+    QCOMPARE(frmMain->PageControl1->currentWidget(), frmMain->tsIndividuals);
+
+    // Down to the classes of the first parallel, then the pupils of its second class.
+    const int parallel = dmData->Names[0].Id;
+    frmMain->btnChangeLevel->click();
+    QCOMPARE(int(frmMain->FLevel), 1);
+    QCOMPARE(header(), QStringLiteral("Название класса"));
+    QCOMPARE(dmData->ParallelId, parallel);
+    QCOMPARE(gridNames(), QStringList({QStringLiteral("1А"), QStringLiteral("1Б")}));
+    frmMain->sgNames->setCurrentCell(1, 1);
+    const int klass = dmData->Names[1].Id;
+    QCOMPARE(dmData->ClassId, klass);
+    frmMain->sgNamesDblClick();
+    QCOMPARE(int(frmMain->FLevel), 2);
+    QCOMPARE(header(), QStringLiteral("ФИО ученика"));
+    QCOMPARE(dmData->ClassId, klass);
+    QCOMPARE(frmMain->sgNames->rowCount(), 7);
+    // The first pupil is current and its groups are shown.
+    QCOMPARE(dmData->StudentId, dmData->Names[0].Id);
+    QVERIFY(!frmMain->sbParamGroups->isHidden());
+    const auto groups = frmMain->sbParamGroupsBox->findChildren<TParamGroupHolder*>();
+    QCOMPARE(groups.size(), 7);
+    QCOMPARE(groups.first()->CaptionText->text(), QStringLiteral("Антропометрия"));
+    frmMain->sgNames->setCurrentCell(4, 1);
+    QCOMPARE(dmData->StudentId, dmData->Names[4].Id);
+    QCOMPARE(frmMain->sbParamGroupsBox->findChildren<TParamGroupHolder*>().size(), 7);
+
+    // ">>>" at the pupils does nothing; "<<<" returns to the classes of the parallel.
+    frmMain->btnChangeLevel->click();
+    QCOMPARE(int(frmMain->FLevel), 2);
+    frmMain->btnListBack->click();
+    QCOMPARE(int(frmMain->FLevel), 1);
+    QCOMPARE(header(), QStringLiteral("Название класса"));
+    QCOMPARE(gridNames(), QStringList({QStringLiteral("1А"), QStringLiteral("1Б")}));
+    QVERIFY(frmMain->sbParamGroups->isHidden());
+    frmMain->btnListBack->click();
+    QCOMPARE(int(frmMain->FLevel), 0);
+    QCOMPARE(frmMain->sgNames->rowCount(), 4);
+    frmMain->btnListBack->click();
+    QCOMPARE(int(frmMain->FLevel), 0);
+    QVERIFY(g_prompts.isEmpty());
+}
+
+void TestVitagridMain::emptyListGoesNoFurther()
+{
+    App app;
+    app.exec(QStringLiteral("insert into vg_parallels (id, num, name) values (9, 9, '9 параллель')"));
+    frmMain->btnChangeLevel->click();
+    frmMain->btnListBack->click();  // reloads the parallels with the new one
+    QCOMPARE(frmMain->sgNames->rowCount(), 5);
+    frmMain->sgNames->setCurrentCell(4, 1);
+    QCOMPARE(dmData->ParallelId, 9);
+    frmMain->btnChangeLevel->click();
+    QCOMPARE(int(frmMain->FLevel), 1);
+    QVERIFY(dmData->Names.empty());
+    QCOMPARE(frmMain->sgNames->rowCount(), 1);
+    QCOMPARE(gridNames(), QStringList({QString()}));
+    frmMain->btnChangeLevel->click();
+    QCOMPARE(int(frmMain->FLevel), 1);
+    frmMain->sgNamesDblClick();
+    QCOMPARE(int(frmMain->FLevel), 1);
+    QVERIFY(g_prompts.isEmpty());
+}
+
+void TestVitagridMain::connectionFailureAndLaterSuccess()
+{
+    App app(QStringLiteral("[Database]\r\nName=Data\\health.fdb\r\n"));
+    QCOMPARE(g_prompts.size(), 1);
+    QCOMPARE(g_prompts.first().caption, QStringLiteral("Ошибка"));
+    QCOMPARE(int(frmMain->FLevel), 3);
+    QVERIFY(dmData->Names.empty());
+    QVERIFY(frmMain->sbSchoolParamGroupsBox->findChildren<TParamGroupHolder*>().isEmpty());
+
+    // Still out of reach: the same box again.
+    frmMain->btnChangeLevel->click();
+    QCOMPARE(g_prompts.size(), 2);
+    QCOMPARE(int(frmMain->FLevel), 3);
+
+    // Once the file is where the settings say, ">>>" connects and loads the parallels.
+    QVERIFY(QDir(app.dir).mkpath(QStringLiteral("Data")));
+    QVERIFY(QFile::copy(app.db.path(), app.dir + QStringLiteral("/Data/health.fdb")));
+    frmMain->btnChangeLevel->click();
+    QCOMPARE(g_prompts.size(), 2);
+    QCOMPARE(int(frmMain->FLevel), 0);
+    QCOMPARE(header(), QStringLiteral("Название параллели"));
+    QCOMPARE(frmMain->sgNames->rowCount(), 4);
+}
+
+void TestVitagridMain::databaseNameStaysInProgramFolder_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("connects");
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("climbs out") << QStringLiteral("..\\health.fdb") << false;
+    QTest::newRow("absolute") << QStringLiteral("/tmp/health.fdb") << false;
+    QTest::newRow("server") << QStringLiteral("localhost:health.fdb") << false;
+    QTest::newRow("backslashes and case") << QStringLiteral("DATA\\Health.FDB") << true;
+}
+
+void TestVitagridMain::databaseNameStaysInProgramFolder()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, connects);
+    App app(QStringLiteral("[Database]\r\nName=") + name + QStringLiteral("\r\n"), false);
+    QVERIFY(QDir(app.dir).mkpath(QStringLiteral("Data")));
+    QVERIFY(QFile::copy(app.db.path(), app.dir + QStringLiteral("/Data/health.fdb")));
+    CreateVitagridForms();
+    QCOMPARE(dmData->IBDatabase.connected(), connects);
+    QCOMPARE(g_prompts.size(), connects ? 0 : 1);
+    QCOMPARE(int(frmMain->FLevel), connects ? 0 : 3);
+    if (connects)
+        QCOMPARE(QFileInfo(dmData->IBDatabase.databaseName()).canonicalFilePath(),
+                 QFileInfo(app.dir + QStringLiteral("/Data/health.fdb")).canonicalFilePath());
+}
+
+void TestVitagridMain::credentialsFromSettings_data()
+{
+    QTest::addColumn<QString>("extra");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("designed defaults") << QString() << "sysdba" << "958";
+    QTest::newRow("from the file") << "UserName=SYSDBA\r\nPassword=s3cret\r\n" << "SYSDBA" << "s3cret";
+}
+
+void TestVitagridMain::credentialsFromSettings()
+{
+    QFETCH(QString, extra);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    qw::test::TestDb probe(QStringLiteral("health"));
+    App app(QString(), false);
+    QFile ini(app.dir + QStringLiteral("/vitagrid.ini"));
+    QVERIFY(ini.open(QIODevice::Append));
+    ini.write(extra.toUtf8());
+    ini.close();
+    CreateVitagridForms();
+    QVERIFY(dmData->IBDatabase.params().contains(QStringLiteral("user_name=") + user));
+    QVERIFY(dmData->IBDatabase.params().contains(QStringLiteral("password=") + password));
+    QVERIFY(dmData->IBDatabase.params().contains(QStringLiteral("sql_role_name=vitarole")));
+}
+
+void TestVitagridMain::periodDialog_data()
+{
+    QTest::addColumn<int>("item");  // 0 "Осень", 1 "Весна"
+    QTest::addColumn<int>("year");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("spring 2050") << 1 << 2050 << true << "Весна, 2050 г.";
+    QTest::newRow("autumn 1977") << 0 << 1977 << true << "Осень, 1977 г.";
+    QTest::newRow("cancel") << 1 << 2030 << false << QString();
+}
+
+void TestVitagridMain::periodDialog()
+{
+    QFETCH(int, item);
+    QFETCH(int, year);
+    QFETCH(bool, ok);
+    QFETCH(QString, caption);
+    App app;
+    const THealthPeriod before = frmMain->FPeriod;
+    const QString beforeCaption = frmMain->lblPeriodName->text();
+    QCOMPARE(beforeCaption, QStringLiteral("%1, %2 г.")
+                                .arg(before.Season == 0 ? QStringLiteral("Весна") : QStringLiteral("Осень"))
+                                .arg(before.Year));
+    bool shown = false;
+    QTimer::singleShot(0, frmSetPeriod, [&] {
+        shown = frmSetPeriod->isVisible();
+        // The dialog opens on the current period.
+        QCOMPARE(frmSetPeriod->seYear->value(), before.Year);
+        QCOMPARE(frmSetPeriod->ItemIndex(), before.Season == 0 ? 1 : 0);
+        frmSetPeriod->SetItemIndex(item);
+        frmSetPeriod->seYear->setValue(year);
+        (ok ? frmSetPeriod->btnOk : frmSetPeriod->btnCancel)->click();
+    });
+    QTest::mouseClick(frmMain->lblPeriodName, Qt::LeftButton);
+    QVERIFY(shown);
+    if (ok) {
+        QCOMPARE(int(frmMain->FPeriod.Season), item == 0 ? 1 : 0);
+        QCOMPARE(frmMain->FPeriod.Year, year);
+        QCOMPARE(frmMain->lblPeriodName->text(), caption);
+    } else {
+        QCOMPARE(int(frmMain->FPeriod.Season), int(before.Season));
+        QCOMPARE(frmMain->FPeriod.Year, before.Year);
+        QCOMPARE(frmMain->lblPeriodName->text(), beforeCaption);
+    }
+}
+
+void TestVitagridMain::fillShowsPeriodValues()
+{
+    App app;
+    goToPupil(0, 0, 0);
+    const int pupil = dmData->StudentId;
+    frmMain->FPeriod = THealthPeriod{1, 2026};
+    frmMain->FillParams(1, QStringLiteral("Антропометрия"));
+    QCOMPARE(frmParams->windowTitle(), QStringLiteral("Антропометрия"));
+    QCOMPARE(frmParams->PageControl1->tabText(0), dmData->Names[0].Name);
+    QCOMPARE(frmParams->Params().size(), 3);
+    auto* h = panel<TValuedParamHolder>(101);
+    QVERIFY(h);
+    QCOMPARE(h->CaptionLabel->text(), QStringLiteral("Длина тела, см"));
+    const double stored = app.scalar(QStringLiteral("select floatvalue from vg_values where paramid = 101 and studentid = %1 "
+                                                    "and resdate = '2026-10-13'").arg(pupil)).toDouble();
+    QCOMPARE(h->Value(), std::round(stored * 100) / 100);
+    QCOMPARE(h->DatePicker->Date(), QDate(2026, 10, 13));
+    QCOMPARE(int(h->Status), 0);
+    QVERIFY(h->HasValue);
+    QVERIFY(!h->DatePicker->Checked());
+    QVERIFY(!h->ChangedBox->isChecked());
+    QCOMPARE(h->HintText->text(), QStringLiteral("Действительное число, в диапазоне от 80.00 до 210.00"));
+    QCOMPARE(h->DatePicker->DateEdit->displayFormat(), QStringLiteral("d MMM yyyy"));
+
+    // A list parameter shows the stored item.
+    frmMain->FillParams(4, QStringLiteral("Осмотр"));
+    auto* e = panel<TEnumParamHolder>(130);
+    QVERIFY(e);
+    const QString item = app.scalar(QStringLiteral("select e.strvalue from vg_values v join vg_enumvalues e on e.id = v.enumid "
+                                                   "where v.paramid = 130 and v.studentid = %1 and v.resdate = '2026-10-13'")
+                                        .arg(pupil))
+                             .toString();
+    QCOMPARE(e->ComboBox->currentText(), item);
+    QCOMPARE(int(e->Status), 0);
+    QCOMPARE(e->HintText->text(), QStringLiteral("Выберите значение из списка"));
+    QCOMPARE(e->ComboBox->count(), 6);
+    // Filling again frees the previous panels.
+    QCOMPARE(frmParams->Params().size(), 4);
+
+    QVERIFY(g_prompts.isEmpty());
+}
+
+void TestVitagridMain::fillWithoutValuesShowsMinimumAndHints_data()
+{
+    QTest::addColumn<int>("group");
+    QTest::addColumn<int>("param");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("real, both bounds") << 1 << 102 << 10.0 << "Действительное число, в диапазоне от 10.00 до 150.00";
+    QTest::newRow("integer, both bounds") << 3 << 125 << 60.0 << "Целое число, в диапазоне от 60 до 200";
+    QTest::newRow("integer, minimum only") << 6 << 153 << -30.0 << "Целое число";
+    QTest::newRow("integer, from 0 up") << 6 << 154 << 0.0 << "Целое число";
+}
+
+void TestVitagridMain::fillWithoutValuesShowsMinimumAndHints()
+{
+    QFETCH(int, group);
+    QFETCH(int, param);
+    QFETCH(double, value);
+    QFETCH(QString, hint);
+    App app;
+    goToPupil(0, 0, 1);
+    frmMain->FPeriod = THealthPeriod{0, 2024};  // nobody was measured then
+    frmMain->FillParams(group, QStringLiteral("Группа"));
+    auto* h = panel<TValuedParamHolder>(param);
+    QVERIFY(h);
+    QCOMPARE(h->Value(), value);
+    QCOMPARE(int(h->Status), 2);
+    QVERIFY(!h->HasValue);
+    QCOMPARE(h->DatePicker->Date(), QDate::currentDate());
+    QCOMPARE(h->HintText->text(), hint);
+    // With no stored value nothing is written unless both boxes are ticked.
+    QVERIFY(frmMain->SaveParams());
+    QCOMPARE(app.rows(QStringLiteral("studentid = %1 and resdate < '2025-01-01'").arg(dmData->StudentId)), 0);
+}
+
+void TestVitagridMain::emptyGroupOnlyCommits()
+{
+    App app;
+    app.exec(QStringLiteral("insert into vg_paramgroups (id, name, pos) values (8, 'Пустая группа', 8)"));
+    goToPupil(0, 0, 0);
+    const int before = app.rows(QStringLiteral("1 = 1"));
+    frmMain->FillParams(8, QStringLiteral("Пустая группа"));
+    QVERIFY(frmParams->Params().isEmpty());
+    QVERIFY(frmMain->SaveParams());
+    QVERIFY(!dmData->trnDefault.active());
+    QCOMPARE(app.rows(QStringLiteral("1 = 1")), before);
+    QVERIFY(g_prompts.isEmpty());
+}
+
+void TestVitagridMain::saveWritesMarkedPanelsOnly()
+{
+    App app;
+    goToPupil(1, 0, 2);
+    const int pupil = dmData->StudentId;
+    frmMain->FPeriod = THealthPeriod{0, 2024};
+    frmMain->FillParams(1, QStringLiteral("Антропометрия"));
+    auto* length = panel<TValuedParamHolder>(101);
+    auto* mass = panel<TValuedParamHolder>(102);
+    auto* chest = panel<TValuedParamHolder>(103);
+    length->SetValue(121.5);
+    mark(length, QDate(2024, 4, 10));
+    mass->SetValue(36.6);
+    mark(mass, QDate(2024, 4, 10));
+    chest->SetValue(60);
+    chest->ChangedBox->setChecked(true);  // the date's box stays unticked: not written
+    QCOMPARE(int(length->Status), 1);
+    QVERIFY(frmMain->SaveParams());
+    QVERIFY(g_prompts.isEmpty());
+    QVERIFY(!dmData->trnDefault.active());
+    const QString in2024 = QStringLiteral("studentid = %1 and resdate < '2025-01-01'").arg(pupil);
+    QCOMPARE(app.rows(in2024), 2);
+    QCOMPARE(app.rows(in2024 + QStringLiteral(" and paramid = 101 and resdate = '2024-04-10'")), 1);
+    QCOMPARE(app.scalar(QStringLiteral("select floatvalue from vg_values where paramid = 101 and ") + in2024).toDouble(), 121.5);
+    // A real value goes in as the nearest single-precision number.
+    QCOMPARE(float(app.scalar(QStringLiteral("select floatvalue from vg_values where paramid = 102 and ") + in2024).toDouble()),
+             36.6f);
+    QCOMPARE(app.rows(in2024 + QStringLiteral(" and paramid = 103")), 0);
+
+    // Read again, the saved values are there for the period.
+    frmMain->FillParams(1, QStringLiteral("Антропометрия"));
+    QCOMPARE(panel<TValuedParamHolder>(101)->Value(), 121.5);
+    QCOMPARE(int(panel(101)->Status), 0);
+    QCOMPARE(int(panel(103)->Status), 2);
+
+    // A typed value is written without ticking anything by hand.
+    auto* typed = panel<TValuedParamHolder>(103);
+    typed->SpinEdit->selectAll();
+    QTest::keyClicks(typed->SpinEdit, QStringLiteral("64.5"));
+    QVERIFY(frmMain->SaveParams());
+    // Nothing stored in the period: the picker held today's date.
+    QCOMPARE(app.scalar(QStringLiteral("select floatvalue from vg_values where paramid = 103 and studentid = %1 "
+                                       "and resdate = current_date").arg(pupil)).toDouble(),
+             64.5);
+}
+
+void TestVitagridMain::sameDateSavedTwiceLeavesOneRow()
+{
+    App app;
+    goToPupil(0, 1, 0);
+    const int pupil = dmData->StudentId;
+    // The autumn 2026 value, saved again under its own date with a new figure.
+    frmMain->FPeriod = THealthPeriod{1, 2026};
+    for (int value : {130, 131}) {
+        frmMain->FillParams(3, QStringLiteral("Сердце"));
+        auto* h = panel<TValuedParamHolder>(125);
+        h->SetValue(value);
+        mark(h);
+        QCOMPARE(h->DatePicker->Date(), QDate(2026, 10, 13));
+        QVERIFY(frmMain->SaveParams());
+    }
+    const QString where = QStringLiteral("paramid = 125 and studentid = %1 and resdate = '2026-10-13'").arg(pupil);
+    QCOMPARE(app.rows(where), 1);
+    QCOMPARE(app.scalar(QStringLiteral("select intvalue from vg_values where ") + where).toInt(), 131);
+    QVERIFY(g_prompts.isEmpty());
+}
+
+void TestVitagridMain::clearAfterDateChangeDeletesStoredRow()
+{
+    App app;
+    goToPupil(0, 0, 3);
+    const int pupil = dmData->StudentId;
+    frmMain->FPeriod = THealthPeriod{1, 2026};
+    frmMain->FillParams(1, QStringLiteral("Антропометрия"));
+    const QString stored = QStringLiteral("paramid = %2 and studentid = %1 and resdate = '2026-10-13'").arg(pupil);
+    QCOMPARE(app.rows(stored.arg(101)), 1);
+    QCOMPARE(app.rows(stored.arg(102)), 1);
+    // The picker moved to another day before the clear: the stored row still goes.
+    auto* length = panel(101);
+    length->DatePicker->SetDate(QDate(2026, 11, 2));
+    length->SetCleared(true);
+    // Cleared and changed: only deleted, nothing new written.
+    auto* mass = panel(102);
+    mark(mass, QDate(2026, 11, 2));
+    mass->SetCleared(true);
+    QVERIFY(frmMain->SaveParams());
+    QVERIFY(g_prompts.isEmpty());
+    QCOMPARE(app.rows(stored.arg(101)), 0);
+    QCOMPARE(app.rows(stored.arg(102)), 0);
+    QCOMPARE(app.rows(QStringLiteral("studentid = %1 and resdate = '2026-11-02'").arg(pupil)), 0);
+    QCOMPARE(app.rows(stored.arg(103)), 1);
+    // Earlier periods keep their values.
+    QCOMPARE(app.rows(QStringLiteral("paramid = 101 and studentid = %1").arg(pupil)), 3);
+}
+
+void TestVitagridMain::clearWithNothingStoredSaysSo()
+{
+    App app;
+    goToPupil(0, 0, 3);
+    const int before = app.rows(QStringLiteral("1 = 1"));
+    frmMain->FPeriod = THealthPeriod{0, 2024};
+    frmMain->FillParams(1, QStringLiteral("Антропометрия"));
+    panel(102)->SetCleared(true);
+    QVERIFY(frmMain->SaveParams());
+    QCOMPARE(g_prompts.size(), 1);
+    QCOMPARE(g_prompts.first().caption, QStringLiteral("Информация"));
+    QVERIFY(g_prompts.first().text.contains(QStringLiteral("Масса тела, кг")));
+    QVERIFY(!g_prompts.first().text.contains(QStringLiteral("Длина тела")));
+    QCOMPARE(app.rows(QStringLiteral("1 = 1")), before);
+
+    // The stored row vanished meanwhile (another workstation): said so as well.
+    g_prompts.clear();
+    frmMain->FPeriod = THealthPeriod{1, 2026};
+    frmMain->FillParams(1, QStringLiteral("Антропометрия"));
+    app.exec(QStringLiteral("delete from vg_values where paramid = 101 and studentid = %1").arg(dmData->StudentId));
+    panel(101)->SetCleared(true);
+    QVERIFY(frmMain->SaveParams());
+    QCOMPARE(g_prompts.size(), 1);
+    QVERIFY(g_prompts.first().text.contains(QStringLiteral("Длина тела, см")));
+}
+
+void TestVitagridMain::listWithoutChoiceWritesNothing()
+{
+    App app;
+    goToPupil(0, 0, 2);
+    const int pupil = dmData->StudentId;
+    frmMain->FPeriod = THealthPeriod{0, 2024};
+    frmMain->FillParams(4, QStringLiteral("Осмотр"));
+    auto* posture = panel<TEnumParamHolder>(130);
+    auto* feet = panel<TEnumParamHolder>(131);
+    QCOMPARE(posture->ComboBox->currentIndex(), 0);  // no value: the first item
+    QCOMPARE(int(posture->Status), 2);
+    posture->SetItemIndex(-1);
+    mark(posture, QDate(2024, 5, 5));
+    feet->SetItemIndex(2);
+    mark(feet, QDate(2024, 5, 5));
+    QVERIFY(frmMain->SaveParams());
+    QVERIFY(g_prompts.isEmpty());
+    const QString day = QStringLiteral("studentid = %1 and resdate = '2024-05-05'").arg(pupil);
+    QCOMPARE(app.rows(day), 1);
+    QCOMPARE(app.scalar(QStringLiteral("select enumid from vg_values where paramid = 131 and ") + day).toInt(), 9);
+}
+
+void TestVitagridMain::failingSaveLeavesDatabaseAsBefore()
+{
+    App app;
+    goToPupil(0, 0, 4);
+    const int pupil = dmData->StudentId;
+    frmMain->FPeriod = THealthPeriod{1, 2026};
+    frmMain->FillParams(3, QStringLiteral("Сердце"));
+    const QString snapshot = QStringLiteral("select list(paramid || ':' || coalesce(intvalue, '') || ':' || resdate, ',') "
+                                            "from (select * from vg_values where studentid = %1 order by paramid, resdate)")
+                                 .arg(pupil);
+    const QString before = app.scalar(snapshot).toString();
+    // The first value is a change of a stored one, the second a new dated row, the third
+    // breaks a bound tightened meanwhile by another workstation.
+    auto* sys = panel<TValuedParamHolder>(125);
+    auto* dia = panel<TValuedParamHolder>(126);
+    auto* rate = panel<TValuedParamHolder>(127);
+    sys->SetValue(111);
+    mark(sys);
+    dia->SetValue(70);
+    mark(dia, QDate(2026, 11, 20));
+    rate->SetValue(150);
+    mark(rate);
+    app.exec(QStringLiteral("update vg_params set maxintvalue = 120 where id = 127"));
+    QVERIFY(!frmMain->SaveParams());
+    QCOMPARE(g_prompts.size(), 1);
+    QCOMPARE(g_prompts.first().caption, QStringLiteral("Ошибка"));
+    QVERIFY2(g_prompts.first().text.contains(QStringLiteral("вне допустимого диапазона")),
+             qPrintable(g_prompts.first().text));
+    QVERIFY(!dmData->trnDefault.active());
+    QCOMPARE(app.scalar(snapshot).toString(), before);
+
+    // The next save starts clean: only what it writes lands.
+    g_prompts.clear();
+    rate->SetValue(100);
+    QVERIFY(frmMain->SaveParams());
+    QVERIFY(g_prompts.isEmpty());
+    QCOMPARE(app.rows(QStringLiteral("studentid = %1 and paramid = 126 and resdate = '2026-11-20'").arg(pupil)), 1);
+    QCOMPARE(app.scalar(QStringLiteral("select intvalue from vg_values where studentid = %1 and paramid = 127 "
+                                       "and resdate = '2026-10-13'").arg(pupil)).toInt(), 100);
+}
+
+void TestVitagridMain::contextMenu()
+{
+    App app;
+    goToPupil(0, 0, 0);
+    frmMain->FPeriod = THealthPeriod{1, 2026};
+    frmMain->FillParams(1, QStringLiteral("Антропометрия"));
+    auto* h = panel(101);
+    QCOMPARE(h->contextMenuPolicy(), Qt::CustomContextMenu);
+    frmMain->PopupComponent = h;
+    frmMain->popupParamsPopup();
+    QCOMPARE(frmMain->mnuClearParamValue->text(), QStringLiteral("Очистить значение"));
+
+    g_answer = QMessageBox::No;
+    frmMain->mnuClearParamValue->trigger();
+    QVERIFY(!h->Cleared);
+    QCOMPARE(g_prompts.size(), 1);
+    QCOMPARE(g_prompts.last().caption, QStringLiteral("Запрос"));
+    QCOMPARE(g_prompts.last().icon, QMessageBox::Question);
+    QCOMPARE(g_prompts.last().text, QStringLiteral("Вы действительно хотите очистить значение текущего параметра?"));
+    g_answer = QMessageBox::Yes;
+    frmMain->mnuClearParamValue->trigger();
+    QVERIFY(h->Cleared);
+    QVERIFY(h->CaptionLabel->font().strikeOut());
+    frmMain->popupParamsPopup();
+    QCOMPARE(frmMain->mnuClearParamValue->text(), QStringLiteral("Отменить очистку"));
+    frmMain->mnuClearParamValue->trigger();  // undone without a question
+    QVERIFY(!h->Cleared);
+    QCOMPARE(g_prompts.size(), 2);
+
+    // Today's date for all: No changes nothing, Yes dates and ticks every panel.
+    g_answer = QMessageBox::No;
+    frmMain->mnuSetParamDates->trigger();
+    for (TSimpleParamHolder* p : frmParams->Params())
+        QVERIFY(!p->DatePicker->Checked());
+    g_answer = QMessageBox::Yes;
+    frmMain->mnuSetParamDates->trigger();
+    QCOMPARE(g_prompts.last().text, QStringLiteral("Сейчас текущая дата утановится по всему списку параметров?"));
+    for (TSimpleParamHolder* p : frmParams->Params()) {
+        QVERIFY(p->DatePicker->Checked());
+        QCOMPARE(p->DatePicker->Date(), QDate::currentDate());
+        QCOMPARE(int(p->Status), 0);  // the changed boxes are still unticked
+    }
+
+    // A chosen date for all, through the calendar.
+    const QDate chosen(2026, 11, 17);
+    QTimer::singleShot(0, frmSelectData, [&] {
+        frmSelectData->MonthCalendar->setSelectedDate(chosen);
+        frmSelectData->MonthCalendarClick();
+    });
+    frmMain->mnuSetSelectParamDates->trigger();
+    QCOMPARE(g_prompts.last().text, QStringLiteral("Сейчас дата ") + QLocale().toString(chosen, QLocale::ShortFormat)
+                                        + QStringLiteral(" установится по всему списку параметров?"));
+    for (TSimpleParamHolder* p : frmParams->Params())
+        QCOMPARE(p->DatePicker->Date(), chosen);
+}
+
+void TestVitagridMain::groupClickActsOnCurrentPupil()
+{
+    App app;
+    goToPupil(2, 0, 0);
+    frmMain->FPeriod = THealthPeriod{0, 2024};
+    // Another pupil is chosen after the groups were built: the dialog is for that one.
+    frmMain->sgNames->setCurrentCell(3, 1);
+    const int pupil = dmData->Names[3].Id;
+    const QString name = dmData->Names[3].Name;
+    QString tab;
+    QTimer::singleShot(0, frmParams, [&] {
+        tab = frmParams->PageControl1->tabText(0);
+        auto* h = panel<TValuedParamHolder>(125);
+        h->SetValue(118);
+        mark(h, QDate(2024, 3, 3));
+        frmParams->Button1->click();
+    });
+    auto groups = frmMain->sbParamGroupsBox->findChildren<TParamGroupHolder*>();
+    TParamGroupHolder* heart = nullptr;
+    for (TParamGroupHolder* g : groups) {
+        if (g->GroupId == 3)
+            heart = g;
+    }
+    QVERIFY(heart);
+    heart->Button->click();
+    QCOMPARE(tab, name);
+    QCOMPARE(frmParams->windowTitle(), heart->CaptionText->text());
+    QCOMPARE(app.rows(QStringLiteral("studentid = %1 and paramid = 125 and resdate = '2024-03-03'").arg(pupil)), 1);
+
+    // Cancel writes nothing.
+    QTimer::singleShot(0, frmParams, [&] {
+        mark(panel(126), QDate(2024, 3, 3));
+        frmParams->Button2->click();
+    });
+    heart->Button->click();
+    QCOMPARE(app.rows(QStringLiteral("studentid = %1 and paramid = 126 and resdate = '2024-03-03'").arg(pupil)), 0);
+    QVERIFY(g_prompts.isEmpty());
+}
+
+QTEST_MAIN(TestVitagridMain)
+#include "tst_vitagrid_main.moc"

@@ -1,0 +1,276 @@
+// The parameter panels: status marks, clearing, list items, spin edit bounds and what a
+// user's typing does to a panel.
+#include "health/TParamHolder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QtTest>
+
+#include <climits>
+
+class TestVitagridPanels : public QObject {
+    Q_OBJECT
+
+private slots:
+    void newPanelHasNoMark();
+    void statusFollowsBoxes_data();
+    void statusFollowsBoxes();
+    void clearedStrikesThroughKeepingBold();
+    void enumIdAt_data();
+    void enumIdAt();
+    void spinBounds_data();
+    void spinBounds();
+    void typedValue_data();
+    void typedValue();
+    void loadingMarksNothing();
+    void chosenListItemMarksChanged();
+    void typedTextMarksChanged();
+    void groupPanelLayout();
+};
+
+void TestVitagridPanels::newPanelHasNoMark()
+{
+    TValuedParamHolder h;
+    QCOMPARE(int(h.Status), 3);
+    QVERIFY(h.StatusImage->pixmap().isNull());
+    QVERIFY(!h.Cleared);
+    QVERIFY(!h.HasValue);
+    QVERIFY(h.IsNew);
+    QVERIFY(!h.ChangedBox->isChecked());
+    QVERIFY(h.DatePicker->Checked());
+    // A date change before the loader has given a status draws nothing either.
+    h.DatePicker->SetDate(QDate(2020, 1, 1));
+    QCOMPARE(int(h.Status), 3);
+    h.SetStatus(3);
+    QVERIFY(h.StatusImage->pixmap().isNull());
+    h.SetStatus(2);
+    QCOMPARE(h.StatusImage->pixmap().toImage().pixelColor(4, 4), QColor(0xFF, 0, 0));
+}
+
+void TestVitagridPanels::statusFollowsBoxes_data()
+{
+    QTest::addColumn<bool>("hasValue");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<bool>("dated");
+    QTest::addColumn<int>("status");
+    QTest::newRow("stored, changed only: green") << true << true << false << 0;
+    QTest::newRow("none, changed only: red") << false << true << false << 2;
+    QTest::newRow("stored, both: yellow") << true << true << true << 1;
+    QTest::newRow("none, both: yellow") << false << true << true << 1;
+    QTest::newRow("stored, date only: green") << true << false << true << 0;
+    QTest::newRow("none, nothing: red") << false << false << false << 2;
+}
+
+void TestVitagridPanels::statusFollowsBoxes()
+{
+    QFETCH(bool, hasValue);
+    QFETCH(bool, changed);
+    QFETCH(bool, dated);
+    QFETCH(int, status);
+    TValuedParamHolder h;
+    h.SetHasValue(hasValue);
+    h.SetStatus(hasValue ? 0 : 2);
+    h.DatePicker->SetChecked(false);
+    // The user's clicks: the changed box first, then the date's tick box.
+    if (changed)
+        QTest::mouseClick(h.ChangedBox, Qt::LeftButton, {}, QPoint(5, h.ChangedBox->height() / 2));
+    if (dated)
+        h.DatePicker->TickBox->click();
+    QCOMPARE(int(h.Status), status);
+    const QColor expected = TSimpleParamHolder::StatusColor(std::uint8_t(status));
+    QCOMPARE(h.StatusImage->pixmap().toImage().pixelColor(4, 4), expected);
+    // Unticking either box returns to green or red.
+    if (changed && dated) {
+        h.DatePicker->TickBox->click();
+        QCOMPARE(int(h.Status), hasValue ? 0 : 2);
+    }
+}
+
+void TestVitagridPanels::clearedStrikesThroughKeepingBold()
+{
+    TEnumParamHolder h;
+    QVERIFY(h.CaptionLabel->font().bold());
+    h.SetCleared(true);
+    QVERIFY(h.Cleared);
+    QVERIFY(h.CaptionLabel->font().strikeOut());
+    QVERIFY(h.CaptionLabel->font().bold());
+    h.SetCleared(false);
+    QVERIFY(!h.CaptionLabel->font().strikeOut());
+    QVERIFY(h.CaptionLabel->font().bold());
+}
+
+void TestVitagridPanels::enumIdAt_data()
+{
+    QTest::addColumn<int>("items");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("id");
+    QTest::newRow("-1") << 3 << -1 << -1;
+    QTest::newRow("first") << 3 << 0 << 10;
+    QTest::newRow("last") << 3 << 2 << 12;
+    QTest::newRow("item count") << 3 << 3 << -1;
+    QTest::newRow("empty list") << 0 << 0 << -1;
+}
+
+void TestVitagridPanels::enumIdAt()
+{
+    QFETCH(int, items);
+    QFETCH(int, index);
+    QFETCH(int, id);
+    TEnumParamHolder h;
+    for (int i = 0; i < items; ++i)
+        h.AddEnum(10 + i, i + 1, QStringLiteral("item %1").arg(i));
+    QCOMPARE(h.EnumIdAt(index), id);
+}
+
+void TestVitagridPanels::spinBounds_data()
+{
+    QTest::addColumn<bool>("real");
+    QTest::addColumn<QVariant>("min");
+    QTest::addColumn<QVariant>("max");
+    QTest::addColumn<double>("spinMin");
+    QTest::addColumn<double>("spinMax");
+    QTest::addColumn<double>("empty");
+    const QVariant none;
+    QTest::newRow("integer, both") << false << QVariant(60) << QVariant(200) << 60.0 << 200.0 << 60.0;
+    QTest::newRow("integer, minimum only: open above") << false << QVariant(-30) << none << -30.0 << double(INT_MAX) << -30.0;
+    QTest::newRow("integer, maximum only: open below") << false << none << QVariant(50) << double(INT_MIN) << 50.0 << 0.0;
+    QTest::newRow("integer, negative maximum only") << false << none << QVariant(-5) << double(INT_MIN) << -5.0 << -5.0;
+    QTest::newRow("integer, none") << false << none << none << double(INT_MIN) << double(INT_MAX) << 0.0;
+    QTest::newRow("real, both") << true << QVariant(80.0) << QVariant(210.0) << 80.0 << 210.0 << 80.0;
+    QTest::newRow("real, minimum only") << true << QVariant(0.3) << none << 0.3 << 1e9 << 0.3;
+    QTest::newRow("real, none") << true << none << none << -1e9 << 1e9 << 0.0;
+}
+
+void TestVitagridPanels::spinBounds()
+{
+    QFETCH(bool, real);
+    QFETCH(QVariant, min);
+    QFETCH(QVariant, max);
+    QFETCH(double, spinMin);
+    QFETCH(double, spinMax);
+    QFETCH(double, empty);
+    TValuedParamHolder h;
+    h.SetUp(real ? TValuedParamHolder::ValueType::Real : TValuedParamHolder::ValueType::Integer, min, max);
+    QCOMPARE(h.SpinEdit->minimum(), spinMin);
+    QCOMPARE(h.SpinEdit->maximum(), spinMax);
+    QCOMPARE(h.EmptyValue(), empty);
+    QCOMPARE(h.SpinEdit->decimals(), real ? 2 : 0);
+    QCOMPARE(h.SpinEdit->singleStep(), real ? 0.1 : 1.0);
+    QVERIFY(!h.ChangedBox->isChecked());
+}
+
+void TestVitagridPanels::typedValue_data()
+{
+    QTest::addColumn<bool>("real");
+    QTest::addColumn<QVariant>("min");
+    QTest::addColumn<QVariant>("max");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("value");
+    QTest::newRow("integer in range") << false << QVariant(60) << QVariant(200) << "125" << 125.0;
+    QTest::newRow("integer above range refused") << false << QVariant(60) << QVariant(200) << "250" << 60.0;
+    // The keystroke that would leave the range is refused.
+    QTest::newRow("integer below open-topped range refused") << false << QVariant(-30) << QVariant() << "-45" << -4.0;
+    QTest::newRow("integer far above open top") << false << QVariant(-30) << QVariant() << "5000" << 5000.0;
+    QTest::newRow("real in range") << true << QVariant(80.0) << QVariant(210.0) << "121.5" << 121.5;
+    QTest::newRow("real above range refused") << true << QVariant(80.0) << QVariant(210.0) << "250" << 80.0;
+}
+
+void TestVitagridPanels::typedValue()
+{
+    QFETCH(bool, real);
+    QFETCH(QVariant, min);
+    QFETCH(QVariant, max);
+    QFETCH(QString, typed);
+    QFETCH(double, value);
+    TValuedParamHolder h;
+    h.SetUp(real ? TValuedParamHolder::ValueType::Real : TValuedParamHolder::ValueType::Integer, min, max);
+    h.SetValue(h.EmptyValue());
+    h.SetStatus(2);
+    h.DatePicker->SetChecked(false);
+    QLocale::setDefault(QLocale::c());
+    h.SpinEdit->setLocale(QLocale::c());
+    h.SpinEdit->selectAll();
+    QTest::keyClicks(h.SpinEdit, typed);
+    QTest::keyClick(h.SpinEdit, Qt::Key_Tab);
+    h.SpinEdit->interpretText();
+    QCOMPARE(h.Value(), value);
+    QVERIFY(h.Value() >= h.SpinEdit->minimum() && h.Value() <= h.SpinEdit->maximum());
+    if (h.Value() != h.EmptyValue()) {
+        // What the user typed is marked for saving.
+        QVERIFY(h.ChangedBox->isChecked());
+        QVERIFY(h.DatePicker->Checked());
+        QCOMPARE(int(h.Status), 1);
+    }
+}
+
+void TestVitagridPanels::loadingMarksNothing()
+{
+    TValuedParamHolder v;
+    v.SetUp(TValuedParamHolder::ValueType::Real, 10.0, 50.0);
+    v.SetValue(36.6);
+    TEnumParamHolder e;
+    e.AddEnum(1, 1, QStringLiteral("Норма"));
+    e.AddEnum(2, 2, QStringLiteral("Снижен"));
+    e.SetItemIndex(1);
+    TStrParamHolder s;
+    s.SetText(QStringLiteral("Кабинет 12"));
+    for (TSimpleParamHolder* h : {static_cast<TSimpleParamHolder*>(&v), static_cast<TSimpleParamHolder*>(&e),
+                                  static_cast<TSimpleParamHolder*>(&s)})
+        QVERIFY(!h->ChangedBox->isChecked());
+    QCOMPARE(v.Value(), 36.6);
+}
+
+void TestVitagridPanels::chosenListItemMarksChanged()
+{
+    TEnumParamHolder e;
+    e.AddEnum(1, 1, QStringLiteral("Норма"));
+    e.AddEnum(2, 2, QStringLiteral("Снижен"));
+    e.SetItemIndex(0);
+    e.SetHasValue(true);
+    e.SetStatus(0);
+    e.DatePicker->SetChecked(false);
+    e.ComboBox->setFocus();
+    QTest::keyClick(e.ComboBox, Qt::Key_Down);
+    QCOMPARE(e.ComboBox->currentIndex(), 1);
+    QVERIFY(e.ChangedBox->isChecked());
+    QVERIFY(e.DatePicker->Checked());
+    QCOMPARE(int(e.Status), 1);
+}
+
+void TestVitagridPanels::typedTextMarksChanged()
+{
+    TStrParamHolder s;
+    s.SetStatus(2);
+    s.DatePicker->SetChecked(false);
+    QTest::keyClicks(s.Edit, QStringLiteral("12b"));
+    QCOMPARE(s.Edit->text(), QStringLiteral("12b"));
+    QVERIFY(s.ChangedBox->isChecked());
+    QCOMPARE(int(s.Status), 1);
+}
+
+void TestVitagridPanels::groupPanelLayout()
+{
+    TParamGroupHolder g;
+    QCOMPARE(g.height(), 82);
+    QCOMPARE(g.Button->geometry(), QRect(2, 2, 60, 60));
+    QCOMPARE(int(g.ImageIndex), 3);
+    QVector<QPixmap> bars;
+    for (Qt::GlobalColor c : {Qt::green, Qt::yellow, Qt::red, Qt::gray}) {
+        QPixmap pm(60, 14);
+        pm.fill(c);
+        bars << pm;
+    }
+    g.SetImages(&bars);
+    g.resize(300, g.height());
+    const QImage shot = g.grab().toImage();
+    QCOMPARE(shot.pixelColor(10, 70), QColor(Qt::gray));
+    QCOMPARE(g.CaptionText->x(), 64);
+}
+
+QTEST_MAIN(TestVitagridPanels)
+#include "tst_vitagrid_panels.moc"
