@@ -1,0 +1,375 @@
+#include "psychology/TDM.h"
+
+#include "platform/db/DbError.h"
+#include "platform/settings/Registry.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/AppPaths.h"
+#include "platform/ui/Messages.h"
+#include "psychology/PasswordHash.h"
+#include "psychology/SavingRules.h"
+#include "psychology/TfrmAuth.h"
+#include "psychology/TfrmInd.h"
+#include "psychology/TfrmMain.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include <stdexcept>
+
+TDM* DM = nullptr;
+
+QString AppPath()
+{
+    return qw::AppPaths::programDir();
+}
+
+namespace {
+
+const QString kServerKey = QStringLiteral("\\SOFTWARE\\Quellwerk\\Server");
+
+TfrmInd* shownEntryFrame()
+{
+    return frmMain ? frmMain->IndFrame() : nullptr;
+}
+
+void setSaveEnabled(bool on)
+{
+    if (frmMain && frmMain->sbSave)
+        frmMain->sbSave->setEnabled(on);
+}
+
+bool saveEnabled()
+{
+    return frmMain && frmMain->sbSave && frmMain->sbSave->isEnabled();
+}
+
+} // namespace
+
+TDM::TDM(QObject* owner)
+    : QObject(owner)
+    , IBTr(&IBD)
+    , IBQ1(&IBD, &IBTr)
+    , IBQ2(&IBD, &IBTr)
+    , IBQ3(&IBD, &IBTr)
+    , ibqSpisokKlassa(&IBD, &IBTr)
+    , ibqRes(&IBD, &IBTr)
+{
+    IBD.setDefaultTransaction(&IBTr);
+    ibqSpisokKlassa.setSql(QStringLiteral("SELECT * FROM DV_GET_SPISOK_KLASSA(:klassid)"));
+    ibqSpisokKlassa.afterScroll = [this](qw::Query&) { ibqSpisokKlassaAfterScroll(); };
+
+    ibqRes.setSql(QStringLiteral("select * from dv_res where id = :id"));
+    static const QStringList columns = [] {
+        QStringList c{QStringLiteral("ID")};
+        for (const char* n :
+             {"BA1", "BA2", "BB1", "BB2", "BA1C", "BA2C", "BB1C", "BB2C", "BN1", "BN2", "TE1", "TE2", "TIT1",
+              "TIT2", "TIT1C", "TIT2C", "IST1", "IST2", "IST1C", "IST2C", "ILT1", "ILT2", "ILT1C", "ILT2C", "TN1",
+              "TN2", "VO1", "VO2", "VK1", "VK2", "VO1C", "VO2C", "VK1C", "VK2C", "VN1", "VN2", "PZ1", "PZ2", "PS1",
+              "PS2", "PZ1C", "PZ2C", "PS1C", "PS2C", "PN1", "PN2", "MS11", "MS12", "MS13", "MS14", "MS21", "MS22",
+              "MS23", "MS24", "MS1", "MS2", "MS1C", "MS2C", "MSN1", "MSN2", "S11", "S12", "S13", "S14", "S21",
+              "S22", "S23", "S24", "S11C", "S12C", "S13C", "S14C", "S21C", "S22C", "S23C", "S24C", "SN1", "SN2",
+              "S1", "S2", "S3", "S4", "S5", "S6", "S1C", "S2C", "S3C", "S4C", "S5C", "S6C", "S", "SC", "SN", "D1",
+              "D2", "D3", "D4", "INFO"})
+            c << QString::fromLatin1(n);
+        return c;
+    }();
+    QStringList sets, params;
+    for (const QString& c : columns) {
+        sets << c + QStringLiteral(" = :") + c;
+        params << QLatin1Char(':') + c;
+    }
+    ibqRes.setUpdateSql({
+        QStringLiteral("update DV_RES set ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" where ID = :OLD_ID"),
+        QStringLiteral("insert into DV_RES (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") values (")
+            + params.join(QStringLiteral(", ")) + QLatin1Char(')'),
+        QStringLiteral("delete from DV_RES where ID = :OLD_ID"),
+    });
+    ibqRes.beforeEdit = [this](qw::Query&) { ibqResBeforeEditOrInsert(); };
+    ibqRes.beforeInsert = [this](qw::Query&) { ibqResBeforeEditOrInsert(); };
+    ibqRes.beforePost = [this](qw::Query&) { ibqResBeforePost(); };
+    ibqRes.afterPost = [this](qw::Query&) { ibqResAfterPost(); };
+    ibqRes.afterCancel = [this](qw::Query&) { ibqResAfterCancel(); };
+    ibqRes.beforeClose = [this](qw::Query&) { ibqResBeforeClose(); };
+
+    DataModuleCreate();
+}
+
+TDM::~TDM()
+{
+    // Leaving without the save question: whatever is still being edited is dropped.
+    ibqRes.beforeClose = nullptr;
+    ibqSpisokKlassa.afterScroll = nullptr;
+    try {
+        IBD.disconnect();
+    } catch (const std::exception&) {
+        // the program is ending; the server drops the attachment itself
+    }
+}
+
+void TDM::DataModuleCreate()
+{
+    Failed = false;
+    LocalMode = false;
+    QString host, file;
+    const QString ini = qw::AppPaths::besideProgram(QStringLiteral("ostrel.ini"));
+    if (QFile::exists(ini)) {
+        LocalMode = true;
+        file = qw::AppPaths::besideProgram(QStringLiteral("ostrel.gdb"));
+        Local = OstrelSettings::localCredentials(ini);
+    } else {
+        auto readHive = [&](qw::Hive hive) {
+            try {
+                qw::Registry reg(qw::Registry::Access::ReadOnly);
+                reg.setRootKey(hive);
+                OstrelSettings::ServerLocation loc;
+                if (reg.openKeyReadOnly(kServerKey)) {
+                    loc.Host = reg.readString(QStringLiteral("Host"));
+                    loc.File = reg.readString(QStringLiteral("File"));
+                    auto setting = [&](const char* name, QString& target) {
+                        const QString n = QString::fromLatin1(name);
+                        if (reg.valueExists(n))
+                            target = reg.readString(n);
+                    };
+                    setting("ConnectUser", loc.Connect.UserName);
+                    setting("ConnectPassword", loc.Connect.Password);
+                    setting("User", loc.Teacher.UserName);
+                    setting("Password", loc.Teacher.Password);
+                    reg.closeKey();
+                }
+                Server = loc;
+                host = loc.Host;
+                file = loc.File;
+            } catch (const std::exception&) {
+                Failed = true;
+            }
+        };
+        readHive(qw::Hive::CurrentUser);
+        if ((host + file).isEmpty())
+            readHive(qw::Hive::LocalMachine);
+        if ((host + file).isEmpty())
+            Failed = true;
+    }
+    if (Failed) {
+        qw::Messages::showMessage(
+            QStringLiteral("Информация о базе данных в реестре не найдена. Установите программу снова."));
+        return;
+    }
+    QCoreApplication::processEvents();
+    const OstrelSettings::Credentials& who = LocalMode ? Local : Server.Connect;
+    IBD.setDatabaseName(LocalMode ? file : host + QLatin1Char(':') + file);
+    if (!ConnectAs(who.UserName, who.Password)) {
+        qw::Messages::box(QStringLiteral("Возникла ошибка подключения к базе данных \"%1\"").arg(IBD.databaseName()),
+                          QStringLiteral("Ошибка подключения"), QMessageBox::Critical, QMessageBox::Ok);
+        Failed = true;
+    }
+}
+
+bool TDM::ConnectAs(const QString& UserName, const QString& Password)
+{
+    try {
+        IBD.disconnect();
+        IBD.params().clear();
+        IBD.params() << QStringLiteral("lc_ctype=WIN1251") << QStringLiteral("user_name=") + UserName
+                     << QStringLiteral("password=") + Password;
+        IBD.connect();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TDM::Login()
+{
+    for (;;) {
+        QCoreApplication::processEvents();
+        QString last, first, middle, password;
+        int result;
+        {
+            TfrmAuth dlg(QApplication::activeWindow());
+            result = dlg.exec();
+            last = dlg.eFam->text();
+            first = dlg.eImy->text();
+            middle = dlg.eOtch->text();
+            password = dlg.ePass->text();
+        }
+        QCoreApplication::processEvents();
+        if (result != QDialog::Accepted) {
+            Failed = true;
+            return false;
+        }
+        // The password is not part of the statement: it is checked here against the
+        // stored hash (or the plain value of an older table).
+        const bool ran = ExecQuery(
+            1,
+            QStringLiteral("SELECT ID, PWDLINE FROM USERS WHERE (LASTNAME = :LASTNAME)and(FIRSTNAME = :FIRSTNAME)"
+                           "and(MIDDLENAME = :MIDDLENAME)and(STATUSID = 4)"),
+            false, false,
+            {{QStringLiteral("LASTNAME"), last},
+             {QStringLiteral("FIRSTNAME"), first},
+             {QStringLiteral("MIDDLENAME"), middle}});
+        if (ran && IBQ1.isOpen()) {
+            for (IBQ1.first(); !IBQ1.eof(); IBQ1.next()) {
+                if (PasswordHash::verify(password, IBQ1.asString(QStringLiteral("PWDLINE"))))
+                    return true;
+            }
+        }
+        qw::Messages::box(QStringLiteral("Доступ к базе данных запрещен. Проверьте регистрационные данные."),
+                          QStringLiteral("Доступ запрещен"), QMessageBox::Critical, QMessageBox::Ok);
+    }
+}
+
+qw::Query* TDM::SlotQuery(int Slot)
+{
+    switch (Slot) {
+    case 1: return &IBQ1;
+    case 2: return &IBQ2;
+    case 3: return &IBQ3;
+    default: return nullptr;
+    }
+}
+
+bool TDM::ExecQuery(int Slot, const QString& SQL, bool Commit, bool CloseAfter, const QVariantMap& Params)
+{
+    qw::Query* q = SlotQuery(Slot);
+    if (!q)
+        return false;
+    try {
+        q->close();
+        q->setSql(SQL);
+        for (auto it = Params.cbegin(); it != Params.cend(); ++it)
+            q->setParam(it.key(), it.value());
+        q->open();
+    } catch (const std::exception&) {
+        try {
+            WriteLog(SQL);
+        } catch (const std::exception& e) {
+            // One box for a log that cannot be written, not one for every statement.
+            if (!m_logFailureReported) {
+                m_logFailureReported = true;
+                qw::Messages::error(QStringLiteral("Не удалось записать журнал ошибок \"%1\": %2")
+                                        .arg(LogFileName(), QString::fromUtf8(e.what())));
+            }
+        }
+        return false;
+    }
+    if (Commit)
+        IBTr.commitRetaining();
+    if (CloseAfter)
+        q->close();
+    return true;
+}
+
+QString TDM::LogFileName()
+{
+    return qw::AppPaths::besideProgram(QStringLiteral("ostrel.log"));
+}
+
+void TDM::WriteLog(const QString& Line)
+{
+    QFile f(LogFileName());
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        throw std::runtime_error(f.errorString().toStdString());
+    QString line = Line;
+    line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QByteArray bytes = line.toUtf8() + '\n';
+    if (f.write(bytes) != bytes.size() || !f.flush())
+        throw std::runtime_error(f.errorString().toStdString());
+}
+
+bool TDM::AskYesNo(const QString& Text, const QString& Caption)
+{
+    return qw::Messages::askYesNo(Text, Caption);
+}
+
+void TDM::OpenPupilList(int KlassId)
+{
+    ibqSpisokKlassa.close();
+    ibqSpisokKlassa.setParam(QStringLiteral("klassid"), KlassId);
+    ibqSpisokKlassa.open();
+}
+
+void TDM::SaveQuestion()
+{
+    if (ibqRes.isOpen())
+        ibqResBeforeClose();
+}
+
+void TDM::ibqSpisokKlassaAfterScroll()
+{
+    TfrmInd* frame = shownEntryFrame();
+    ibqRes.close();  // asks the save question; a refused save stops the move here
+    const QVariant id = ibqSpisokKlassa.value(QStringLiteral("ID"));
+    ibqRes.setParam(QStringLiteral("id"), id);
+    ibqRes.open();
+    if (frame && !id.isNull() && ibqRes.isEmpty()) {
+        ExecQuery(3,
+                  QStringLiteral("INSERT INTO DV_RES (ID,BN1,BN2,TN1,TN2,VN1,VN2,MSN1,MSN2,PN1,PN2,SN1,SN2,SN) "
+                                 "VALUES (:ID,'1','1','1','1','1','1','1','1','1','1','1','1','1')"),
+                  true, true, {{QStringLiteral("ID"), id}});
+        ibqRes.close();
+        ibqRes.open();
+    }
+    if (frame) {
+        frame->LoadRow();
+        frame->RefreshColors();
+    }
+}
+
+void TDM::ibqResBeforeEditOrInsert()
+{
+    if (shownEntryFrame())
+        setSaveEnabled(true);
+}
+
+void TDM::ibqResBeforePost()
+{
+    if (TfrmInd* frame = shownEntryFrame()) {
+        // The field being typed in is checked and scored before the row is judged.
+        if (!frame->CommitPendingEntry())
+            throw qw::Abort();
+        if (frmMain->cbUch->isVisible())
+            frmMain->cbUch->setFocus();
+    }
+    const QString message = SavingRules::check([this](const QString& c) { return ibqRes.value(c); },
+                                               [this](const QString& c, const QVariant& v) {
+                                                   if (!ibqRes.value(c).isNull())
+                                                       ibqRes.setValue(c, v);
+                                               });
+    if (!message.isEmpty()) {
+        if (TfrmInd* frame = shownEntryFrame())
+            frame->LoadRow();
+        qw::Messages::showMessage(message);
+        throw qw::Abort();
+    }
+}
+
+void TDM::ibqResAfterPost()
+{
+    IBTr.commitRetaining();
+    if (TfrmInd* frame = shownEntryFrame())
+        frame->LoadRow();
+}
+
+void TDM::ibqResAfterCancel()
+{
+    IBTr.rollbackRetaining();
+    if (TfrmInd* frame = shownEntryFrame()) {
+        setSaveEnabled(false);
+        frame->LoadRow();
+        frame->RefreshColors();
+    }
+}
+
+void TDM::ibqResBeforeClose()
+{
+    if (!shownEntryFrame() || !saveEnabled())
+        return;
+    if (AskYesNo(QStringLiteral("Индивидуальные данные были изменены. Сохранить изменения?"), QStringLiteral("Запрос")))
+        ibqRes.post();
+    else
+        ibqRes.cancel();
+    setSaveEnabled(false);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "psychology/OstrelSettings.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+// The program's folder with a trailing separator: every file of ostrel lies there.
+QString AppPath();
+
+// The one data module of ostrel: the connection and its single transaction, three query
+// slots for the program's ad-hoc statements, the pupil list of the chosen class and the
+// current pupil's result row in DV_RES.
+class TDM : public QObject {
+    Q_OBJECT
+
+public:
+    // Locates the database and makes the first connection (DataModuleCreate); the outcome
+    // is left in Failed and LocalMode.
+    explicit TDM(QObject* owner = nullptr);
+    ~TDM() override;
+
+    qw::Database IBD;
+    qw::Transaction IBTr;
+    qw::Query IBQ1, IBQ2, IBQ3;
+    qw::Query ibqSpisokKlassa;
+    qw::Query ibqRes;
+
+    bool Failed = false;
+    bool LocalMode = false;
+    QString SchoolName;
+    int KlassID = 0;
+    OstrelSettings::ServerLocation Server;
+    OstrelSettings::Credentials Local = OstrelSettings::defaultLocal();
+
+    void DataModuleCreate();
+    bool ConnectAs(const QString& UserName, const QString& Password);
+    bool Login();
+
+    // Runs SQL in query slot 1, 2 or 3 with its parameters bound by name. A failing
+    // statement is written to ostrel.log (the statement text, parameters as placeholders)
+    // and gives false; nothing is shown to the user.
+    bool ExecQuery(int Slot, const QString& SQL, bool Commit, bool CloseAfter,
+                   const QVariantMap& Params = {});
+    qw::Query* SlotQuery(int Slot);
+    // Appends one line to ostrel.log, creating the file; throws std::runtime_error when
+    // the file cannot be written.
+    static void WriteLog(const QString& Line);
+    static QString LogFileName();
+    static bool AskYesNo(const QString& Text, const QString& Caption);
+
+    // Reopens the pupil list of a class; the first pupil becomes current.
+    void OpenPupilList(int KlassId);
+    // The question asked before the current result row is left with unsaved changes.
+    // Throws qw::Abort when the row could not be saved.
+    void SaveQuestion();
+
+    // Events.
+    void ibqSpisokKlassaAfterScroll();
+    void ibqResBeforeEditOrInsert();
+    void ibqResBeforePost();
+    void ibqResAfterPost();
+    void ibqResAfterCancel();
+    void ibqResBeforeClose();
+
+private:
+    bool m_logFailureReported = false;
+};
+
+extern TDM* DM;

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QHash>
+#include <QWidget>
+
+class QCheckBox;
+class QDateEdit;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QToolButton;
+
+// The pupil's individual results page: edits bound to the current row of DM->ibqRes.
+// Leaving an edit checks the value, derives the dependent values and category codes,
+// stamps the stage's test date and colours the fields by their codes.
+class TfrmInd : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TfrmInd(QWidget* owner);
+
+    QLabel* lb;
+    QLabel* dbName;
+    QDateEdit *dbeD1, *dbeD3, *dbeD4;
+    QGroupBox *gbS, *gbB1, *gbT1, *gbB2, *gbT2, *gbV2, *gbP2, *gbMS2, *gbS2;
+    QCheckBox *dbeSN, *dbeBN1, *dbeTN1, *dbeBN2, *dbeTN2, *dbeVN2, *dbePN2, *dbeMSN2, *dbeSN2;
+    QLabel *dbtTIT1, *dbtTIT2;
+    QFrame *sTIT1, *sTIT2;
+    QToolButton* btnMotiv = nullptr;
+    QToolButton* btnTrev = nullptr;
+    QPlainTextEdit* dbmINFO;
+
+    // The edit bound to a column ("BA1", "S", ...), or none.
+    QLineEdit* edit(const QString& column) const { return m_edits.value(column); }
+
+    // Shows the current result row (or an empty, disabled page when there is none).
+    void LoadRow();
+    void RefreshColors();
+    void ColorEdit(const QString& Name);
+    void ColorShape(const QString& Name);
+
+    // Runs the exit handler of the edit that has the focus, as leaving it would; false
+    // when its value was refused.
+    bool CommitPendingEntry();
+    // The exit handler of the edit bound to `column`; false when the value was refused.
+    bool FieldExit(const QString& column);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLineEdit* addEdit(class QFormLayout* form, const QString& column, const QString& label, bool readOnly = false);
+    QCheckBox* addNoData(QGroupBox* group, class QVBoxLayout* layout, const QString& column);
+    QDateEdit* addDate(class QVBoxLayout* layout, const QString& column);
+    void NoDataClick(QCheckBox* box);
+    void EnableBlock(QCheckBox* box);
+    bool BeginEdit();
+    bool Editing() const;
+
+    QHash<QString, QLineEdit*> m_edits;
+    QHash<QCheckBox*, QString> m_flags;
+    QHash<QCheckBox*, QGroupBox*> m_blocks;
+    QHash<QDateEdit*, QString> m_dates;
+    bool m_loading = false;
+    bool m_inExit = false;
+};

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QPoint>
+#include <QWidget>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QToolButton;
+class QWidget;
+class TfrmInd;
+
+// The main window of ostrel: its own frame and title bar, the choice of parallel, class
+// and pupil, and one result view at a time in the work area.
+class TfrmMain : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    QLabel* imTop;
+    QLabel* lbCaption;
+    QToolButton *btnMinimize, *btnRestore, *btnClose;
+    QFrame *pnLeft, *pnRight;
+    QWidget* pn;
+    QComboBox* cbParal;
+    QToolButton *sbP, *sbP1, *sbP2, *sbP3, *sbP4, *sbP5, *SpeedButton1;
+    QWidget* gbKlass;
+    QComboBox* cbKlass;
+    QToolButton *sbG, *sbB, *sbT, *sbKlassV, *sbKlassP, *sbKlassM, *sbKlassS, *sbKlassSR, *sbKlassIOT;
+    QWidget* gbUch;
+    QToolButton *sbFirst, *spPrev;
+    QLabel* DBText1;
+    QComboBox* cbUch;
+    QToolButton *sbNext, *sbLast, *sbInd, *sbSave;
+    QToolButton* sbClose;
+    QWidget* pnMain;
+    QLabel* imBottom;
+    QLabel* lbName;
+
+    QWidget* CurrentFrame = nullptr;
+    // The entry page when it is the view shown, else none.
+    TfrmInd* IndFrame() const;
+
+    void SetWindowShape();
+
+public slots:
+    void cbParalChange();
+    void cbKlassChange();
+    void cbUchChange();
+    void sbFirstClick();
+    void spPrevClick();
+    void sbNextClick();
+    void sbLastClick();
+    void sbIndClick();
+    void sbSaveClick();
+    // Closes the view shown; false when the save question ended in a refused save.
+    bool sbCloseClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void SelectPupil(int index);
+    void ShowPupilNumber();
+
+    bool m_dragging = false;
+    QPoint m_dragStart;
+    int m_pupilIndex = -1;  // the pupil whose row the data module holds
+};
+
+extern TfrmMain* frmMain;

@@ -1,0 +1,55 @@
+// Starts ostrel's main window on the demo database as the program does after the login,
+// opens the first pupil's entry page and saves a picture of the screen: for a person to
+// look at, run under Xvfb. With "login" as the second argument it shows the login dialog.
+#include "platform/ui/Application.h"
+#include "psychology/TDM.h"
+#include "psychology/TfrmAuth.h"
+#include "psychology/TfrmMain.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+
+int main(int argc, char** argv)
+{
+    qw::Application app(argc, argv, QStringLiteral("ОСТРЕЛ"));
+    QApplication::setApplicationDisplayName(QStringLiteral("ОСТРЕЛ"));
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("ostrel.png");
+    const bool login = argc > 2 && QByteArray(argv[2]) == "login";
+    DM = new TDM;
+    if (DM->Failed)
+        return 1;
+    if (DM->ExecQuery(1, QStringLiteral("SELECT * FROM GETSSCHOOLNAME"), false, false) && !DM->IBQ1.isEmpty())
+        DM->SchoolName = DM->IBQ1.asString(QStringLiteral("ONAME"));
+    auto grab = [&] {
+        QGuiApplication::primaryScreen()->grabWindow(0).save(out);
+        app.quit();
+    };
+    if (login) {
+        TfrmAuth dlg;
+        dlg.eFam->setText(QStringLiteral("Соколова"));
+        dlg.eImy->setText(QStringLiteral("Ирина"));
+        dlg.ePass->setText(QStringLiteral("1234"));
+        dlg.show();
+        QTimer::singleShot(800, grab);
+        return app.exec();
+    }
+    new TfrmMain;
+    frmMain->move(10, 10);
+    frmMain->show();
+    const int pupil = argc > 3 ? QByteArray(argv[3]).toInt() : 0;
+    QTimer::singleShot(300, [pupil] {
+        frmMain->cbUch->setCurrentIndex(pupil);
+        frmMain->cbUchChange();
+        frmMain->sbInd->click();
+    });
+    QTimer::singleShot(1500, grab);
+    const int rc = app.exec();
+    delete frmMain;
+    delete DM;
+    return rc;
+}

@@ -1,0 +1,801 @@
+// ostrel against real database files: start-up and login, the statement log, the main
+// window's class and pupil choice, result entry and the saving rules.
+#include "platform/db/Database.h"
+#include "platform/db/SqlCommand.h"
+#include "platform/db/Transaction.h"
+#include "platform/settings/Registry.h"
+#include "platform/ui/AppPaths.h"
+#include "platform/ui/Messages.h"
+#include "psychology/OstrelStartup.h"
+#include "psychology/TDM.h"
+#include "psychology/TfrmAuth.h"
+#include "psychology/TfrmInd.h"
+#include "psychology/TfrmMain.h"
+#include "tests/support/TestDb.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+const QString kServerKey = QStringLiteral("\\SOFTWARE\\Quellwerk\\Server");
+const QString kRegistryMessage =
+    QStringLiteral("Информация о базе данных в реестре не найдена. Установите программу снова.");
+const QString kDenied = QStringLiteral("Доступ к базе данных запрещен. Проверьте регистрационные данные.");
+
+struct LoginAttempt {
+    QString fam, imy, otch, pass;
+    bool ok = true;
+};
+
+// Answers every login dialog that shows: the next attempt, or Cancel when none is left.
+class LoginAnswerer : public QObject {
+public:
+    explicit LoginAnswerer(QList<LoginAttempt> attempts) : m_attempts(std::move(attempts))
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
+        m_timer.start();
+    }
+    int shown = 0;
+
+private:
+    void poll()
+    {
+        auto* dlg = qobject_cast<TfrmAuth*>(QApplication::activeModalWidget());
+        if (!dlg || dlg->property("answered").toBool())
+            return;
+        dlg->setProperty("answered", true);
+        ++shown;
+        if (m_attempts.isEmpty()) {
+            dlg->BitBtn2->click();
+            return;
+        }
+        const LoginAttempt a = m_attempts.takeFirst();
+        dlg->eFam->setText(a.fam);
+        dlg->eImy->setText(a.imy);
+        dlg->eOtch->setText(a.otch);
+        dlg->ePass->setText(a.pass);
+        (a.ok ? dlg->BitBtn1 : dlg->BitBtn2)->click();
+    }
+    QList<LoginAttempt> m_attempts;
+    QTimer m_timer;
+};
+
+const LoginAttempt kPsychologist{QStringLiteral("Соколова"), QStringLiteral("Ирина"), QStringLiteral("Владимировна"),
+                                 QStringLiteral("1234")};
+
+// Runs statements on a database file as SYSDBA, outside the program.
+void runSql(const QString& dbName, const QStringList& params, const QStringList& statements)
+{
+    qw::Database db;
+    db.setDatabaseName(dbName);
+    db.setParams(params);
+    db.connect();
+    qw::Transaction tr(&db);
+    for (const QString& s : statements) {
+        qw::SqlCommand c(&db, &tr);
+        c.setSql(s);
+        c.execQuery();
+        c.close();
+    }
+    tr.commit();
+    db.disconnect();
+}
+
+} // namespace
+
+class TestOstrel : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QList<qw::Prompt> m_prompts;
+    QList<QMessageBox::StandardButton> m_answers;  // for questions, in turn; "No" when none
+
+    QString bin() const { return m_dir->filePath(QStringLiteral("bin")); }
+    QString gdb() const { return bin() + QStringLiteral("/ostrel.gdb"); }
+    QString logFile() const { return bin() + QStringLiteral("/ostrel.log"); }
+
+    void makeProgramFolder(bool ini, bool database)
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        QDir().mkpath(bin());
+        qw::AppPaths::setProgramDir(bin());
+        qw::Registry::setHiveFile(qw::Hive::CurrentUser, m_dir->filePath(QStringLiteral("user.json")));
+        qw::Registry::setHiveFile(qw::Hive::LocalMachine, m_dir->filePath(QStringLiteral("machine.json")));
+        if (ini) {
+            QFile f(bin() + QStringLiteral("/ostrel.ini"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        if (database) {
+            QVERIFY(QFile::copy(QString::fromUtf8(QW_TEST_DB_DIR) + QStringLiteral("/psychology.fdb"), gdb()));
+            QFile::setPermissions(gdb(), QFile::ReadOwner | QFile::WriteOwner);
+        }
+    }
+
+    void writeRegistry(qw::Hive hive, const QVariantMap& values)
+    {
+        if (values.isEmpty())
+            return;
+        qw::Registry reg;
+        reg.setRootKey(hive);
+        QVERIFY(reg.openKey(kServerKey, true));
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            if (it.value().typeId() == QMetaType::Int)
+                reg.writeInteger(it.key(), it.value().toInt());
+            else
+                reg.writeString(it.key(), it.value().toString());
+        }
+    }
+
+    QStringList prompts(const QString& caption = QString()) const
+    {
+        QStringList out;
+        for (const qw::Prompt& p : m_prompts) {
+            if (caption.isEmpty() || p.caption == caption)
+                out << p.text;
+        }
+        return out;
+    }
+
+    QStringList logLines() const
+    {
+        QFile f(logFile());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        return lines;
+    }
+
+    // A value of the pupil's row as the database has it now (seen through the program's
+    // own transaction, so it shows what the program has written and committed).
+    QVariant stored(int pupil, const QString& column)
+    {
+        qw::Database db;
+        db.setDatabaseName(gdb());
+        db.setParams(qw::test::embeddedParams());
+        db.connect();
+        qw::Transaction tr(&db);
+        qw::SqlCommand c(&db, &tr);
+        c.setSql(QStringLiteral("select * from DV_RES where ID = :ID"));
+        c.setParam(QStringLiteral("ID"), pupil);
+        c.execQuery();
+        const QVariant v = c.eof() ? QVariant(QStringLiteral("<no row>")) : c.fieldByName(column).value();
+        c.close();
+        tr.commit();
+        return v;
+    }
+
+    bool hasRow(int pupil) { return stored(pupil, QStringLiteral("ID")) != QVariant(QStringLiteral("<no row>")); }
+
+    // The program as start-up leaves it in local mode, without the login.
+    void openMainWindow()
+    {
+        makeProgramFolder(true, true);
+        DM = new TDM;
+        QVERIFY(!DM->Failed);
+        new TfrmMain;
+        QVERIFY(frmMain);
+    }
+
+    TfrmInd* openEntryPage(int pupilIndex)
+    {
+        frmMain->cbUch->setCurrentIndex(pupilIndex);
+        frmMain->cbUchChange();
+        frmMain->sbInd->click();
+        return frmMain->IndFrame();
+    }
+
+    // Types into an edit of the entry page and leaves it.
+    bool enter(TfrmInd* frame, const QString& column, const QString& text)
+    {
+        QLineEdit* e = frame->edit(column);
+        e->selectAll();
+        QTest::keyClicks(e, text.isEmpty() ? QString() : text);
+        if (text.isEmpty())
+            QTest::keyClick(e, Qt::Key_Delete);
+        return frame->FieldExit(column);
+    }
+
+private slots:
+    void init()
+    {
+        m_prompts.clear();
+        m_answers.clear();
+        qw::Messages::setPromptHandler([this](const qw::Prompt& p) {
+            m_prompts << p;
+            if (p.buttons.testFlag(QMessageBox::Yes))
+                return m_answers.isEmpty() ? QMessageBox::No : m_answers.takeFirst();
+            return QMessageBox::Ok;
+        });
+    }
+
+    void cleanup()
+    {
+        FinishOstrel();
+        qw::Messages::setPromptHandler({});
+        qw::AppPaths::setProgramDir(QString());
+        m_dir.reset();
+    }
+
+    void startup_data()
+    {
+        QTest::addColumn<bool>("ini");
+        QTest::addColumn<bool>("database");
+        QTest::addColumn<QVariantMap>("userHive");
+        QTest::addColumn<QVariantMap>("machineHive");
+        QTest::addColumn<bool>("failed");
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<QString>("databaseName");  // "<bin>" stands for the program's folder
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("message");
+
+        const QVariantMap none;
+        const QVariantMap valid{{"Host", "127.0.0.1/1"}, {"File", "/srv/ostrel.fdb"}};
+        QTest::newRow("empty ini file") << true << true << none << none << false << true << "<bin>/ostrel.gdb" << ""
+                                        << "";
+        QTest::newRow("ini: the registry is not read")
+            << true << true << QVariantMap{{"Host", 5}} << none << false << true << "<bin>/ostrel.gdb" << "" << "";
+        QTest::newRow("neither ini nor registry") << false << false << none << none << true << false << "" << ""
+                                                  << kRegistryMessage;
+        QTest::newRow("key without values") << false << false << QVariantMap{{"Other", "x"}} << none << true << false
+                                            << "" << "" << kRegistryMessage;
+        QTest::newRow("Host not a string")
+            << false << false << QVariantMap{{"Host", 5}, {"File", "/x.fdb"}} << valid << true << false << "" << ""
+            << kRegistryMessage;
+        QTest::newRow("only File in the user hive")
+            << false << false << QVariantMap{{"File", "/nowhere/ostrel.fdb"}} << valid << true << false
+            << ":/nowhere/ostrel.fdb" << "Ошибка подключения"
+            << "Возникла ошибка подключения к базе данных \":/nowhere/ostrel.fdb\"";
+        QTest::newRow("machine hive, server refuses")
+            << false << false << none << QVariantMap{{"Host", "127.0.0.1/1"}, {"File", "/srv/x.fdb"}} << true << false
+            << "127.0.0.1/1:/srv/x.fdb" << "Ошибка подключения"
+            << "Возникла ошибка подключения к базе данных \"127.0.0.1/1:/srv/x.fdb\"";
+        QTest::newRow("ini, database missing")
+            << true << false << none << none << true << true << "<bin>/ostrel.gdb" << "Ошибка подключения"
+            << "Возникла ошибка подключения к базе данных \"<bin>/ostrel.gdb\"";
+    }
+
+    void startup()
+    {
+        QFETCH(bool, ini);
+        QFETCH(bool, database);
+        QFETCH(QVariantMap, userHive);
+        QFETCH(QVariantMap, machineHive);
+        QFETCH(bool, failed);
+        QFETCH(bool, local);
+        QFETCH(QString, databaseName);
+        QFETCH(QString, caption);
+        QFETCH(QString, message);
+
+        makeProgramFolder(ini, database);
+        writeRegistry(qw::Hive::CurrentUser, userHive);
+        writeRegistry(qw::Hive::LocalMachine, machineHive);
+        LoginAnswerer answers({kPsychologist});
+        const bool started = StartOstrel();
+        QCOMPARE(started, !failed);
+        QCOMPARE(DM == nullptr, failed);
+        QCOMPARE(prompts(), message.isEmpty() ? QStringList() : QStringList{QString(message).replace(QStringLiteral("<bin>"), bin())});
+        if (!caption.isEmpty())
+            QCOMPARE(m_prompts.first().caption, caption);
+        if (!failed) {
+            QCOMPARE(DM->LocalMode, local);
+            QCOMPARE(DM->IBD.databaseName(), QString(databaseName).replace(QStringLiteral("<bin>"), bin()));
+            QCOMPARE(DM->SchoolName, QStringLiteral("МБОУ \"Средняя общеобразовательная школа № 7\""));
+            QCOMPARE(frmMain->lbName->text(), DM->SchoolName);
+            QCOMPARE(answers.shown, 1);
+        } else {
+            QCOMPARE(answers.shown, 0);
+        }
+    }
+
+    // The local user can be set in the ini file; a file that cannot be read still selects
+    // the local database.
+    void localUserFromIni_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("user");
+        QTest::newRow("user set") << QByteArray("[Database]\r\nUserName=SYSDBA\r\nPassword=other\r\n") << "SYSDBA";
+        QTest::newRow("other section") << QByteArray("[Other]\nUserName=x\n") << "sysdba";
+        QTest::newRow("unreadable") << QByteArray("[Database]\nUserName=x\0y\n", 24) << "sysdba";
+    }
+
+    void localUserFromIni()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, user);
+        makeProgramFolder(false, true);
+        QFile f(bin() + QStringLiteral("/ostrel.ini"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(ini);
+        f.close();
+        DM = new TDM;
+        QVERIFY(!DM->Failed);
+        QVERIFY(DM->LocalMode);
+        QVERIFY(DM->IBD.params().contains(QStringLiteral("user_name=") + user));
+    }
+
+    // Server mode against the private server: the first connection reads the school's
+    // name, the second is the working user, and only then the login.
+    void startupServer_data()
+    {
+        QTest::addColumn<int>("hive");
+        QTest::addColumn<bool>("ownUsers");  // users given as settings instead of the defaults
+        QTest::addColumn<QString>("teacherPassword");
+        QTest::newRow("user hive") << int(qw::Hive::CurrentUser) << false << "";
+        QTest::newRow("machine hive") << int(qw::Hive::LocalMachine) << false << "";
+        QTest::newRow("users from settings") << int(qw::Hive::CurrentUser) << true << "teacher-pw";
+        QTest::newRow("second connection refused") << int(qw::Hive::CurrentUser) << true << "wrong";
+    }
+
+    void startupServer()
+    {
+        QFETCH(int, hive);
+        QFETCH(bool, ownUsers);
+        QFETCH(QString, teacherPassword);
+        const qw::test::TestServer server = qw::test::TestServer::get();
+        if (!server.running())
+            QSKIP("the private Firebird server is not running");
+        makeProgramFolder(false, true);
+        const QString host = QStringLiteral("127.0.0.1/%1").arg(server.port);
+        const QStringList sysdba{QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=") + server.password,
+                                 QStringLiteral("lc_ctype=WIN1251")};
+        runSql(host + QLatin1Char(':') + gdb(), sysdba,
+               {QStringLiteral("create or alter user CONNECTAGENT password 'qowdrup'"),
+                QStringLiteral("create or alter user ESUBJECTTEACHER password 'wopsadurimecvalotnu,qexab'"),
+                QStringLiteral("create or alter user PSYAGENT password 'agent-pw'"),
+                QStringLiteral("create or alter user PSYTEACHER password 'teacher-pw'"),
+                QStringLiteral("grant execute on procedure GETSSCHOOLNAME to user PSYAGENT"),
+                QStringLiteral("grant select on USERS to user PSYTEACHER"),
+                QStringLiteral("grant select on CLASSES to user PSYTEACHER"),
+                QStringLiteral("grant select on PARALLELS to user PSYTEACHER"),
+                QStringLiteral("grant execute on procedure DV_GET_SPISOK_KLASSA to user PSYTEACHER"),
+                QStringLiteral("grant all on DV_RES to user PSYTEACHER")});
+        QVariantMap values{{"Host", host}, {"File", gdb()}};
+        if (ownUsers) {
+            values.insert(QStringLiteral("ConnectUser"), QStringLiteral("PSYAGENT"));
+            values.insert(QStringLiteral("ConnectPassword"), QStringLiteral("agent-pw"));
+            values.insert(QStringLiteral("User"), QStringLiteral("PSYTEACHER"));
+            values.insert(QStringLiteral("Password"), teacherPassword);
+        }
+        writeRegistry(static_cast<qw::Hive>(hive), values);
+        if (teacherPassword == u"wrong") {
+            // Nothing is shown: the program just ends before the login.
+            LoginAnswerer answers({kPsychologist});
+            QVERIFY(!StartOstrel());
+            QVERIFY(!DM);
+            QCOMPARE(answers.shown, 0);
+            QVERIFY(prompts().isEmpty());
+            return;
+        }
+
+        LoginAnswerer answers({kPsychologist});
+        QVERIFY(StartOstrel());
+        QVERIFY(!DM->LocalMode);
+        QCOMPARE(DM->IBD.databaseName(), host + QLatin1Char(':') + gdb());
+        QCOMPARE(DM->SchoolName, QStringLiteral("МБОУ \"Средняя общеобразовательная школа № 7\""));
+        QVERIFY(DM->IBD.params().contains(ownUsers ? QStringLiteral("user_name=PSYTEACHER")
+                                                   : QStringLiteral("user_name=esubjectteacher")));
+        QCOMPARE(frmMain->cbUch->count(), 10);
+        QVERIFY(prompts().isEmpty());
+        QVERIFY(logLines().isEmpty());
+    }
+
+    void login_data()
+    {
+        QTest::addColumn<QString>("fam");
+        QTest::addColumn<QString>("imy");
+        QTest::addColumn<QString>("otch");
+        QTest::addColumn<QString>("pass");
+        QTest::addColumn<bool>("accepted");
+
+        QTest::newRow("psychologist, hashed") << "Соколова" << "Ирина" << "Владимировна" << "1234" << true;
+        QTest::newRow("mixed case and blanks") << "  сОКОЛОВА " << "ирина" << "ВЛАДИМИРОВНА\t" << "1234" << true;
+        QTest::newRow("wrong password") << "Соколова" << "Ирина" << "Владимировна" << "12345" << false;
+        QTest::newRow("status 2") << "Петрова" << "Анна" << "Сергеевна" << "1234" << false;
+        QTest::newRow("apostrophe, plain password") << "о'коннор" << "Шон" << "Патрикович" << "p'w 1" << true;
+        QTest::newRow("password sent as typed") << "О'коннор" << "Шон" << "Патрикович" << " p'w 1" << false;
+        QTest::newRow("quote games") << "x') or (1=1) or ('" << "x" << "x" << "' or '1'='1" << false;
+        QTest::newRow("status 3 with plain password") << "Лебедев" << "Ян" << "Ильич" << "pw" << false;
+    }
+
+    void login()
+    {
+        QFETCH(QString, fam);
+        QFETCH(QString, imy);
+        QFETCH(QString, otch);
+        QFETCH(QString, pass);
+        QFETCH(bool, accepted);
+
+        makeProgramFolder(true, true);
+        runSql(gdb(), qw::test::embeddedParams(),
+               {QStringLiteral("insert into USERS (ID, LASTNAME, FIRSTNAME, MIDDLENAME, PWDLINE, STATUSID) "
+                               "values (10, 'О''коннор', 'Шон', 'Патрикович', 'p''w 1', 4)"),
+                QStringLiteral("insert into USERS (ID, LASTNAME, FIRSTNAME, MIDDLENAME, PWDLINE, STATUSID) "
+                               "values (11, 'Лебедев', 'Ян', 'Ильич', 'pw', 3)")});
+        DM = new TDM;
+        QVERIFY(!DM->Failed);
+        LoginAnswerer answers({{fam, imy, otch, pass}});
+        QCOMPARE(DM->Login(), accepted);
+        QCOMPARE(DM->Failed, !accepted);
+        // A refused login shows the dialog again; the second one is cancelled.
+        QCOMPARE(answers.shown, accepted ? 1 : 2);
+        QCOMPARE(prompts(QStringLiteral("Доступ запрещен")), accepted ? QStringList() : QStringList{kDenied});
+        QVERIFY(logLines().isEmpty());
+    }
+
+    void loginDialogNeedsEveryField_data()
+    {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("all filled") << QStringList{" иванова", "анна", "петровна", " 1 "} << true;
+        QTest::newRow("last name of blanks") << QStringList{"   ", "анна", "петровна", "1"} << false;
+        QTest::newRow("no password") << QStringList{"иванова", "анна", "петровна", ""} << false;
+        QTest::newRow("no patronymic") << QStringList{"иванова", "анна", "", "1"} << false;
+    }
+
+    void loginDialogNeedsEveryField()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(bool, accepted);
+        TfrmAuth dlg;
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Регистрация на сервере"));
+        QCOMPARE(dlg.ePass->echoMode(), QLineEdit::Password);
+        dlg.eFam->setText(typed[0]);
+        dlg.eImy->setText(typed[1]);
+        dlg.eOtch->setText(typed[2]);
+        dlg.ePass->setText(typed[3]);
+        dlg.BitBtn1->click();
+        QCOMPARE(dlg.result() == QDialog::Accepted, accepted);
+        QCOMPARE(prompts(), accepted ? QStringList() : QStringList{QStringLiteral("Заполнены не все поля. Повторите ввод")});
+        if (accepted) {
+            QCOMPARE(dlg.eFam->text(), QStringLiteral("Иванова"));
+            QCOMPARE(dlg.eImy->text(), QStringLiteral("Анна"));
+            QCOMPARE(dlg.ePass->text(), QStringLiteral(" 1 "));
+        }
+    }
+
+    void failedStatementIsLogged()
+    {
+        makeProgramFolder(true, true);
+        DM = new TDM;
+        QVERIFY(!QFile::exists(logFile()));
+        const QString bad = QStringLiteral("SELECT * FROM NO_SUCH_TABLE WHERE ID = :ID");
+        QVERIFY(!DM->ExecQuery(1, bad, false, false, {{QStringLiteral("ID"), 5}}));
+        QCOMPARE(logLines(), QStringList{bad});
+        QVERIFY(!DM->ExecQuery(2, QStringLiteral("SELECT NOTHING FROM RDB$DATABASE"), true, true));
+        QCOMPARE(logLines(), (QStringList{bad, QStringLiteral("SELECT NOTHING FROM RDB$DATABASE")}));
+        QVERIFY(!DM->ExecQuery(4, QStringLiteral("SELECT 1 FROM RDB$DATABASE"), false, false));
+        QCOMPARE(logLines().size(), 2);
+        QVERIFY(DM->ExecQuery(3, QStringLiteral("SELECT 1 AS X FROM RDB$DATABASE"), false, false));
+        QCOMPARE(DM->IBQ3.asInteger(QStringLiteral("X")), 1);
+        QVERIFY(prompts().isEmpty());
+    }
+
+    void loginFailureLogsNoPassword()
+    {
+        makeProgramFolder(true, true);
+        runSql(gdb(), qw::test::embeddedParams(), {QStringLiteral("drop table USERS")});
+        DM = new TDM;
+        LoginAnswerer answers({{QStringLiteral("Соколова"), QStringLiteral("Ирина"), QStringLiteral("Владимировна"),
+                                QStringLiteral("Тайна'42")}});
+        QVERIFY(!DM->Login());
+        QCOMPARE(prompts(QStringLiteral("Доступ запрещен")), QStringList{kDenied});
+        const QStringList lines = logLines();
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines[0].contains(QStringLiteral("FROM USERS")));
+        QVERIFY(!lines[0].contains(QStringLiteral("Тайна")));
+        QVERIFY(!lines[0].contains(QStringLiteral("Соколова")));
+    }
+
+    void unwritableLogIsReportedOnce()
+    {
+        makeProgramFolder(true, true);
+        QVERIFY(QDir().mkpath(logFile()));  // a folder where the log should be
+        DM = new TDM;
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(!DM->ExecQuery(1, QStringLiteral("SELECT * FROM NO_SUCH_TABLE"), false, false));
+        QCOMPARE(prompts(QStringLiteral("Ошибка")).size(), 1);
+        QVERIFY(prompts(QStringLiteral("Ошибка")).first().contains(QStringLiteral("ostrel.log")));
+    }
+
+    void classesAndPupils()
+    {
+        openMainWindow();
+        QCOMPARE(frmMain->lbCaption->text(), frmMain->windowTitle());
+        QVERIFY(frmMain->windowFlags().testFlag(Qt::FramelessWindowHint));
+        QVERIFY(!frmMain->btnRestore->isVisibleTo(frmMain));
+        QVERIFY(frmMain->btnMinimize->isVisibleTo(frmMain));
+        QCOMPARE(frmMain->cbParal->currentText(), QStringLiteral("1-ые классы"));
+        QCOMPARE(frmMain->cbKlass->count(), 2);  // the second-grade class is not listed
+        QCOMPARE(frmMain->cbKlass->itemText(0), QStringLiteral("1А"));
+        QVERIFY(frmMain->gbKlass->isVisibleTo(frmMain));
+        QVERIFY(frmMain->gbUch->isVisibleTo(frmMain));
+        QCOMPARE(frmMain->cbUch->count(), 10);
+        QCOMPARE(frmMain->cbUch->currentIndex(), 0);
+        QCOMPARE(frmMain->DBText1->text(), QStringLiteral("1"));
+        QVERIFY(!frmMain->sbSave->isEnabled());
+        QVERIFY(!frmMain->sbClose->isEnabled());
+        QVERIFY(!frmMain->CurrentFrame);
+
+        frmMain->sbLast->click();
+        QCOMPARE(frmMain->cbUch->currentIndex(), 9);
+        QCOMPARE(frmMain->DBText1->text(), QStringLiteral("10"));
+        frmMain->sbNext->click();
+        QCOMPARE(frmMain->cbUch->currentIndex(), 9);
+        frmMain->spPrev->click();
+        QCOMPARE(frmMain->cbUch->currentIndex(), 8);
+        QCOMPARE(DM->ibqRes.param(QStringLiteral("id")).toInt(), 9);
+        frmMain->sbFirst->click();
+        frmMain->spPrev->click();
+        QCOMPARE(frmMain->cbUch->currentIndex(), 0);
+        QCOMPARE(DM->ibqSpisokKlassa.asInteger(QStringLiteral("ID")), 1);
+
+        frmMain->cbKlass->setCurrentIndex(1);
+        frmMain->cbKlassChange();
+        QCOMPARE(frmMain->cbUch->count(), 6);
+        QCOMPARE(DM->KlassID, 2);
+        QCOMPARE(DM->ibqRes.param(QStringLiteral("id")).toInt(), 11);
+    }
+
+    void classWithoutPupils()
+    {
+        makeProgramFolder(true, true);
+        runSql(gdb(), qw::test::embeddedParams(),
+               {QStringLiteral("insert into CLASSES (ID, PARALLELID, SHORTNAME) values (9, 1, '1В')")});
+        DM = new TDM;
+        new TfrmMain;
+        QCOMPARE(frmMain->cbKlass->count(), 3);
+        frmMain->cbKlass->setCurrentIndex(2);
+        frmMain->cbKlassChange();
+        QVERIFY(frmMain->gbKlass->isVisibleTo(frmMain));
+        QVERIFY(!frmMain->gbUch->isVisibleTo(frmMain));
+        QCOMPARE(frmMain->cbUch->count(), 0);
+    }
+
+    void parallelWithoutClasses()
+    {
+        makeProgramFolder(true, true);
+        runSql(gdb(), qw::test::embeddedParams(),
+               {QStringLiteral("delete from PUPILS where CLASSID in (1, 2)"),
+                QStringLiteral("delete from CLASSES where PARALLELID = 1")});
+        DM = new TDM;
+        new TfrmMain;
+        QVERIFY(!frmMain->gbKlass->isVisibleTo(frmMain));
+        QVERIFY(!frmMain->gbUch->isVisibleTo(frmMain));
+    }
+
+    void defaultRowOnlyWithEntryPage()
+    {
+        openMainWindow();
+        // Pupil 3 has no results yet: browsing creates nothing.
+        frmMain->cbUch->setCurrentIndex(2);
+        frmMain->cbUchChange();
+        QVERIFY(!hasRow(3));
+        TfrmInd* frame = openEntryPage(2);
+        QVERIFY(frame);
+        QVERIFY(frmMain->sbClose->isEnabled());
+        for (const char* f : {"BN1", "BN2", "TN1", "TN2", "VN1", "VN2", "MSN1", "MSN2", "PN1", "PN2", "SN1", "SN2", "SN"})
+            QCOMPARE(stored(3, QString::fromLatin1(f)).toString(), QStringLiteral("1"));
+        QVERIFY(stored(3, QStringLiteral("BA1")).isNull());
+        QVERIFY(frame->dbeBN2->isChecked());
+        QVERIFY(!frame->edit(QStringLiteral("BA2"))->isEnabled());
+        QCOMPARE(frame->dbName->text(), QStringLiteral("Волкова София Романовна"));
+
+        // A row deleted behind the page's back comes back; another class gets rows for all
+        // its pupils. (The program's transaction keeps its snapshot, so the delete runs on it.)
+        QVERIFY(DM->ExecQuery(3, QStringLiteral("delete from DV_RES where ID = 3"), true, true));
+        QVERIFY(!hasRow(3));
+        frmMain->cbUchChange();
+        QVERIFY(hasRow(3));
+        QVERIFY(!hasRow(14));
+        frmMain->cbKlass->setCurrentIndex(1);
+        frmMain->cbKlassChange();
+        QVERIFY(hasRow(14));
+        QCOMPARE(frmMain->cbUch->currentIndex(), 0);
+
+        frmMain->sbClose->click();
+        QVERIFY(!frmMain->CurrentFrame);
+        QVERIFY(!frmMain->sbClose->isEnabled());
+        QVERIFY(prompts().isEmpty());
+    }
+
+    void entryScoresAndSaves()
+    {
+        openMainWindow();
+        TfrmInd* frame = openEntryPage(2);
+        QVERIFY(frame);
+        // Leaving a field without a change does nothing.
+        QVERIFY(frame->FieldExit(QStringLiteral("BA2")));
+        QCOMPARE(DM->ibqRes.state(), qw::Query::State::Browse);
+
+        QTest::mouseClick(frame->dbeBN2, Qt::LeftButton);
+        QVERIFY(!frame->dbeBN2->isChecked());
+        QVERIFY(frame->edit(QStringLiteral("BA2"))->isEnabled());
+        QVERIFY(frmMain->sbSave->isEnabled());
+        // An empty field passed through is no entry; a value emptied is refused.
+        QVERIFY(frame->FieldExit(QStringLiteral("BB2")));
+        QVERIFY(prompts().isEmpty());
+        QVERIFY(enter(frame, QStringLiteral("BA2"), QStringLiteral("3")));
+        QCOMPARE(frame->edit(QStringLiteral("BB2"))->text(), QStringLiteral("6"));
+        QCOMPARE(DM->ibqRes.value(QStringLiteral("BB2C")).toInt(), -2);
+        QVERIFY(!DM->ibqRes.isNull(QStringLiteral("D4")));
+        QCOMPARE(frame->edit(QStringLiteral("BA2"))->palette().color(QPalette::Base), QColor(255, 0, 0));
+        QCOMPARE(frame->edit(QStringLiteral("BB2"))->palette().color(QPalette::Base), QColor(255, 0, 0));
+        QVERIFY(!enter(frame, QStringLiteral("BB2"), QString()));
+        QCOMPARE(prompts(), QStringList{QStringLiteral("Показатель должен быть от 0 до 9")});
+        m_prompts.clear();
+
+        // A refused value changes nothing.
+        QVERIFY(!enter(frame, QStringLiteral("BB2"), QStringLiteral("12")));
+        QCOMPARE(prompts(), QStringList{QStringLiteral("Показатель должен быть от 0 до 9")});
+        QCOMPARE(DM->ibqRes.value(QStringLiteral("BA2")).toInt(), 3);
+        QVERIFY(enter(frame, QStringLiteral("BB2"), QStringLiteral("1")));
+        QCOMPARE(frame->edit(QStringLiteral("BA2"))->text(), QStringLiteral("8"));
+        QCOMPARE(frame->edit(QStringLiteral("BA2"))->palette().color(QPalette::Base), QColor(0, 255, 0));
+
+        QTest::mouseClick(frame->dbeTN2, Qt::LeftButton);
+        QVERIFY(enter(frame, QStringLiteral("TE2"), QStringLiteral("8")));
+        QCOMPARE(frame->dbtTIT2->text(), QStringLiteral("57"));
+        QCOMPARE(frame->sTIT2->palette().color(QPalette::Window), QColor(255, 0, 0));
+
+        const QDateTime stamped = DM->ibqRes.value(QStringLiteral("D4")).toDateTime();
+        frmMain->sbSave->click();
+        QVERIFY(!frmMain->sbSave->isEnabled());
+        QCOMPARE(DM->ibqRes.state(), qw::Query::State::Browse);
+        QCOMPARE(stored(3, QStringLiteral("BA2")).toInt(), 8);
+        QCOMPARE(stored(3, QStringLiteral("BB2")).toInt(), 1);
+        QCOMPARE(stored(3, QStringLiteral("BA2C")).toInt(), 2);
+        QCOMPARE(stored(3, QStringLiteral("TIT2")).toInt(), 57);
+        QCOMPARE(stored(3, QStringLiteral("BN2")).toString(), QStringLiteral("0"));
+        QCOMPARE(stored(3, QStringLiteral("PN2")).toString(), QStringLiteral("1"));
+        QCOMPARE(stored(3, QStringLiteral("D4")).toDateTime(), stamped);
+        QVERIFY(stored(3, QStringLiteral("D3")).isNull());
+
+        // A date already set is not stamped again.
+        QVERIFY(enter(frame, QStringLiteral("BA2"), QStringLiteral("5")));
+        QCOMPARE(DM->ibqRes.value(QStringLiteral("D4")).toDateTime(), stamped);
+    }
+
+    void savingRulesOnTheRow_data()
+    {
+        QTest::addColumn<bool>("checkAfterTyping");  // "Нет данных" ticked after the values
+        QTest::addColumn<QString>("second");         // the auditory memory value, empty for none
+        QTest::addColumn<QString>("message");
+        QTest::newRow("incomplete block refused") << false << "" << "Не заполнен блок \"Память\"";
+        QTest::newRow("complete block saved") << false << "4" << "";
+        QTest::newRow("no data after typing saves empty") << true << "" << "";
+    }
+
+    void savingRulesOnTheRow()
+    {
+        QFETCH(bool, checkAfterTyping);
+        QFETCH(QString, second);
+        QFETCH(QString, message);
+        openMainWindow();
+        TfrmInd* frame = openEntryPage(2);
+        QTest::mouseClick(frame->dbePN2, Qt::LeftButton);
+        QVERIFY(enter(frame, QStringLiteral("PZ2"), QStringLiteral("9")));
+        if (!second.isEmpty())
+            QVERIFY(enter(frame, QStringLiteral("PS2"), second));
+        if (checkAfterTyping)
+            QTest::mouseClick(frame->dbePN2, Qt::LeftButton);
+        frmMain->sbSave->click();
+        QCOMPARE(prompts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(frmMain->sbSave->isEnabled(), !message.isEmpty());
+        if (!message.isEmpty()) {
+            QCOMPARE(DM->ibqRes.state(), qw::Query::State::Edit);
+            QCOMPARE(frame->edit(QStringLiteral("PZ2"))->text(), QStringLiteral("9"));
+            QVERIFY(stored(3, QStringLiteral("PZ2")).isNull());
+            QCOMPARE(stored(3, QStringLiteral("PN2")).toString(), QStringLiteral("1"));
+        } else if (checkAfterTyping) {
+            QVERIFY(stored(3, QStringLiteral("PZ2")).isNull());
+            QVERIFY(stored(3, QStringLiteral("PZ2C")).isNull());
+            QCOMPARE(stored(3, QStringLiteral("PN2")).toString(), QStringLiteral("1"));
+            QVERIFY(!stored(3, QStringLiteral("D4")).isNull());
+        } else {
+            QCOMPARE(stored(3, QStringLiteral("PZ2")).toInt(), 9);
+            QCOMPARE(stored(3, QStringLiteral("PZ2C")).toInt(), 1);
+            QCOMPARE(stored(3, QStringLiteral("PS2C")).toInt(), 0);
+        }
+    }
+
+    // Saving scores the value still being typed before the row is judged.
+    void saveScoresTheFieldBeingTyped()
+    {
+        openMainWindow();
+        frmMain->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frmMain));
+        frmMain->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frmMain));
+        TfrmInd* frame = openEntryPage(2);
+        QTest::mouseClick(frame->dbeVN2, Qt::LeftButton);
+        QLineEdit* vo = frame->edit(QStringLiteral("VO2"));
+        QLineEdit* vk = frame->edit(QStringLiteral("VK2"));
+        vo->setFocus();
+        QTest::keyClicks(vo, QStringLiteral("510"));
+        vk->setFocus();  // leaving the field scores it
+        QCOMPARE(DM->ibqRes.value(QStringLiteral("VO2C")).toInt(), 2);
+        QTest::keyClicks(vk, QStringLiteral("11"));
+        frmMain->sbSave->click();
+        QVERIFY(prompts().isEmpty());
+        QCOMPARE(stored(3, QStringLiteral("VK2")).toInt(), 11);
+        QCOMPARE(stored(3, QStringLiteral("VK2C")).toInt(), -2);
+        QCOMPARE(stored(3, QStringLiteral("VO2C")).toInt(), 2);
+    }
+
+    void sameShortNameKeepsSeparateRows()
+    {
+        openMainWindow();
+        QCOMPARE(frmMain->cbUch->itemText(4), frmMain->cbUch->itemText(5));
+        TfrmInd* frame = openEntryPage(5);
+        QCOMPARE(DM->ibqRes.value(QStringLiteral("ID")).toInt(), 6);
+        QCOMPARE(frame->dbName->text(), QStringLiteral("Иванов Андрей Степанович"));
+        QCOMPARE(frmMain->DBText1->text(), QStringLiteral("6"));
+        const QVariant before = stored(5, QStringLiteral("INFO"));
+        frame->dbmINFO->setFocus();
+        frame->dbmINFO->insertPlainText(QStringLiteral("Левша."));
+        frmMain->sbSave->click();
+        QCOMPARE(stored(6, QStringLiteral("INFO")).toString(), QStringLiteral("Левша."));
+        QCOMPARE(stored(5, QStringLiteral("INFO")), before);
+    }
+
+    void saveQuestion_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("complete");
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("no discards") << false << true << true;
+        QTest::newRow("yes saves") << true << true << true;
+        QTest::newRow("yes, refused: stays") << true << false << false;
+    }
+
+    void saveQuestion()
+    {
+        QFETCH(bool, yes);
+        QFETCH(bool, complete);
+        QFETCH(bool, moved);
+        openMainWindow();
+        TfrmInd* frame = openEntryPage(2);
+        QTest::mouseClick(frame->dbePN2, Qt::LeftButton);
+        QVERIFY(enter(frame, QStringLiteral("PZ2"), QStringLiteral("9")));
+        if (complete)
+            QVERIFY(enter(frame, QStringLiteral("PS2"), QStringLiteral("9")));
+        m_answers << (yes ? QMessageBox::Yes : QMessageBox::No);
+        frmMain->sbNext->click();
+        QCOMPARE(prompts().first(), QStringLiteral("Индивидуальные данные были изменены. Сохранить изменения?"));
+        QCOMPARE(m_prompts.first().caption, QStringLiteral("Запрос"));
+        QCOMPARE(frmMain->cbUch->currentIndex(), moved ? 3 : 2);
+        QCOMPARE(DM->ibqRes.value(QStringLiteral("ID")).toInt(), moved ? 4 : 3);
+        QCOMPARE(stored(3, QStringLiteral("PZ2")).isNull(), !(yes && complete));
+        if (!moved) {
+            QCOMPARE(prompts().last(), QStringLiteral("Не заполнен блок \"Память\""));
+            QVERIFY(frmMain->sbSave->isEnabled());
+            QCOMPARE(DM->ibqRes.state(), qw::Query::State::Edit);
+            // Closing the window asks again and, refused once more, keeps it open.
+            m_answers << QMessageBox::Yes;
+            QVERIFY(!frmMain->close());
+            QVERIFY(frmMain->CurrentFrame);
+        } else {
+            QVERIFY(!frmMain->sbSave->isEnabled());
+        }
+    }
+};
+
+QTEST_MAIN(TestOstrel)
+#include "tst_ostrel.moc"
