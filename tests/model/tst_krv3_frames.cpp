@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -429,6 +430,47 @@ private slots:
 
         frmKrv3Main->RefreshAllWindows();
         QVERIFY(static_cast<TestFrame*>(subjects->Frame)->calls.contains(QStringLiteral("Refresh")));
+    }
+
+    void neighbourInAnotherViewDocksToTheSite()
+    {
+        {
+            qw::Transaction tr(&dmKrv3->IBDatabase1);
+            qw::SqlCommand c(&dmKrv3->IBDatabase1, &tr);
+            c.setSql(QStringLiteral("update KRV3_VIEWWINDOWS set dockwndid = 4, dockedge = 4 where id = 3"));
+            c.execQuery();
+            tr.commit();
+        }
+        frmKrv3Main->FillSystemsMenu();
+        frmKrv3Main->BuildViews();
+        QCoreApplication::processEvents();
+        const auto& view = frmKrv3Main->views().front();
+        TWindowObject* subjects = view->Windows[0].get();
+        TWindowObject* core = view->Windows[2].get();
+        QCOMPARE(core->DockWndID, 4);
+        auto* panel = static_cast<QMainWindow*>(view->DockPanel);
+        QCOMPARE(core->Container->parentWidget(), static_cast<QWidget*>(panel));
+        QCOMPARE(panel->dockWidgetArea(core->Container), Qt::RightDockWidgetArea);
+        QVERIFY(!core->Container->isFloating());
+        QVERIFY(core->Container->geometry().left() >= subjects->Container->geometry().right());
+    }
+
+    void noSystemsLeavesTheMenuDisabled()
+    {
+        {
+            qw::Transaction tr(&dmKrv3->IBDatabase1);
+            qw::SqlCommand c(&dmKrv3->IBDatabase1, &tr);
+            c.setSql(QStringLiteral("update KRV3_METAPROGRAMS set isreadonly = 0"));
+            c.execQuery();
+            c.setSql(QStringLiteral("delete from KRV3_METAPROGRAMS"));
+            c.execQuery();
+            tr.commit();
+        }
+        frmKrv3Main->FillSystemsMenu();
+        QVERIFY(frmKrv3Main->mnuChooseProgram->actions().isEmpty());
+        QVERIFY(!frmKrv3Main->mnuChooseProgram->isEnabled());
+        QCOMPARE(frmKrv3Main->metaprogramID(), 0);
+        QCOMPARE(frmKrv3Main->StatusPanel0->text(), QString());
     }
 
     void synchronisation()
