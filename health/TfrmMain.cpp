@@ -149,6 +149,10 @@ void TfrmMain::BuildForm()
     bar->addStretch(1);
     for (QToolButton* b : {btnHelp, SpeedButton1, SpeedButton2})
         connect(b, &QToolButton::clicked, this, &TfrmMain::btnHelpClick);
+    // Buttons whose windows are not written yet stay disabled instead of doing nothing.
+    for (QToolButton* b : {btnIndCard, btnPhisicalLevel, btnPhisicalReady, btnBrainWork, btnHeartSystem,
+                           btnIndReport, btnEnvConditions})
+        b->setEnabled(false);
     lay->addWidget(Panel1);
 
     Splitter1 = new QSplitter(Qt::Horizontal, central);
