@@ -242,7 +242,14 @@ void TfrmFolderProperties::btnOkClick()
 {
     if (Mode == 0 && Item.Kind == NodeKind::Folder) {
         QString err;
-        if (dmKrv3->FolderExists(Item.OwnerID, seNum->value(), err)) {
+        const bool exists = dmKrv3->FolderExists(Item.OwnerID, seNum->value(), err);
+        if (!err.isEmpty()) {
+            // The check itself failed: saying nothing would let a duplicate through.
+            qw::Messages::error(QStringLiteral("Текст ошибки: ") + err, QStringLiteral("Ошибка"));
+            seNum->setFocus();
+            return;
+        }
+        if (exists) {
             qw::Messages::error(QStringLiteral("Элемент с таким номером уже существует, укажите другой"),
                                 QStringLiteral("Ошибка"));
             seNum->setFocus();

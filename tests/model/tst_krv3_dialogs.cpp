@@ -258,6 +258,31 @@ private slots:
         QCOMPARE(dlg->Item.Num, offered);
         QCOMPARE(dlg->Item.Name, QStringLiteral("Новый раздел"));
     }
+
+    void failedNumberCheckIsReported()
+    {
+        TfrmFolderProperties* dlg = frmFolderProperties;
+        dlg->SetEditableLevels(7);
+        dlg->Item = T3SubjectItem();
+        dlg->Item.Kind = NodeKind::Folder;
+        dlg->Item.OwnerID = 1;
+        dlg->LoadLists();
+        dlg->SetupDialog(0);
+        dlg->leName->setText(QStringLiteral("Раздел"));
+        dmKrv3->IBDatabase1.disconnect();
+        dmKrv3->IBDatabase1.setDatabaseName(m_file->path() + QStringLiteral(".gone"));
+        bool stayedOpen = false;
+        QTimer::singleShot(0, dlg, [&] {
+            dlg->btnOk->click();
+            stayedOpen = dlg->isVisible();
+            dlg->reject();
+        });
+        dlg->exec();
+        QVERIFY(stayedOpen);
+        QCOMPARE(m_prompts.size(), 1);
+        QVERIFY(m_prompts[0].text.startsWith(QStringLiteral("Текст ошибки: ")));
+        QCOMPARE(m_prompts[0].caption, QStringLiteral("Ошибка"));
+    }
 };
 
 QTEST_MAIN(TestKrv3Dialogs)
