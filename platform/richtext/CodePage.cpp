@@ -1,5 +1,7 @@
 #include "platform/richtext/CodePage.h"
 
+#include "platform/text/Cp1251.h"
+
 #include <QHash>
 #include <QStringDecoder>
 
@@ -10,19 +12,6 @@
 namespace qw {
 
 namespace {
-
-// Upper half of Windows-1251 from 0x80 to 0xBF; 0xC0..0xFF are U+0410..U+044F.
-// 0x98 is unassigned and maps to U+0098, as the Windows converter does.
-constexpr std::array<char16_t, 64> kCp1251High = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
-    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
-    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,
-    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
-    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,
-    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
-};
 
 // Windows-1252 from 0x80 to 0x9F; the rest is Latin-1. Unassigned bytes map
 // to the C1 control of the same value.
@@ -89,11 +78,7 @@ DecoderCache& cache()
 
 char16_t CodePage::fromCp1251(unsigned char b)
 {
-    if (b < 0x80)
-        return b;
-    if (b >= 0xC0)
-        return char16_t(0x0410 + (b - 0xC0));
-    return kCp1251High[b - 0x80];
+    return Cp1251::charFor(b);
 }
 
 char16_t CodePage::fromCp1252(unsigned char b)
@@ -105,15 +90,8 @@ char16_t CodePage::fromCp1252(unsigned char b)
 
 int CodePage::toCp1251(char16_t c)
 {
-    if (c < 0x80)
-        return c;
-    if (c >= 0x0410 && c <= 0x044F)
-        return 0xC0 + (c - 0x0410);
-    for (int i = 0; i < int(kCp1251High.size()); ++i) {
-        if (kCp1251High[i] == c && c != 0x0098)
-            return 0x80 + i;
-    }
-    return -1;
+    // U+0098 only stands for the unassigned byte when reading; written text keeps it as \uN.
+    return c == 0x0098 ? -1 : Cp1251::byteFor(c);
 }
 
 QString CodePage::decode(int codePage, QByteArrayView bytes)

@@ -48,6 +48,11 @@ int Cp1251::byteFor(char16_t ch)
     return b ? b : -1;
 }
 
+char16_t Cp1251::charFor(unsigned char byte)
+{
+    return byte < 0x80 ? char16_t(byte) : kHigh[byte - 0x80];
+}
+
 QString Cp1251::decode(QByteArrayView bytes)
 {
     QString out(bytes.size(), Qt::Uninitialized);

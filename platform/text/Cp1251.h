@@ -26,6 +26,8 @@ public:
 
     // The byte for one character, or -1 when it has none.
     static int byteFor(char16_t ch);
+    // The character of one byte.
+    static char16_t charFor(unsigned char byte);
 };
 
 } // namespace qw
