@@ -1,12 +1,20 @@
 #include "model/Krv3Frames.h"
 
+#include "model/TfrKrv3CoreResTree.h"
+#include "model/TfrKrv3CoreTree.h"
+#include "model/TfrKrv3Subjects.h"
 #include "model/TfrKrv3Tree.h"
 
 TfrKrv3Tree* CreateKrv3Frame(int WindowType, QWidget* owner)
 {
-    Q_UNUSED(owner);
     // Frames join here as they are written; until then a window of that type shows no tree.
     switch (WindowType) {
+    case wtCoreTree:
+        return new TfrKrv3CoreTree(owner);
+    case wtCoreResTree:
+        return new TfrKrv3CoreResTree(owner);
+    case wtSubjects:
+        return new TfrKrv3Subjects(owner);
     default:
         return nullptr;
     }
@@ -14,7 +22,24 @@ TfrKrv3Tree* CreateKrv3Frame(int WindowType, QWidget* owner)
 
 void ApplyDockedFrameSettings(TfrKrv3Tree* Frame, int WindowType, int MetaprogramID)
 {
-    Q_UNUSED(Frame);
-    Q_UNUSED(WindowType);
-    Q_UNUSED(MetaprogramID);
+    switch (WindowType) {
+    case wtCoreTree:
+        if (auto* core = qobject_cast<TfrKrv3CoreTree*>(Frame))
+            core->SetMetaprogramID(MetaprogramID);
+        break;
+    case wtCoreResTree:
+        if (auto* results = qobject_cast<TfrKrv3CoreResTree*>(Frame)) {
+            results->SetEduStageID(1);
+            results->SetMetaprogramID(MetaprogramID);
+        }
+        break;
+    case wtSubjects:
+        if (auto* subjects = qobject_cast<TfrKrv3Subjects*>(Frame)) {
+            subjects->SetEduStageID(1);
+            subjects->SetMetaprogramID(MetaprogramID);
+        }
+        break;
+    default:
+        break;
+    }
 }

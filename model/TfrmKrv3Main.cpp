@@ -3,6 +3,7 @@
 #include "model/Krv3Frames.h"
 #include "model/Krv3Settings.h"
 #include "model/TfrKrv3Tree.h"
+#include "model/TfrmKrv3EditorContainer.h"
 #include "model/Tkrv3Container.h"
 #include "model/TdmKrv3.h"
 #include "model/TfrmLogin.h"
@@ -16,12 +17,15 @@
 #include <QVBoxLayout>
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
+
+#include <memory>
 
 TfrmKrv3Main* frmKrv3Main = nullptr;
 
@@ -137,11 +141,12 @@ TfrmKrv3Main::TfrmKrv3Main(QWidget* parent) : QMainWindow(parent)
     connect(actExit, &QAction::triggered, this, &QWidget::close);
     connect(actSync, &QAction::triggered, this, &TfrmKrv3Main::actSyncExecute);
     connect(actUnSync, &QAction::triggered, this, &TfrmKrv3Main::actUnSyncExecute);
+    connect(actShowEditWindow, &QAction::triggered, this, &TfrmKrv3Main::actShowEditWindowExecute);
     connect(mnuChooseProgram, &QMenu::triggered, this, &TfrmKrv3Main::SystemMenuItemClick);
 
     // Actions whose windows exist follow the connection; the others stay disabled rather
     // than doing nothing when chosen, and join this list as their windows are written.
-    m_databaseActions = {actSync, actUnSync};
+    m_databaseActions = {actSync, actUnSync, actShowEditWindow};
 
     FormCreate();
 }
@@ -165,6 +170,7 @@ QAction* TfrmKrv3Main::makeAction(const char* name, const QString& caption, cons
         a->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
     }
     a->setProperty("category", category);
+    m_actionList << a;
     return a;
 }
 
@@ -197,7 +203,7 @@ void TfrmKrv3Main::FormDestroy()
 void TfrmKrv3Main::ActionList1Update()
 {
     const bool connected = dmKrv3 && dmKrv3->IBDatabase1.connected();
-    for (QAction* a : actions()) {
+    for (QAction* a : m_actionList) {
         if (a == actConnect || a == actExit || a == actHelpAbout)
             continue;
         a->setEnabled(connected && m_databaseActions.contains(a));
@@ -264,6 +270,8 @@ void TfrmKrv3Main::actConnectExecute()
 
 void TfrmKrv3Main::FillSystemsMenu()
 {
+    const int previous = MetaprogramID;
+    bool previousListed = false;
     mnuChooseProgram->clear();
     delete mnuChooseProgram->findChild<QActionGroup*>();
     auto* group = new QActionGroup(mnuChooseProgram);
@@ -278,6 +286,7 @@ void TfrmKrv3Main::FillSystemsMenu()
         item->setCheckable(true);
         item->setData(id);
         group->addAction(item);
+        previousListed = previousListed || id == previous;
         if (id == 1) {
             item->setChecked(true);
             MetaprogramID = 1;
@@ -286,7 +295,21 @@ void TfrmKrv3Main::FillSystemsMenu()
     }
     q.close();
     dmKrv3->trnMain.commit();
-    mnuChooseProgram->setEnabled(!mnuChooseProgram->actions().isEmpty());
+    const QList<QAction*> items = mnuChooseProgram->actions();
+    mnuChooseProgram->setEnabled(!items.isEmpty());
+
+    // The system the views were built for is gone: they must not go on working with its
+    // identifier, so they are built again for the system that is current now.
+    if (previous != 0 && !previousListed) {
+        if (MetaprogramID == previous) {
+            MetaprogramID = items.isEmpty() ? 0 : items.first()->data().toInt();
+            if (!items.isEmpty())
+                items.first()->setChecked(true);
+            StatusPanel0->setText(items.isEmpty() ? QString() : items.first()->text());
+        }
+        if (!Views.empty())
+            BuildViews();
+    }
 }
 
 void TfrmKrv3Main::SystemMenuItemClick(QAction* item)
@@ -551,4 +574,38 @@ void TfrmKrv3Main::WMSubjectChanged(int SubjectID)
             follower->SetSubjectID(SubjectID);
         }
     }
+}
+
+void TfrmKrv3Main::CreateEditorFrame(TWindowObject* Window, TfrmKrv3EditorContainer* Editor)
+{
+    if (Window->WindowType < wtCoreTree || Window->WindowType > wtInterSubjects)
+        return;
+    TfrKrv3Tree* frame = frameFactory()(Window->WindowType, Editor);
+    if (!frame)
+        return;
+    frame->setParent(Editor->pnl);
+    Editor->pnl->layout()->addWidget(frame);
+    frame->SetCaption(Window->Name);
+    Editor->setWindowTitle(Window->Name);
+    Editor->BuildToolbar(frame->editActions());
+    Editor->Frame = frame;
+    frame->Initialize();
+    // The editor's frame starts unfiltered, whatever the docked one shows.
+    ApplyDockedFrameSettings(frame, Window->WindowType, MetaprogramID);
+}
+
+void TfrmKrv3Main::actShowEditWindowExecute()
+{
+    TfrKrv3Tree* frame = activeTreeFrame();
+    if (!frame)
+        return;
+    TWindowObject* window = FindWindowByFrame(frame);
+    if (!window)
+        return;
+    auto editor = std::make_unique<TfrmKrv3EditorContainer>(this);
+    CreateEditorFrame(window, editor.get());
+    editor->exec();
+    editor.reset();
+    actUnSyncExecute();
+    RefreshAllWindows();
 }

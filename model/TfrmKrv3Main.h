@@ -9,6 +9,7 @@
 
 class QAction;
 class QLabel;
+class TfrmKrv3EditorContainer;
 class QMenu;
 class QTabWidget;
 class QToolBar;
@@ -55,6 +56,9 @@ public:
     void MakeSyncFilter(TWindowObject* Window, TSyncFilter& Filter) const;
     void StoreSyncFilter(const TSyncFilter& Filter) { SyncFilter = Filter; }
     void RefreshAllWindows();
+    // Puts a new frame of the window's type into the editing window, with its tool bar and
+    // the settings the frame needs; a type without a frame leaves the editor empty.
+    void CreateEditorFrame(TWindowObject* Window, TfrmKrv3EditorContainer* Editor);
 
     // Makes the frame of a window type; tests put their own frames in here.
     using FrameFactory = std::function<TfrKrv3Tree*(int windowType, QWidget* owner)>;
@@ -85,6 +89,9 @@ public slots:
     void actConnectExecute();
     void actSyncExecute();
     void actUnSyncExecute();
+    // The editing window for the docked tree that has the focus; afterwards every docked
+    // window is unfiltered and reloaded, so it shows what the editing changed.
+    void actShowEditWindowExecute();
     void SystemMenuItemClick(QAction* item);
     // A subjects frame announced its current subject.
     void WMSubjectChanged(int SubjectID);
@@ -104,6 +111,8 @@ private:
     TSyncFilter SyncFilter;
     int MetaprogramID = 0;
     int CurrentSubjectID = 0;
+    // Every action of the window, as the update rule goes through them.
+    QList<QAction*> m_actionList;
     // Actions whose windows are built: they follow the connection. The rest stay disabled.
     QList<QAction*> m_databaseActions;
 };

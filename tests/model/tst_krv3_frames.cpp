@@ -364,6 +364,7 @@ private slots:
         dmKrv3->IBDatabase1.setDatabaseName(m_file->path());
         dmKrv3->IBDatabase1.setParams(qw::test::embeddedParams(QStringLiteral("krv_role")));
         dmKrv3->IBDatabase1.connect();
+        frmKrv3Main->ActionList1Update();  // as the connect action does
         frmKrv3Main->resize(1000, 700);
         frmKrv3Main->show();
     }
@@ -453,6 +454,32 @@ private slots:
         QCOMPARE(panel->dockWidgetArea(core->Container), Qt::RightDockWidgetArea);
         QVERIFY(!core->Container->isFloating());
         QVERIFY(core->Container->geometry().left() >= subjects->Container->geometry().right());
+    }
+
+    void viewsFollowWhenTheCurrentSystemDisappears()
+    {
+        frmKrv3Main->FillSystemsMenu();
+        frmKrv3Main->BuildViews();
+        QAction* second = frmKrv3Main->mnuChooseProgram->actions().at(1);
+        const int gone = second->data().toInt();
+        second->trigger();
+        QCOMPARE(frmKrv3Main->metaprogramID(), gone);
+        {
+            qw::Transaction tr(&dmKrv3->IBDatabase1);
+            qw::SqlCommand c(&dmKrv3->IBDatabase1, &tr);
+            c.setSql(QStringLiteral("update KRV3_METAPROGRAMS set isreadonly = 0 where id = :id"));
+            c.setParam(QStringLiteral("id"), gone);
+            c.execQuery();
+            c.setSql(QStringLiteral("delete from KRV3_METAPROGRAMS where id = :id"));
+            c.setParam(QStringLiteral("id"), gone);
+            c.execQuery();
+            tr.commit();
+        }
+        const int framesBefore = m_frames.size();
+        frmKrv3Main->FillSystemsMenu();
+        QCOMPARE(frmKrv3Main->metaprogramID(), 1);
+        QVERIFY(frmKrv3Main->mnuChooseProgram->actions().at(0)->isChecked());
+        QVERIFY(m_frames.size() > framesBefore);  // built again for system 1
     }
 
     void noSystemsLeavesTheMenuDisabled()

@@ -1,0 +1,37 @@
+#include "model/Krv3Reads.h"
+
+#include "model/TdmKrv3.h"
+#include "platform/ui/VirtualTree.h"
+
+void Krv3ReadRows(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind,
+                  const std::function<void(qw::SqlCommand&)>& Row)
+{
+    qw::SqlCommand& q = dmKrv3->IBSQL1;
+    qw::Transaction& tr = dmKrv3->trnMain;
+    tr.startIfNeeded();
+    try {
+        q.close();
+        q.setSql(Sql);
+        if (Bind)
+            Bind(q);
+        for (q.execQuery(); !q.eof(); q.next())
+            Row(q);
+        q.close();
+        tr.commit();
+    } catch (...) {
+        q.close();
+        if (tr.active())
+            tr.rollback();
+        throw;
+    }
+}
+
+Krv3TreeBatch::Krv3TreeBatch(qw::VirtualTree* Tree) : m_tree(Tree)
+{
+    m_tree->beginUpdate();
+}
+
+Krv3TreeBatch::~Krv3TreeBatch()
+{
+    m_tree->endUpdate();
+}

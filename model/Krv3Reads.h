@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace qw {
+class SqlCommand;
+}
+
+// One read of a tree frame on the data module's IBSQL1: start the one transaction when
+// needed, bind, run, hand every row over, close and commit. A failed read rolls the
+// transaction back before the error goes on, so nothing is left open on it.
+void Krv3ReadRows(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind,
+                  const std::function<void(qw::SqlCommand&)>& Row);
+
+namespace qw {
+class VirtualTree;
+}
+
+// Nodes added while it lives are announced to the views when it goes.
+class Krv3TreeBatch {
+public:
+    explicit Krv3TreeBatch(qw::VirtualTree* Tree);
+    ~Krv3TreeBatch();
+    Krv3TreeBatch(const Krv3TreeBatch&) = delete;
+    Krv3TreeBatch& operator=(const Krv3TreeBatch&) = delete;
+
+private:
+    qw::VirtualTree* m_tree;
+};

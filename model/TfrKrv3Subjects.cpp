@@ -1,0 +1,929 @@
+#include "model/TfrKrv3Subjects.h"
+
+#include "model/BrowseForLink.h"
+#include "model/Krv3Frames.h"
+#include "model/TdmKrv3.h"
+#include "model/TfrmFolderProperties.h"
+#include "model/TfrmKrv3DEProperties.h"
+#include "platform/db/SqlCommand.h"
+#include "platform/ui/Messages.h"
+
+#include <QLabel>
+#include <algorithm>
+#include <QLineEdit>
+#include <memory>
+
+namespace {
+
+const QString kFirstLevel = QStringLiteral("select * from KRV3_GETSUBJECTFIRSTLEVEL(?edustageid, ?metaprogramid)");
+const QString kNextLevel = QStringLiteral("select * from KRV3_GETSUBJECTNEXTLEVEL(?parentid)");
+const QString kUnitLinks = QStringLiteral("select * from KRV3_GETDEDELINKS(?deid) order by ISINLINK DESC, DEFORDER");
+const QString kSubjectFolders = QStringLiteral(
+    "select subjectid, subjectname, itemtype, metaprogramid from KRV3_GETDESUBJECTSLINKS(?deid) "
+    "group by subjectid, subjectname, itemtype, metaprogramid "
+    "having (metaprogramid = ?metaprogramid) or (metaprogramid is null)");
+const QString kResultFolders = QStringLiteral("select * from KRV3_GETDEVPTGLNKFOLDERS(?deid) order by reqtag");
+const QString kCoreFolders = QStringLiteral("select distinct id, name, itemtype from KRV3_GETDECORELINKFOLDER(?deid)");
+const QString kCoreLinks =
+    QStringLiteral("select * from KRV3_GETDECORELINKS(?deid) where coresubjectid = ?coresubjectid");
+const QString kResultLinks =
+    QStringLiteral("select * from KRV3_GETDEVPTGLINKS(?deid) where reqtag = ?reqtag order by deforder");
+const QString kSubjectLinks = QStringLiteral(
+    "select * from KRV3_GETDESUBJECTSLINKS(?deid) where subjectid = ?subjectid order by ISINLINK DESC, DEFORDER");
+
+int fieldInt(qw::SqlCommand& q, const char* name) { return q.fieldByName(QLatin1String(name)).asInteger(); }
+QString fieldText(qw::SqlCommand& q, const char* name) { return q.fieldByName(QLatin1String(name)).asString(); }
+
+// The unit fields of a row (units and links to units).
+void readUnitFields(qw::SqlCommand& q, T3SubjectItem& r)
+{
+    r.DETypeID = fieldInt(q, "detypeid");
+    r.DETypeName = fieldText(q, "detypename");
+    r.DEParallelID = fieldInt(q, "deparallelid");
+    r.DEParallelName = fieldText(q, "deparallelname");
+}
+
+// Records of every frame that can be a picker of links: the identifier and kind of a node.
+int anyId(qw::TreeNode* n)
+{
+    if (const auto* r = n->recordIf<T3SubjectItem>())
+        return r->ID;
+    if (const auto* r = n->recordIf<T3CoreItem>())
+        return r->ID;
+    if (const auto* r = n->recordIf<T3VEAPlanTGItem>())
+        return r->ID;
+    return -1;
+}
+
+std::uint8_t anyKind(qw::TreeNode* n)
+{
+    if (const auto* r = n->recordIf<T3SubjectItem>())
+        return r->Kind;
+    if (const auto* r = n->recordIf<T3CoreItem>())
+        return r->Kind;
+    if (const auto* r = n->recordIf<T3VEAPlanTGItem>())
+        return r->Kind;
+    return 0;
+}
+
+int byLevel(int level, int federal, int regional, int school)
+{
+    switch (level) {
+    case 1: return federal;
+    case 2: return regional;
+    case 3: return school;
+    default: return -1;
+    }
+}
+
+} // namespace
+
+TfrKrv3Subjects::TfrKrv3Subjects(QWidget* owner) : TfrKrv3Tree(owner)
+{
+    setObjectName(QStringLiteral("frKrv3Subjects"));
+    SingleSubject = false;
+    SetEditActions({2, 4, 5, 6, 7, 8, 9, 25, 31, 32});
+    vst->setOnGetText([this](qw::TreeNode* n, int c) { return vstGetText(n, c); });
+    vst->setOnGetImageIndex([this](qw::TreeNode* n, int c) { return vstGetImageIndex(n, c); });
+    vst->setOnGetHint([this](qw::TreeNode* n, int c) { return vstGetHint(n, c); });
+    vst->setOnInitChildren([this](qw::TreeNode* n) { vstInitChildren(n); });
+    connect(vst, &qw::VirtualTree::focusChanged, this, [this](qw::TreeNode* n) { vstChange(n); });
+}
+
+TfrKrv3Subjects::~TfrKrv3Subjects() = default;
+
+// ---- loading -------------------------------------------------------------------------------
+
+void TfrKrv3Subjects::ReadRows(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind,
+                               const std::function<void(qw::SqlCommand&)>& Row)
+{
+    qw::SqlCommand& q = dmKrv3->IBSQL1;
+    q.close();
+    q.setSql(Sql);
+    q.clearParams();
+    if (Bind)
+        Bind(q);
+    q.execQuery();
+    while (!q.eof()) {
+        Row(q);
+        q.next();
+    }
+    q.close();
+}
+
+qw::TreeNode* TfrKrv3Subjects::AddNode(qw::TreeNode* Parent, const T3SubjectItem& Item, bool HasChildren)
+{
+    qw::TreeNode* n = vst->addChild(Parent);
+    n->setRecord(Item);
+    if (HasChildren)
+        vst->setHasChildren(n, true);
+    return n;
+}
+
+void TfrKrv3Subjects::SetupColumns()
+{
+    if (vst->columnCount() == 0) {
+        vst->addColumn(QStringLiteral("Название"), 300);
+        vst->addColumn(QStringLiteral("№"), 25, Qt::AlignRight);
+        vst->addColumn(QStringLiteral("У"), 25);
+        vst->addColumn(QStringLiteral("Доступность"), 300);
+    }
+    const qw::ImageList& list = dmKrv3->img3Subjects;
+    QList<QIcon> icons;
+    for (int i = 0; i < list.count(); ++i)
+        icons << list.icon(i);
+    vst->setImages(icons, list.size());
+}
+
+void TfrKrv3Subjects::LoadFirstLevel()
+{
+    vst->clear();
+    QString sql = kFirstLevel;
+    if (SingleSubject)
+        sql += QStringLiteral("\n where id = ?subjectid");
+    dmKrv3->trnMain.startIfNeeded();
+    vst->beginUpdate();
+    try {
+        ReadRows(
+            sql,
+            [&](qw::SqlCommand& q) {
+                q.setParam(QStringLiteral("edustageid"), EduStageID);
+                q.setParam(QStringLiteral("metaprogramid"), MetaprogramID);
+                if (SingleSubject)
+                    q.setParam(QStringLiteral("subjectid"), SubjectID);
+            },
+            [&](qw::SqlCommand& q) {
+                T3SubjectItem r;
+                r.ID = fieldInt(q, "id");
+                r.Num = fieldInt(q, "num");
+                r.Name = fieldText(q, "name");
+                r.Kind = NodeKind::Subject;
+                r.EduLevelID = fieldInt(q, "edulevelid");
+                r.EduLevelName = fieldText(q, "edulevelname");
+                r.EduStage = EduStageID;
+                r.SubjectRegion = fieldInt(q, "subjectregion");
+                // Subjects get no check box, also when picking.
+                AddNode(nullptr, r, fieldInt(q, "childcount") > 0);
+            });
+    } catch (...) {
+        vst->endUpdate();
+        throw;
+    }
+    vst->endUpdate();
+    dmKrv3->trnMain.commit();
+}
+
+void TfrKrv3Subjects::vstInitChildren(qw::TreeNode* Node)
+{
+    const std::uint8_t kind = Node->record<T3SubjectItem>().Kind;
+    dmKrv3->trnMain.startIfNeeded();
+    switch (kind) {
+    case NodeKind::Subject:
+    case NodeKind::Folder:
+    case NodeKind::InterSubject:
+        LoadNextLevel(Node);
+        break;
+    case NodeKind::DE:
+        LoadUnitLinks(Node);
+        break;
+    case NodeKind::DECoreFolder: {
+        const T3SubjectItem p = Node->record<T3SubjectItem>();
+        ReadRows(
+            kCoreLinks,
+            [&](qw::SqlCommand& q) {
+                q.setParam(QStringLiteral("deid"), p.OwnerID);
+                q.setParam(QStringLiteral("coresubjectid"), p.ID);
+            },
+            [&](qw::SqlCommand& q) {
+                T3SubjectItem r;
+                r.ID = fieldInt(q, "id");
+                r.Num = fieldInt(q, "num");
+                r.Name = fieldText(q, "name");
+                r.Kind = static_cast<std::uint8_t>(fieldInt(q, "itemtype"));
+                r.EduLevelID = fieldInt(q, "edulevelid");
+                r.EduLevelName = fieldText(q, "edulevelname");
+                r.FullNum = fieldText(q, "COREDEFULLNUM");
+                AddNode(Node, r, false);
+            });
+        break;
+    }
+    case NodeKind::VptgFolder: {
+        const T3SubjectItem p = Node->record<T3SubjectItem>();
+        ReadRows(
+            kResultLinks,
+            [&](qw::SqlCommand& q) {
+                q.setParam(QStringLiteral("deid"), p.ID);
+                q.setParam(QStringLiteral("reqtag"), p.Num);
+            },
+            [&](qw::SqlCommand& q) {
+                T3SubjectItem r;
+                r.ID = fieldInt(q, "id");
+                r.Num = fieldInt(q, "num");
+                r.Name = fieldText(q, "name");
+                r.Kind = static_cast<std::uint8_t>(fieldInt(q, "itemtype"));
+                r.EduLevelID = fieldInt(q, "edulevelid");
+                r.EduLevelName = fieldText(q, "edulevelname");
+                r.FullNum = fieldText(q, "vptgfullnum");
+                AddNode(Node, r, false);
+            });
+        break;
+    }
+    case NodeKind::DESubjectLinkFolder:
+    case NodeKind::DEInterLinkFolder: {
+        const T3SubjectItem p = Node->record<T3SubjectItem>();
+        ReadRows(
+            kSubjectLinks,
+            [&](qw::SqlCommand& q) {
+                q.setParam(QStringLiteral("deid"), p.OwnerID);
+                q.setParam(QStringLiteral("subjectid"), p.ID);
+            },
+            [&](qw::SqlCommand& q) {
+                T3SubjectItem r;
+                r.ID = fieldInt(q, "id");
+                r.OwnerID = p.ID;
+                r.Num = fieldInt(q, "num");
+                r.Name = fieldText(q, "name");
+                r.Kind = static_cast<std::uint8_t>(fieldInt(q, "itemtype"));
+                r.EduLevelID = fieldInt(q, "edulevelid");
+                r.EduLevelName = fieldText(q, "edulevelname");
+                r.EduStage = EduStageID;
+                if (r.Kind == NodeKind::LinkedDE || r.Kind == NodeKind::LinkedInterDE) {
+                    readUnitFields(q, r);
+                    r.FullNum = fieldText(q, "defullnum");
+                    r.LinkDir = 2;
+                }
+                AddNode(Node, r, false);
+            });
+        break;
+    }
+    default:
+        break;  // no other kind has children
+    }
+    dmKrv3->trnMain.commit();
+}
+
+void TfrKrv3Subjects::LoadNextLevel(qw::TreeNode* Node)
+{
+    const int parentId = Node->record<T3SubjectItem>().ID;
+    ReadRows(
+        kNextLevel, [&](qw::SqlCommand& q) { q.setParam(QStringLiteral("parentid"), parentId); },
+        [&](qw::SqlCommand& q) {
+            T3SubjectItem r;
+            r.ID = fieldInt(q, "id");
+            r.OwnerID = parentId;
+            r.Num = fieldInt(q, "num");
+            r.Name = fieldText(q, "name");
+            r.Kind = static_cast<std::uint8_t>(fieldInt(q, "itemtype"));
+            r.EduLevelID = fieldInt(q, "edulevelid");
+            r.EduLevelName = fieldText(q, "edulevelname");
+            r.EduStage = EduStageID;
+            if (r.Kind == NodeKind::DE)
+                readUnitFields(q, r);
+            qw::TreeNode* n = AddNode(Node, r, fieldInt(q, "childcount") > 0);
+            if (CheckMode) {
+                if (r.Kind == NodeKind::DE)
+                    ApplyUnitCheckBox(n);
+                else if (r.Kind == NodeKind::Folder)
+                    vst->setCheckType(n, qw::CheckType::TriStateCheckBox);
+            }
+        });
+}
+
+void TfrKrv3Subjects::LoadUnitLinks(qw::TreeNode* Node)
+{
+    const int unitId = Node->record<T3SubjectItem>().ID;
+    const auto bindUnit = [&](qw::SqlCommand& q) { q.setParam(QStringLiteral("deid"), unitId); };
+
+    // Links to units of the same subject: the ones made from this unit first.
+    ReadRows(kUnitLinks, bindUnit, [&](qw::SqlCommand& q) {
+        T3SubjectItem r;
+        r.ID = fieldInt(q, "id");
+        r.OwnerID = unitId;
+        r.Num = fieldInt(q, "num");
+        r.Name = fieldText(q, "name");
+        r.Kind = static_cast<std::uint8_t>(fieldInt(q, "itemtype"));
+        r.EduLevelID = fieldInt(q, "edulevelid");
+        r.EduLevelName = fieldText(q, "edulevelname");
+        r.EduStage = EduStageID;
+        if (r.Kind == NodeKind::LinkedDE) {
+            readUnitFields(q, r);
+            r.FullNum = fieldText(q, "defullnum");
+            r.LinkDir = fieldInt(q, "isinlink") == 0 ? 1 : 0;
+        }
+        AddNode(Node, r, fieldInt(q, "childcount") > 0);
+    });
+
+    // One folder per other subject or programme the unit is linked with (of this system).
+    ReadRows(
+        kSubjectFolders,
+        [&](qw::SqlCommand& q) {
+            bindUnit(q);
+            q.setParam(QStringLiteral("metaprogramid"), MetaprogramID);
+        },
+        [&](qw::SqlCommand& q) {
+            T3SubjectItem r;
+            r.ID = fieldInt(q, "subjectid");
+            r.OwnerID = unitId;
+            r.Name = fieldText(q, "subjectname");
+            const int type = fieldInt(q, "itemtype");
+            r.Kind = type == NodeKind::LinkedDE        ? NodeKind::DESubjectLinkFolder
+                     : type == NodeKind::LinkedInterDE ? NodeKind::DEInterLinkFolder
+                                                       : 0;
+            // A row of an unknown kind is shown by name only and has nothing below it.
+            AddNode(Node, r, r.Kind != 0);
+        });
+
+    // One folder per requirement group of the linked planned results.
+    ReadRows(kResultFolders, bindUnit, [&](qw::SqlCommand& q) {
+        T3SubjectItem r;
+        r.ID = unitId;
+        r.Num = fieldInt(q, "reqtag");
+        r.Name = fieldText(q, "name");
+        r.Kind = NodeKind::VptgFolder;
+        AddNode(Node, r, true);
+    });
+
+    // One folder per core subject of the linked core elements.
+    ReadRows(kCoreFolders, bindUnit, [&](qw::SqlCommand& q) {
+        T3SubjectItem r;
+        r.ID = fieldInt(q, "id");
+        r.Name = fieldText(q, "name");
+        r.Kind = NodeKind::DECoreFolder;
+        r.OwnerID = unitId;
+        AddNode(Node, r, true);
+    });
+}
+
+void TfrKrv3Subjects::ApplyUnitCheckBox(qw::TreeNode* Node)
+{
+    if (IsLinkedID(Node->record<T3SubjectItem>().ID)) {
+        vst->setCheckState(Node, Qt::Unchecked);
+        vst->setCheckType(Node, qw::CheckType::None);
+    } else {
+        vst->setCheckType(Node, qw::CheckType::CheckBox);
+    }
+}
+
+void TfrKrv3Subjects::RefreshCheckBoxes()
+{
+    if (!CheckMode)
+        return;
+    for (qw::TreeNode* n = vst->firstNode(); n; n = vst->nextNode(n)) {
+        if (n->record<T3SubjectItem>().Kind == NodeKind::DE)
+            ApplyUnitCheckBox(n);
+    }
+}
+
+void TfrKrv3Subjects::SetEduStageID(int ID)
+{
+    EduStageID = ID;
+    LoadFirstLevel();
+}
+
+void TfrKrv3Subjects::SetMetaprogramID(int ID)
+{
+    MetaprogramID = ID;
+    LoadFirstLevel();
+}
+
+// ---- display -------------------------------------------------------------------------------
+
+QString TfrKrv3Subjects::vstGetText(qw::TreeNode* Node, int Column)
+{
+    const T3SubjectItem& r = Node->record<T3SubjectItem>();
+    switch (Column) {
+    case 0:
+        if (r.Kind == NodeKind::LinkedDE || r.Kind == NodeKind::Vptg || r.Kind == NodeKind::LinkedCore ||
+            r.Kind == NodeKind::LinkedInterDE)
+            return r.FullNum + QStringLiteral(". ") + r.Name;
+        return r.Name;
+    case 1:
+        if (r.Kind == NodeKind::Folder || r.Kind == NodeKind::DE)
+            return QString::number(r.Num);
+        return {};
+    case 2:
+        return r.EduLevelName.isEmpty() ? QString() : r.EduLevelName.left(1);
+    case 3:
+        if (r.Kind == NodeKind::DE || r.Kind == NodeKind::LinkedDE)
+            return r.DEParallelName;
+        return {};
+    default:
+        return {};
+    }
+}
+
+QString TfrKrv3Subjects::vstGetHint(qw::TreeNode* Node, int)
+{
+    return Node->record<T3SubjectItem>().Name;
+}
+
+int TfrKrv3Subjects::vstGetImageIndex(qw::TreeNode* Node, int Column)
+{
+    if (Column != 0)
+        return -1;
+    return NodeImageIndex(Node->record<T3SubjectItem>());
+}
+
+int TfrKrv3Subjects::NodeImageIndex(const T3SubjectItem& r) const
+{
+    switch (r.Kind) {
+    case NodeKind::Subject:
+    case NodeKind::DESubjectLinkFolder: return 1;
+    case NodeKind::CoreLevel2: return 2;
+    case NodeKind::Folder: return 3;
+    case NodeKind::DE: return byLevel(r.EduLevelID, 4, 15, 16);
+    case NodeKind::DECoreFolder: return 8;
+    case NodeKind::LinkedDE:
+        switch (r.LinkDir) {
+        case 0: return byLevel(r.EduLevelID, 10, 18, 21);
+        case 1: return byLevel(r.EduLevelID, 11, 19, 22);
+        case 2: return byLevel(r.EduLevelID, 5, 17, 20);
+        default: return -1;
+        }
+    case NodeKind::VptgFolder: return 6;
+    case NodeKind::Vptg: return byLevel(r.EduLevelID, 7, 23, 24);
+    case NodeKind::LinkedCore: return 9;
+    case NodeKind::InterSubject:
+    case NodeKind::DEInterLinkFolder: return 12;
+    case NodeKind::LinkedInterDE: return 14;
+    default: return -1;
+    }
+}
+
+void TfrKrv3Subjects::vstChange(qw::TreeNode* Node)
+{
+    if (!Node || Node != vst->focusedNode())
+        return;
+    qw::TreeNode* n = Node;
+    while (n->parent() && !IsTopKind(n->record<T3SubjectItem>().Kind))
+        n = n->parent();
+    CurrentSubjectID = n->record<T3SubjectItem>().ID;
+    // Announced on every change of the focused node, also when the subject stays.
+    emit subjectChanged(CurrentSubjectID);
+}
+
+QString TfrKrv3Subjects::GetNodePath(qw::TreeNode* Node)
+{
+    QString result;
+    for (qw::TreeNode* n = Node; n; n = n->parent())
+        result = n->record<T3SubjectItem>().Name + QLatin1Char('\\') + result;
+    return result;
+}
+
+QString TfrKrv3Subjects::GetNodeFullNum(qw::TreeNode* Node)
+{
+    QString result;
+    for (qw::TreeNode* n = Node; n; n = n->parent()) {
+        const int num = n->record<T3SubjectItem>().Num;
+        if (num != 0)
+            result = QString::number(num) + QLatin1Char('.') + result;
+    }
+    return result;
+}
+
+// ---- edit actions --------------------------------------------------------------------------
+
+void TfrKrv3Subjects::ReportError(const QString& ErrMsg)
+{
+    // The write was rolled back; say so rather than lose what the user entered silently.
+    qw::Messages::error(QStringLiteral("Текст ошибки: ") + ErrMsg, QStringLiteral("Ошибка"));
+}
+
+void TfrKrv3Subjects::DoEditAction(TEditAction Code)
+{
+    TfrKrv3Tree::DoEditAction(Code);
+    if (Code > kMaxEditAction)
+        return;
+    qw::TreeNode* focused = vst->focusedNode();
+    const std::uint8_t kind = focused ? focused->record<T3SubjectItem>().Kind : 0;
+    switch (Code) {
+    case 0:
+        if (!focused)
+            return;
+        if (kind == NodeKind::Subject || kind == NodeKind::Folder)
+            EditFolder(kind, false);
+        else if (kind == NodeKind::DE)
+            EditDEItem(false);
+        break;
+    case 1:
+        switch (kind) {
+        case NodeKind::Subject:
+        case NodeKind::Folder:
+        case NodeKind::DE:
+        case NodeKind::LinkedDE:
+        case NodeKind::Vptg:
+        case NodeKind::LinkedCore:
+        case NodeKind::InterSubject:
+        case NodeKind::LinkedInterDE:
+            DeleteFocused();
+            break;
+        default:
+            break;
+        }
+        break;
+    case 2: EditFolder(NodeKind::Subject, true); break;
+    case 4: EditFolder(NodeKind::Folder, true, false); break;
+    case 5: EditFolder(NodeKind::Folder, true, true); break;
+    case 6: EditDEItem(true); break;
+    case 7: LinkDEs(); break;
+    case 8: LinkPlannedResults(); break;
+    case 9: LinkCore(); break;
+    case 31:
+    case 32: MoveSubject(Code); break;
+    default: break;  // import of a subject's content comes with the exchange files
+    }
+}
+
+void TfrKrv3Subjects::EditFolder(std::uint8_t Kind, bool IsNew, bool OneLevelDown)
+{
+    TfrmFolderProperties* dlg = frmFolderProperties;
+    if (!dlg)
+        return;
+    qw::TreeNode* focused = vst->focusedNode();
+    dlg->SetEditableLevels(1);
+
+    if (IsNew) {
+        T3SubjectItem item;
+        item.Kind = Kind;
+        item.EduStage = EduStageID;
+        item.EduLevelID = 1;
+        item.SubjectRegion = 1;
+        qw::TreeNode* parent = nullptr;
+        if (Kind == NodeKind::Folder) {
+            if (!focused)
+                return;
+            if (OneLevelDown) {
+                if (focused->record<T3SubjectItem>().Kind != NodeKind::Folder)
+                    return;
+                parent = focused;
+            } else if (!focused->parent()) {
+                parent = focused;
+            } else {
+                parent = focused->parent();
+                const std::uint8_t pk = parent->record<T3SubjectItem>().Kind;
+                if (pk != NodeKind::Subject && pk != NodeKind::Folder)
+                    return;
+            }
+            item.OwnerID = parent->record<T3SubjectItem>().ID;
+        }
+        dlg->Item = item;
+        dlg->edFolder->setText(parent ? GetNodePath(parent) : QString());
+        dlg->lblFirst->setText(parent ? GetNodeFullNum(parent) : QString());
+        dlg->LoadLists();
+        dlg->SelectSubjectRegion();
+        dlg->SetupDialog(0);
+        if (dlg->exec() != QDialog::Accepted)
+            return;
+        T3SubjectItem rec = dlg->Item;
+        if (rec.Name.isEmpty())
+            return;
+        QString err;
+        if (Kind == NodeKind::Subject) {
+            if (!dmKrv3->CreateSubject(rec, MetaprogramID, err)) {
+                ReportError(err);
+                return;
+            }
+            // The database numbers a new subject after the last one of the system.
+            int last = 0;
+            for (int i = 0; i < vst->rootNodeCount(); ++i)
+                last = std::max(last, vst->rootNode(i)->record<T3SubjectItem>().Num);
+            rec.Num = last + 1;
+            vst->setFocusedNode(AddNode(nullptr, rec, false));
+        } else {
+            // The parent's children are read first: adding to an unread level would hide them.
+            if (parent->childrenPending())
+                vst->loadChildren(parent);
+            if (!dmKrv3->CreateFolder(rec, parent->level() + 1, err)) {
+                ReportError(err);
+                return;
+            }
+            qw::TreeNode* n = AddNode(parent, rec, false);
+            if (CheckMode)
+                vst->setCheckType(n, qw::CheckType::TriStateCheckBox);
+            vst->expandNode(parent);
+            vst->setFocusedNode(n);
+        }
+        return;
+    }
+
+    if (!focused)
+        return;
+    const T3SubjectItem& current = focused->record<T3SubjectItem>();
+    if (current.Kind != Kind)
+        return;
+    dlg->Item = current;
+    dlg->LoadLists();
+    dlg->SelectEduLevel(current.EduLevelID);
+    dlg->SelectSubjectRegion();
+    dlg->SetupDialog(1);
+    dlg->edFolder->setText(GetNodePath(focused->parent()));
+    dlg->lblFirst->setText(GetNodeFullNum(focused->parent()));
+    if (dlg->exec() != QDialog::Accepted)
+        return;
+    T3SubjectItem copy = dlg->Item;
+    QString err;
+    const bool ok = Kind == NodeKind::Subject ? dmKrv3->IUSubjectRegion(copy, err)
+                                              : dmKrv3->UpdateFolder(copy, focused->level() + 1, err);
+    if (!ok) {
+        ReportError(err);
+        return;
+    }
+    focused->setRecord(copy);
+    vst->invalidateNode(focused);
+}
+
+void TfrKrv3Subjects::EditDEItem(bool IsNew)
+{
+    qw::TreeNode* focused = vst->focusedNode();
+    if (!focused)
+        return;
+    const std::uint8_t kind = focused->record<T3SubjectItem>().Kind;
+
+    if (IsNew) {
+        qw::TreeNode* parent = nullptr;
+        if (kind == NodeKind::Folder)
+            parent = focused;
+        else if (kind == NodeKind::DE)
+            parent = focused->parent();
+        if (!parent)
+            return;
+        const T3SubjectItem& p = parent->record<T3SubjectItem>();
+        QString err;
+        const int num = dmKrv3->GetFreeNum(NodeKind::DE, p.ID, false, err);
+        if (num < 0) {
+            ReportError(err);
+            return;
+        }
+        auto dlg = std::make_unique<TfrmKrv3DEProperties>(this);
+        dlg->SetIsNew(true);
+        dlg->InitDialog();
+        dlg->edLocation->setText(GetNodePath(parent));
+        T3SubjectItem rec;
+        rec.OwnerID = p.ID;
+        rec.EduLevelID = p.EduLevelID;
+        rec.EduStage = EduStageID;
+        rec.Num = num;
+        dlg->SetData(rec);
+        if (dlg->exec() != QDialog::Accepted)
+            return;
+        dlg->GetData(rec);
+        if (parent->childrenPending())
+            vst->loadChildren(parent);
+        if (!dmKrv3->IUDEItems(rec, true, err)) {
+            ReportError(err);
+            return;
+        }
+        qw::TreeNode* n = AddNode(parent, rec, false);
+        if (CheckMode)
+            ApplyUnitCheckBox(n);
+        vst->expandNode(parent);
+        vst->setFocusedNode(n);
+        return;
+    }
+
+    if (kind != NodeKind::DE)
+        return;
+    auto dlg = std::make_unique<TfrmKrv3DEProperties>(this);
+    dlg->SetIsNew(false);
+    dlg->InitDialog();
+    dlg->edLocation->setText(GetNodePath(focused->parent()));
+    dlg->SetData(focused->record<T3SubjectItem>());
+    if (dlg->exec() != QDialog::Accepted)
+        return;
+    T3SubjectItem rec;
+    dlg->GetData(rec);
+    QString err;
+    if (!dmKrv3->IUDEItems(rec, false, err)) {
+        ReportError(err);
+        return;
+    }
+    focused->setRecord(rec);
+    vst->invalidateNode(focused);
+}
+
+void TfrKrv3Subjects::DeleteFocused()
+{
+    qw::TreeNode* node = vst->focusedNode();
+    if (!node)
+        return;
+    const T3SubjectItem r = node->record<T3SubjectItem>();
+    QString what;
+    switch (r.Kind) {
+    case NodeKind::Subject: what = QStringLiteral(" предмет "); break;
+    case NodeKind::Folder: what = QStringLiteral(" раздел "); break;
+    case NodeKind::DE: what = QStringLiteral(" элемент "); break;
+    case NodeKind::InterSubject: what = QStringLiteral(" межпредметную программу "); break;
+    case NodeKind::LinkedDE:
+    case NodeKind::LinkedInterDE:
+    case NodeKind::Vptg:
+    case NodeKind::LinkedCore: break;
+    default: return;
+    }
+    const QString question = what.isEmpty()
+                                 ? QStringLiteral("Удалить выделенную связь?")
+                                 : QStringLiteral("Вы действительно хотите удалить") + what + QLatin1Char('\r') +
+                                       QLatin1Char('"') + r.Name + QStringLiteral("\"?") + QLatin1Char('\r') +
+                                       QStringLiteral("Все связанные с этим элементом данные будут потеряны!");
+    if (!qw::Messages::askYesNo(question, QStringLiteral("Запрос")))
+        return;
+
+    QString err;
+    switch (r.Kind) {
+    case NodeKind::Subject:
+    case NodeKind::Folder:
+    case NodeKind::InterSubject:
+    case NodeKind::DE:
+        // A unit goes with its links in one statement (the links follow it by their keys).
+        if (!dmKrv3->DeleteItem(r.ID, r.Kind, err)) {
+            ReportError(err);
+            return;
+        }
+        vst->deleteNode(node);
+        break;
+    case NodeKind::LinkedDE:
+    case NodeKind::LinkedInterDE: {
+        qw::TreeNode* owner = node->parent();
+        if (!owner)
+            return;
+        const std::uint8_t pk = owner->record<T3SubjectItem>().Kind;
+        if (pk == NodeKind::DESubjectLinkFolder || pk == NodeKind::DEInterLinkFolder)
+            owner = owner->parent();
+        if (!owner)
+            return;
+        const T3SubjectItem& o = owner->record<T3SubjectItem>();
+        if (!dmKrv3->DeleteLink(o.ID, r.ID, o.Kind, r.Kind, err)) {
+            ReportError(err);
+            return;
+        }
+        vst->deleteNode(node);  // an emptied subject folder stays
+        break;
+    }
+    case NodeKind::Vptg:
+    case NodeKind::LinkedCore: {
+        qw::TreeNode* folder = node->parent();
+        qw::TreeNode* owner = folder ? folder->parent() : nullptr;
+        if (!owner)
+            return;
+        const T3SubjectItem& o = owner->record<T3SubjectItem>();
+        if (!dmKrv3->DeleteLink(o.ID, r.ID, o.Kind, r.Kind, err)) {
+            ReportError(err);
+            return;
+        }
+        vst->deleteNode(node);
+        if (folder->childCount() == 0)
+            vst->deleteNode(folder);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+namespace {
+
+BrowseForLinkSpec unitLinkSpec(std::uint8_t folderKind, const QString& caption)
+{
+    BrowseForLinkSpec spec;
+    spec.ownerKind = NodeKind::DE;
+    spec.linkFolderKind = folderKind;
+    spec.caption = caption;
+    spec.kindOf = anyKind;
+    spec.idOf = anyId;
+    return spec;
+}
+
+// Runs the picker and tells the user about links the database refused.
+void runUnitLinks(TfrKrv3Tree* frame, BrowseForLinkSpec spec,
+                  const std::function<bool(int, int, QString&)>& add)
+{
+    QString firstError;
+    spec.addLink = [&](int ownerId, int pickedId) {
+        QString err;
+        const bool ok = add(ownerId, pickedId, err);
+        if (!ok && firstError.isEmpty())
+            firstError = err;
+        return ok;
+    };
+    RunBrowseForLink(frame, spec);
+    if (!firstError.isEmpty())
+        qw::Messages::error(QStringLiteral("Текст ошибки: ") + firstError, QStringLiteral("Ошибка"));
+}
+
+} // namespace
+
+void TfrKrv3Subjects::LinkDEs()
+{
+    qw::TreeNode* unit = vst->focusedNode();
+    if (!unit)
+        return;
+    if (unit->childrenPending())
+        vst->loadChildren(unit);
+    if (unit->record<T3SubjectItem>().Kind != NodeKind::DE)
+        return;
+
+    BrowseForLinkSpec spec =
+        unitLinkSpec(NodeKind::DESubjectLinkFolder, QStringLiteral("Обзор дидактических единиц"));
+    const int metaprogram = MetaprogramID;
+    spec.makePicker = [](QWidget* owner) { return new TfrKrv3Subjects(owner); };
+    spec.setupPicker = [this, unit, metaprogram](TfrKrv3Tree* picker) {
+        // Besides the links in subject folders: the unit's own links, the links in
+        // programme folders, and the unit itself, which cannot be linked to itself.
+        for (int i = 0; i < unit->childCount(); ++i) {
+            qw::TreeNode* c = unit->child(i);
+            const T3SubjectItem& r = c->record<T3SubjectItem>();
+            if (r.Kind == NodeKind::LinkedDE) {
+                picker->AddLinkedID(r.ID);
+            } else if (r.Kind == NodeKind::DEInterLinkFolder) {
+                if (c->childrenPending())
+                    vst->loadChildren(c);
+                for (int j = 0; j < c->childCount(); ++j)
+                    picker->AddLinkedID(c->child(j)->record<T3SubjectItem>().ID);
+            }
+        }
+        picker->AddLinkedID(unit->record<T3SubjectItem>().ID);
+        auto* subjects = static_cast<TfrKrv3Subjects*>(picker);
+        subjects->SetEduStageID(1);
+        subjects->SetMetaprogramID(metaprogram);
+    };
+    runUnitLinks(this, spec, [](int unitId, int pickedId, QString& err) {
+        return dmKrv3->AddDEDELink(unitId, pickedId, err);
+    });
+}
+
+void TfrKrv3Subjects::LinkPlannedResults()
+{
+    qw::TreeNode* unit = vst->focusedNode();
+    if (!unit)
+        return;
+    if (unit->childrenPending())
+        vst->loadChildren(unit);
+    if (unit->record<T3SubjectItem>().Kind != NodeKind::DE)
+        return;
+    // The planned-results tree serves as the picker once it is built into the program.
+    if (!std::unique_ptr<TfrKrv3Tree>(CreateKrv3Frame(wtVeaPlanTG, nullptr)))
+        return;
+
+    BrowseForLinkSpec spec = unitLinkSpec(NodeKind::VptgFolder, QStringLiteral("Обзор планируемых результатов"));
+    spec.makePicker = [](QWidget* owner) { return CreateKrv3Frame(wtVeaPlanTG, owner); };
+    const int subject = CurrentSubjectID;
+    spec.setupPicker = [subject](TfrKrv3Tree* picker) {
+        if (auto* follower = dynamic_cast<IVptgSetFollower*>(picker)) {
+            follower->SetSubjectID(subject);
+            follower->SetVptgSetID(dmKrv3->GetSubjectVPTGSet(subject));
+        }
+    };
+    runUnitLinks(this, spec, [](int unitId, int pickedId, QString& err) {
+        return dmKrv3->AddDEVPTGLink(unitId, pickedId, err);
+    });
+}
+
+void TfrKrv3Subjects::LinkCore()
+{
+    qw::TreeNode* unit = vst->focusedNode();
+    if (!unit)
+        return;
+    if (unit->childrenPending())
+        vst->loadChildren(unit);
+    if (unit->record<T3SubjectItem>().Kind != NodeKind::DE)
+        return;
+    // The fundamental-core tree serves as the picker once it is built into the program.
+    if (!std::unique_ptr<TfrKrv3Tree>(CreateKrv3Frame(wtCoreTree, nullptr)))
+        return;
+
+    BrowseForLinkSpec spec = unitLinkSpec(NodeKind::DECoreFolder, QStringLiteral("Обзор фундаментального ядра"));
+    spec.makePicker = [](QWidget* owner) { return CreateKrv3Frame(wtCoreTree, owner); };
+    runUnitLinks(this, spec, [](int unitId, int pickedId, QString& err) {
+        return dmKrv3->AddDECoreLink(unitId, pickedId, err);
+    });
+}
+
+void TfrKrv3Subjects::MoveSubject(TEditAction Code)
+{
+    qw::TreeNode* node = vst->focusedNode();
+    if (!node || node->record<T3SubjectItem>().Kind != NodeKind::Subject || node->parent())
+        return;
+    const int i = node->index();
+    if (Code == 31 && i > 0)
+        vst->moveNode(node, vst->rootNode(i - 1), qw::VirtualTree::AttachMode::InsertBefore);
+    else if (Code == 32 && i + 1 < vst->rootNodeCount())
+        vst->moveNode(node, vst->rootNode(i + 1), qw::VirtualTree::AttachMode::InsertAfter);
+    UpdateSubjectNums();
+    vst->setFocusedNode(node);
+}
+
+void TfrKrv3Subjects::UpdateSubjectNums()
+{
+    // Every subject is numbered by its place and written, moved or not.
+    QString firstError;
+    for (int n = 0; n < vst->rootNodeCount(); ++n) {
+        qw::TreeNode* root = vst->rootNode(n);
+        T3SubjectItem& r = root->record<T3SubjectItem>();
+        r.Num = n + 1;
+        vst->invalidateNode(root);
+        QString err;
+        if (!dmKrv3->UpdateSubjectPos(r.ID, r.Num, err) && firstError.isEmpty())
+            firstError = err;
+    }
+    if (!firstError.isEmpty())
+        ReportError(firstError);
+}

@@ -1,0 +1,93 @@
+// Pictures of the subjects tree for a person to look at, run under Xvfb:
+//   xvfb-run -a -s "-screen 0 1024x700x24" krv3_subjects_screenshot docked.png editor.png
+// The first shows the main window with the subjects window opened down to a unit's links,
+// the second the editing window of the subjects tree with its tool bar.
+#include "model/Krv3Frames.h"
+#include "model/Krv3Startup.h"
+#include "model/TfrKrv3Subjects.h"
+#include "model/TfrmKrv3EditorContainer.h"
+#include "model/TfrmKrv3Main.h"
+#include "platform/ui/Application.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+qw::TreeNode* open(TfrKrv3Tree* f, qw::TreeNode* parent, int id)
+{
+    const int count = parent ? parent->childCount() : f->vst->rootNodeCount();
+    for (int i = 0; i < count; ++i) {
+        qw::TreeNode* n = parent ? parent->child(i) : f->vst->rootNode(i);
+        if (n->record<T3SubjectItem>().ID == id) {
+            f->vst->expandNode(n);
+            return n;
+        }
+    }
+    return nullptr;
+}
+
+// Mathematics, its first section and a unit with every kind of link folder, all open.
+void openUnit(TfrKrv3Tree* f)
+{
+    qw::TreeNode* unit = open(f, open(f, open(f, nullptr, 1004), 1110), 2026);
+    if (!unit)
+        return;
+    for (int i = 0; i < unit->childCount(); ++i)
+        f->vst->expandNode(unit->child(i));
+    f->vst->setFocusedNode(unit->child(unit->childCount() - 1));
+    f->vst->scrollTo(f->vst->treeModel()->indexOf(unit));
+}
+
+void grab(const QString& file)
+{
+    QGuiApplication::primaryScreen()->grabWindow(0).save(file);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qw::Application app(argc, argv, QStringLiteral("КОРВЕЛ 3"));
+    const QString docked = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("subjects.png");
+    const QString editor = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("subjects-editor.png");
+    CreateKrv3Forms();
+    frmKrv3Main->resize(1000, 650);
+    frmKrv3Main->move(10, 10);
+    frmKrv3Main->show();
+    TfrmKrv3EditorContainer* ed = nullptr;
+    QTimer::singleShot(300, [] {
+        frmKrv3Main->actConnect->trigger();
+        for (const auto& w : frmKrv3Main->views().front()->Windows) {
+            if (w->WindowType == wtSubjects && w->Frame) {
+                w->Frame->vst->setColumnWidth(0, 420);
+                openUnit(w->Frame);
+            }
+        }
+    });
+    QTimer::singleShot(1300, [&] {
+        grab(docked);
+        ed = new TfrmKrv3EditorContainer(frmKrv3Main);
+        auto* frame = new TfrKrv3Subjects(ed->pnl);
+        ed->pnl->layout()->addWidget(frame);
+        ed->Frame = frame;
+        ed->BuildToolbar(frame->editActions());
+        frame->Initialize();
+        ApplyDockedFrameSettings(frame, wtSubjects, 1);
+        frame->vst->setColumnWidth(0, 420);
+        ed->resize(900, 600);
+        ed->move(40, 40);
+        ed->show();
+        openUnit(frame);
+    });
+    QTimer::singleShot(2300, [&] {
+        grab(editor);
+        app.quit();
+    });
+    const int rc = app.exec();
+    delete frmKrv3Main;
+    return rc;
+}

@@ -1,0 +1,965 @@
+#include "model/Krv3Frames.h"
+#include "model/Krv3Startup.h"
+#include "model/TdmKrv3.h"
+#include "model/TfrKrv3Subjects.h"
+#include "model/TfrmFolderProperties.h"
+#include "model/TfrmKrv3BrowseContainer.h"
+#include "model/TfrmKrv3DEProperties.h"
+#include "model/TfrmKrv3Main.h"
+#include "platform/db/SqlCommand.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/Messages.h"
+#include "tests/support/TestDb.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+const T3SubjectItem& rec(qw::TreeNode* n) { return n->record<T3SubjectItem>(); }
+
+// The child of `parent` (a root node for null) with that id, its children loaded.
+qw::TreeNode* child(TfrKrv3Tree* f, qw::TreeNode* parent, int id)
+{
+    const int count = parent ? parent->childCount() : f->vst->rootNodeCount();
+    for (int i = 0; i < count; ++i) {
+        qw::TreeNode* n = parent ? parent->child(i) : f->vst->rootNode(i);
+        if (n->recordIf<T3SubjectItem>() && rec(n).ID == id) {
+            f->vst->loadChildren(n);
+            return n;
+        }
+    }
+    return nullptr;
+}
+
+// Follows ids from the first level down.
+qw::TreeNode* path(TfrKrv3Tree* f, const QList<int>& ids)
+{
+    qw::TreeNode* n = nullptr;
+    for (int id : ids) {
+        n = child(f, n, id);
+        if (!n)
+            return nullptr;
+    }
+    return n;
+}
+
+// "kind|text|image" of a node; the text is cut to `len` characters.
+QString describe(TfrKrv3Subjects* f, qw::TreeNode* n, int len = 20)
+{
+    return QStringLiteral("%1|%2|%3")
+        .arg(rec(n).Kind)
+        .arg(f->vst->text(n, 0).left(len))
+        .arg(f->vst->treeModel()->imageIndex(n, 0));
+}
+
+// The children described as `expected` reads them: each text cut to the expected one's length.
+QStringList describeChildren(TfrKrv3Subjects* f, qw::TreeNode* n, const QStringList& expected = {})
+{
+    QStringList out;
+    for (int i = 0; i < n->childCount(); ++i) {
+        const int len = i < expected.size() ? int(expected[i].section(QLatin1Char('|'), 1, 1).size()) : 20;
+        out << describe(f, n->child(i), len);
+    }
+    return out;
+}
+
+// Runs `answer` on the modal dialog of type T that the next action shows.
+template <typename T, typename F>
+void whenShown(F answer)
+{
+    QTimer::singleShot(0, qApp, [answer] {
+        QWidget* w = QApplication::activeModalWidget();
+        auto* dlg = qobject_cast<T*>(w);
+        if (!dlg) {
+            if (auto* other = qobject_cast<QDialog*>(w))
+                other->reject();
+            QFAIL("the expected dialog did not show");
+        }
+        answer(dlg);
+    });
+}
+
+} // namespace
+
+class TestKrv3Subjects : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<qw::test::TestDb> m_file;
+    std::unique_ptr<TfrKrv3Subjects> m_frame;
+    QList<qw::Prompt> m_prompts;
+    QMessageBox::StandardButton m_answer = QMessageBox::Yes;
+
+    TfrKrv3Subjects* frame() { return m_frame.get(); }
+
+    int scalar(const QString& sql)
+    {
+        qw::Transaction tr(&dmKrv3->IBDatabase1);
+        qw::SqlCommand q(&dmKrv3->IBDatabase1, &tr);
+        q.setSql(sql);
+        q.execQuery();
+        const int v = q.eof() ? -1 : q.field(0).asInteger();
+        q.close();
+        tr.commit();
+        return v;
+    }
+
+    void exec(const QString& sql)
+    {
+        qw::Transaction tr(&dmKrv3->IBDatabase1);
+        qw::SqlCommand q(&dmKrv3->IBDatabase1, &tr);
+        q.setSql(sql);
+        q.execQuery();
+        tr.commit();
+    }
+
+    int linkCount(int a, int b)
+    {
+        return scalar(QStringLiteral("select count(*) from KRV3_DE_DELINKS where (deid = %1 and deidlink = %2) or "
+                                     "(deid = %2 and deidlink = %1)")
+                          .arg(a)
+                          .arg(b));
+    }
+
+    std::unique_ptr<TfrKrv3Subjects> newFrame(bool checkMode = false, const QList<int>& linked = {})
+    {
+        auto f = std::make_unique<TfrKrv3Subjects>();
+        f->SetCheckMode(checkMode);
+        for (int id : linked)
+            f->AddLinkedID(id);
+        f->Initialize();
+        f->SetEduStageID(1);
+        f->SetMetaprogramID(1);
+        return f;
+    }
+
+    // Answers with any modal dialog rejected; true when none showed.
+    bool noDialog(const std::function<void()>& action)
+    {
+        bool shown = false;
+        QTimer::singleShot(0, qApp, [&shown] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                shown = true;
+                d->reject();
+            }
+        });
+        action();
+        QCoreApplication::processEvents();
+        return !shown;
+    }
+
+private slots:
+    void init()
+    {
+        m_prompts.clear();
+        m_answer = QMessageBox::Yes;
+        qw::Messages::setPromptHandler([this](const qw::Prompt& p) {
+            m_prompts << p;
+            return int(p.buttons.testFlag(QMessageBox::Yes) ? m_answer : QMessageBox::Ok);
+        });
+        CreateKrv3Forms();
+        m_file = std::make_unique<qw::test::TestDb>(QStringLiteral("model"));
+        QVERIFY2(m_file->ok(), qPrintable(m_file->error()));
+        dmKrv3->IBDatabase1.setDatabaseName(m_file->path());
+        dmKrv3->IBDatabase1.setParams(qw::test::embeddedParams(QStringLiteral("krv_role")));
+        dmKrv3->IBDatabase1.connect();
+        m_frame = newFrame();
+    }
+
+    void cleanup()
+    {
+        m_frame.reset();
+        delete frmKrv3Main;
+        m_file.reset();
+        qw::Messages::setPromptHandler({});
+    }
+
+    // ---- loading and display ------------------------------------------------------------
+
+    void firstLevel()
+    {
+        TfrKrv3Subjects* f = frame();
+        QCOMPARE(f->vst->columnCount(), 4);
+        QCOMPARE(f->vst->treeModel()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("№"));
+        QCOMPARE(f->vst->rootNodeCount(), 12);
+        qw::TreeNode* first = f->vst->rootNode(0);
+        QCOMPARE(rec(first).ID, 1001);
+        QCOMPARE(rec(first).Kind, NodeKind::Subject);
+        QCOMPARE(rec(first).EduStage, 1);
+        QCOMPARE(rec(first).SubjectRegion, 1);
+        QCOMPARE(f->vst->text(first, 0), QStringLiteral("Русский язык"));
+        QCOMPARE(f->vst->text(first, 1), QString());  // subjects show no number
+        QCOMPARE(f->vst->text(first, 2), QStringLiteral("Ф"));
+        QCOMPARE(f->vst->treeModel()->imageIndex(first, 0), 1);
+        QCOMPARE(f->vst->treeModel()->imageIndex(first, 1), -1);
+        QCOMPARE(f->vst->treeModel()->hint(first, 0), QStringLiteral("Русский язык"));
+        QVERIFY(first->hasChildren());
+        QCOMPARE(first->checkType(), qw::CheckType::None);
+        for (int i = 1; i < f->vst->rootNodeCount(); ++i)
+            QVERIFY(rec(f->vst->rootNode(i - 1)).Num < rec(f->vst->rootNode(i)).Num);
+
+        // The school's system has its own copies of the subjects.
+        f->SetMetaprogramID(2);
+        QVERIFY(f->vst->rootNodeCount() >= 12);
+        QVERIFY(rec(f->vst->rootNode(0)).ID != 1001);
+        f->SetEduStageID(2);
+        QCOMPARE(f->vst->rootNodeCount(), 0);
+    }
+
+    void singleSubject_data()
+    {
+        QTest::addColumn<int>("subject");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("a subject of the system") << 1004 << 1;
+        QTest::newRow("an intersubject programme") << 1091 << 0;
+        QTest::newRow("no such subject") << 987654 << 0;
+    }
+
+    void singleSubject()
+    {
+        QFETCH(int, subject);
+        QFETCH(int, expected);
+        TfrKrv3Subjects* f = frame();
+        QVERIFY(!f->singleSubject());
+        f->SetSubjectID(subject);
+        f->SetSingleSubject(true);
+        QCOMPARE(f->vst->rootNodeCount(), 12);  // the setters do not reload
+        f->Refresh();
+        QCOMPARE(f->vst->rootNodeCount(), expected);
+        if (expected)
+            QCOMPARE(rec(f->vst->rootNode(0)).ID, subject);
+    }
+
+    void lowerLevels()
+    {
+        TfrKrv3Subjects* f = frame();
+        qw::TreeNode* maths = child(f, nullptr, 1004);
+        QVERIFY(maths);
+        QCOMPARE(maths->childCount(), 5);
+        qw::TreeNode* numbers = maths->child(0);
+        QCOMPARE(rec(numbers).ID, 1110);
+        QCOMPARE(rec(numbers).OwnerID, 1004);
+        QCOMPARE(describe(f, numbers), QStringLiteral("3|Числа и величины|3"));
+        QCOMPARE(f->vst->text(numbers, 1), QStringLiteral("1"));
+        QCOMPARE(numbers->childCount(), 0);  // read on first expansion only
+        f->vst->expandNode(numbers);
+        QCOMPARE(numbers->childCount(), 4);
+        QList<int> ids;
+        for (int i = 0; i < numbers->childCount(); ++i)
+            ids << rec(numbers->child(i)).ID;
+        QCOMPARE(ids, (QList<int>{2024, 2025, 2026, 1191}));  // units and a subsection by number
+
+        qw::TreeNode* unit = numbers->child(2);
+        QCOMPARE(rec(unit).Kind, NodeKind::DE);
+        QCOMPARE(rec(unit).DETypeName, QStringLiteral("Дидактическая единица"));
+        QCOMPARE(f->vst->text(unit, 1), QStringLiteral("3"));
+        QCOMPARE(f->vst->text(unit, 2), QStringLiteral("Ф"));
+        QCOMPARE(f->vst->text(unit, 3), rec(unit).DEParallelName);
+        QVERIFY(!rec(unit).DEParallelName.isEmpty());
+        QCOMPARE(f->vst->treeModel()->imageIndex(unit, 0), 4);
+
+        f->vst->loadChildren(numbers->child(3));
+        qw::TreeNode* regional = child(f, numbers->child(3), 2191);
+        QVERIFY(regional);
+        QCOMPARE(f->vst->text(regional, 2), QStringLiteral("Р"));
+        QCOMPARE(f->vst->treeModel()->imageIndex(regional, 0), 15);
+        QCOMPARE(f->GetNodePath(numbers->child(3)),
+                 QStringLiteral("Математика\\Числа и величины\\Старинные меры величин\\"));
+        QCOMPARE(f->GetNodeFullNum(numbers->child(3)), QStringLiteral("4.1.4."));
+        QCOMPARE(f->GetNodePath(nullptr), QString());
+        QCOMPARE(f->GetNodeFullNum(nullptr), QString());
+    }
+
+    void unitChildren_data()
+    {
+        QTest::addColumn<QList<int>>("unitPath");
+        QTest::addColumn<int>("folder");  // -1: the unit's own children, else that child's
+        QTest::addColumn<QStringList>("expected");
+        const QList<int> measures{1004, 1110, 2026};
+        const QList<int> water{1005, 1115, 2038};
+        QTest::newRow("unit links, folders by kind")
+            << measures << -1
+            << QStringList{"14|4.1.1. Счёт предмето|10", "14|4.1.4.1. Старинные р|19", "14|4.2.1. Сложение и в|11",
+                           "29|Окружающий мир|1", "15|Выпускник научится|6", "11|Математика|8"};
+        QTest::newRow("subject folder") << measures << 3 << QStringList{"14|5.1.2. Вещество. Во|5"};
+        QTest::newRow("planned-results folder") << measures << 4 << QStringList{"16|2.1.3. читать, запис|7"};
+        QTest::newRow("core folder") << measures << 5 << QStringList{"22|3.1.1. Единицы длины|9"};
+        QTest::newRow("programme, results and core folders")
+            << water << -1
+            << QStringList{"31|Программа формирова|12", "15|Выпускник научится|6", "11|Естествознание|8"};
+        QTest::newRow("programme folder") << water << 0 << QStringList{"30|1.1.1. Бережное отно|14"};
+        QTest::newRow("core folder with two links")
+            << water << 2 << QStringList{"22|1.1.1. Растения|9", "22|1.1.2. Животные|9"};
+    }
+
+    void unitChildren()
+    {
+        QFETCH(QList<int>, unitPath);
+        QFETCH(int, folder);
+        QFETCH(QStringList, expected);
+        TfrKrv3Subjects* f = frame();
+        qw::TreeNode* unit = path(f, unitPath);
+        QVERIFY(unit);
+        qw::TreeNode* n = unit;
+        if (folder >= 0) {
+            QVERIFY(folder < unit->childCount());
+            n = unit->child(folder);
+            QVERIFY(n->hasChildren());
+            f->vst->loadChildren(n);
+        }
+        QCOMPARE(describeChildren(f, n, expected), expected);
+        for (int i = 0; i < n->childCount(); ++i)
+            QCOMPARE(n->child(i)->checkType(), qw::CheckType::None);
+    }
+
+    void linkFields()
+    {
+        TfrKrv3Subjects* f = frame();
+        qw::TreeNode* unit = path(f, {1004, 1110, 2026});
+        QVERIFY(unit);
+        const T3SubjectItem& link = rec(unit->child(1));
+        QCOMPARE(link.ID, 2191);
+        QCOMPARE(link.OwnerID, 2026);
+        QCOMPARE(link.LinkDir, std::uint8_t(1));
+        QCOMPARE(link.FullNum, QStringLiteral("4.1.4.1"));
+        QCOMPARE(f->vst->text(unit->child(1), 3), link.DEParallelName);
+        const T3SubjectItem& folder = rec(unit->child(4));
+        QCOMPARE(folder.ID, 2026);  // a results folder carries the unit and the group's tag
+        QCOMPARE(folder.Num, 1);
+        QCOMPARE(rec(unit->child(5)).ID, 3012);
+        QCOMPARE(rec(unit->child(5)).OwnerID, 2026);
+        QVERIFY(f->vst->text(unit->child(4), 1).isEmpty());
+    }
+
+    void unitWithoutLinksShowsNothing()
+    {
+        TfrKrv3Subjects* f = frame();
+        qw::TreeNode* numbers = path(f, {1004, 1110});
+        QVERIFY(numbers);
+        qw::TreeNode* unit = numbers->child(0);  // 2024, read with its links counted
+        QVERIFY(unit->hasChildren());
+        exec(QStringLiteral("delete from KRV3_DE_DELINKS where deid = 2024 or deidlink = 2024"));
+        exec(QStringLiteral("delete from KRV3_DE_VPTGLINKS where deid = 2024"));
+        exec(QStringLiteral("delete from KRV3_DE_CORELINKS where deid = 2024"));
+        QCOMPARE(f->vst->loadChildren(unit), 0);
+        QVERIFY(!unit->hasChildren());
+    }
+
+    void subjectAnnouncedFromAnyNode()
+    {
+        TfrKrv3Subjects* f = frame();
+        QSignalSpy spy(f, &TfrKrv3Tree::subjectChanged);
+        QCOMPARE(f->currentSubjectID(), 0);
+        qw::TreeNode* unit = path(f, {1005, 1115, 2038});
+        QVERIFY(unit);
+        qw::TreeNode* core = unit->child(2);
+        f->vst->loadChildren(core);
+        f->vst->setFocusedNode(core->child(1));
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.at(0).at(0).toInt(), 1005);
+        QCOMPARE(f->currentSubjectID(), 1005);
+        // Every change of the focused node is announced, the same subject too.
+        f->vst->setFocusedNode(unit);
+        QCOMPARE(spy.size(), 2);
+        QCOMPARE(spy.at(1).at(0).toInt(), 1005);
+        f->vst->setFocusedNode(f->vst->rootNode(0));
+        QCOMPARE(spy.last().at(0).toInt(), 1001);
+        f->Refresh();
+        QCOMPARE(f->currentSubjectID(), 1001);  // kept across reloads
+    }
+
+    void linksIntoAnotherSystemAreHidden()
+    {
+        // A unit of the school's system linked with a unit of the exemplary programme: each
+        // system shows only the subjects of its own (and the programmes, which have none).
+        const int copy = scalar(QStringLiteral("select d.id from KRV3_DE d join KRV3_EDUTREE t on t.id = d.treeid "
+                                               "join KRV3_EDUTREE r on r.id = t.rootid where r.metaprogramid = 2 "
+                                               "and r.name = 'Окружающий мир' and d.num = 3 and t.num = 1"));
+        QVERIFY(copy > 0);
+        exec(QStringLiteral("execute procedure KRV3_ADDDEDELINK(2026, %1)").arg(copy));
+        TfrKrv3Subjects* f = frame();
+        qw::TreeNode* unit = path(f, {1004, 1110, 2026});
+        QVERIFY(unit);
+        int subjectFolders = 0;
+        for (int i = 0; i < unit->childCount(); ++i)
+            subjectFolders += rec(unit->child(i)).Kind == NodeKind::DESubjectLinkFolder;
+        QCOMPARE(subjectFolders, 1);  // the exemplary programme's own "Окружающий мир" only
+    }
+
+    void announcedToTheMainWindow()
+    {
+        frmKrv3Main->FillSystemsMenu();
+        frmKrv3Main->BuildViews();
+        TfrKrv3Subjects* docked = nullptr;
+        for (const auto& w : frmKrv3Main->views().front()->Windows) {
+            if (w->WindowType == wtSubjects)
+                docked = qobject_cast<TfrKrv3Subjects*>(w->Frame);
+        }
+        QVERIFY(docked);
+        QCOMPARE(docked->metaprogramID(), 1);
+        QCOMPARE(docked->vst->rootNodeCount(), 12);
+        qw::TreeNode* unit = path(docked, {1005, 1115, 2038});
+        QVERIFY(unit);
+        qw::TreeNode* folder = unit->child(0);
+        docked->vst->loadChildren(folder);
+        docked->vst->setFocusedNode(folder->child(0));  // a link to a programme's unit
+        QCOMPARE(frmKrv3Main->currentSubjectID(), 1005);
+    }
+
+    void pickerCheckBoxes()
+    {
+        auto picker = newFrame(true, {2024});
+        TfrKrv3Subjects* f = picker.get();
+        QCOMPARE(f->vst->rootNode(0)->checkType(), qw::CheckType::None);
+        qw::TreeNode* maths = child(f, nullptr, 1004);
+        qw::TreeNode* numbers = maths->child(0);
+        QCOMPARE(numbers->checkType(), qw::CheckType::TriStateCheckBox);
+        f->vst->loadChildren(numbers);
+        qw::TreeNode* linked = numbers->child(0);
+        qw::TreeNode* free = numbers->child(1);
+        QCOMPARE(linked->checkType(), qw::CheckType::None);
+        QCOMPARE(free->checkType(), qw::CheckType::CheckBox);
+        QCOMPARE(numbers->child(3)->checkType(), qw::CheckType::TriStateCheckBox);  // the subsection
+        // Links below a unit are never picked.
+        f->vst->loadChildren(numbers->child(2));
+        QCOMPARE(numbers->child(2)->child(0)->checkType(), qw::CheckType::None);
+
+        f->vst->setCheckState(numbers, Qt::Checked);
+        QVERIFY(free->isChecked());
+        QVERIFY(!linked->isChecked());
+        QVERIFY(!maths->child(1)->isChecked());  // another section
+
+        // The caller changes what is linked: the loaded units follow.
+        f->LinkedIDs.clear();
+        f->AddLinkedID(2025);
+        f->RefreshCheckBoxes();
+        QCOMPARE(free->checkType(), qw::CheckType::None);
+        QVERIFY(!free->isChecked());
+        QCOMPARE(linked->checkType(), qw::CheckType::CheckBox);
+        QVERIFY(!linked->isChecked());
+        QVERIFY(numbers->child(2)->isChecked());  // a unit that stays pickable keeps its mark
+    }
+
+    void dockedWindowFrame()
+    {
+        std::unique_ptr<TfrKrv3Tree> f(CreateKrv3Frame(wtSubjects, nullptr));
+        auto* subjects = qobject_cast<TfrKrv3Subjects*>(f.get());
+        QVERIFY(subjects);
+        QVERIFY(subjects->editActions() == (TEditActions{2, 4, 5, 6, 7, 8, 9, 25, 31, 32}));
+        subjects->Initialize();
+        QCOMPARE(subjects->vst->rootNodeCount(), 0);
+        ApplyDockedFrameSettings(subjects, wtSubjects, 1);
+        QCOMPARE(subjects->eduStageID(), 1);
+        QCOMPARE(subjects->metaprogramID(), 1);
+        QCOMPARE(subjects->vst->rootNodeCount(), 12);
+    }
+
+    // ---- editing ----------------------------------------------------------------------------
+
+    void createSubjectSectionSubsectionAndUnit()
+    {
+        TfrKrv3Subjects* f = frame();
+        whenShown<TfrmFolderProperties>([](TfrmFolderProperties* d) {
+            QCOMPARE(d->windowTitle(), QStringLiteral("Создание предмета"));
+            d->leName->setText(QStringLiteral("Шахматы"));
+            d->btnOk->click();
+        });
+        f->DoEditAction(2);
+        QCOMPARE(f->vst->rootNodeCount(), 13);
+        qw::TreeNode* subject = f->vst->rootNode(12);
+        const int subjectId = rec(subject).ID;
+        QVERIFY(subjectId > 0);
+        QCOMPARE(rec(subject).Num, 13);
+        QCOMPARE(f->vst->focusedNode(), subject);
+        QCOMPARE(scalar(QStringLiteral("select num from KRV3_EDUTREE where id = %1 and metaprogramid = 1 and "
+                                       "itemtype = 1 and name = 'Шахматы'")
+                            .arg(subjectId)),
+                 13);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from KRV3_VPTGSETS where subjectid = %1").arg(subjectId)), 1);
+
+        // A section from the subject itself goes under it.
+        whenShown<TfrmFolderProperties>([](TfrmFolderProperties* d) {
+            QCOMPARE(d->edFolder->text(), QStringLiteral("Шахматы\\"));
+            QCOMPARE(d->lblFirst->text(), QStringLiteral("13."));
+            QCOMPARE(d->seNum->value(), 1);
+            d->leName->setText(QStringLiteral("Правила игры"));
+            d->btnOk->click();
+        });
+        f->DoEditAction(4);
+        QCOMPARE(subject->childCount(), 1);
+        qw::TreeNode* section = subject->child(0);
+        QCOMPARE(rec(section).Kind, NodeKind::Folder);
+        QCOMPARE(rec(section).Num, 1);
+        QCOMPARE(scalar(QStringLiteral("select nodetype from KRV3_EDUTREE where id = %1 and parentid = %2")
+                            .arg(rec(section).ID)
+                            .arg(subjectId)),
+                 2);
+
+        whenShown<TfrmFolderProperties>([](TfrmFolderProperties* d) {
+            QCOMPARE(d->edFolder->text(), QStringLiteral("Шахматы\\Правила игры\\"));
+            QCOMPARE(d->lblFirst->text(), QStringLiteral("13.1."));
+            d->leName->setText(QStringLiteral("Ходы фигур"));
+            d->btnOk->click();
+        });
+        f->DoEditAction(5);
+        QCOMPARE(section->childCount(), 1);
+        qw::TreeNode* subsection = section->child(0);
+        QCOMPARE(scalar(QStringLiteral("select nodetype from KRV3_EDUTREE where id = %1 and parentid = %2")
+                            .arg(rec(subsection).ID)
+                            .arg(rec(section).ID)),
+                 3);
+
+        whenShown<TfrmKrv3DEProperties>([](TfrmKrv3DEProperties* d) {
+            QCOMPARE(d->edLocation->text(), QStringLiteral("Шахматы\\Правила игры\\Ходы фигур\\"));
+            QCOMPARE(d->seNum->value(), 1);
+            d->memName->setPlainText(QStringLiteral("Ход конём"));
+            d->btnOk->click();
+        });
+        f->DoEditAction(6);
+        QCOMPARE(subsection->childCount(), 1);
+        qw::TreeNode* unit = subsection->child(0);
+        QCOMPARE(rec(unit).Kind, NodeKind::DE);
+        QCOMPARE(rec(unit).OwnerID, rec(subsection).ID);
+        QCOMPARE(f->vst->text(unit, 0), QStringLiteral("Ход конём"));
+        QCOMPARE(scalar(QStringLiteral("select treeid from KRV3_DE where id = %1 and name = 'Ход конём'")
+                            .arg(rec(unit).ID)),
+                 rec(subsection).ID);
+
+        // A second unit from the first one goes beside it with the next number.
+        whenShown<TfrmKrv3DEProperties>([](TfrmKrv3DEProperties* d) {
+            QCOMPARE(d->seNum->value(), 2);
+            d->memName->setPlainText(QStringLiteral("Рокировка"));
+            d->btnOk->click();
+        });
+        f->DoEditAction(6);
+        QCOMPARE(subsection->childCount(), 2);
+
+        // What was created reads back the same way.
+        const QList<int> ids{subjectId, rec(section).ID, rec(subsection).ID};
+        f->Refresh();
+        qw::TreeNode* again = path(f, ids);
+        QVERIFY(again);
+        const QStringList units{"9|Ход конём|4", "9|Рокировка|4"};
+        QCOMPARE(describeChildren(f, again, units), units);
+        QVERIFY(m_prompts.isEmpty());
+    }
+
+    void newItemsInAnUnreadLevelKeepTheOthers_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::newRow("unit") << 6;
+        QTest::newRow("subsection") << 5;
+    }
+
+    void newItemsInAnUnreadLevelKeepTheOthers()
+    {
+        // The section was never expanded: its units are read before the new item joins them.
+        QFETCH(int, code);
+        TfrKrv3Subjects* f = frame();
+        qw::TreeNode* section = child(f, nullptr, 1004)->child(1);  // 1111, four units
+        QVERIFY(section->childrenPending());
+        f->vst->setFocusedNode(section);
+        if (code == 6) {
+            whenShown<TfrmKrv3DEProperties>([](TfrmKrv3DEProperties* d) {
+                QCOMPARE(d->seNum->value(), 5);
+                d->memName->setPlainText(QStringLiteral("Деление с остатком"));
+                d->btnOk->click();
+            });
+        } else {
+            whenShown<TfrmFolderProperties>([](TfrmFolderProperties* d) {
+                QCOMPARE(d->seNum->value(), 5);
+                d->leName->setText(QStringLiteral("Устные вычисления"));
+                d->btnOk->click();
+            });
+        }
+        f->DoEditAction(static_cast<TEditAction>(code));
+        QCOMPARE(section->childCount(), 5);
+        QCOMPARE(rec(section->child(0)).ID, 2027);
+        QCOMPARE(rec(section->child(4)).Num, 5);
+        QCOMPARE(f->vst->focusedNode(), section->child(4));
+    }
+
+    void newItemsNeedTheRightFocus_data()
+    {
+        QTest::addColumn<QList<int>>("focusPath");
+        QTest::addColumn<int>("code");
+        QTest::newRow("subsection under a subject") << QList<int>{1004} << 5;
+        QTest::newRow("subsection under a unit") << QList<int>{1004, 1110, 2024} << 5;
+        QTest::newRow("section beside a link") << QList<int>{1004, 1110, 2026, 2024} << 4;
+        QTest::newRow("unit under a subject") << QList<int>{1004} << 6;
+        QTest::newRow("unit under a link") << QList<int>{1004, 1110, 2026, 2024} << 6;
+        QTest::newRow("unit links from a section") << QList<int>{1004, 1110} << 7;
+        QTest::newRow("core links from a folder") << QList<int>{1004, 1110, 2026, 3012} << 9;
+        QTest::newRow("edit a link") << QList<int>{1004, 1110, 2026, 2024} << 0;
+        QTest::newRow("move a section") << QList<int>{1004, 1110} << 31;
+        QTest::newRow("nothing focused") << QList<int>{} << 6;
+    }
+
+    void newItemsNeedTheRightFocus()
+    {
+        QFETCH(QList<int>, focusPath);
+        QFETCH(int, code);
+        TfrKrv3Subjects* f = frame();
+        if (!focusPath.isEmpty()) {
+            qw::TreeNode* n = path(f, focusPath);
+            QVERIFY(n);
+            f->vst->setFocusedNode(n);
+        }
+        const int before = f->vst->totalCount();
+        const int rows = scalar(QStringLiteral("select count(*) from KRV3_EDUTREE")) +
+                         scalar(QStringLiteral("select count(*) from KRV3_DE"));
+        QVERIFY(noDialog([&] { f->DoEditAction(static_cast<TEditAction>(code)); }));
+        QCOMPARE(f->vst->totalCount(), before);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from KRV3_EDUTREE")) +
+                     scalar(QStringLiteral("select count(*) from KRV3_DE")),
+                 rows);
+    }
+
+    void editItems_data()
+    {
+        QTest::addColumn<QList<int>>("focusPath");
+        QTest::addColumn<QString>("check");  // reads the stored name back
+        QTest::newRow("subject") << QList<int>{1004} << "select name from KRV3_EDUTREE where id = 1004";
+        QTest::newRow("section") << QList<int>{1004, 1110} << "select name from KRV3_EDUTREE where id = 1110";
+        QTest::newRow("unit") << QList<int>{1004, 1110, 2025} << "select name from KRV3_DE where id = 2025";
+    }
+
+    void editItems()
+    {
+        QFETCH(QList<int>, focusPath);
+        QFETCH(QString, check);
+        TfrKrv3Subjects* f = frame();
+        qw::TreeNode* n = path(f, focusPath);
+        QVERIFY(n);
+        f->vst->setFocusedNode(n);
+        const T3SubjectItem before = rec(n);
+        const QString name = QStringLiteral("Новое название");
+        if (before.Kind == NodeKind::DE) {
+            whenShown<TfrmKrv3DEProperties>([&](TfrmKrv3DEProperties* d) {
+                QCOMPARE(d->memName->toPlainText(), before.Name);
+                QCOMPARE(d->edLocation->text(), QStringLiteral("Математика\\Числа и величины\\"));
+                d->memName->setPlainText(name);
+                d->btnOk->click();
+            });
+        } else {
+            whenShown<TfrmFolderProperties>([&](TfrmFolderProperties* d) {
+                QCOMPARE(d->leName->text(), before.Name);
+                QCOMPARE(d->edFolder->text(), before.Kind == NodeKind::Subject ? QString()
+                                                                               : QStringLiteral("Математика\\"));
+                d->leName->setText(name);
+                d->btnOk->click();
+            });
+        }
+        f->DoEditAction(0);
+        QCOMPARE(rec(n).Name, name);
+        QCOMPARE(rec(n).ID, before.ID);
+        QCOMPARE(rec(n).Num, before.Num);
+        qw::Transaction tr(&dmKrv3->IBDatabase1);
+        qw::SqlCommand q(&dmKrv3->IBDatabase1, &tr);
+        q.setSql(check);
+        q.execQuery();
+        QCOMPARE(q.field(0).asString(), name);
+        q.close();
+        tr.commit();
+        QVERIFY(m_prompts.isEmpty());
+    }
+
+    void cancelledDialogChangesNothing()
+    {
+        TfrKrv3Subjects* f = frame();
+        qw::TreeNode* n = path(f, {1004, 1110});
+        f->vst->setFocusedNode(n);
+        whenShown<TfrmFolderProperties>([](TfrmFolderProperties* d) {
+            d->leName->setText(QStringLiteral("Не сохранять"));
+            d->Button2->click();
+        });
+        f->DoEditAction(0);
+        QCOMPARE(rec(n).Name, QStringLiteral("Числа и величины"));
+        whenShown<TfrmFolderProperties>([](TfrmFolderProperties* d) { d->Button2->click(); });
+        f->DoEditAction(5);
+        QCOMPARE(n->childCount(), 4);
+    }
+
+    void failedWriteIsReported()
+    {
+        // A section renumbered onto its neighbour's number: the database refuses it.
+        TfrKrv3Subjects* f = frame();
+        qw::TreeNode* n = path(f, {1004, 1111});
+        f->vst->setFocusedNode(n);
+        whenShown<TfrmFolderProperties>([](TfrmFolderProperties* d) {
+            d->seNum->setValue(1);
+            d->btnOk->click();
+        });
+        f->DoEditAction(0);
+        QCOMPARE(m_prompts.size(), 1);
+        QCOMPARE(m_prompts[0].caption, QStringLiteral("Ошибка"));
+        QVERIFY(m_prompts[0].text.startsWith(QStringLiteral("Текст ошибки: ")));
+        QVERIFY(m_prompts[0].text.size() > 14);
+        QCOMPARE(rec(n).Num, 2);  // the tree keeps what it showed
+        QCOMPARE(scalar(QStringLiteral("select num from KRV3_EDUTREE where id = 1111")), 2);
+    }
+
+    void deleteItemsAndLinks_data()
+    {
+        QTest::addColumn<QList<int>>("focusPath");  // ids from the top; -n: the n-th child (from 1)
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("gone");          // counts 0 afterwards
+        QTest::addColumn<int>("parentChildrenAfter");  // -1: the parent itself went
+        QTest::newRow("unit") << QList<int>{1004, 1110, 2026}
+                              << "Вы действительно хотите удалить элемент \r\"Единицы величин: масса, время, длина, "
+                                 "площадь\"?\rВсе связанные с этим элементом данные будут потеряны!"
+                              << "select count(*) from KRV3_DE d where d.id = 2026 or exists (select 1 from "
+                                 "KRV3_DE_DELINKS l where l.deid = 2026 or l.deidlink = 2026) or exists (select 1 "
+                                 "from KRV3_DE_VPTGLINKS v where v.deid = 2026) or exists (select 1 from "
+                                 "KRV3_DE_CORELINKS c where c.deid = 2026)"
+                              << 3;
+        QTest::newRow("unit link") << QList<int>{1004, 1110, 2026, 2024} << "Удалить выделенную связь?"
+                                   << "select count(*) from KRV3_DE_DELINKS where deid = 2026 and deidlink = 2024"
+                                   << 5;
+        QTest::newRow("link in a subject folder, the folder stays")
+            << QList<int>{1004, 1110, 2026, 1005, 2037} << "Удалить выделенную связь?"
+            << "select count(*) from KRV3_DE_DELINKS where deid = 2026 and deidlink = 2037" << 0;
+        QTest::newRow("last planned-result link, its folder goes")
+            << QList<int>{1004, 1110, 2026, -5, 5203} << "Удалить выделенную связь?"
+            << "select count(*) from KRV3_DE_VPTGLINKS where deid = 2026 and vptgid = 5203" << -1;
+        QTest::newRow("last core link, its folder goes")
+            << QList<int>{1004, 1110, 2026, 3012, 3026} << "Удалить выделенную связь?"
+            << "select count(*) from KRV3_DE_CORELINKS where deid = 2026 and coreid = 3026" << -1;
+        QTest::newRow("one of two core links")
+            << QList<int>{1005, 1115, 2038, 3027, 3030} << "Удалить выделенную связь?"
+            << "select count(*) from KRV3_DE_CORELINKS where deid = 2038 and coreid = 3030" << 1;
+        QTest::newRow("link to a programme's unit")
+            << QList<int>{1005, 1115, 2038, 1091, 2196} << "Удалить выделенную связь?"
+            << "select count(*) from KRV3_DE_DELINKS where deid = 2196 and deidlink = 2038" << 0;
+        QTest::newRow("section")
+            << QList<int>{1004, 1110}
+            << "Вы действительно хотите удалить раздел \r\"Числа и величины\"?\rВсе связанные с этим элементом "
+               "данные будут потеряны!"
+            << "select count(*) from KRV3_DE where id in (2024, 2025, 2026, 2191)" << 4;
+        QTest::newRow("subject")
+            << QList<int>{1004}
+            << "Вы действительно хотите удалить предмет \r\"Математика\"?\rВсе связанные с этим элементом данные "
+               "будут потеряны!"
+            << "select count(*) from KRV3_EDUTREE where rootid = 1004" << -2;
+    }
+
+    void deleteItemsAndLinks()
+    {
+        QFETCH(QList<int>, focusPath);
+        QFETCH(QString, question);
+        QFETCH(QString, gone);
+        QFETCH(int, parentChildrenAfter);
+        TfrKrv3Subjects* f = frame();
+        qw::TreeNode* n = nullptr;
+        for (int id : focusPath) {
+            if (id < 0) {
+                n = n->child(-id - 1);
+                f->vst->loadChildren(n);
+            } else {
+                n = child(f, n, id);
+            }
+            QVERIFY(n);
+        }
+        qw::TreeNode* parent = n->parent();
+        qw::TreeNode* grandParent = parent ? parent->parent() : nullptr;
+        const int parentSiblings = grandParent ? grandParent->childCount() : -1;
+        const int sets = scalar(QStringLiteral("select count(*) from KRV3_VPTGSETS"));
+        f->vst->setFocusedNode(n);
+
+        // "No" keeps everything.
+        m_answer = QMessageBox::No;
+        const int before = f->vst->totalCount();
+        f->DoEditAction(1);
+        QCOMPARE(m_prompts.size(), 1);
+        QCOMPARE(m_prompts[0].caption, QStringLiteral("Запрос"));
+        QCOMPARE(m_prompts[0].text, question);
+        QCOMPARE(m_prompts[0].icon, QMessageBox::Question);
+        QCOMPARE(f->vst->totalCount(), before);
+        QVERIFY(scalar(gone) > 0);
+
+        m_answer = QMessageBox::Yes;
+        f->DoEditAction(1);
+        QCOMPARE(m_prompts.size(), 2);  // no error followed
+        QCOMPARE(scalar(gone), 0);
+        if (parentChildrenAfter == -2) {
+            QCOMPARE(f->vst->rootNodeCount(), 11);
+            // The subject's planned results went with it.
+            QCOMPARE(scalar(QStringLiteral("select count(*) from KRV3_VPTGSETS where subjectid = 1004")), 0);
+        } else if (parentChildrenAfter == -1) {
+            QCOMPARE(grandParent->childCount(), parentSiblings - 1);
+        } else {
+            QCOMPARE(parent->childCount(), parentChildrenAfter);
+            // Nothing but the item and what belongs to it: every planned-results set stays.
+            QCOMPARE(scalar(QStringLiteral("select count(*) from KRV3_VPTGSETS")), sets);
+        }
+    }
+
+    void linkUnitsThroughThePicker()
+    {
+        TfrKrv3Subjects* f = frame();
+        qw::TreeNode* unit = path(f, {1004, 1110, 2025});
+        QVERIFY(unit);
+        QCOMPARE(unit->childCount(), 3);  // two results folders and a core folder
+        f->vst->setFocusedNode(unit);
+        QStringList pickerState;
+        whenShown<TfrmKrv3BrowseContainer>([&](TfrmKrv3BrowseContainer* d) {
+            QCOMPARE(d->windowTitle(), QStringLiteral("Обзор дидактических единиц"));
+            auto* picker = qobject_cast<TfrKrv3Subjects*>(d->Frame);
+            QVERIFY(picker);
+            QVERIFY(picker->checkMode());
+            QCOMPARE(picker->metaprogramID(), 1);
+            QVERIFY(picker->IsLinkedID(2025));
+            qw::TreeNode* numbers = path(picker, {1004, 1110});
+            for (int i = 0; i < numbers->childCount(); ++i)
+                pickerState << QStringLiteral("%1:%2").arg(rec(numbers->child(i)).ID).arg(int(numbers->child(i)->checkType()));
+            picker->vst->setCheckState(numbers->child(0), Qt::Checked);          // unit 2024
+            picker->vst->setCheckState(path(picker, {1004, 1111}), Qt::Checked);  // a whole section
+            picker->vst->setCheckState(path(picker, {1005, 1115})->child(0), Qt::Checked);
+            d->btnOk->click();
+        });
+        f->DoEditAction(7);
+        // The unit itself cannot be picked; the subsection carries a tri-state box.
+        QCOMPARE(pickerState, (QStringList{"2024:1", "2025:0", "2026:1", "1191:2"}));
+        QCOMPARE(linkCount(2025, 2024), 1);
+        QCOMPARE(linkCount(2025, 2027), 1);
+        QCOMPARE(linkCount(2025, 2030), 1);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from KRV3_DE_DELINKS where deid = 2025")), 6);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from KRV3_DE_DELINKS where deidlink in (1111, 1115)")), 0);
+        QVERIFY(m_prompts.isEmpty());
+
+        // The unit's children were read again: five links, a subject folder, the old folders.
+        QCOMPARE(rec(unit->child(0)).ID, 2024);
+        QCOMPARE(rec(unit->child(0)).LinkDir, std::uint8_t(0));
+        QCOMPARE(unit->childCount(), 9);
+        QCOMPARE(rec(unit->child(5)).Kind, NodeKind::DESubjectLinkFolder);
+        QCOMPARE(rec(unit->child(5)).ID, 1005);
+
+        // And from the other end.
+        qw::TreeNode* other = path(f, {1004, 1111, 2027});
+        QVERIFY(other);
+        const QStringList links{"14|4.1.3. Единицы величин|10", "14|4.1.2. Сравнение|11"};  // 2027 made the first
+        QCOMPARE(describeChildren(f, other, links).mid(0, 2), links);
+    }
+
+    void linkPickerCancelledOrEmpty_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("nothing checked") << true;
+    }
+
+    void linkPickerCancelledOrEmpty()
+    {
+        QFETCH(bool, accept);
+        TfrKrv3Subjects* f = frame();
+        qw::TreeNode* unit = path(f, {1004, 1110, 2026});
+        f->vst->setFocusedNode(unit);
+        const QStringList before = describeChildren(f, unit);
+        const int links = scalar(QStringLiteral("select count(*) from KRV3_DE_DELINKS"));
+        whenShown<TfrmKrv3BrowseContainer>([accept](TfrmKrv3BrowseContainer* d) {
+            auto* picker = static_cast<TfrKrv3Subjects*>(d->Frame);
+            // Already linked units and the unit itself have no box.
+            qw::TreeNode* numbers = path(picker, {1004, 1110});
+            QCOMPARE(numbers->child(0)->checkType(), qw::CheckType::None);
+            QCOMPARE(numbers->child(2)->checkType(), qw::CheckType::None);
+            QCOMPARE(numbers->child(1)->checkType(), qw::CheckType::CheckBox);
+            QCOMPARE(path(picker, {1005, 1115})->child(1)->checkType(), qw::CheckType::None);  // 2037
+            (accept ? d->btnOk : d->btnCancel)->click();
+        });
+        f->DoEditAction(7);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from KRV3_DE_DELINKS")), links);
+        f->vst->loadChildren(unit);
+        QCOMPARE(describeChildren(f, unit), before);
+    }
+
+    void linkCoreThroughThePicker()
+    {
+        TfrKrv3Subjects* f = frame();
+        qw::TreeNode* unit = path(f, {1004, 1110, 2025});
+        f->vst->setFocusedNode(unit);
+        whenShown<TfrmKrv3BrowseContainer>([](TfrmKrv3BrowseContainer* d) {
+            QCOMPARE(d->windowTitle(), QStringLiteral("Обзор фундаментального ядра"));
+            TfrKrv3Tree* picker = d->Frame;
+            QVERIFY(picker && picker->checkMode());
+            // Read the whole core, then tick an element and a whole folder of elements.
+            for (qw::TreeNode* n = picker->vst->firstNode(); n; n = picker->vst->nextNode(n))
+                picker->vst->loadChildren(n);
+            for (qw::TreeNode* n : picker->vst->nodes()) {
+                const T3CoreItem* r = n->recordIf<T3CoreItem>();
+                if (r && (r->ID == 3015 || r->ID == 3017))
+                    picker->vst->setCheckState(n, Qt::Checked);
+            }
+            d->btnOk->click();
+        });
+        f->DoEditAction(9);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from KRV3_DE_CORELINKS where deid = 2025 and coreid in "
+                                       "(3015, 3018, 3019)")),
+                 3);
+        // The folder was not linked with its own identifier.
+        QCOMPARE(scalar(QStringLiteral("select count(*) from KRV3_DE_CORELINKS where deid = 2025")), 4);
+        qw::TreeNode* folder = unit->child(unit->childCount() - 1);
+        QCOMPARE(rec(folder).Kind, NodeKind::DECoreFolder);
+        f->vst->loadChildren(folder);
+        QCOMPARE(folder->childCount(), 4);
+        QVERIFY(m_prompts.isEmpty());
+    }
+
+    void moveSubjects_data()
+    {
+        QTest::addColumn<int>("focus");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QList<int>>("firstIds");
+        QTest::newRow("up") << 3 << 31 << QList<int>{1001, 1002, 1004, 1003, 1005};
+        QTest::newRow("down") << 0 << 32 << QList<int>{1002, 1001, 1003, 1004, 1005};
+        QTest::newRow("the first up") << 0 << 31 << QList<int>{1001, 1002, 1003, 1004, 1005};
+    }
+
+    void moveSubjects()
+    {
+        QFETCH(int, focus);
+        QFETCH(int, code);
+        QFETCH(QList<int>, firstIds);
+        TfrKrv3Subjects* f = frame();
+        // Gaps in the stored numbers are closed by any move.
+        exec(QStringLiteral("update KRV3_EDUTREE set num = num * 10 where parentid is null and metaprogramid = 1"));
+        f->Refresh();
+        qw::TreeNode* n = f->vst->rootNode(focus);
+        f->vst->setFocusedNode(n);
+        f->DoEditAction(static_cast<TEditAction>(code));
+        QCOMPARE(f->vst->focusedNode(), n);
+        QList<int> shown, nums;
+        for (int i = 0; i < 5; ++i) {
+            shown << rec(f->vst->rootNode(i)).ID;
+            nums << rec(f->vst->rootNode(i)).Num;
+        }
+        QCOMPARE(shown, firstIds);
+        QCOMPARE(nums, (QList<int>{1, 2, 3, 4, 5}));
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(scalar(QStringLiteral("select num from KRV3_EDUTREE where id = %1").arg(firstIds[i])), i + 1);
+        QCOMPARE(scalar(QStringLiteral("select max(num) from KRV3_EDUTREE where parentid is null and "
+                                       "metaprogramid = 1")),
+                 12);
+        f->Refresh();
+        shown.clear();
+        for (int i = 0; i < 5; ++i)
+            shown << rec(f->vst->rootNode(i)).ID;
+        QCOMPARE(shown, firstIds);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    TestKrv3Subjects subjects;
+    return QTest::qExec(&subjects, argc, argv);
+}
+
+#include "tst_krv3_subjects.moc"
