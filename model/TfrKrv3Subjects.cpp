@@ -1,5 +1,7 @@
 #include "model/TfrKrv3Subjects.h"
 
+#include "model/Krv3Reads.h"
+
 #include "model/BrowseForLink.h"
 #include "model/Krv3Frames.h"
 #include "model/TdmKrv3.h"
@@ -97,18 +99,14 @@ TfrKrv3Subjects::~TfrKrv3Subjects() = default;
 void TfrKrv3Subjects::ReadRows(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind,
                                const std::function<void(qw::SqlCommand&)>& Row)
 {
-    qw::SqlCommand& q = dmKrv3->IBSQL1;
-    q.close();
-    q.setSql(Sql);
-    q.clearParams();
-    if (Bind)
-        Bind(q);
-    q.execQuery();
-    while (!q.eof()) {
-        Row(q);
-        q.next();
-    }
-    q.close();
+    Krv3ReadRows(
+        Sql,
+        [&](qw::SqlCommand& q) {
+            q.clearParams();
+            if (Bind)
+                Bind(q);
+        },
+        Row);
 }
 
 qw::TreeNode* TfrKrv3Subjects::AddNode(qw::TreeNode* Parent, const T3SubjectItem& Item, bool HasChildren)
@@ -141,7 +139,6 @@ void TfrKrv3Subjects::LoadFirstLevel()
     QString sql = kFirstLevel;
     if (SingleSubject)
         sql += QStringLiteral("\n where id = ?subjectid");
-    dmKrv3->trnMain.startIfNeeded();
     vst->beginUpdate();
     try {
         ReadRows(
@@ -170,13 +167,11 @@ void TfrKrv3Subjects::LoadFirstLevel()
         throw;
     }
     vst->endUpdate();
-    dmKrv3->trnMain.commit();
 }
 
 void TfrKrv3Subjects::vstInitChildren(qw::TreeNode* Node)
 {
     const std::uint8_t kind = Node->record<T3SubjectItem>().Kind;
-    dmKrv3->trnMain.startIfNeeded();
     switch (kind) {
     case NodeKind::Subject:
     case NodeKind::Folder:
@@ -259,7 +254,6 @@ void TfrKrv3Subjects::vstInitChildren(qw::TreeNode* Node)
     default:
         break;  // no other kind has children
     }
-    dmKrv3->trnMain.commit();
 }
 
 void TfrKrv3Subjects::LoadNextLevel(qw::TreeNode* Node)
