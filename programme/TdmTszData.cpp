@@ -1,0 +1,90 @@
+#include "programme/TdmTszData.h"
+
+TdmTszData* dmTszData = nullptr;
+
+const QString TdmTszData::SqlGetChapters = QStringLiteral("select * from TSZ_GETCHAPTERS(?programid)");
+const QString TdmTszData::SqlGetParas = QStringLiteral("select * from TSZ_GETPARAS(?chapterid)");
+const QString TdmTszData::SqlGetBlocks = QStringLiteral("select * from TSZ_GETTSZBLOCKS(?programid, ?paraid)");
+const QString TdmTszData::SqlGetBlockReports = QStringLiteral("select * from TSZ_GETBLOCKREPORTS(?blockid)");
+const QString TdmTszData::SqlVarU = QStringLiteral("execute procedure TSZ_VAR_U(?id, ?atext)");
+const QString TdmTszData::SqlSetBlockRepData =
+    QStringLiteral("execute procedure TSZ_SETBLOCKREPDATA(?blockid, ?reportdata)");
+const QString TdmTszData::SqlRepMain = QStringLiteral(
+    "select b.id, b.name, b.num, b.invartext, b.vartext,\n"
+    "       p.num as paranum, p.name as paraname,\n"
+    "       c.num as chapternum, c.name as chaptername from tsz_tszblocks b\n"
+    "join tsz_paras p on p.id = b.paraid\n"
+    "join tsz_chapters c on c.id = p.chapterid\n"
+    "where (b.programid = ?programid)\n"
+    "order by c.num, p.num, b.num");
+const QString TdmTszData::SqlVarsText = QStringLiteral("select invartext, vartext from TSZ_TSZBLOCKS\nwhere id = :id");
+
+TdmTszData::TdmTszData(QObject* owner)
+    : QObject(owner)
+{
+    setObjectName(QStringLiteral("dmTszData"));
+    IBDatabase1.setDatabaseName(QStringLiteral("localhost:tsz1"));
+    IBDatabase1.setDefaultTransaction(&trnTszMain);
+    trnTszMain.setDatabase(&IBDatabase1);
+    trnTszMain.setDefaultAction(qw::Transaction::Action::Rollback);
+    IBSQL1.setDatabase(&IBDatabase1);
+    IBSQL1.setTransaction(&trnTszMain);
+    IBSQL2.setDatabase(&IBDatabase1);
+    IBSQL2.setTransaction(&trnTszMain);
+    qryRepMain.setDatabase(&IBDatabase1);
+    qryRepMain.setTransaction(&trnTszMain);
+    qryRepMain.setSql(SqlRepMain);
+    qryRepMain.setParam(QStringLiteral("programid"), ProgramID);
+}
+
+TdmTszData::~TdmTszData()
+{
+    IBDatabase1.disconnect();
+}
+
+void TdmTszData::Commit()
+{
+    if (trnTszMain.active())
+        trnTszMain.commit();
+}
+
+void TdmTszData::runWrite(const QString& sql, const QString& idName, int id, const QString& blobName,
+                          const QByteArray& blob)
+{
+    StartTransaction();
+    try {
+        IBSQL1.close();
+        IBSQL1.setSql(sql);
+        IBSQL1.setParam(idName, id);
+        IBSQL1.setParam(blobName, blob);
+        IBSQL1.execQuery();
+        trnTszMain.commit();
+    } catch (...) {
+        // Nothing of a failed write may reach the database with a later commit.
+        if (trnTszMain.active()) {
+            try {
+                trnTszMain.rollback();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+}
+
+void TdmTszData::SaveVariant(int BlockID, const QByteArray& Rtf)
+{
+    runWrite(SqlVarU, QStringLiteral("id"), BlockID, QStringLiteral("atext"), Rtf);
+}
+
+void TdmTszData::SetBlockReportData(int BlockID, const QByteArray& Pages)
+{
+    runWrite(SqlSetBlockRepData, QStringLiteral("blockid"), BlockID, QStringLiteral("reportdata"), Pages);
+}
+
+void TdmTszData::RomanNumeral(int N, QString& S)
+{
+    static const char* const numerals[] = {"0", "I", "II", "III", "IV", "V", "VI",
+                                           "VII", "VIII", "IX", "X", "XI", "XII"};
+    if (N >= 0 && N <= 12)
+        S = QString::fromLatin1(numerals[N]);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/db/Database.h"
+#include "platform/db/SqlCommand.h"
+#include "platform/db/Transaction.h"
+#include "platform/report/PreparedReport.h"
+#include "platform/report/ReportTemplate.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <memory>
+
+class TdmTszData;
+namespace qw {
+class QueryDataSource;
+}
+
+// The curriculum-model database that blocks draw their reports from (only read), the
+// report a block's stored template is loaded into, and the block preview report.
+class TdmTszReports : public QObject {
+    Q_OBJECT
+
+public:
+    TdmTszReports(TdmTszData* data, QObject* owner = nullptr);
+    ~TdmTszReports() override;
+
+    qw::Database dbReport;
+    qw::Transaction trnReport;  // commits when the database closes
+    qw::SqlCommand IBSQL1;      // the model statements of the insertion routines
+
+    // The block's own report: the template last loaded and the pages it prepared.
+    qw::ReportTemplate Rep1;
+    qw::PreparedReport Rep1Pages;
+
+    // The block preview: both texts of one block, read from the programme database.
+    qw::ReportTemplate RepPreview;
+    std::unique_ptr<qw::QueryDataSource> frxVarsText;
+
+    // Prepares the block preview of the saved texts of a block.
+    qw::PreparedReport PrepareBlockPreview(int BlockID);
+
+    // Loads a stored template into Rep1 and prepares it against the model database. The
+    // template's own queries run in a read-only transaction, so a template can read the
+    // model and never change it. Throws ReportError when the model database is not
+    // connected or the template is broken, and the database's error when a query fails.
+    void PrepareBlockReport(const QByteArray& Form);
+
+    static qw::ReportTemplate BuildRepPreview();
+
+private:
+    TdmTszData* m_data;
+};
+
+extern TdmTszReports* dmTszReports;

@@ -1,0 +1,888 @@
+#include "programme/TfrmTszMain.h"
+
+#include "model/TfrmLogin.h"
+#include "platform/db/DbError.h"
+#include "platform/report/ReportError.h"
+#include "platform/report/ReportExporter.h"
+#include "platform/report/ReportPreview.h"
+#include "platform/richtext/RichEdit.h"
+#include "platform/richtext/RichEditActions.h"
+#include "platform/ui/AppPaths.h"
+#include "platform/ui/Messages.h"
+#include "programme/TdmTszData.h"
+#include "programme/TdmTszReports.h"
+#include "programme/TfrSetupConnection.h"
+#include "programme/TfrmSetupConnections.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <QStyledItemDelegate>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+TfrmTszMain* frmTszMain = nullptr;
+
+namespace {
+
+// Light colours that tell the chapters apart.
+const QColor kChapterColors[] = {QColor(0xdc, 0xe8, 0xf5), QColor(0xe3, 0xf1, 0xdc), QColor(0xf6, 0xed, 0xd7),
+                                 QColor(0xee, 0xe2, 0xf2), QColor(0xf5, 0xde, 0xde)};
+
+QString errorText(const std::exception& e)
+{
+    if (const auto* db = dynamic_cast<const qw::DbError*>(&e))
+        return db->message();
+    if (const auto* rep = dynamic_cast<const qw::ReportError*>(&e))
+        return rep->message();
+    return QString::fromUtf8(e.what());
+}
+
+// Small pictures for the formatting buttons of the variant tool bar.
+QIcon glyphIcon(const QString& glyph, bool bold, bool italic, bool underline, bool strike)
+{
+    QPixmap pm(24, 24);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QFont f(QStringLiteral("Liberation Serif"));
+    f.setPixelSize(18);
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    f.setStrikeOut(strike);
+    p.setFont(f);
+    p.setPen(QColor(0x20, 0x20, 0x20));
+    p.drawText(pm.rect(), Qt::AlignCenter, glyph);
+    return QIcon(pm);
+}
+
+// Lines of a paragraph aligned left (0), centred (1), right (2), or a bulleted list (3).
+QIcon paragraphIcon(int kind)
+{
+    QPixmap pm(24, 24);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QPen(QColor(0x20, 0x20, 0x20), 2));
+    const int widths[] = {16, 10, 16, 12};
+    for (int i = 0; i < 4; ++i) {
+        const int y = 5 + i * 5;
+        if (kind == 3) {
+            p.drawPoint(4, y);
+            p.drawLine(8, y, 20, y);
+            continue;
+        }
+        const int w = widths[i];
+        const int x = kind == 0 ? 3 : kind == 1 ? (24 - w) / 2 : 21 - w;
+        p.drawLine(x, y, x + w, y);
+    }
+    return QIcon(pm);
+}
+
+// Copy (0): two sheets; paste (1): a sheet on a clipboard; cut (2): scissors.
+QIcon clipboardIcon(int kind)
+{
+    QPixmap pm(24, 24);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x20, 0x20, 0x20), 1.5));
+    if (kind == 0) {
+        p.setBrush(QColor(0xf0, 0xf0, 0xf0));
+        p.drawRect(QRectF(4.5, 3.5, 10, 13));
+        p.drawRect(QRectF(9.5, 7.5, 10, 13));
+    } else if (kind == 1) {
+        p.setBrush(QColor(0xd8, 0xb8, 0x80));
+        p.drawRoundedRect(QRectF(4.5, 4.5, 13, 16), 2, 2);
+        p.setBrush(QColor(0xfa, 0xfa, 0xfa));
+        p.drawRect(QRectF(10.5, 9.5, 9, 11));
+        p.setBrush(QColor(0x60, 0x60, 0x60));
+        p.drawRect(QRectF(8.5, 2.5, 5, 3));
+    } else {
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(4, 15, 6, 6));
+        p.drawEllipse(QRectF(14, 15, 6, 6));
+        p.drawLine(QPointF(9, 15.5), QPointF(16, 3));
+        p.drawLine(QPointF(15, 15.5), QPointF(8, 3));
+    }
+    return QIcon(pm);
+}
+
+// A push button whose caption wraps to the width it is given, for long block names.
+class WrappingButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override
+    {
+        const QRect r = fontMetrics().boundingRect(QRect(0, 0, std::max(20, w - 2 * kPad), 10000),
+                                                   Qt::TextWordWrap, text());
+        return r.height() + 2 * kPad;
+    }
+    QSize sizeHint() const override { return QSize(160, heightForWidth(160)); }
+    QSize minimumSizeHint() const override { return QSize(60, fontMetrics().height() + 2 * kPad); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter p(this);
+        QStyleOptionButton opt;
+        initStyleOption(&opt);
+        opt.text.clear();
+        p.drawControl(QStyle::CE_PushButton, opt);
+        p.setPen(palette().color(QPalette::ButtonText));
+        p.drawText(rect().adjusted(kPad, kPad, -kPad, -kPad), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter,
+                   text());
+    }
+
+private:
+    static constexpr int kPad = 6;
+};
+
+// Rows of the chapter list are as high as their wrapped captions at the column's width.
+class WrappingRowsDelegate : public QStyledItemDelegate {
+public:
+    explicit WrappingRowsDelegate(QTreeWidget* tree)
+        : QStyledItemDelegate(tree)
+        , m_tree(tree)
+    {
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt(option);
+        opt.rect = QRect(0, 0, std::max(40, m_tree->viewport()->width()), 10000);
+        opt.features |= QStyleOptionViewItem::WrapText;
+        return QStyledItemDelegate::sizeHint(opt, index);
+    }
+
+private:
+    QTreeWidget* m_tree;
+};
+
+// Lays the rows out again when the list's width changes, so the captions wrap anew.
+class RelayoutOnResize : public QObject {
+public:
+    explicit RelayoutOnResize(QTreeWidget* tree)
+        : QObject(tree)
+        , m_tree(tree)
+    {
+        tree->viewport()->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Resize)
+            m_tree->doItemsLayout();
+        return false;
+    }
+
+private:
+    QTreeWidget* m_tree;
+};
+
+void loadEditor(qw::RichEdit* edit, const QByteArray& rtf, bool isNull)
+{
+    if (isNull)
+        edit->clear();
+    else
+        edit->loadRtf(rtf);
+}
+
+} // namespace
+
+TfrmTszMain::TfrmTszMain(QWidget* parent)
+    : QMainWindow(parent)
+{
+    if (!frmTszMain)
+        frmTszMain = this;
+    setObjectName(QStringLiteral("frmTszMain"));
+    setWindowTitle(QApplication::applicationName());
+    buildForm();
+
+    // FormCreate
+    ClearNavigation();
+    m_data = new TdmTszData(this);
+    dmTszData = m_data;
+    m_reports = new TdmTszReports(m_data, this);
+    dmTszReports = m_reports;
+    reVar->document()->setDefaultFont(QFont(QStringLiteral("Times New Roman"), 12));
+    ClearBlockView();
+}
+
+TfrmTszMain::~TfrmTszMain()
+{
+    // FormDestroy
+    Blocks.clear();
+    m_currentBlock = nullptr;
+    delete m_reports;
+    if (dmTszReports == m_reports)
+        dmTszReports = nullptr;
+    m_data->IBDatabase1.disconnect();
+    delete m_data;
+    if (dmTszData == m_data)
+        dmTszData = nullptr;
+    if (frmTszMain == this)
+        frmTszMain = nullptr;
+}
+
+void TfrmTszMain::buildForm()
+{
+    QStyle* st = style();
+    auto makeAction = [this](const char* name, const QString& caption, const QString& hint) {
+        auto* a = new QAction(caption, this);
+        a->setObjectName(QString::fromLatin1(name));
+        // "short|long": the short part is the tool tip, the long one goes to the status bar.
+        const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+        a->setToolTip(bar < 0 ? hint : hint.left(bar));
+        a->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
+        addAction(a);
+        return a;
+    };
+    actConnect = makeAction("actConnect", QStringLiteral("Подключиться"),
+                            QStringLiteral("Подключение к базе данных|Выполнить подключение к базе данных"));
+    actConnect->setIcon(st->standardIcon(QStyle::SP_DriveNetIcon));
+    actSetupConnections = makeAction("actSetupConnections", QStringLiteral("Настроить подключения"),
+                                     QStringLiteral("Настроить подключения|Настроить подключения к базам данных"));
+    actSetupConnections->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
+    actExit = makeAction("actExit", QStringLiteral("Выход"), QStringLiteral("Выход из программы|Выход из программы"));
+    actExit->setIcon(st->standardIcon(QStyle::SP_DialogCloseButton));
+    actSaveVarData = makeAction("actSaveVarData", QStringLiteral("Сохранить вариант"), QStringLiteral("Сохранить вариант"));
+    actSaveVarData->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
+    actSaveVarData->setShortcut(QKeySequence::Save);
+    actGetReportData = makeAction("actGetReportData", QStringLiteral("Вставить данные"),
+                                  QStringLiteral("Вставить данные|Вставить данные отчета"));
+    actGetReportData->setIcon(st->standardIcon(QStyle::SP_BrowserReload));
+    actPrintAll = makeAction("actPrintAll", QStringLiteral("Печать"), QStringLiteral("Печать документа"));
+    actPrintAll->setIcon(st->standardIcon(QStyle::SP_FileIcon));
+    acrExportToWord = makeAction("acrExportToWord", QStringLiteral("Экспорт в MSWord"), QStringLiteral("Экспорт в MSWord"));
+
+    // Menu.
+    QMenu* mFile = menuBar()->addMenu(QStringLiteral("Файл"));
+    mFile->setObjectName(QStringLiteral("mFile"));
+    mFile->addAction(actConnect);
+    mFile->addSeparator();
+    mFile->addAction(actSetupConnections);
+    mFile->addSeparator();
+    mFile->addAction(actExit);
+    menuBar()->addMenu(QStringLiteral("Справка"))->setObjectName(QStringLiteral("mHelp"));
+
+    // Main tool bar.
+    ToolBar1 = addToolBar(QStringLiteral("Панель инструментов"));
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setIconSize(QSize(24, 24));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ToolBar1->addAction(actConnect);
+    popDropPrint = new QMenu(this);
+    popDropPrint->setObjectName(QStringLiteral("popDropPrint"));
+    popDropPrint->addAction(actPrintAll);
+    popDropPrint->addAction(acrExportToWord);
+    popDropPrint->setDefaultAction(actPrintAll);
+    btnPrintAll = new QToolButton(this);
+    btnPrintAll->setObjectName(QStringLiteral("btnPrintAll"));
+    btnPrintAll->setDefaultAction(actPrintAll);
+    btnPrintAll->setMenu(popDropPrint);
+    btnPrintAll->setPopupMode(QToolButton::MenuButtonPopup);
+    btnPrintAll->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ToolBar1->addWidget(btnPrintAll);
+
+    // Navigation: chapters with their paragraphs, then the blocks of the paragraph.
+    cbnChapters = new QTreeWidget;
+    cbnChapters->setObjectName(QStringLiteral("cbnChapters"));
+    cbnChapters->setHeaderHidden(true);
+    cbnChapters->setRootIsDecorated(false);
+    cbnChapters->setItemsExpandable(false);
+    cbnChapters->setWordWrap(true);
+    cbnChapters->setTextElideMode(Qt::ElideNone);
+    cbnChapters->setUniformRowHeights(false);
+    cbnChapters->setItemDelegate(new WrappingRowsDelegate(cbnChapters));
+    new RelayoutOnResize(cbnChapters);
+    cbnChapters->setIndentation(0);
+    cbnChapters->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    cbnChapters->header()->setStretchLastSection(true);
+    cbnChapters->setMinimumWidth(220);
+
+    btgTszBlocks = new QWidget;
+    btgTszBlocks->setObjectName(QStringLiteral("btgTszBlocks"));
+    auto* blocksLayout = new QVBoxLayout(btgTszBlocks);
+    blocksLayout->setContentsMargins(2, 2, 2, 2);
+    blocksLayout->addStretch(1);
+    grpTszBlocks = new QButtonGroup(this);
+    grpTszBlocks->setObjectName(QStringLiteral("grpTszBlocks"));
+    grpTszBlocks->setExclusive(true);
+    auto* blocksScroll = new QScrollArea;
+    blocksScroll->setWidget(btgTszBlocks);
+    blocksScroll->setWidgetResizable(true);
+    blocksScroll->setMinimumWidth(180);
+    blocksScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    // The block.
+    stPath = new QLabel;
+    stPath->setObjectName(QStringLiteral("stPath"));
+    QFont pathFont = stPath->font();
+    pathFont.setBold(true);
+    stPath->setFont(pathFont);
+
+    PageControl1 = new QTabWidget;
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+
+    tsInvariant = new QWidget;
+    tsInvariant->setObjectName(QStringLiteral("tsInvariant"));
+    reInvar = new qw::RichEdit(tsInvariant);
+    reInvar->setObjectName(QStringLiteral("reInvar"));
+    reInvar->setReadOnly(true);
+    (new QVBoxLayout(tsInvariant))->addWidget(reInvar);
+    PageControl1->addTab(tsInvariant, QStringLiteral("Инвариант"));
+
+    tsVariant = new QWidget;
+    tsVariant->setObjectName(QStringLiteral("tsVariant"));
+    auto* varLayout = new QVBoxLayout(tsVariant);
+    tbVariant = new QToolBar(tsVariant);
+    tbVariant->setObjectName(QStringLiteral("tbVariant"));
+    reVar = new qw::RichEdit(tsVariant);
+    reVar->setObjectName(QStringLiteral("reVar"));
+    varLayout->addWidget(tbVariant);
+    varLayout->addWidget(reVar, 1);
+    PageControl1->addTab(tsVariant, QStringLiteral("Вариант"));
+
+    tsReport = new QWidget;
+    tsReport->setObjectName(QStringLiteral("tsReport"));
+    auto* repLayout = new QVBoxLayout(tsReport);
+    tbReport = new QToolBar(tsReport);
+    tbReport->setObjectName(QStringLiteral("tbReport"));
+    tbReport->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    tbReport->addAction(actGetReportData);
+    lbReportState = new QLabel(tsReport);
+    lbReportState->setObjectName(QStringLiteral("lbReportState"));
+    lbReportState->setWordWrap(true);
+    lbReportState->setStyleSheet(QStringLiteral("QLabel { color: #a01010; padding: 4px; }"));
+    lbReportState->hide();
+    frxPreview2 = new qw::ReportPreview(tsReport);
+    frxPreview2->setObjectName(QStringLiteral("frxPreview2"));
+    repLayout->addWidget(tbReport);
+    repLayout->addWidget(lbReportState);
+    repLayout->addWidget(frxPreview2, 1);
+    PageControl1->addTab(tsReport, QStringLiteral("Отчет из КОРВЕЛ"));
+
+    tsPreview = new QWidget;
+    tsPreview->setObjectName(QStringLiteral("tsPreview"));
+    frxPreview1 = new qw::ReportPreview(tsPreview);
+    frxPreview1->setObjectName(QStringLiteral("frxPreview1"));
+    (new QVBoxLayout(tsPreview))->addWidget(frxPreview1);
+    PageControl1->addTab(tsPreview, QStringLiteral("Предпросмотр блока"));
+
+    // The RTF, PDF and HTML exports are offered in every preview of the program.
+    for (qw::ReportPreview* preview : {frxPreview1, frxPreview2}) {
+        if (qw::RtfExporter::available())
+            preview->addExporter(std::make_shared<qw::RtfExporter>());
+        preview->addExporter(std::make_shared<qw::PdfExporter>());
+        preview->addExporter(std::make_shared<qw::HtmlExporter>());
+    }
+
+    gbComments = new QGroupBox(QStringLiteral("Рекомендации"));
+    gbComments->setObjectName(QStringLiteral("gbComments"));
+    reComments = new qw::RichEdit(gbComments);
+    reComments->setObjectName(QStringLiteral("reComments"));
+    reComments->setReadOnly(true);
+    (new QVBoxLayout(gbComments))->addWidget(reComments);
+
+    // Formatting actions of the variant tool bar work on the focused rich edit.
+    reActions = new qw::RichEditActions(this);
+    tbVariant->addAction(actSaveVarData);
+    tbVariant->addSeparator();
+    for (auto kind : {qw::RichEditActions::Copy, qw::RichEditActions::Paste, qw::RichEditActions::Cut})
+        tbVariant->addAction(reActions->action(kind));
+    tbVariant->addSeparator();
+    for (auto kind : {qw::RichEditActions::AlignLeft, qw::RichEditActions::AlignCenter,
+                      qw::RichEditActions::AlignRight, qw::RichEditActions::Bullets})
+        tbVariant->addAction(reActions->action(kind));
+    tbVariant->addSeparator();
+    for (auto kind : {qw::RichEditActions::Bold, qw::RichEditActions::Italic, qw::RichEditActions::Underline,
+                      qw::RichEditActions::StrikeOut})
+        tbVariant->addAction(reActions->action(kind));
+    FontEdit2 = reActions->action(qw::RichEditActions::Font);
+    FontEdit2->setObjectName(QStringLiteral("FontEdit2"));
+    FontEdit2->setText(QStringLiteral("Выбор шрифта"));
+    tbVariant->addAction(FontEdit2);
+    using RA = qw::RichEditActions;
+    reActions->action(RA::Copy)->setIcon(clipboardIcon(0));
+    reActions->action(RA::Paste)->setIcon(clipboardIcon(1));
+    reActions->action(RA::Cut)->setIcon(clipboardIcon(2));
+    reActions->action(RA::Bold)->setIcon(glyphIcon(QStringLiteral("Ж"), true, false, false, false));
+    reActions->action(RA::Italic)->setIcon(glyphIcon(QStringLiteral("К"), false, true, false, false));
+    reActions->action(RA::Underline)->setIcon(glyphIcon(QStringLiteral("Ч"), false, false, true, false));
+    reActions->action(RA::StrikeOut)->setIcon(glyphIcon(QStringLiteral("З"), false, false, false, true));
+    reActions->action(RA::AlignLeft)->setIcon(paragraphIcon(0));
+    reActions->action(RA::AlignCenter)->setIcon(paragraphIcon(1));
+    reActions->action(RA::AlignRight)->setIcon(paragraphIcon(2));
+    reActions->action(RA::Bullets)->setIcon(paragraphIcon(3));
+    FontEdit2->setIcon(glyphIcon(QStringLiteral("Аа"), false, false, false, false));
+    tbVariant->setIconSize(QSize(24, 24));
+    tbVariant->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    tbVariant->addSeparator();
+    dropVarReport = new QMenu(this);
+    dropVarReport->setObjectName(QStringLiteral("dropVarReport"));
+    btnKrv3Report = new QToolButton(tbVariant);
+    btnKrv3Report->setObjectName(QStringLiteral("btnKrv3Report"));
+    btnKrv3Report->setText(QStringLiteral("Вставить данные"));
+    btnKrv3Report->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    btnKrv3Report->setMenu(dropVarReport);
+    btnKrv3Report->setPopupMode(QToolButton::MenuButtonPopup);
+    tbVariant->addWidget(btnKrv3Report);
+
+    auto* right = new QWidget;
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addWidget(stPath);
+    auto* rightSplit = new QSplitter(Qt::Vertical);
+    rightSplit->addWidget(PageControl1);
+    rightSplit->addWidget(gbComments);
+    rightSplit->setStretchFactor(0, 4);
+    rightSplit->setStretchFactor(1, 1);
+    rightLayout->addWidget(rightSplit, 1);
+
+    auto* split = new QSplitter(Qt::Horizontal);
+    split->setObjectName(QStringLiteral("Splitter1"));
+    split->addWidget(cbnChapters);
+    split->addWidget(blocksScroll);
+    split->addWidget(right);
+    split->setStretchFactor(2, 1);
+    split->setSizes({300, 220, 700});
+    setCentralWidget(split);
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    resize(1200, 760);
+
+    connect(actConnect, &QAction::triggered, this, &TfrmTszMain::actConnectExecute);
+    connect(actSetupConnections, &QAction::triggered, this, &TfrmTszMain::actSetupConnectionsExecute);
+    connect(actExit, &QAction::triggered, this, &QWidget::close);
+    connect(actSaveVarData, &QAction::triggered, this, &TfrmTszMain::actSaveVarDataExecute);
+    connect(actGetReportData, &QAction::triggered, this, &TfrmTszMain::actGetReportDataExecute);
+    connect(cbnChapters, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item, int) { cbnChaptersButtonClicked(item); });
+    connect(grpTszBlocks, &QButtonGroup::idClicked, this, &TfrmTszMain::btgTszBlocksButtonClicked);
+    connect(reVar, &QTextEdit::textChanged, this, &TfrmTszMain::reVarChange);
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TfrmTszMain::PageControl1Change);
+}
+
+// ---------------------------------------------------------------- connecting
+
+void TfrmTszMain::ReadConnectionSettings(int Kind, TConnectionData& Data, QString& ConnStr)
+{
+    ConnStr = TszSettings::read(Kind, Data);
+}
+
+void TfrmTszMain::ConnectDatabase(int Kind, qw::Database& Database)
+{
+    TConnectionData data;
+    QString connStr;
+    ReadConnectionSettings(Kind, data, connStr);
+    const QString localFile = !data.FileName.isEmpty()
+                                  ? data.FileName
+                                  : qw::AppPaths::besideProgram(TszSettings::localDefaultFile(Kind));
+    try {
+        if (data.UseLocal) {
+            Database.setDatabaseName(localFile);
+            const Krv3Settings::Credentials local = Krv3Settings::localCredentials(TszSettings::key());
+            Database.setParams({QStringLiteral("user_name=") + local.UserName,
+                                QStringLiteral("password=") + local.Password, QStringLiteral("lc_ctype=WIN1251"),
+                                QStringLiteral("sql_role_name=krv_role")});
+        } else {
+            Database.setDatabaseName(connStr);
+            frmLogin->lblHost->setText(data.Host);
+            frmLogin->edFileName->setText(data.FileName);
+            frmLogin->lePassword->clear();
+            const bool ok = frmLogin->exec() == QDialog::Accepted;
+            const QString password = frmLogin->lePassword->text();
+            // The dialog lives on; the password does not stay in it.
+            frmLogin->lePassword->clear();
+            if (!ok)
+                return;
+            Database.setParams({QStringLiteral("user_name=") + frmLogin->leUserName->text(),
+                                QStringLiteral("password=") + password, QStringLiteral("lc_ctype=WIN1251"),
+                                QStringLiteral("sql_role_name=krv_role")});
+        }
+        Database.connect();
+        actConnect->setEnabled(false);
+    } catch (const std::exception& e) {
+        qw::Messages::error(
+            QStringLiteral("Не могу подключиться к базе данных. Пожалуйста, настройте соединение.\r"
+                           "Дополнительные сведения:\r") +
+                errorText(e) + QStringLiteral("\r(Нажатие Ctrl+C скопирует содержимое этого окна в буфер обмена)"),
+            QStringLiteral("Ошибка"));
+    }
+    UpdateActions();
+}
+
+void TfrmTszMain::actConnectExecute()
+{
+    ConnectDatabase(TszSettings::TszDatabase, m_data->IBDatabase1);
+    if (m_data->IBDatabase1.connected())
+        ReloadNavigation();
+}
+
+void TfrmTszMain::actSetupConnectionsExecute()
+{
+    TConnectionData tsz;
+    QString connStr;
+    ReadConnectionSettings(TszSettings::TszDatabase, tsz, connStr);
+    frmSetupConnections->frTsz->SetConnectionData(tsz);
+    TConnectionData krv3;
+    ReadConnectionSettings(TszSettings::Krv3Database, krv3, connStr);
+    frmSetupConnections->frKrv3->SetConnectionData(krv3);
+    if (frmSetupConnections->exec() != QDialog::Accepted)
+        return;
+    TszSettings::write(frmSetupConnections->frTsz->ConnectionData(), frmSetupConnections->frKrv3->ConnectionData());
+}
+
+// ---------------------------------------------------------------- navigation
+
+void TfrmTszMain::ClearNavigation()
+{
+    cbnChapters->clear();
+    for (QAbstractButton* b : grpTszBlocks->buttons()) {
+        grpTszBlocks->removeButton(b);
+        delete b;
+    }
+    SetModified(false);
+}
+
+void TfrmTszMain::ReloadNavigation()
+{
+    ClearNavigation();
+    ClearBlockView();
+    Blocks.clear();
+    LoadChapters(TdmTszData::ProgramID);
+    for (int i = 0; i < cbnChapters->topLevelItemCount(); ++i)
+        LoadParagraphs(cbnChapters->topLevelItem(i));
+}
+
+void TfrmTszMain::LoadChapters(int ProgramID)
+{
+    qw::SqlCommand& q = m_data->IBSQL1;
+    m_data->StartTransaction();
+    q.close();
+    q.setSql(TdmTszData::SqlGetChapters);
+    q.setParam(QStringLiteral("programid"), ProgramID);
+    q.execQuery();
+    int n = 0;
+    while (!q.eof()) {
+        const int num = q[QStringLiteral("num")].asInteger();
+        const QString name = q[QStringLiteral("name")].asString();
+        auto* item = new QTreeWidgetItem(cbnChapters);
+        item->setText(0, num >= 1 ? QString::number(num) + QStringLiteral(". ") + name : name);
+        item->setData(0, IdRole, q[QStringLiteral("id")].asInteger());
+        item->setData(0, CategoryRole, true);
+        item->setBackground(0, kChapterColors[n++ % std::size(kChapterColors)]);
+        QFont f = cbnChapters->font();
+        f.setBold(true);
+        f.setPointSizeF(f.pointSizeF() + 1);
+        item->setFont(0, f);
+        item->setFlags(Qt::ItemIsEnabled);
+        q.next();
+    }
+    q.close();
+    m_data->Commit();
+}
+
+void TfrmTszMain::LoadParagraphs(QTreeWidgetItem* Category)
+{
+    if (!Category)
+        return;
+    qw::SqlCommand& q = m_data->IBSQL1;
+    m_data->StartTransaction();
+    q.close();
+    q.setSql(TdmTszData::SqlGetParas);
+    q.setParam(QStringLiteral("chapterid"), Category->data(0, IdRole).toInt());
+    q.execQuery();
+    while (!q.eof()) {
+        auto* item = new QTreeWidgetItem(Category);
+        item->setText(0, q[QStringLiteral("fullnum")].asString() + QStringLiteral(". ") +
+                             q[QStringLiteral("name")].asString());
+        item->setData(0, IdRole, q[QStringLiteral("id")].asInteger());
+        item->setData(0, CategoryRole, false);
+        item->setToolTip(0, item->text(0));
+        QFont f = cbnChapters->font();
+        f.setBold(true);
+        item->setFont(0, f);
+        q.next();
+    }
+    q.close();
+    m_data->Commit();
+    Category->setExpanded(true);
+}
+
+void TfrmTszMain::LoadParagraphBlocks(QTreeWidgetItem* Item)
+{
+    ClearBlockView();
+    Blocks.clear();
+    for (QAbstractButton* b : grpTszBlocks->buttons()) {
+        grpTszBlocks->removeButton(b);
+        delete b;
+    }
+    if (!Item)
+        return;
+
+    qw::SqlCommand& q = m_data->IBSQL1;
+    qw::SqlCommand& r = m_data->IBSQL2;
+    m_data->StartTransaction();
+    q.close();
+    q.setSql(TdmTszData::SqlGetBlocks);
+    q.setParam(QStringLiteral("programid"), TdmTszData::ProgramID);
+    q.setParam(QStringLiteral("paraid"), Item->data(0, IdRole).toInt());
+    q.execQuery();
+    auto* layout = static_cast<QVBoxLayout*>(btgTszBlocks->layout());
+    while (!q.eof()) {
+        const QString caption =
+            q[QStringLiteral("fullnum")].asString() + QStringLiteral(". ") + q[QStringLiteral("name")].asString();
+        const int index = int(Blocks.size());
+        auto* button = new WrappingButton(caption, btgTszBlocks);
+        button->setObjectName(QStringLiteral("btnBlock%1").arg(index));
+        button->setCheckable(true);
+        button->setProperty("blockId", q[QStringLiteral("id")].asInteger());
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        button->setSizePolicy(policy);
+        button->setToolTip(caption);
+        grpTszBlocks->addButton(button, index);
+        layout->insertWidget(layout->count() - 1, button);
+
+        auto block = std::make_unique<TTszBlockData>();
+        block->ReadRow(q);
+        block->Caption = caption;
+        r.close();
+        r.setSql(TdmTszData::SqlGetBlockReports);
+        r.setParam(QStringLiteral("blockid"), block->ID);
+        r.execQuery();
+        if (!r.eof()) {
+            auto report = std::make_unique<TTszReportData>();
+            report->ID = r[QStringLiteral("id")].asInteger();
+            report->Name = r[QStringLiteral("name")].asString();
+            report->FormCode = r[QStringLiteral("strnum")].asString();
+            block->Reports.push_back(std::move(report));
+        }
+        r.close();
+        Blocks.push_back(std::move(block));
+        q.next();
+    }
+    q.close();
+    m_data->Commit();
+}
+
+void TfrmTszMain::ClearBlockView()
+{
+    SetCurrentBlock(nullptr);
+    reInvar->clear();
+    reVar->clear();
+    reComments->clear();
+    PageControl1->setTabVisible(PageControl1->indexOf(tsReport), false);
+    frxReport1.clear();
+    frxPreview1->clear();
+    stPath->clear();
+    reVar->setReadOnly(true);
+    btnKrv3Report->setEnabled(false);
+    dropVarReport->clear();
+    SetModified(false);
+}
+
+void TfrmTszMain::ShowBlock(TTszBlockData* Block)
+{
+    reVar->setReadOnly(false);
+    loadEditor(reInvar, Block->Invariant, Block->InvariantNull);
+    loadEditor(reVar, Block->Variant, Block->VariantNull);
+    loadEditor(reComments, Block->Comments, Block->CommentsNull);
+    SetModified(false);
+    PageControl1->setTabVisible(PageControl1->indexOf(tsReport), !Block->NoReportForm);
+    PreviewBlock(Block);
+    stPath->setText(QStringLiteral("Выбранный блок: ") + Block->Caption);
+
+    btnKrv3Report->setDefaultAction(nullptr);
+    btnKrv3Report->setEnabled(false);
+    btnKrv3Report->setToolTip(QStringLiteral("Вставить данные"));
+    dropVarReport->clear();
+    for (const auto& report : Block->Reports) {
+        btnKrv3Report->setEnabled(true);
+        QAction* item = dropVarReport->addAction(report->Name);
+        item->setData(report->ID);
+        // Inserting a report needs the model's picker trees, which are not written yet: the
+        // items name the reports but cannot be chosen.
+        item->setEnabled(false);
+        btnKrv3Report->setToolTip(QStringLiteral("Вставить ") + report->Name);
+    }
+    reActions->updateActions();
+    UpdateActions();
+}
+
+void TfrmTszMain::PreviewBlock(TTszBlockData* Block)
+{
+    frxReport1.clear();
+    frxPreview1->clear();
+    frxReport1 = m_reports->PrepareBlockPreview(Block->ID);
+    frxPreview1->setReport(frxReport1);
+    if (PageControl1->currentWidget() == tsPreview) {
+        frxPreview1->setFocus();
+        frxPreview1->setZoomMode(qw::ReportPreview::ZoomMode::PageWidth);
+    }
+}
+
+bool TfrmTszMain::AskSaveVariant()
+{
+    if (!qw::Messages::askYesNo(QStringLiteral("Данные изменены, сохранить изменения?"), QStringLiteral("Запрос")))
+        return true;
+    actSaveVarData->trigger();
+    // A failed save leaves the variant modified: what comes next must not drop the edit.
+    return !m_modified;
+}
+
+void TfrmTszMain::SetModified(bool Value)
+{
+    m_modified = Value;
+    UpdateActions();
+}
+
+void TfrmTszMain::UpdateActions()
+{
+    actSaveVarData->setEnabled(!reVar->isReadOnly() && m_modified);
+    // Printing the whole programme and the word-processor export are not written yet: their
+    // actions stay disabled rather than doing nothing when chosen.
+    actPrintAll->setEnabled(false);
+    acrExportToWord->setEnabled(false);
+}
+
+// ---------------------------------------------------------------- events
+
+void TfrmTszMain::cbnChaptersButtonClicked(QTreeWidgetItem* Item)
+{
+    if (m_currentBlock && m_modified && !AskSaveVariant())
+        return;
+    ParaButtonClick(Item);
+}
+
+void TfrmTszMain::ParaButtonClick(QTreeWidgetItem* Item)
+{
+    if (Item && !Item->data(0, CategoryRole).toBool())
+        LoadParagraphBlocks(Item);
+}
+
+void TfrmTszMain::btgTszBlocksButtonClicked(int Index)
+{
+    if (m_currentBlock && m_modified && !AskSaveVariant()) {
+        // Stay on the block whose edit could not be saved.
+        for (size_t i = 0; i < Blocks.size(); ++i)
+            if (Blocks[i].get() == m_currentBlock)
+                grpTszBlocks->button(int(i))->setChecked(true);
+        return;
+    }
+    if (Index < 0 || Index >= int(Blocks.size()))
+        return;
+    TTszBlockData* block = Blocks[size_t(Index)].get();
+    SetCurrentBlock(block);
+    ShowBlock(block);
+}
+
+void TfrmTszMain::reVarChange()
+{
+    if (!reVar->isReadOnly())
+        SetModified(true);
+}
+
+void TfrmTszMain::PageControl1Change(int Index)
+{
+    if (PageControl1->widget(Index) == tsPreview) {
+        frxPreview1->setFocus();
+        frxPreview1->setZoomMode(qw::ReportPreview::ZoomMode::PageWidth);
+    }
+}
+
+void TfrmTszMain::closeEvent(QCloseEvent* e)
+{
+    if (m_currentBlock && m_modified && !AskSaveVariant()) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+}
+
+// ---------------------------------------------------------------- variant and block report
+
+void TfrmTszMain::actSaveVarDataExecute()
+{
+    TTszBlockData* block = m_currentBlock;
+    if (!block)
+        return;
+    // The block keeps its stored text until the database has taken the new one, so the
+    // copy in memory never differs from the row.
+    const QByteArray rtf = reVar->saveRtf();
+    try {
+        m_data->SaveVariant(block->ID, rtf);
+    } catch (const std::exception& e) {
+        qw::Messages::error(QStringLiteral("Вариант не сохранен: в базе данных остался прежний текст, "
+                                           "изменения остались в редакторе.\rДополнительные сведения:\r") +
+                                errorText(e),
+                            QStringLiteral("Ошибка"));
+        return;
+    }
+    block->Variant = rtf;
+    block->VariantNull = false;
+    PreviewBlock(block);
+    SetModified(false);
+}
+
+void TfrmTszMain::showReportState(const QString& Text)
+{
+    lbReportState->setText(Text);
+    lbReportState->setVisible(!Text.isEmpty());
+}
+
+void TfrmTszMain::actGetReportDataExecute()
+{
+    const int index = grpTszBlocks->checkedId();
+    if (index < 0 || index >= int(Blocks.size()))
+        return;
+    TTszBlockData* block = Blocks[size_t(index)].get();
+    qw::Database& model = m_reports->dbReport;
+    if (!model.connected())
+        ConnectDatabase(TszSettings::Krv3Database, model);
+    // A template's queries need the model: without it nothing is prepared and nothing stored.
+    if (!model.connected()) {
+        frxPreview2->clear();
+        showReportState(QStringLiteral("Отчет не подготовлен: нет соединения с базой данных КОРВЕЛ."));
+        return;
+    }
+    try {
+        m_reports->PrepareBlockReport(block->ReportForm);
+    } catch (const std::exception& e) {
+        frxPreview2->clear();
+        showReportState(QStringLiteral("Отчет не подготовлен: ") + errorText(e));
+        return;
+    }
+    showReportState(QString());
+    frxPreview2->setReport(m_reports->Rep1Pages);
+    const QByteArray pages = m_reports->Rep1Pages.save();
+    try {
+        m_data->SetBlockReportData(block->ID, pages);
+    } catch (const std::exception& e) {
+        qw::Messages::error(QStringLiteral("Отчет не сохранен в базе данных.\rДополнительные сведения:\r") +
+                                errorText(e),
+                            QStringLiteral("Ошибка"));
+        return;
+    }
+    block->ReportData = pages;
+    block->HasReportData = true;
+    model.disconnect();
+}

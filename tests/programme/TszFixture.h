@@ -1,0 +1,102 @@
+#pragma once
+
+// A program folder for tessora's tests: temporary registry hives, the demo programme and
+// model databases copied into bin/Data, and small helpers that read and change those
+// databases behind the program's back.
+#include "platform/db/Database.h"
+#include "platform/db/SqlCommand.h"
+#include "platform/db/Transaction.h"
+#include "platform/settings/Registry.h"
+#include "platform/ui/AppPaths.h"
+#include "tests/support/TestDb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <QtTest>
+#include <memory>
+
+namespace tsz::test {
+
+inline const QString kKey = QStringLiteral("SOFTWARE\\QUELLWERK\\TESSORA");
+
+struct RegValue {
+    qw::Hive hive;
+    QString name;
+    QVariant value;  // an int is written as an integer, anything else as a string
+};
+
+inline void writeValues(const QList<RegValue>& values)
+{
+    for (const RegValue& v : values) {
+        qw::Registry reg;
+        reg.setRootKey(v.hive);
+        QVERIFY(reg.openKey(kKey, true));
+        if (v.value.typeId() == QMetaType::Int)
+            reg.writeInteger(v.name, v.value.toInt());
+        else
+            reg.writeString(v.name, v.value.toString());
+    }
+}
+
+class ProgramFolder {
+public:
+    // withTsz / withModel: copy the demo databases to their default local names.
+    ProgramFolder(bool withTsz, bool withModel)
+    {
+        qw::Registry::setHiveFile(qw::Hive::CurrentUser, m_dir.filePath(QStringLiteral("user.json")));
+        qw::Registry::setHiveFile(qw::Hive::LocalMachine, m_dir.filePath(QStringLiteral("machine.json")));
+        qw::AppPaths::setProgramDir(m_dir.filePath(QStringLiteral("bin")));
+        QDir().mkpath(m_dir.filePath(QStringLiteral("bin/Data")));
+        const QString src = QString::fromUtf8(QW_TEST_DB_DIR);
+        if (withTsz)
+            QFile::copy(src + QStringLiteral("/programme.fdb"), tszFile());
+        if (withModel)
+            QFile::copy(src + QStringLiteral("/model.fdb"), modelFile());
+    }
+    ~ProgramFolder()
+    {
+        qw::Registry::setHiveFile(qw::Hive::CurrentUser, QString());
+        qw::Registry::setHiveFile(qw::Hive::LocalMachine, QString());
+        qw::AppPaths::setProgramDir(QString());
+    }
+    QString path(const QString& rel) const { return m_dir.filePath(rel); }
+    QString tszFile() const { return m_dir.filePath(QStringLiteral("bin/Data/tessora.FDB")); }
+    QString modelFile() const { return m_dir.filePath(QStringLiteral("bin/Data/MERIDANKRV2.FDB")); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Runs one statement on a database file in a transaction of its own and commits.
+// Select statements give their first row's first column.
+inline QVariant execSql(const QString& file, const QString& sql, const QVariantMap& params = {})
+{
+    qw::Database db;
+    db.setDatabaseName(file);
+    db.setParams(qw::test::embeddedParams());
+    db.connect();
+    qw::Transaction tr(&db);
+    qw::SqlCommand cmd(&db, &tr);
+    cmd.setSql(sql);
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+        cmd.setParam(it.key(), it.value());
+    tr.start();
+    cmd.execQuery();
+    QVariant result;
+    if (cmd.open() && !cmd.eof() && cmd.fieldCount() > 0)
+        result = cmd.field(0).isNull() ? QVariant() : QVariant(cmd.field(0).asBytes());
+    cmd.close();
+    tr.commit();
+    db.disconnect();
+    return result;
+}
+
+// The raw bytes of a column of one row, or a null QVariant for NULL.
+inline QVariant columnBytes(const QString& file, const QString& table, const QString& column, int id)
+{
+    return execSql(file, QStringLiteral("select %1 from %2 where ID = :id").arg(column, table), {{"id", id}});
+}
+
+} // namespace tsz::test

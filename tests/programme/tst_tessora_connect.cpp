@@ -1,0 +1,314 @@
+#include "model/TfrmLogin.h"
+#include "platform/ui/Messages.h"
+#include "programme/TdmTszData.h"
+#include "programme/TdmTszReports.h"
+#include "programme/TfrSetupConnection.h"
+#include "programme/TfrmSetupConnections.h"
+#include "programme/TfrmTszMain.h"
+#include "programme/TszStartup.h"
+#include "TszFixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+using namespace tsz::test;
+using H = qw::Hive;
+
+namespace {
+
+// Answers a modal dialog once it shows; gives up after a while.
+void answerWhenShown(QDialog* dlg, const std::function<void()>& answer, bool* shown, int triesLeft = 300)
+{
+    QTimer::singleShot(10, dlg, [=] {
+        if (!dlg->isVisible()) {
+            if (triesLeft > 0)
+                answerWhenShown(dlg, answer, shown, triesLeft - 1);
+            return;
+        }
+        *shown = true;
+        answer();
+    });
+}
+
+QVariant userValue(H hive, const QString& name)
+{
+    qw::Registry reg(qw::Registry::Access::ReadOnly);
+    reg.setRootKey(hive);
+    if (!reg.openKeyReadOnly(kKey) || !reg.valueExists(name))
+        return QVariant();
+    return reg.dataType(name) == qw::Registry::DataType::Integer ? QVariant(reg.readInteger(name))
+                                                                  : QVariant(reg.readString(name));
+}
+
+} // namespace
+
+class TestTssConnect : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ProgramFolder> m_folder;
+    QList<qw::Prompt> m_prompts;
+
+private slots:
+    void init()
+    {
+        m_prompts.clear();
+        qw::Messages::setPromptHandler([this](const qw::Prompt& p) {
+            m_prompts << p;
+            return int(QMessageBox::Ok);
+        });
+        CreateTszForms();
+    }
+
+    void cleanup()
+    {
+        delete frmTszMain;
+        m_folder.reset();
+        qw::Messages::setPromptHandler({});
+    }
+
+    void readConnectionSettings_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QList<RegValue>>("values");
+        QTest::addColumn<bool>("useLocalBefore");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("connStr");
+        QTest::addColumn<bool>("useLocal");
+        QTest::newRow("no key in either hive") << 0 << QList<RegValue>{} << false << "" << "" << "" << false;
+        QTest::newRow("user hive complete, machine not read")
+            << 0
+            << QList<RegValue>{{H::CurrentUser, "Host", "srv"}, {H::CurrentUser, "FileName", "/db/t.fdb"},
+                               {H::CurrentUser, "UseLocal", 0}, {H::LocalMachine, "Host", "other"},
+                               {H::LocalMachine, "FileName", "/x.fdb"}, {H::LocalMachine, "UseLocal", 1}}
+            << false << "srv" << "/db/t.fdb" << "srv:/db/t.fdb" << false;
+        QTest::newRow("model values under their own names")
+            << 1
+            << QList<RegValue>{{H::CurrentUser, "Host", "srv"}, {H::CurrentUser, "FileName", "/db/t.fdb"},
+                               {H::CurrentUser, "Krv3Host", "krvsrv"}, {H::CurrentUser, "Krv3FileName", "/db/k.fdb"},
+                               {H::CurrentUser, "Krv3UseLocal", 1}}
+            << false << "krvsrv" << "/db/k.fdb" << "krvsrv:/db/k.fdb" << true;
+        QTest::newRow("local user key without host: machine values replace it")
+            << 0
+            << QList<RegValue>{{H::CurrentUser, "UseLocal", 1}, {H::CurrentUser, "FileName", "/u.fdb"},
+                               {H::LocalMachine, "Host", "main"}, {H::LocalMachine, "FileName", "/srv/t.fdb"},
+                               {H::LocalMachine, "UseLocal", 0}}
+            << false << "main" << "/srv/t.fdb" << "main:/srv/t.fdb" << false;
+        QTest::newRow("local user key, no machine key")
+            << 0 << QList<RegValue>{{H::CurrentUser, "UseLocal", 1}} << false << "" << "" << "" << true;
+        QTest::newRow("use-local stored as a string keeps the flag (false)")
+            << 0 << QList<RegValue>{{H::CurrentUser, "UseLocal", "1"}} << false << "" << "" << "" << false;
+        QTest::newRow("use-local stored as a string keeps the flag (true)")
+            << 1 << QList<RegValue>{{H::CurrentUser, "Krv3UseLocal", "0"}} << true << "" << "" << "" << true;
+    }
+
+    void readConnectionSettings()
+    {
+        QFETCH(int, kind);
+        QFETCH(QList<RegValue>, values);
+        QFETCH(bool, useLocalBefore);
+        m_folder = std::make_unique<ProgramFolder>(false, false);
+        writeValues(values);
+        TConnectionData data;
+        data.UseLocal = useLocalBefore;
+        QString connStr = QStringLiteral("stale");
+        frmTszMain->ReadConnectionSettings(kind, data, connStr);
+        QTEST(data.Host, "host");
+        QTEST(data.FileName, "file");
+        QTEST(connStr, "connStr");
+        QTEST(data.UseLocal, "useLocal");
+    }
+
+    void localDefaultFiles()
+    {
+        m_folder = std::make_unique<ProgramFolder>(true, true);
+        writeValues({{H::CurrentUser, "UseLocal", 1}, {H::CurrentUser, "Krv3UseLocal", 1}});
+        bool shown = false;
+        answerWhenShown(frmLogin, [] { frmLogin->reject(); }, &shown, 20);
+        frmTszMain->actConnect->trigger();
+        QVERIFY2(m_prompts.isEmpty(), m_prompts.isEmpty() ? "" : qPrintable(m_prompts.first().text));
+        QVERIFY(!shown);
+        QVERIFY(dmTszData->IBDatabase1.connected());
+        QCOMPARE(QFileInfo(dmTszData->IBDatabase1.databaseName()).fileName(), QStringLiteral("tessora.FDB"));
+        QVERIFY(dmTszData->IBDatabase1.params().contains(QStringLiteral("sql_role_name=krv_role")));
+        QVERIFY(dmTszData->IBDatabase1.params().contains(QStringLiteral("lc_ctype=WIN1251")));
+        QVERIFY(!frmTszMain->actConnect->isEnabled());
+        // Printing and the export are not written yet: they stay disabled when connected too.
+        QVERIFY(!frmTszMain->actPrintAll->isEnabled());
+        QVERIFY(!frmTszMain->acrExportToWord->isEnabled());
+        QVERIFY(frmTszMain->cbnChapters->topLevelItemCount() > 0);
+
+        // The model's default file is written in lower case; it is found whatever its case.
+        frmTszMain->ConnectDatabase(1, dmTszReports->dbReport);
+        QVERIFY(dmTszReports->dbReport.connected());
+        QCOMPARE(QFileInfo(dmTszReports->dbReport.databaseName()).fileName(), QStringLiteral("MERIDANKRV2.FDB"));
+    }
+
+    void failedConnectionShowsTheMessage()
+    {
+        m_folder = std::make_unique<ProgramFolder>(false, false);
+        writeValues({{H::CurrentUser, "UseLocal", 1}});
+        frmTszMain->actConnect->trigger();
+        QCOMPARE(m_prompts.size(), 1);
+        QCOMPARE(m_prompts[0].caption, QStringLiteral("Ошибка"));
+        QCOMPARE(m_prompts[0].icon, QMessageBox::Critical);
+        QVERIFY(m_prompts[0].text.startsWith(QStringLiteral(
+            "Не могу подключиться к базе данных. Пожалуйста, настройте соединение.\rДополнительные сведения:\r")));
+        QVERIFY(m_prompts[0].text.endsWith(
+            QStringLiteral("\r(Нажатие Ctrl+C скопирует содержимое этого окна в буфер обмена)")));
+        QVERIFY(m_prompts[0].text.contains(QStringLiteral("tessora.FDB")));
+        QVERIFY(frmTszMain->actConnect->isEnabled());
+        QVERIFY(!frmTszMain->actPrintAll->isEnabled());
+        QCOMPARE(frmTszMain->cbnChapters->topLevelItemCount(), 0);
+    }
+
+    void serverMode_data()
+    {
+        QTest::addColumn<bool>("answerOk");
+        QTest::addColumn<bool>("rightPassword");
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<int>("messages");
+        QTest::newRow("cancel is silent") << false << true << false << 0;
+        QTest::newRow("wrong password") << true << false << false << 1;
+        QTest::newRow("right password") << true << true << true << 0;
+    }
+
+    void serverMode()
+    {
+        QFETCH(bool, answerOk);
+        QFETCH(bool, rightPassword);
+        QFETCH(bool, connected);
+        QFETCH(int, messages);
+        const qw::test::TestServer server = qw::test::TestServer::get();
+        if (!server.running())
+            QSKIP("the test server is not running (ctest starts it with the fbserver fixture)");
+        m_folder = std::make_unique<ProgramFolder>(true, false);
+        const QString host = QStringLiteral("127.0.0.1/%1").arg(server.port);
+        writeValues({{H::CurrentUser, "Host", host},
+                     {H::CurrentUser, "FileName", m_folder->tszFile()},
+                     {H::CurrentUser, "UseLocal", 0}});
+        bool shown = false;
+        const QString password = rightPassword ? server.password : QStringLiteral("nope");
+        answerWhenShown(
+            frmLogin,
+            [=] {
+                frmLogin->leUserName->setText(QStringLiteral("SYSDBA"));
+                frmLogin->lePassword->setText(password);
+                (answerOk ? frmLogin->Button1 : frmLogin->Button2)->click();
+            },
+            &shown);
+        frmTszMain->actConnect->trigger();
+        QVERIFY(shown);
+        QCOMPARE(frmLogin->lblHost->text(), host);
+        QCOMPARE(frmLogin->edFileName->text(), m_folder->tszFile());
+        QCOMPARE(dmTszData->IBDatabase1.connected(), connected);
+        QCOMPARE(dmTszData->IBDatabase1.databaseName(), host + QLatin1Char(':') + m_folder->tszFile());
+        QCOMPARE(frmTszMain->actConnect->isEnabled(), !connected);
+        QCOMPARE(m_prompts.size(), messages);
+        QCOMPARE(frmTszMain->cbnChapters->topLevelItemCount() > 0, connected);
+        QVERIFY(frmLogin->lePassword->text().isEmpty());
+    }
+
+    void useLocalCheckBoxRule()
+    {
+        m_folder = std::make_unique<ProgramFolder>(false, false);
+        TfrSetupConnection* fr = frmSetupConnections->frTsz;
+        fr->SetConnectionData(TConnectionData{QStringLiteral("srv"), QStringLiteral("/db/t.fdb"), false});
+        QCOMPARE(fr->leHost->text(), QStringLiteral("srv"));
+        QVERIFY(fr->leHost->isEnabled());
+        fr->leHost->setText(QStringLiteral("edited"));
+        fr->cbUseLocal->click();
+        QVERIFY(fr->leHost->text().isEmpty());
+        QVERIFY(!fr->leHost->isEnabled());
+        QVERIFY(fr->feFileName->isEnabled());
+        fr->cbUseLocal->click();
+        QCOMPARE(fr->leHost->text(), QStringLiteral("edited"));
+        QVERIFY(fr->leHost->isEnabled());
+        // A local setting is written with an empty host.
+        fr->cbUseLocal->click();
+        QCOMPARE(fr->ConnectionData().Host, QString());
+        QVERIFY(fr->ConnectionData().UseLocal);
+    }
+
+    void setupDialogWritesTheUserHive_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("saved") << true;
+        QTest::newRow("cancelled") << false;
+    }
+
+    void setupDialogWritesTheUserHive()
+    {
+        QFETCH(bool, accept);
+        m_folder = std::make_unique<ProgramFolder>(false, false);
+        writeValues({{H::LocalMachine, "Host", "main"},
+                     {H::LocalMachine, "FileName", "/srv/t.fdb"},
+                     {H::LocalMachine, "UseLocal", 0},
+                     {H::LocalMachine, "Krv3Host", "main"},
+                     {H::LocalMachine, "Krv3FileName", "/srv/k.fdb"},
+                     {H::LocalMachine, "Krv3UseLocal", 0}});
+        bool shown = false;
+        QString shownHost, shownKrvFile;
+        answerWhenShown(
+            frmSetupConnections,
+            [&] {
+                // What the registry gives, before it is edited.
+                shownHost = frmSetupConnections->frTsz->leHost->text();
+                shownKrvFile = frmSetupConnections->frKrv3->feFileName->text();
+                frmSetupConnections->frTsz->feFileName->setText(QStringLiteral("/local/tessora.fdb"));
+                frmSetupConnections->frTsz->cbUseLocal->click();
+                frmSetupConnections->frKrv3->leHost->setText(QStringLiteral("krvhost"));
+                (accept ? frmSetupConnections->btnOk : frmSetupConnections->btnCancel)->click();
+            },
+            &shown);
+        frmTszMain->actSetupConnections->trigger();
+        QVERIFY(shown);
+        QCOMPARE(shownHost, QStringLiteral("main"));
+        QCOMPARE(shownKrvFile, QStringLiteral("/srv/k.fdb"));
+        QCOMPARE(frmSetupConnections->windowTitle(), QStringLiteral("Настройка соединений"));
+        if (!accept) {
+            QVERIFY(!userValue(H::CurrentUser, "Host").isValid());
+            QVERIFY(!userValue(H::CurrentUser, "Krv3Host").isValid());
+        } else {
+            QCOMPARE(userValue(H::CurrentUser, "Host"), QVariant(QString()));
+            QCOMPARE(userValue(H::CurrentUser, "FileName"), QVariant(QStringLiteral("/local/tessora.fdb")));
+            QCOMPARE(userValue(H::CurrentUser, "UseLocal"), QVariant(1));
+            QCOMPARE(userValue(H::CurrentUser, "Krv3Host"), QVariant(QStringLiteral("krvhost")));
+            QCOMPARE(userValue(H::CurrentUser, "Krv3FileName"), QVariant(QStringLiteral("/srv/k.fdb")));
+            QCOMPARE(userValue(H::CurrentUser, "Krv3UseLocal"), QVariant(0));
+        }
+        // The machine's key is never written.
+        QCOMPARE(userValue(H::LocalMachine, "Host"), QVariant(QStringLiteral("main")));
+        QCOMPARE(userValue(H::LocalMachine, "UseLocal"), QVariant(0));
+        // Settings are read anew at every opening. The user's complete model key wins; the
+        // user's local setting has no host, so the machine's key replaces it.
+        if (accept) {
+            bool again = false;
+            QString krvHost, tszHost;
+            bool tszLocal = true;
+            answerWhenShown(
+                frmSetupConnections,
+                [&] {
+                    krvHost = frmSetupConnections->frKrv3->leHost->text();
+                    tszHost = frmSetupConnections->frTsz->leHost->text();
+                    tszLocal = frmSetupConnections->frTsz->cbUseLocal->isChecked();
+                    frmSetupConnections->btnCancel->click();
+                },
+                &again);
+            frmTszMain->actSetupConnections->trigger();
+            QVERIFY(again);
+            QCOMPARE(krvHost, QStringLiteral("krvhost"));
+            QCOMPARE(tszHost, QStringLiteral("main"));
+            QVERIFY(!tszLocal);
+        }
+    }
+};
+
+QTEST_MAIN(TestTssConnect)
+#include "tst_tessora_connect.moc"
