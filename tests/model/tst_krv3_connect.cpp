@@ -6,6 +6,7 @@
 #include "platform/settings/RegistryError.h"
 #include "platform/ui/AppPaths.h"
 #include "platform/ui/Messages.h"
+#include "tests/support/RegistryValues.h"
 #include "tests/support/TestDb.h"
 
 #include <QAction>
@@ -24,23 +25,11 @@ namespace {
 const QString kKey = QStringLiteral("SOFTWARE\\QUELLWERK\\KORVEL3");
 
 // A registry value to write: hive, name, and a string or integer.
-struct RegValue {
-    qw::Hive hive;
-    QString name;
-    QVariant value;
-};
+using qw::test::RegValue;
 
 void writeValues(const QList<RegValue>& values)
 {
-    for (const RegValue& v : values) {
-        qw::Registry reg;
-        reg.setRootKey(v.hive);
-        QVERIFY(reg.openKey(kKey, true));
-        if (v.value.typeId() == QMetaType::Int)
-            reg.writeInteger(v.name, v.value.toInt());
-        else
-            reg.writeString(v.name, v.value.toString());
-    }
+    qw::test::writeRegistryValues(kKey, values);
 }
 
 // Answers the login dialog when it shows: the typed user and password, or Cancel. The

@@ -11,6 +11,7 @@
 #include "model/Tkrv3Container.h"
 #include "platform/db/SqlCommand.h"
 #include "platform/ui/Messages.h"
+#include "tests/model/Krv3TestDb.h"
 #include "tests/support/TestDb.h"
 
 #include <QAction>
@@ -27,6 +28,7 @@
 #include <functional>
 #include <memory>
 
+using krv3test::scalar;
 namespace {
 
 // Runs `answer` on the next modal window of type T as soon as it is shown (the caller
@@ -86,18 +88,6 @@ QStringList childTexts(qw::VirtualTree* vst, qw::TreeNode* parent, int column)
     for (int i = 0; i < parent->childCount(); ++i)
         out << vst->text(parent->child(i), column);
     return out;
-}
-
-int scalar(const QString& sql)
-{
-    qw::Transaction tr(&dmKrv3->IBDatabase1);
-    qw::SqlCommand q(&dmKrv3->IBDatabase1, &tr);
-    q.setSql(sql);
-    q.execQuery();
-    const int v = q.eof() ? -1 : q.field(0).asInteger();
-    q.close();
-    tr.commit();
-    return v;
 }
 
 int countNodesWithId(qw::VirtualTree* vst, int id, std::uint8_t kind)

@@ -7,6 +7,7 @@
 #include "model/TfrmKrv3VeaProperties.h"
 #include "platform/db/SqlCommand.h"
 #include "platform/ui/Messages.h"
+#include "tests/model/Krv3TestDb.h"
 #include "tests/support/TestDb.h"
 
 #include <QComboBox>
@@ -18,24 +19,14 @@
 #include <QTimer>
 #include <QtTest>
 
+using krv3test::scalar;
+
 // The property dialogs against the demo model, connected as the program connects.
 class TestKrv3Dialogs : public QObject {
     Q_OBJECT
 
     std::unique_ptr<qw::test::TestDb> m_file;
     QList<qw::Prompt> m_prompts;
-
-    int scalar(const QString& sql)
-    {
-        qw::Transaction tr(&dmKrv3->IBDatabase1);
-        qw::SqlCommand c(&dmKrv3->IBDatabase1, &tr);
-        c.setSql(sql);
-        c.execQuery();
-        const int v = c.eof() ? -1 : c.field(0).asInteger();
-        c.close();
-        tr.commit();
-        return v;
-    }
 
 private slots:
     void init()

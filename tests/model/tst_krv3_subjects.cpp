@@ -9,6 +9,7 @@
 #include "platform/db/SqlCommand.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Messages.h"
+#include "tests/model/Krv3TestDb.h"
 #include "tests/support/TestDb.h"
 
 #include <QApplication>
@@ -21,6 +22,9 @@
 #include <QTimer>
 #include <QtTest>
 #include <memory>
+
+using krv3test::scalar;
+using krv3test::exec;
 
 namespace {
 
@@ -99,27 +103,6 @@ class TestKrv3Subjects : public QObject {
     QMessageBox::StandardButton m_answer = QMessageBox::Yes;
 
     TfrKrv3Subjects* frame() { return m_frame.get(); }
-
-    int scalar(const QString& sql)
-    {
-        qw::Transaction tr(&dmKrv3->IBDatabase1);
-        qw::SqlCommand q(&dmKrv3->IBDatabase1, &tr);
-        q.setSql(sql);
-        q.execQuery();
-        const int v = q.eof() ? -1 : q.field(0).asInteger();
-        q.close();
-        tr.commit();
-        return v;
-    }
-
-    void exec(const QString& sql)
-    {
-        qw::Transaction tr(&dmKrv3->IBDatabase1);
-        qw::SqlCommand q(&dmKrv3->IBDatabase1, &tr);
-        q.setSql(sql);
-        q.execQuery();
-        tr.commit();
-    }
 
     int linkCount(int a, int b)
     {

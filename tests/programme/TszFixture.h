@@ -8,6 +8,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/settings/Registry.h"
 #include "platform/ui/AppPaths.h"
+#include "tests/support/RegistryValues.h"
 #include "tests/support/TestDb.h"
 
 #include <QDir>
@@ -21,23 +22,11 @@ namespace tsz::test {
 
 inline const QString kKey = QStringLiteral("SOFTWARE\\QUELLWERK\\TESSORA");
 
-struct RegValue {
-    qw::Hive hive;
-    QString name;
-    QVariant value;  // an int is written as an integer, anything else as a string
-};
+using qw::test::RegValue;
 
 inline void writeValues(const QList<RegValue>& values)
 {
-    for (const RegValue& v : values) {
-        qw::Registry reg;
-        reg.setRootKey(v.hive);
-        QVERIFY(reg.openKey(kKey, true));
-        if (v.value.typeId() == QMetaType::Int)
-            reg.writeInteger(v.name, v.value.toInt());
-        else
-            reg.writeString(v.name, v.value.toString());
-    }
+    qw::test::writeRegistryValues(kKey, values);
 }
 
 class ProgramFolder {
