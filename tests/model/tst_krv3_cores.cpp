@@ -29,8 +29,8 @@
 #include <memory>
 
 using krv3test::scalar;
-namespace {
 
+namespace {
 // Runs `answer` on the next modal window of type T as soon as it is shown (the caller
 // then opens it with exec()). Fails the test when none shows up in time.
 template <typename T>
