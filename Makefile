@@ -17,7 +17,7 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@. scripts/fbenv && ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 run: build
 	@bash scripts/run "$(APP)" "$(BUILD)"
