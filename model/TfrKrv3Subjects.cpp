@@ -37,6 +37,19 @@ int fieldInt(qw::SqlCommand& q, const char* name) { return q.fieldByName(QLatin1
 QString fieldText(qw::SqlCommand& q, const char* name) { return q.fieldByName(QLatin1String(name)).asString(); }
 
 // The unit fields of a row (units and links to units).
+// The fields every row of a link folder carries.
+T3SubjectItem readLinkedItem(qw::SqlCommand& q)
+{
+    T3SubjectItem r;
+    r.ID = fieldInt(q, "id");
+    r.Num = fieldInt(q, "num");
+    r.Name = fieldText(q, "name");
+    r.Kind = static_cast<std::uint8_t>(fieldInt(q, "itemtype"));
+    r.EduLevelID = fieldInt(q, "edulevelid");
+    r.EduLevelName = fieldText(q, "edulevelname");
+    return r;
+}
+
 void readUnitFields(qw::SqlCommand& q, T3SubjectItem& r)
 {
     r.DETypeID = fieldInt(q, "detypeid");
@@ -190,13 +203,7 @@ void TfrKrv3Subjects::vstInitChildren(qw::TreeNode* Node)
                 q.setParam(QStringLiteral("coresubjectid"), p.ID);
             },
             [&](qw::SqlCommand& q) {
-                T3SubjectItem r;
-                r.ID = fieldInt(q, "id");
-                r.Num = fieldInt(q, "num");
-                r.Name = fieldText(q, "name");
-                r.Kind = static_cast<std::uint8_t>(fieldInt(q, "itemtype"));
-                r.EduLevelID = fieldInt(q, "edulevelid");
-                r.EduLevelName = fieldText(q, "edulevelname");
+                T3SubjectItem r = readLinkedItem(q);
                 r.FullNum = fieldText(q, "COREDEFULLNUM");
                 AddNode(Node, r, false);
             });
@@ -211,13 +218,7 @@ void TfrKrv3Subjects::vstInitChildren(qw::TreeNode* Node)
                 q.setParam(QStringLiteral("reqtag"), p.Num);
             },
             [&](qw::SqlCommand& q) {
-                T3SubjectItem r;
-                r.ID = fieldInt(q, "id");
-                r.Num = fieldInt(q, "num");
-                r.Name = fieldText(q, "name");
-                r.Kind = static_cast<std::uint8_t>(fieldInt(q, "itemtype"));
-                r.EduLevelID = fieldInt(q, "edulevelid");
-                r.EduLevelName = fieldText(q, "edulevelname");
+                T3SubjectItem r = readLinkedItem(q);
                 r.FullNum = fieldText(q, "vptgfullnum");
                 AddNode(Node, r, false);
             });
@@ -233,14 +234,8 @@ void TfrKrv3Subjects::vstInitChildren(qw::TreeNode* Node)
                 q.setParam(QStringLiteral("subjectid"), p.ID);
             },
             [&](qw::SqlCommand& q) {
-                T3SubjectItem r;
-                r.ID = fieldInt(q, "id");
+                T3SubjectItem r = readLinkedItem(q);
                 r.OwnerID = p.ID;
-                r.Num = fieldInt(q, "num");
-                r.Name = fieldText(q, "name");
-                r.Kind = static_cast<std::uint8_t>(fieldInt(q, "itemtype"));
-                r.EduLevelID = fieldInt(q, "edulevelid");
-                r.EduLevelName = fieldText(q, "edulevelname");
                 r.EduStage = EduStageID;
                 if (r.Kind == NodeKind::LinkedDE || r.Kind == NodeKind::LinkedInterDE) {
                     readUnitFields(q, r);
