@@ -6,6 +6,7 @@
 #include "platform/settings/RegistryError.h"
 #include "platform/ui/AppPaths.h"
 #include "platform/ui/Messages.h"
+#include "tests/support/AnswerDialog.h"
 #include "tests/support/RegistryValues.h"
 #include "tests/support/TestDb.h"
 
@@ -32,21 +33,17 @@ void writeValues(const QList<RegValue>& values)
     qw::test::writeRegistryValues(kKey, values);
 }
 
-// Answers the login dialog when it shows: the typed user and password, or Cancel. The
-// watcher gives up after a while and dies with the dialog.
+// Answers the login dialog when it shows: the typed user and password, or Cancel.
 void answerLogin(const QString& user, const QString& password, bool ok, bool* shown, int triesLeft = 300)
 {
-    QTimer::singleShot(10, frmLogin, [=] {
-        if (!frmLogin->isVisible()) {
-            if (triesLeft > 0)
-                answerLogin(user, password, ok, shown, triesLeft - 1);
-            return;
-        }
-        *shown = true;
-        frmLogin->leUserName->setText(user);
-        frmLogin->lePassword->setText(password);
-        (ok ? frmLogin->Button1 : frmLogin->Button2)->click();
-    });
+    qw::test::answerWhenShown(
+        frmLogin,
+        [=] {
+            frmLogin->leUserName->setText(user);
+            frmLogin->lePassword->setText(password);
+            (ok ? frmLogin->Button1 : frmLogin->Button2)->click();
+        },
+        shown, triesLeft);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "model/TfrmLogin.h"
+#include "tests/support/AnswerDialog.h"
 #include "platform/ui/Messages.h"
 #include "programme/TdmTszData.h"
 #include "programme/TdmTszReports.h"
@@ -21,19 +22,7 @@ using H = qw::Hive;
 
 namespace {
 
-// Answers a modal dialog once it shows; gives up after a while.
-void answerWhenShown(QDialog* dlg, const std::function<void()>& answer, bool* shown, int triesLeft = 300)
-{
-    QTimer::singleShot(10, dlg, [=] {
-        if (!dlg->isVisible()) {
-            if (triesLeft > 0)
-                answerWhenShown(dlg, answer, shown, triesLeft - 1);
-            return;
-        }
-        *shown = true;
-        answer();
-    });
-}
+using qw::test::answerWhenShown;
 
 QVariant userValue(H hive, const QString& name)
 {
