@@ -4,6 +4,7 @@
 #include "model/TfrKrv3CoreTree.h"
 #include "model/TfrKrv3Subjects.h"
 #include "model/TfrKrv3Tree.h"
+#include "model/TfrKrv3VeaPlanTG.h"
 
 TfrKrv3Tree* CreateKrv3Frame(int WindowType, QWidget* owner)
 {
@@ -15,6 +16,8 @@ TfrKrv3Tree* CreateKrv3Frame(int WindowType, QWidget* owner)
         return new TfrKrv3CoreResTree(owner);
     case wtSubjects:
         return new TfrKrv3Subjects(owner);
+    case wtVeaPlanTG:
+        return new TfrKrv3VeaPlanTG(owner);
     default:
         return nullptr;
     }
@@ -38,6 +41,11 @@ void ApplyDockedFrameSettings(TfrKrv3Tree* Frame, int WindowType, int Metaprogra
             subjects->SetEduStageID(1);
             subjects->SetMetaprogramID(MetaprogramID);
         }
+        break;
+    case wtVeaPlanTG:
+        // The set follows the subject announced by the subjects window.
+        if (auto* results = qobject_cast<TfrKrv3VeaPlanTG*>(Frame))
+            results->MetaprogramID = MetaprogramID;
         break;
     default:
         break;

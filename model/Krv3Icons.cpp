@@ -196,6 +196,31 @@ qw::ImageList makeTreeList()
     return list;
 }
 
+namespace {
+
+template <std::size_t N>
+qw::ImageList fromTable(QSize size, const Entry (&glyphs)[N])
+{
+    qw::ImageList list(size);
+    for (const Entry& e : glyphs)
+        list.add(draw(e.glyph, QColor(e.colour), size));
+    return list;
+}
+
+} // namespace
+
+qw::ImageList makeVeaPlanTargetsList()
+{
+    const Entry glyphs[] = {
+        {Glyph::None, 0},          {Glyph::Folder, 0xe0b040}, {Glyph::Target, 0xcc0000},  // 0-2: -, folder, result
+        {Glyph::Check, 0x6aa84f},  {Glyph::Book, 0x3a6fc4},   {Glyph::Flag, 0x3a6fc4},    // 3-5: skill, subject, unit
+        {Glyph::Link, 0x45818e},   {Glyph::Person, 0x45818e}, {Glyph::Link, 0xcc0000},    // 6-8: target links, target, result links
+        {Glyph::Link, 0xe69138},   {Glyph::Unit, 0xe69138},   {Glyph::Flag, 0x6aa84f},    // 9-11: mastering links, mastering, unit
+        {Glyph::Flag, 0xa64d79},   {Glyph::Target, 0x6aa84f}, {Glyph::Target, 0xa64d79},  // 12-14: unit, result, result
+    };
+    return fromTable(QSize(30, 18), glyphs);
+}
+
 qw::ImageList makeEditActionList()
 {
     const QSize size(24, 24);
@@ -211,10 +236,7 @@ qw::ImageList makeEditActionList()
         {Glyph::Export, 0xe69138},   {Glyph::Book, 0xa64d79},      {Glyph::Folder, 0x45818e}, // 24-26
         {Glyph::Flag, 0x6aa84f},     {Glyph::ArrowUp, 0x3a6fc4},   {Glyph::ArrowDown, 0x3a6fc4}, // 27-29
     };
-    qw::ImageList list(size);
-    for (const Entry& e : glyphs)
-        list.add(draw(e.glyph, QColor(e.colour), size));
-    return list;
+    return fromTable(size, glyphs);
 }
 
 qw::ImageList makeMarkList()

@@ -14,6 +14,9 @@ enum class Glyph {
 
 // 48 pictures of 30 x 18 for the tree lists.
 qw::ImageList makeTreeList();
+// The pictures of the planned-results tree, by the index the tree gives each node: groups
+// and folders, planned results by level, skills, and the folders and items of their links.
+qw::ImageList makeVeaPlanTargetsList();
 // The tool-bar pictures of the editing window, 24 x 24, by edit-action image index.
 qw::ImageList makeEditActionList();
 // The marks of the curriculum grid: 15 x 18.

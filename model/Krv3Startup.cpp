@@ -1,6 +1,7 @@
 #include "model/Krv3Startup.h"
 
 #include "model/TfrmKrv3Main.h"
+#include "model/TfrmAbout.h"
 #include "model/TfrmFolderProperties.h"
 #include "model/TfrmKrv3DEProperties.h"
 #include "model/TfrmKrv3EditorContainer.h"
@@ -16,6 +17,7 @@ void CreateKrv3Forms()
     frmKrv3DEProperties = new TfrmKrv3DEProperties(frmKrv3Main);
     frmFolderProperties = new TfrmFolderProperties(frmKrv3Main);
     frmKrv3VeaProperties = new TfrmKrv3VeaProperties(frmKrv3Main);
+    frmAbout = new TfrmAbout(frmKrv3Main);
     frmKrv3EditorContainer = new TfrmKrv3EditorContainer(frmKrv3Main);
     frmKrv3SRProperties = new TfrmKrv3SRProperties(frmKrv3Main);
 }

@@ -21,8 +21,9 @@ TdmKrv3::TdmKrv3(QObject* owner) : QObject(owner), trnMain(&IBDatabase1), sqlCom
 {
     setObjectName(QStringLiteral("dmKrv3"));
     for (qw::ImageList* list : {&img3CoreTree, &img3VeaCoreTree, &img3StudyRes, &img3Subjects, &img3VeaTargets,
-                                &img3VeaPlanTargets, &img3Common, &imgTree})
+                                &img3Common, &imgTree})
         *list = Krv3Icons::makeTreeList();
+    img3VeaPlanTargets = Krv3Icons::makeVeaPlanTargetsList();
     imgMarks = Krv3Icons::makeMarkList();
     trnMain.setDefaultAction(qw::Transaction::Action::Rollback);
 }

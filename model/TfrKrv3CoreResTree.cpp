@@ -14,14 +14,6 @@ namespace {
 // The result type whose results are grouped by subject.
 constexpr int kSubjectResultType = 3;
 
-QList<QIcon> icons(const qw::ImageList& list)
-{
-    QList<QIcon> out;
-    for (int i = 0; i < list.count(); ++i)
-        out << list.icon(i);
-    return out;
-}
-
 bool isGroup(std::uint8_t kind)
 {
     return kind == NodeKind::StudyResType || kind == NodeKind::Subject;
@@ -40,6 +32,7 @@ TfrKrv3CoreResTree::TfrKrv3CoreResTree(QWidget* owner) : TfrKrv3Tree(owner)
     SetEditActions({17});
     vst->setOnGetText([this](qw::TreeNode* n, int c) { return vstGetText(n, c); });
     vst->setOnGetImageIndex([this](qw::TreeNode* n, int c) { return vstGetImageIndex(n, c); });
+    vst->setOnGetStateImageIndex([this](qw::TreeNode* n, int c) { return vstGetStateImageIndex(n, c); });
     vst->setOnGetHint([this](qw::TreeNode* n, int c) { return vstGetHint(n, c); });
     vst->setOnInitChildren([this](qw::TreeNode* n) { vstInitChildren(n); });
     LoadChildrenOfCheckedGroups(vst, [](qw::TreeNode* n) { return isGroup(n->record<T3StudyResItem>().Kind); });
@@ -54,7 +47,7 @@ void TfrKrv3CoreResTree::SetupColumns()
     const int subject = vst->addColumn(QStringLiteral("Предмет/Сфера"), 200);
     vst->addColumn(QStringLiteral("Уровень включения"), 20);
     vst->setColumnVisible(subject, false);
-    vst->setImages(icons(dmKrv3->img3StudyRes), dmKrv3->img3StudyRes.size());
+    vst->setImages(dmKrv3->img3StudyRes);
 }
 
 void TfrKrv3CoreResTree::SetEduStageID(int ID)
@@ -218,8 +211,10 @@ int TfrKrv3CoreResTree::vstGetImageIndex(qw::TreeNode* Node, int Column) const
     }
 }
 
-int TfrKrv3CoreResTree::vstGetStateIndex(qw::TreeNode* Node) const
+int TfrKrv3CoreResTree::vstGetStateImageIndex(qw::TreeNode* Node, int Column) const
 {
+    if (Column != 0)
+        return -1;
     const T3StudyResItem& r = Node->record<T3StudyResItem>();
     return r.Kind == NodeKind::StudyRes && !r.SubjectName.isEmpty() ? 3 : -1;
 }

@@ -31,8 +31,9 @@ public:
 
     QString vstGetText(qw::TreeNode* Node, int Column) const;
     int vstGetImageIndex(qw::TreeNode* Node, int Column) const;
-    // The state picture of a node: 3 for a result bound to a subject, else none.
-    int vstGetStateIndex(qw::TreeNode* Node) const;
+    // The state picture before a node's image: 3 (the subject's) for a result bound to a
+    // subject, else none.
+    int vstGetStateImageIndex(qw::TreeNode* Node, int Column) const;
     QString vstGetHint(qw::TreeNode* Node, int Column) const;
     void vstInitChildren(qw::TreeNode* Node);
 

@@ -7,14 +7,6 @@
 
 namespace {
 
-QList<QIcon> icons(const qw::ImageList& list)
-{
-    QList<QIcon> out;
-    for (int i = 0; i < list.count(); ++i)
-        out << list.icon(i);
-    return out;
-}
-
 // Levels that hold other items; the elements (kind 4) hold the linked units.
 bool holdsCoreItems(std::uint8_t kind)
 {
@@ -40,7 +32,7 @@ void TfrKrv3CoreTree::SetupColumns()
         return;
     vst->addColumn(QStringLiteral("Название/Элемент"), 300);
     vst->addColumn(QStringLiteral("№"), 50, Qt::AlignRight | Qt::AlignVCenter);
-    vst->setImages(icons(dmKrv3->img3CoreTree), dmKrv3->img3CoreTree.size());
+    vst->setImages(dmKrv3->img3CoreTree);
 }
 
 void TfrKrv3CoreTree::LoadFirstLevel()

@@ -139,11 +139,7 @@ void TfrKrv3Subjects::SetupColumns()
         vst->addColumn(QStringLiteral("У"), 25);
         vst->addColumn(QStringLiteral("Доступность"), 300);
     }
-    const qw::ImageList& list = dmKrv3->img3Subjects;
-    QList<QIcon> icons;
-    for (int i = 0; i < list.count(); ++i)
-        icons << list.icon(i);
-    vst->setImages(icons, list.size());
+    vst->setImages(dmKrv3->img3Subjects);
 }
 
 void TfrKrv3Subjects::LoadFirstLevel()
@@ -453,10 +449,7 @@ void TfrKrv3Subjects::vstChange(qw::TreeNode* Node)
 
 QString TfrKrv3Subjects::GetNodePath(qw::TreeNode* Node)
 {
-    QString result;
-    for (qw::TreeNode* n = Node; n; n = n->parent())
-        result = n->record<T3SubjectItem>().Name + QLatin1Char('\\') + result;
-    return result;
+    return NamePath<T3SubjectItem>(Node);
 }
 
 QString TfrKrv3Subjects::GetNodeFullNum(qw::TreeNode* Node)

@@ -57,6 +57,16 @@ signals:
     void subjectChanged(int subjectId);
 
 protected:
+    // "Name\Name\...\" from the top down to Node, read from the node records of type Rec.
+    template <typename Rec>
+    static QString NamePath(qw::TreeNode* Node)
+    {
+        QString result;
+        for (qw::TreeNode* n = Node; n; n = n->parent())
+            result = n->record<Rec>().Name + QLatin1Char('\\') + result;
+        return result;
+    }
+
     // Raised by the operations a frame does not supply.
     [[noreturn]] void abstractError(const char* operation) const;
 

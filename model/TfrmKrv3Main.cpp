@@ -3,7 +3,9 @@
 #include "model/Krv3Frames.h"
 #include "model/Krv3Settings.h"
 #include "model/TfrKrv3Tree.h"
+#include "model/TfrmAbout.h"
 #include "model/TfrmKrv3EditorContainer.h"
+#include "model/TfrKrv3VeaPlanTG.h"
 #include "model/Tkrv3Container.h"
 #include "model/TdmKrv3.h"
 #include "model/TfrmLogin.h"
@@ -143,6 +145,10 @@ TfrmKrv3Main::TfrmKrv3Main(QWidget* parent) : QMainWindow(parent)
     connect(actUnSync, &QAction::triggered, this, &TfrmKrv3Main::actUnSyncExecute);
     connect(actShowEditWindow, &QAction::triggered, this, &TfrmKrv3Main::actShowEditWindowExecute);
     connect(mnuChooseProgram, &QMenu::triggered, this, &TfrmKrv3Main::SystemMenuItemClick);
+    connect(actHelpAbout, &QAction::triggered, this, [] {
+        if (frmAbout)
+            frmAbout->exec();
+    });
 
     // Actions whose windows exist follow the connection; the others stay disabled rather
     // than doing nothing when chosen, and join this list as their windows are written.
@@ -514,7 +520,7 @@ void TfrmKrv3Main::MakeSyncFilter(TWindowObject* Window, TSyncFilter& Filter) co
     if (Filter.Valid) {
         Filter.ID = item->ID;
         Filter.WindowID = Window->ID;
-        Filter.Kind = 4;
+        Filter.Kind = wtSubjects;  // a unit of the subjects window
     }
 }
 
@@ -592,6 +598,13 @@ void TfrmKrv3Main::CreateEditorFrame(TWindowObject* Window, TfrmKrv3EditorContai
     frame->Initialize();
     // The editor's frame starts unfiltered, whatever the docked one shows.
     ApplyDockedFrameSettings(frame, Window->WindowType, MetaprogramID);
+    // The planned results of the subject the docked window shows.
+    auto* results = qobject_cast<TfrKrv3VeaPlanTG*>(frame);
+    auto* docked = qobject_cast<TfrKrv3VeaPlanTG*>(Window->Frame);
+    if (results && docked) {
+        results->SetSubjectID(docked->subjectID());
+        results->SetVptgSetID(docked->vptgSetID());
+    }
 }
 
 void TfrmKrv3Main::actShowEditWindowExecute()

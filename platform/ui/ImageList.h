@@ -27,6 +27,15 @@ public:
         return p.isNull() ? QIcon() : QIcon(p);
     }
 
+    // Every picture in order, as a tree takes its images.
+    QList<QIcon> icons() const
+    {
+        QList<QIcon> out;
+        for (int i = 0; i < count(); ++i)
+            out << icon(i);
+        return out;
+    }
+
 private:
     QSize m_size{16, 16};
     QList<QPixmap> m_images;

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QPainter>
+#include <QPixmap>
 #include <QStyle>
 
 #include <algorithm>
@@ -21,6 +23,37 @@ void TreeItemDelegate::initStyleOption(QStyleOptionViewItem *option, const QMode
         option->features |= QStyleOptionViewItem::WrapText;
     else
         option->features &= ~QStyleOptionViewItem::WrapText;
+    const QIcon state = index.data(VirtualTreeModel::StateImageRole).value<QIcon>();
+    if (!state.isNull())
+        addStateImage(option, state);
+}
+
+// Joins the state picture and the cell's image (when it has one) into one decoration, so
+// that the style lays it out, paints and measures it as it does a single image: the text
+// moves right by the state picture's width, and cells without one stay as they are.
+void TreeItemDelegate::addStateImage(QStyleOptionViewItem *option, const QIcon &state) const
+{
+    const QSize slot = m_tree->iconSize();
+    const QSize stateSize = state.actualSize(slot).boundedTo(slot);
+    const bool hasImage = (option->features & QStyleOptionViewItem::HasDecoration) && !option->icon.isNull();
+    const QSize imageSize = hasImage ? option->decorationSize : QSize(0, 0);
+    const QSize size(stateSize.width() + imageSize.width(), std::max(stateSize.height(), imageSize.height()));
+    if (size.isEmpty())
+        return;
+    const qreal dpr = m_tree->devicePixelRatioF();
+    QPixmap joined(size * dpr);
+    joined.setDevicePixelRatio(dpr);
+    joined.fill(Qt::transparent);
+    {
+        QPainter p(&joined);
+        p.drawPixmap(QPoint(0, (size.height() - stateSize.height()) / 2), state.pixmap(stateSize, dpr));
+        if (hasImage)
+            p.drawPixmap(QPoint(stateSize.width(), (size.height() - imageSize.height()) / 2),
+                         option->icon.pixmap(imageSize, dpr));
+    }
+    option->icon = QIcon(joined);
+    option->decorationSize = size;
+    option->features |= QStyleOptionViewItem::HasDecoration;
 }
 
 QSize TreeItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const

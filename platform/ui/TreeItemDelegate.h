@@ -7,8 +7,8 @@ namespace qw {
 class VirtualTree;
 
 // Paints and measures the cells of a VirtualTree: rows are the tree's default node height,
-// multi-line nodes grow to their text wrapped in the column widths; editors open only
-// where the tree allows editing.
+// multi-line nodes grow to their text wrapped in the column widths; a cell's state picture
+// goes just before its image; editors open only where the tree allows editing.
 class TreeItemDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -25,6 +25,7 @@ protected:
 
 private:
     int wrappedTextHeight(const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    void addStateImage(QStyleOptionViewItem *option, const QIcon &state) const;
 
     VirtualTree *m_tree;
 };

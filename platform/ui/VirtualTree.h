@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/ImageList.h"
 #include "platform/ui/TreeNode.h"
 #include "platform/ui/VirtualTreeModel.h"
 
@@ -11,7 +12,8 @@ class TreeItemDelegate;
 
 // The tree control of the frames: a tree view over its own VirtualTreeModel whose nodes
 // carry records, load their children on first expansion, and show per-node check boxes,
-// images and tool tips. Full-row selection; one focused node.
+// images (with an optional state picture before them) and tool tips. Full-row selection;
+// one focused node.
 //
 // Node operations are the model's, offered here too so that a frame talks to its tree only.
 class VirtualTree : public QTreeView
@@ -35,6 +37,7 @@ public:
 
     // Image list of the nodes (icons of one size); nodes name images by index.
     void setImages(const QList<QIcon> &images, const QSize &size = QSize(30, 18));
+    void setImages(const ImageList &list) { setImages(list.icons(), list.size()); }
 
     // Height of a single-line row; multi-line nodes grow to their wrapped text.
     void setDefaultNodeHeight(int height);
@@ -87,6 +90,11 @@ public:
 
     void setOnGetText(VirtualTreeModel::GetTextFn fn) { m_model->setOnGetText(std::move(fn)); }
     void setOnGetImageIndex(VirtualTreeModel::GetImageIndexFn fn) { m_model->setOnGetImageIndex(std::move(fn)); }
+    // A second picture for a cell, from the same image list, drawn just before its image.
+    void setOnGetStateImageIndex(VirtualTreeModel::GetStateImageIndexFn fn)
+    {
+        m_model->setOnGetStateImageIndex(std::move(fn));
+    }
     void setOnGetHint(VirtualTreeModel::GetHintFn fn) { m_model->setOnGetHint(std::move(fn)); }
     void setOnInitChildren(VirtualTreeModel::InitChildrenFn fn) { m_model->setOnInitChildren(std::move(fn)); }
     void setOnEditing(VirtualTreeModel::EditingFn fn) { m_model->setOnEditing(std::move(fn)); }

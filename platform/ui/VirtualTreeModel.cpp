@@ -477,7 +477,8 @@ void VirtualTreeModel::setImages(const QList<QIcon> &images)
 {
     m_images = images;
     if (m_root.m_shown > 0)
-        emit dataChanged(index(0, 0), index(m_root.m_shown - 1, columnCount() - 1), {Qt::DecorationRole});
+        emit dataChanged(index(0, 0), index(m_root.m_shown - 1, columnCount() - 1),
+                         {Qt::DecorationRole, StateImageRole});
 }
 
 QString VirtualTreeModel::text(TreeNode *node, int column) const
@@ -492,6 +493,19 @@ int VirtualTreeModel::imageIndex(TreeNode *node, int column) const
     if (!node)
         return -1;
     return m_getImageIndex ? m_getImageIndex(node, column) : node->storedImageIndex(column);
+}
+
+int VirtualTreeModel::stateImageIndex(TreeNode *node, int column) const
+{
+    return node && m_getStateImageIndex ? m_getStateImageIndex(node, column) : -1;
+}
+
+// An index outside the image list shows nothing, as -1 does.
+QVariant VirtualTreeModel::image(int index) const
+{
+    if (index >= 0 && index < m_images.size())
+        return m_images[index];
+    return {};
 }
 
 QString VirtualTreeModel::hint(TreeNode *node, int column) const
@@ -579,12 +593,10 @@ QVariant VirtualTreeModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
         return text(node, col);
-    case Qt::DecorationRole: {
-        const int i = imageIndex(node, col);
-        if (i >= 0 && i < m_images.size())
-            return m_images[i];
-        return {};
-    }
+    case Qt::DecorationRole:
+        return image(imageIndex(node, col));
+    case StateImageRole:
+        return image(stateImageIndex(node, col));
     case Qt::CheckStateRole:
         if (col == 0 && node->m_checkType != CheckType::None)
             return int(node->m_checkState);

@@ -19,7 +19,8 @@ namespace qw {
 // announced to the views as one insertion. A loader that adds nothing clears the mark.
 //
 // Cell texts, images and hints come from callbacks when they are set, else from what is
-// stored on the nodes. Check boxes live in column 0.
+// stored on the nodes. A cell may also show a state picture from the same image list,
+// drawn before its image; it comes from a callback only. Check boxes live in column 0.
 class VirtualTreeModel : public QAbstractItemModel
 {
     Q_OBJECT
@@ -27,8 +28,15 @@ class VirtualTreeModel : public QAbstractItemModel
 public:
     enum class AttachMode { InsertBefore, InsertAfter };
 
+    // Item data roles beyond Qt's own.
+    enum Role {
+        // The cell's state picture (a QIcon), invalid when it has none.
+        StateImageRole = Qt::UserRole + 1,
+    };
+
     using GetTextFn = std::function<QString(TreeNode *node, int column)>;
     using GetImageIndexFn = std::function<int(TreeNode *node, int column)>;   // -1: no image
+    using GetStateImageIndexFn = std::function<int(TreeNode *node, int column)>; // -1: no state picture
     using GetHintFn = std::function<QString(TreeNode *node, int column)>;
     using InitChildrenFn = std::function<void(TreeNode *node)>;              // adds the node's children
     using EditingFn = std::function<bool(TreeNode *node, int column)>;       // may this cell be edited?
@@ -92,6 +100,7 @@ public:
     // What a cell shows.
     QString text(TreeNode *node, int column) const;
     int imageIndex(TreeNode *node, int column) const;
+    int stateImageIndex(TreeNode *node, int column) const;
     QString hint(TreeNode *node, int column) const;
 
     // In-place editing: only in the edit column (-1: none), and only where the editing
@@ -102,6 +111,7 @@ public:
 
     void setOnGetText(GetTextFn fn) { m_getText = std::move(fn); }
     void setOnGetImageIndex(GetImageIndexFn fn) { m_getImageIndex = std::move(fn); }
+    void setOnGetStateImageIndex(GetStateImageIndexFn fn) { m_getStateImageIndex = std::move(fn); }
     void setOnGetHint(GetHintFn fn) { m_getHint = std::move(fn); }
     void setOnInitChildren(InitChildrenFn fn) { m_initChildren = std::move(fn); }
     void setOnEditing(EditingFn fn) { m_editing = std::move(fn); }
@@ -140,6 +150,7 @@ private:
     void childrenGone(TreeNode *parent);
     static void renumber(TreeNode *parent, int from);
     static int subtreeSize(const TreeNode *node);
+    QVariant image(int index) const;
 
     TreeNode m_root;
     int m_total = 0;
@@ -151,6 +162,7 @@ private:
 
     GetTextFn m_getText;
     GetImageIndexFn m_getImageIndex;
+    GetStateImageIndexFn m_getStateImageIndex;
     GetHintFn m_getHint;
     InitChildrenFn m_initChildren;
     EditingFn m_editing;

@@ -2,12 +2,27 @@
 
 #include "model/TdmKrv3.h"
 #include "platform/db/SqlCommand.h"
+#include "tests/support/TestDb.h"
 
 #include <QString>
+#include <memory>
 
 // Reads and changes of the model database behind a test's back, through a transaction of
 // their own on the data module's connection.
 namespace krv3test {
+
+// A fresh copy of the demo model connected to dmKrv3 the way the programs connect (with
+// the role); nothing is connected when the copy could not be made (see ok() and error()).
+inline std::unique_ptr<qw::test::TestDb> connectDemoModel()
+{
+    auto file = std::make_unique<qw::test::TestDb>(QStringLiteral("model"));
+    if (file->ok()) {
+        dmKrv3->IBDatabase1.setDatabaseName(file->path());
+        dmKrv3->IBDatabase1.setParams(qw::test::embeddedParams(QStringLiteral("krv_role")));
+        dmKrv3->IBDatabase1.connect();
+    }
+    return file;
+}
 
 inline int scalar(const QString& sql)
 {

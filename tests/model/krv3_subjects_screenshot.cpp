@@ -1,10 +1,12 @@
 // Pictures of the subjects tree for a person to look at, run under Xvfb:
-//   xvfb-run -a -s "-screen 0 1024x700x24" krv3_subjects_screenshot docked.png editor.png
+//   xvfb-run -a -s "-screen 0 1024x700x24" krv3_subjects_screenshot docked.png editor.png [synced.png]
 // The first shows the main window with the subjects window opened down to a unit's links,
-// the second the editing window of the subjects tree with its tool bar.
+// the second the editing window of the subjects tree with its tool bar, the third the
+// planned-results window synchronised with a unit, every level open.
 #include "model/Krv3Frames.h"
 #include "model/Krv3Startup.h"
 #include "model/TfrKrv3Subjects.h"
+#include "model/TfrKrv3VeaPlanTG.h"
 #include "model/TfrmKrv3EditorContainer.h"
 #include "model/TfrmKrv3Main.h"
 #include "platform/ui/Application.h"
@@ -83,8 +85,37 @@ int main(int argc, char** argv)
         ed->show();
         openUnit(frame);
     });
+    const QString synced = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
     QTimer::singleShot(2300, [&] {
         grab(editor);
+        if (synced.isEmpty()) {
+            app.quit();
+            return;
+        }
+        ed->close();
+        // Synchronise on unit 2025 and open every level of the planned results it reaches.
+        TfrKrv3Tree* subjects = nullptr;
+        TfrKrv3Tree* planned = nullptr;
+        for (const auto& w : frmKrv3Main->views().front()->Windows) {
+            if (w->WindowType == wtSubjects)
+                subjects = w->Frame;
+            if (w->WindowType == wtVeaPlanTG)
+                planned = w->Frame;
+        }
+        if (!subjects || !planned)
+            return;
+        subjects->vst->collapseAll();
+        qw::TreeNode* unit = open(subjects, open(subjects, open(subjects, nullptr, 1004), 1110), 2025);
+        subjects->vst->setFocusedNode(unit);
+        subjects->vst->setFocus();
+        frmKrv3Main->actSync->trigger();
+        planned->vst->setColumnWidth(0, 360);
+        for (qw::TreeNode* n = planned->vst->firstNode(); n; n = planned->vst->nextNode(n))
+            planned->vst->expandNode(n);
+    });
+    QTimer::singleShot(3300, [&] {
+        if (!synced.isEmpty())
+            grab(synced);
         app.quit();
     });
     const int rc = app.exec();

@@ -6,6 +6,7 @@
 #include "platform/settings/RegistryError.h"
 #include "platform/ui/AppPaths.h"
 #include "platform/ui/Messages.h"
+#include "tests/support/RecordPrompts.h"
 #include "tests/support/AnswerDialog.h"
 #include "tests/support/RegistryValues.h"
 #include "tests/support/TestDb.h"
@@ -71,11 +72,7 @@ private:
 private slots:
     void init()
     {
-        m_prompts.clear();
-        qw::Messages::setPromptHandler([this](const qw::Prompt& p) {
-            m_prompts << p;
-            return int(QMessageBox::Ok);
-        });
+        qw::test::recordPrompts(m_prompts);
         CreateKrv3Forms();
     }
 

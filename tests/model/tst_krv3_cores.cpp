@@ -12,6 +12,7 @@
 #include "platform/db/SqlCommand.h"
 #include "platform/ui/Messages.h"
 #include "tests/model/Krv3TestDb.h"
+#include "tests/support/RecordPrompts.h"
 #include "tests/support/TestDb.h"
 
 #include <QAction>
@@ -139,18 +140,11 @@ class TestKrv3Cores : public QObject {
 private slots:
     void init()
     {
-        m_prompts.clear();
         m_answer = QMessageBox::Yes;
-        qw::Messages::setPromptHandler([this](const qw::Prompt& p) {
-            m_prompts << p;
-            return m_answer;
-        });
+        qw::test::recordPrompts(m_prompts, &m_answer);
         CreateKrv3Forms();
-        m_file = std::make_unique<qw::test::TestDb>(QStringLiteral("model"));
+        m_file = krv3test::connectDemoModel();
         QVERIFY2(m_file->ok(), qPrintable(m_file->error()));
-        dmKrv3->IBDatabase1.setDatabaseName(m_file->path());
-        dmKrv3->IBDatabase1.setParams(qw::test::embeddedParams(QStringLiteral("krv_role")));
-        dmKrv3->IBDatabase1.connect();
     }
 
     void cleanup()
@@ -371,15 +365,40 @@ private slots:
         QVERIFY(!frame.vst->isColumnVisible(2));
     }
 
-    void resultStateImageMarksSubjectResults()
+    // A result bound to a subject shows the subject's picture before its own, as the view
+    // reads it from the tree's model; nothing else has a state picture.
+    void resultStateImages_data()
     {
+        QTest::addColumn<QList<int>>("path");
+        QTest::addColumn<int>("image");
+        QTest::addColumn<int>("state");
+        QTest::newRow("result with a subject") << QList<int>{3, 1004, 6009} << 2 << 3;
+        QTest::newRow("result with a core subject and a subject") << QList<int>{3, 1004, 6016} << 2 << 3;
+        QTest::newRow("result of a sphere") << QList<int>{1, 6001} << 2 << -1;
+        QTest::newRow("result type") << QList<int>{3} << 1 << -1;
+        QTest::newRow("subject group") << QList<int>{3, 1004} << 3 << -1;
+        QTest::newRow("folder of planned results") << QList<int>{3, 1004, 6009, 6009} << 4 << -1;
+    }
+
+    void resultStateImages()
+    {
+        QFETCH(QList<int>, path);
+        QFETCH(int, image);
+        QFETCH(int, state);
         TfrKrv3CoreResTree frame;
         frame.Initialize();
-        frame.SetEduStageID(1);
-        frame.SetMetaprogramID(1);
-        QCOMPARE(frame.vstGetStateIndex(nodeAt(frame.vst, {3, 1004, 6009}, true)), 3);
-        QCOMPARE(frame.vstGetStateIndex(nodeAt(frame.vst, {1, 6001}, true)), -1);
-        QCOMPARE(frame.vstGetStateIndex(nodeAt(frame.vst, {3, 1004}, true)), -1);
+        ApplyDockedFrameSettings(&frame, wtCoreResTree, 1);
+        qw::TreeNode* node = nodeAt(frame.vst, path, true);
+        QVERIFY(node);
+        const qw::VirtualTreeModel* model = frame.vst->treeModel();
+        QCOMPARE(model->imageIndex(node, 0), image);
+        QCOMPARE(model->stateImageIndex(node, 0), state);
+        const QVariant shown = model->data(model->indexOf(node, 0), qw::VirtualTreeModel::StateImageRole);
+        QCOMPARE(shown.isValid(), state >= 0);
+        if (state >= 0)
+            QCOMPARE(shown.value<QIcon>().cacheKey(), model->images().at(state).cacheKey());
+        // The subject column names the subject; it carries no picture.
+        QVERIFY(!model->data(model->indexOf(node, 2), qw::VirtualTreeModel::StateImageRole).isValid());
     }
 
     void resultTreeBeforeItsStage()

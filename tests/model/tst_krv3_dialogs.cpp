@@ -8,6 +8,7 @@
 #include "platform/db/SqlCommand.h"
 #include "platform/ui/Messages.h"
 #include "tests/model/Krv3TestDb.h"
+#include "tests/support/RecordPrompts.h"
 #include "tests/support/TestDb.h"
 
 #include <QComboBox>
@@ -31,17 +32,10 @@ class TestKrv3Dialogs : public QObject {
 private slots:
     void init()
     {
-        m_prompts.clear();
-        qw::Messages::setPromptHandler([this](const qw::Prompt& p) {
-            m_prompts << p;
-            return int(QMessageBox::Ok);
-        });
+        qw::test::recordPrompts(m_prompts);
         CreateKrv3Forms();
-        m_file = std::make_unique<qw::test::TestDb>(QStringLiteral("model"));
+        m_file = krv3test::connectDemoModel();
         QVERIFY2(m_file->ok(), qPrintable(m_file->error()));
-        dmKrv3->IBDatabase1.setDatabaseName(m_file->path());
-        dmKrv3->IBDatabase1.setParams(qw::test::embeddedParams(QStringLiteral("krv_role")));
-        dmKrv3->IBDatabase1.connect();
     }
 
     void cleanup()

@@ -9,6 +9,7 @@
 #include "model/Tkrv3Container.h"
 #include "platform/db/SqlCommand.h"
 #include "platform/ui/Messages.h"
+#include "tests/model/Krv3TestDb.h"
 #include "tests/support/TestDb.h"
 
 #include <QAction>
@@ -359,11 +360,8 @@ private slots:
             return f;
         });
         CreateKrv3Forms();
-        m_file = std::make_unique<qw::test::TestDb>(QStringLiteral("model"));
+        m_file = krv3test::connectDemoModel();
         QVERIFY2(m_file->ok(), qPrintable(m_file->error()));
-        dmKrv3->IBDatabase1.setDatabaseName(m_file->path());
-        dmKrv3->IBDatabase1.setParams(qw::test::embeddedParams(QStringLiteral("krv_role")));
-        dmKrv3->IBDatabase1.connect();
         frmKrv3Main->ActionList1Update();  // as the connect action does
         frmKrv3Main->resize(1000, 700);
         frmKrv3Main->show();

@@ -2,6 +2,7 @@
 #include "model/Krv3Startup.h"
 #include "model/TdmKrv3.h"
 #include "model/TfrKrv3Subjects.h"
+#include "model/TfrKrv3VeaPlanTG.h"
 #include "model/TfrmFolderProperties.h"
 #include "model/TfrmKrv3BrowseContainer.h"
 #include "model/TfrmKrv3DEProperties.h"
@@ -10,6 +11,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/Messages.h"
 #include "tests/model/Krv3TestDb.h"
+#include "tests/support/AnswerDialog.h"
 #include "tests/support/TestDb.h"
 
 #include <QApplication>
@@ -76,20 +78,10 @@ QStringList describeChildren(TfrKrv3Subjects* f, qw::TreeNode* n, const QStringL
     return out;
 }
 
-// Runs `answer` on the modal dialog of type T that the next action shows.
 template <typename T, typename F>
 void whenShown(F answer)
 {
-    QTimer::singleShot(0, qApp, [answer] {
-        QWidget* w = QApplication::activeModalWidget();
-        auto* dlg = qobject_cast<T*>(w);
-        if (!dlg) {
-            if (auto* other = qobject_cast<QDialog*>(w))
-                other->reject();
-            QFAIL("the expected dialog did not show");
-        }
-        answer(dlg);
-    });
+    qw::test::whenModalShown<T>(answer);
 }
 
 } // namespace
@@ -149,11 +141,8 @@ private slots:
             return int(p.buttons.testFlag(QMessageBox::Yes) ? m_answer : QMessageBox::Ok);
         });
         CreateKrv3Forms();
-        m_file = std::make_unique<qw::test::TestDb>(QStringLiteral("model"));
+        m_file = krv3test::connectDemoModel();
         QVERIFY2(m_file->ok(), qPrintable(m_file->error()));
-        dmKrv3->IBDatabase1.setDatabaseName(m_file->path());
-        dmKrv3->IBDatabase1.setParams(qw::test::embeddedParams(QStringLiteral("krv_role")));
-        dmKrv3->IBDatabase1.connect();
         m_frame = newFrame();
     }
 
@@ -893,6 +882,68 @@ private slots:
         f->vst->loadChildren(folder);
         QCOMPARE(folder->childCount(), 4);
         QVERIFY(m_prompts.isEmpty());
+    }
+
+    void linkPlannedResultsThroughThePicker()
+    {
+        TfrKrv3Subjects* f = frame();
+        qw::TreeNode* unit = path(f, {1004, 1110, 2025});
+        QVERIFY(unit);
+        f->vst->setFocusedNode(unit);
+        QStringList pickerState;
+        whenShown<TfrmKrv3BrowseContainer>([&](TfrmKrv3BrowseContainer* d) {
+            QCOMPARE(d->windowTitle(), QStringLiteral("Обзор планируемых результатов"));
+            auto* picker = qobject_cast<TfrKrv3VeaPlanTG*>(d->Frame);
+            QVERIFY(picker && picker->checkMode());
+            QCOMPARE(picker->subjectID(), 1004);
+            QCOMPARE(picker->vptgSetID(), 5004);
+            // The results the unit is already linked to, in either group, cannot be picked.
+            QVERIFY(picker->IsLinkedID(5201) && picker->IsLinkedID(5207));
+            qw::TreeNode* group = picker->vst->rootNode(0);
+            picker->vst->loadChildren(group);
+            qw::TreeNode* numbers = group->child(0);  // folder 5101
+            picker->vst->loadChildren(numbers);
+            for (int i = 0; i < numbers->childCount(); ++i) {
+                const T3VEAPlanTGItem& r = numbers->child(i)->record<T3VEAPlanTGItem>();
+                pickerState << QStringLiteral("%1:%2").arg(r.ID).arg(int(numbers->child(i)->checkType()));
+            }
+            picker->vst->setCheckState(numbers->child(2), Qt::Checked);  // 5202
+            picker->vst->setCheckState(group->child(1), Qt::Checked);    // folder 5102, never opened
+            d->btnOk->click();
+        });
+        f->DoEditAction(8);
+        QCOMPARE(pickerState, (QStringList{"5114:2", "5201:0", "5202:1", "5203:1"}));
+        QCOMPARE(scalar(QStringLiteral("select count(*) from KRV3_DE_VPTGLINKS where deid = 2025 and vptgid in "
+                                       "(5202, 5204, 5205)")),
+                 3);
+        // The folder was not linked with its own identifier.
+        QCOMPARE(scalar(QStringLiteral("select count(*) from KRV3_DE_VPTGLINKS where deid = 2025")), 5);
+        QVERIFY(m_prompts.isEmpty());
+        qw::TreeNode* folder = unit->child(0);
+        QCOMPARE(rec(folder).Kind, NodeKind::VptgFolder);
+        f->vst->loadChildren(folder);
+        QCOMPARE(folder->childCount(), 4);
+
+        // And from the other end: the planned result shows the unit under its subject.
+        TfrKrv3VeaPlanTG results;
+        results.Initialize();
+        results.SetVptgSetID(5004);
+        qw::TreeNode* group = results.vst->rootNode(0);
+        results.vst->loadChildren(group);
+        results.vst->loadChildren(group->child(0));
+        qw::TreeNode* target = group->child(0)->child(2);
+        QCOMPARE(target->record<T3VEAPlanTGItem>().ID, 5202);
+        results.vst->loadChildren(target);
+        qw::TreeNode* subject = nullptr;
+        for (int i = 0; i < target->childCount(); ++i) {
+            if (target->child(i)->record<T3VEAPlanTGItem>().Kind == NodeKind::Subject)
+                subject = target->child(i);
+        }
+        QVERIFY(subject);
+        QCOMPARE(subject->record<T3VEAPlanTGItem>().ID, 1004);
+        results.vst->loadChildren(subject);
+        QCOMPARE(subject->childCount(), 1);
+        QCOMPARE(subject->child(0)->record<T3VEAPlanTGItem>().ID, 2025);
     }
 
     void moveSubjects_data()

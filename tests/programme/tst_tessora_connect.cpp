@@ -1,4 +1,5 @@
 #include "model/TfrmLogin.h"
+#include "tests/support/RecordPrompts.h"
 #include "tests/support/AnswerDialog.h"
 #include "platform/ui/Messages.h"
 #include "programme/TdmTszData.h"
@@ -46,11 +47,7 @@ private:
 private slots:
     void init()
     {
-        m_prompts.clear();
-        qw::Messages::setPromptHandler([this](const qw::Prompt& p) {
-            m_prompts << p;
-            return int(QMessageBox::Ok);
-        });
+        qw::test::recordPrompts(m_prompts);
         CreateTszForms();
     }
 

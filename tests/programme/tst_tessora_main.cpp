@@ -8,6 +8,8 @@
 #include "programme/TszStartup.h"
 #include "TszFixture.h"
 
+#include "tests/support/RecordPrompts.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -117,12 +119,8 @@ private:
 private slots:
     void init()
     {
-        m_prompts.clear();
         m_answer = QMessageBox::Ok;
-        qw::Messages::setPromptHandler([this](const qw::Prompt& p) {
-            m_prompts << p;
-            return m_answer;
-        });
+        qw::test::recordPrompts(m_prompts, &m_answer);
         CreateTszForms();
         m_modelTester = std::make_unique<QAbstractItemModelTester>(
             frmTszMain->cbnChapters->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);

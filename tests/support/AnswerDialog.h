@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QApplication>
 #include <QDialog>
 #include <QTimer>
+#include <QtTest>
 #include <functional>
 
 namespace qw::test {
@@ -18,6 +20,27 @@ inline void answerWhenShown(QDialog* dlg, const std::function<void()>& answer, b
         }
         *shown = true;
         answer();
+    });
+}
+
+// Runs answer on the modal dialog of type T that the action started next shows. Any other
+// dialog is rejected; when none of type T shows, the flag stays false, or, without a flag,
+// the test fails.
+template <typename T, typename F>
+void whenModalShown(F answer, bool* shown = nullptr)
+{
+    QTimer::singleShot(0, qApp, [answer, shown] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (auto* dlg = qobject_cast<T*>(w)) {
+            if (shown)
+                *shown = true;
+            answer(dlg);
+            return;
+        }
+        if (auto* other = qobject_cast<QDialog*>(w))
+            other->reject();
+        if (!shown)
+            QTest::qFail("the expected dialog did not show", __FILE__, __LINE__);
     });
 }
 

@@ -103,6 +103,57 @@ void fillStandard(Fixture &f)
         f.add(nullptr, id);
 }
 
+// The pictures of a cell: image and state picture by index into the list, -1 for none.
+struct Pictures
+{
+    int image = -1;
+    int state = -1;
+};
+
+// Red, green and blue pictures of the tree's icon size, named by their letters.
+QList<QIcon> rgbImages()
+{
+    QList<QIcon> list;
+    for (Qt::GlobalColor c : {Qt::red, Qt::green, Qt::blue}) {
+        QPixmap p(30, 18);
+        p.fill(c);
+        list << QIcon(p);
+    }
+    return list;
+}
+
+char colorLetter(QColor c)
+{
+    if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+        return 'R';
+    if (c.green() > 200 && c.red() < 60 && c.blue() < 60)
+        return 'G';
+    if (c.blue() > 200 && c.red() < 60 && c.green() < 60)
+        return 'B';
+    return 0;
+}
+
+// The pictures painted across a cell at its middle height, left to right, as
+// "<letter><x>+<width>" with x counted from `origin`; x of the first one in `first`.
+QString paintedPictures(const QImage &image, const QRect &cell, int origin, int *first = nullptr)
+{
+    QStringList runs;
+    const int y = cell.center().y();
+    for (int x = cell.left(); x <= cell.right();) {
+        const char letter = colorLetter(image.pixelColor(x, y));
+        int end = x + 1;
+        while (end <= cell.right() && colorLetter(image.pixelColor(end, y)) == letter)
+            ++end;
+        if (letter) {
+            if (first && runs.isEmpty())
+                *first = x;
+            runs << QStringLiteral("%1%2+%3").arg(QLatin1Char(letter)).arg(x - origin).arg(end - x);
+        }
+        x = end;
+    }
+    return runs.join(QLatin1Char(' '));
+}
+
 } // namespace
 
 class TestUiTree : public QObject
@@ -130,6 +181,8 @@ private slots:
     void moves();
     void columns();
     void cellContents();
+    void stateImages_data();
+    void stateImages();
     void focusAndSelection();
     void editing_data();
     void editing();
@@ -719,6 +772,74 @@ void TestUiTree::cellContents()
     QVERIFY(tip.contains(QStringLiteral("Числа &amp; &lt;дроби&gt;<br>вторая строка")));
     tree.setOnGetHint([](TreeNode *, int) { return QString(); });
     QVERIFY(!model->data(model->indexOf(n, 0), Qt::ToolTipRole).isValid());
+}
+
+// A state picture is painted just before the cell's image, where other rows have their
+// image, and widens the cell by its width; a row without one looks as in a tree without
+// state pictures. Each case is row 1 of a tree whose row 0 has a red image only.
+void TestUiTree::stateImages_data()
+{
+    QTest::addColumn<int>("image");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("painted");
+    QTest::addColumn<int>("wider");
+    QTest::newRow("image and state") << 0 << 1 << "G0+30 R30+30" << 30;
+    QTest::newRow("state without an image") << -1 << 1 << "G0+30" << 0;
+    QTest::newRow("image without a state") << 0 << -1 << "R0+30" << 0;
+    QTest::newRow("state outside the list") << 2 << 7 << "B0+30" << 0;
+    QTest::newRow("same picture twice") << 2 << 2 << "B0+60" << 30;
+}
+
+void TestUiTree::stateImages()
+{
+    QFETCH(int, image);
+    QFETCH(int, state);
+    QFETCH(QString, painted);
+    QFETCH(int, wider);
+    VirtualTree tree;
+    tree.resize(400, 200);
+    tree.addColumn(QStringLiteral("Название"), 250);
+    tree.addColumn(QStringLiteral("№"), 60);
+    tree.setImages(rgbImages());
+    tree.setOnGetText([](TreeNode *, int column) { return column == 0 ? QStringLiteral("узел") : QString(); });
+    tree.setOnGetImageIndex([](TreeNode *n, int column) { return column == 0 ? n->record<Pictures>().image : -1; });
+    const VirtualTreeModel *model = tree.treeModel();
+    TreeNode *reference = tree.addChild(nullptr);
+    reference->setRecord(Pictures{0, -1});
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    const auto contentsWidth = [&tree] {
+        tree.resizeColumnToContents(0);
+        return tree.columnWidth(0);
+    };
+    const int referenceWidth = contentsWidth();
+
+    tree.setOnGetStateImageIndex([](TreeNode *n, int column) { return column == 0 ? n->record<Pictures>().state : 1; });
+    TreeNode *n = tree.addChild(nullptr);
+    n->setRecord(Pictures{image, state});
+    tree.setCurrentIndex(QModelIndex());
+    tree.selectionModel()->clear();
+
+    // What the model gives the views.
+    const QVariant stateData = model->data(model->indexOf(n, 0), VirtualTreeModel::StateImageRole);
+    const bool hasState = state >= 0 && state < model->images().size();
+    QCOMPARE(stateData.isValid(), hasState);
+    if (hasState)
+        QCOMPARE(stateData.value<QIcon>().cacheKey(), model->images().at(state).cacheKey());
+    QVERIFY(!model->data(model->indexOf(reference, 0), VirtualTreeModel::StateImageRole).isValid());
+    // A state picture in a cell without an image column of its own shows too.
+    QVERIFY(model->data(model->indexOf(n, 1), VirtualTreeModel::StateImageRole).isValid());
+
+    // What is painted: the state picture where the reference row has its image.
+    const QImage shot = tree.viewport()->grab().toImage();
+    int origin = -1;
+    const QRect referenceCell = tree.visualRect(model->indexOf(reference, 0));
+    const QString referencePictures = paintedPictures(shot, referenceCell, 0, &origin);
+    QCOMPARE(referencePictures, QStringLiteral("R%1+30").arg(origin));
+    QCOMPARE(paintedPictures(shot, tree.visualRect(model->indexOf(n, 0)), origin), painted);
+
+    // Room for it: fitted to its contents, the column grows by the state picture's width.
+    QCOMPARE(contentsWidth() - referenceWidth, wider);
 }
 
 void TestUiTree::focusAndSelection()

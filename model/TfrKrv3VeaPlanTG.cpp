@@ -1,0 +1,353 @@
+#include "model/TfrKrv3VeaPlanTG.h"
+
+#include "model/Krv3Reads.h"
+#include "model/PickerChecks.h"
+#include "model/TdmKrv3.h"
+#include "model/TfrmKrv3Main.h"
+#include "platform/db/SqlCommand.h"
+
+namespace {
+
+int intField(qw::SqlCommand& q, const char* name)
+{
+    return q.fieldByName(QLatin1String(name)).asInteger();
+}
+
+QString textField(qw::SqlCommand& q, const char* name)
+{
+    return q.fieldByName(QLatin1String(name)).asString();
+}
+
+// Image of a didactic unit or planned result by its level: first, second, third.
+int levelImage(int EduLevelID, int First, int Second, int Third)
+{
+    switch (EduLevelID) {
+    case 1: return First;
+    case 2: return Second;
+    case 3: return Third;
+    default: return -1;
+    }
+}
+
+} // namespace
+
+TfrKrv3VeaPlanTG::TfrKrv3VeaPlanTG(QWidget* owner) : TfrKrv3Tree(owner)
+{
+    setObjectName(QStringLiteral("frKrv3VeaPlanTG"));
+    SetEditActions({4, 5, 10, 11, 12, 18, 27});
+    vst->setOnGetText([this](qw::TreeNode* n, int c) { return vstGetText(n, c); });
+    vst->setOnGetImageIndex([this](qw::TreeNode* n, int c) { return vstGetImageIndex(n, c); });
+    vst->setOnGetHint([this](qw::TreeNode* n, int c) { return vstGetHint(n, c); });
+    vst->setOnInitChildren([this](qw::TreeNode* n) { vstInitChildren(n); });
+    // Checking a folder that was never opened checks the planned results below it too.
+    LoadChildrenOfCheckedGroups(vst, [](qw::TreeNode* n) {
+        return n->record<T3VEAPlanTGItem>().Kind == NodeKind::VptgFolder && n->parent();
+    });
+}
+
+void TfrKrv3VeaPlanTG::SetupColumns()
+{
+    if (vst->columnCount() > 0)
+        return;
+    vst->addColumn(QStringLiteral("Название/Формулировка"), 300);
+    vst->addColumn(QStringLiteral("№"), 25, Qt::AlignRight | Qt::AlignVCenter);
+    vst->addColumn(QStringLiteral("У"), 25);
+    vst->addColumn(QStringLiteral("Категория Блума"), 100);
+    vst->setImages(dmKrv3->img3VeaPlanTargets);
+}
+
+void TfrKrv3VeaPlanTG::SetVptgSetID(int ID)
+{
+    if (ID == VptgSetID)
+        return;
+    VptgSetID = ID;
+    LoadFirstLevel();
+}
+
+void TfrKrv3VeaPlanTG::SetSubjectID(int ID)
+{
+    if (ID == SubjectID)
+        return;
+    SubjectID = ID;
+    LoadFirstLevel();
+}
+
+bool TfrKrv3VeaPlanTG::IsSyncID(int ID) const
+{
+    for (const auto& o : SyncIDs) {
+        if (o->ID == ID)
+            return true;
+    }
+    return false;
+}
+
+void TfrKrv3VeaPlanTG::LoadFirstLevel()
+{
+    vst->clear();
+    const Krv3TreeBatch batch(vst);
+    Krv3ReadRows(
+        QStringLiteral("select * from KRV3_GETVEAPTGFIRSTLEVEL(?VEAPLANTGSETID)"),
+        [this](qw::SqlCommand& q) { q.setParam(QStringLiteral("VEAPLANTGSETID"), VptgSetID); },
+        [this](qw::SqlCommand& q) {
+            const int tag = intField(q, "reqtag");
+            if (Filtered && !SyncFolders.contains(QString::number(tag + 1)))
+                return;
+            qw::TreeNode* node = vst->addChild(nullptr);
+            T3VEAPlanTGItem& r = node->record<T3VEAPlanTGItem>();
+            r.ID = tag;
+            r.Name = textField(q, "name");
+            r.ReqTag = static_cast<std::uint8_t>(tag);
+            r.Kind = NodeKind::VptgFolder;
+            r.VptgSetID = VptgSetID;
+            if (intField(q, "childcount") > 0)
+                vst->setHasChildren(node, true);
+        });
+}
+
+void TfrKrv3VeaPlanTG::vstInitChildren(qw::TreeNode* Node)
+{
+    switch (Node->record<T3VEAPlanTGItem>().Kind) {
+    case NodeKind::VptgFolder:
+        LoadGroupOrFolder(Node);
+        break;
+    case NodeKind::Vptg:
+        LoadTargetChildren(Node);
+        break;
+    case NodeKind::Subject: {
+        const T3VEAPlanTGItem folder = Node->record<T3VEAPlanTGItem>();
+        const int target = Node->parent() ? Node->parent()->record<T3VEAPlanTGItem>().ID : 0;
+        LoadLinks(Node, QStringLiteral("select * from KRV3_GETVPTGDELINKS(?vptgid) where subjectid = ?subjectid"),
+                  target, QStringLiteral("fullnum"), false, folder.ID);
+        break;
+    }
+    case NodeKind::VptgLinkFolder:
+        LoadLinks(Node,
+                  QStringLiteral("select * from KRV3_GETVPTGVPTGLINKS(?vptgid) where reqtag = ?reqtag order by deforder"),
+                  Node->record<T3VEAPlanTGItem>().ID, QStringLiteral("vptgfullnum"), true);
+        break;
+    case NodeKind::VtgType:
+        LoadLinks(Node,
+                  QStringLiteral("select * from KRV3_GETVPTGVTGLINKS(?vptgid) where reqtag = ?reqtag order by deforder"),
+                  Node->record<T3VEAPlanTGItem>().ID, QStringLiteral("vtgfullnum"), true);
+        break;
+    case NodeKind::StudyResLinkFolder:
+        LoadLinks(Node, QStringLiteral("select * from KRV3_GETVPTGSRLINKS(?vptgid)"),
+                  Node->record<T3VEAPlanTGItem>().ID, QString(), false);
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrKrv3VeaPlanTG::LoadGroupOrFolder(qw::TreeNode* Node)
+{
+    const T3VEAPlanTGItem parent = Node->record<T3VEAPlanTGItem>();
+    const bool isGroup = Node->parent() == nullptr;
+    Krv3ReadRows(
+        QStringLiteral("select * from KRV3_GETVEAPTGNEXTLEVEL(?parentid, ?reqtag, ?veaplantgsetid)"),
+        [&](qw::SqlCommand& q) {
+            q.setParam(QStringLiteral("veaplantgsetid"), VptgSetID);
+            if (isGroup)
+                q.setNull(QStringLiteral("parentid"));
+            else
+                q.setParam(QStringLiteral("parentid"), parent.ID);
+            q.setParam(QStringLiteral("reqtag"), parent.ReqTag);
+        },
+        [&](qw::SqlCommand& q) {
+            const int id = intField(q, "id");
+            const auto kind = static_cast<std::uint8_t>(intField(q, "itemtype"));
+            if (Filtered) {
+                // While filtered only the way down to the synchronised unit's planned results shows.
+                const bool shown = (kind == NodeKind::Vptg && IsSyncID(id))
+                                   || (kind == NodeKind::VptgFolder && SyncFolders.contains(textField(q, "fullnum")));
+                if (!shown)
+                    return;
+            }
+            qw::TreeNode* node = vst->addChild(Node);
+            T3VEAPlanTGItem& r = node->record<T3VEAPlanTGItem>();
+            r.ID = id;
+            r.Num = intField(q, "num");
+            r.Name = textField(q, "name");
+            r.ReqTag = parent.ReqTag;
+            r.Kind = kind;
+            r.EduLevelID = intField(q, "edulevelid");
+            r.EduLevelName = textField(q, "edulevelname");
+            r.ParentID = parent.ID;
+            r.VptgSetID = VptgSetID;
+            if (kind == NodeKind::Vptg) {
+                r.BlummID = q.fieldByName(QStringLiteral("blummid")).isNull() ? -1 : intField(q, "blummid");
+                r.BlummName = textField(q, "blummname");
+            }
+            if (CheckMode) {
+                if (kind == NodeKind::Vptg && !IsLinkedID(id))
+                    vst->setCheckType(node, qw::CheckType::CheckBox);
+                else if (kind == NodeKind::VptgFolder)
+                    vst->setCheckType(node, qw::CheckType::TriStateCheckBox);
+            }
+            if (intField(q, "childcount") > 0)
+                vst->setHasChildren(node, true);
+        });
+}
+
+void TfrKrv3VeaPlanTG::LoadTargetChildren(qw::TreeNode* Node)
+{
+    const int target = Node->record<T3VEAPlanTGItem>().ID;
+    const auto bindTarget = [target](qw::SqlCommand& q) { q.setParam(QStringLiteral("vptgid"), target); };
+    const auto add = [this, Node](std::uint8_t kind, int id, int num, const QString& name, bool hasChildren) {
+        qw::TreeNode* node = vst->addChild(Node);
+        T3VEAPlanTGItem& r = node->record<T3VEAPlanTGItem>();
+        r.ID = id;
+        r.Num = num;
+        r.Name = name;
+        r.Kind = kind;
+        if (hasChildren)
+            vst->setHasChildren(node, true);
+    };
+
+    // Skills, linked subjects, planned-result link folders, target link folders, results.
+    Krv3ReadRows(QStringLiteral("select * from KRV3_GETVPTGCONCRETE(?vptgid) order by num"), bindTarget,
+                 [&](qw::SqlCommand& q) {
+                     add(static_cast<std::uint8_t>(intField(q, "itemtype")), intField(q, "id"), intField(q, "num"),
+                         textField(q, "name"), false);
+                 });
+    Krv3ReadRows(QStringLiteral("select distinct id, name, itemtype from KRV3_GETVPTGLNKSUBJECTS(?vptgid)"),
+                 bindTarget, [&](qw::SqlCommand& q) {
+                     add(static_cast<std::uint8_t>(intField(q, "itemtype")), intField(q, "id"), 0,
+                         textField(q, "name"), true);
+                 });
+    Krv3ReadRows(QStringLiteral("select * from KRV3_GETVPTGVPTGLNKFOLDERS(?vptgid) order by reqtag"), bindTarget,
+                 [&](qw::SqlCommand& q) {
+                     add(NodeKind::VptgLinkFolder, target, intField(q, "reqtag"), textField(q, "name"), true);
+                 });
+    Krv3ReadRows(QStringLiteral("select * from KRV3_GETVPTGVTGLNKFOLDERS(?vptgid) order by reqtag"), bindTarget,
+                 [&](qw::SqlCommand& q) {
+                     add(NodeKind::VtgType, target, intField(q, "reqtag"), textField(q, "name"), true);
+                 });
+    Krv3ReadRows(QStringLiteral("select * from KRV3_GETVPTGSRLINKEDFOLDER(?vptgid)"), bindTarget,
+                 [&](qw::SqlCommand& q) {
+                     add(NodeKind::StudyResLinkFolder, target, 0, textField(q, "name"), true);
+                 });
+}
+
+void TfrKrv3VeaPlanTG::LoadLinks(qw::TreeNode* Node, const QString& Sql, int VptgID, const QString& FullNumField,
+                                 bool ByReqTag, int SubjectID)
+{
+    const int reqtag = Node->record<T3VEAPlanTGItem>().Num;
+    Krv3ReadRows(
+        Sql,
+        [&](qw::SqlCommand& q) {
+            q.setParam(QStringLiteral("vptgid"), VptgID);
+            if (ByReqTag)
+                q.setParam(QStringLiteral("reqtag"), reqtag);
+            if (SubjectID)
+                q.setParam(QStringLiteral("subjectid"), SubjectID);
+        },
+        [&](qw::SqlCommand& q) {
+            qw::TreeNode* node = vst->addChild(Node);
+            T3VEAPlanTGItem& r = node->record<T3VEAPlanTGItem>();
+            r.ID = intField(q, "id");
+            r.Name = textField(q, "name");
+            r.Kind = static_cast<std::uint8_t>(intField(q, "itemtype"));
+            r.EduLevelID = intField(q, "edulevelid");
+            r.EduLevelName = textField(q, "edulevelname");
+            if (!FullNumField.isEmpty()) {
+                r.Num = intField(q, "num");
+                r.FullNum = q.fieldByName(FullNumField).asString();
+            }
+        });
+}
+
+void TfrKrv3VeaPlanTG::ApplySyncFilter(const TSyncFilter& Filter)
+{
+    SyncIDs.clear();
+    SyncFolders.clear();
+    // Only a didactic unit restricts anything; any other filter leaves both lists empty,
+    // which hides everything until the filter is lifted.
+    if (Filter.Kind == wtSubjects) {
+        Krv3ReadRows(
+            QStringLiteral("select id, folderfullnum, firstnum from KRV3_GETFDE_VPTGLINKS(?anid)"),
+            [&](qw::SqlCommand& q) { q.setParam(QStringLiteral("anid"), Filter.ID); },
+            [this](qw::SqlCommand& q) {
+                SyncIDs.push_back(std::make_unique<TSimpleObject>(intField(q, "id")));
+                const QString first = QString::number(intField(q, "firstnum"));
+                if (!SyncFolders.contains(first))
+                    SyncFolders << first;
+                // Every folder on the way: "2.1", "2.1.4", ... (the group alone is the first number).
+                const QStringList parts = textField(q, "folderfullnum").split(QLatin1Char('.'));
+                QString prefix = parts.value(0);
+                for (int k = 1; k < parts.size(); ++k) {
+                    prefix += QLatin1Char('.') + parts.at(k);
+                    if (!SyncFolders.contains(prefix))
+                        SyncFolders << prefix;
+                }
+            });
+    }
+    SetFiltered(true);
+    LoadFirstLevel();
+}
+
+QString TfrKrv3VeaPlanTG::GetNodePath(qw::TreeNode* Node)
+{
+    return NamePath<T3VEAPlanTGItem>(Node);
+}
+
+QString TfrKrv3VeaPlanTG::GetNodeFullNum(qw::TreeNode* Node)
+{
+    QString result;
+    for (qw::TreeNode* n = Node; n; n = n->parent()) {
+        const T3VEAPlanTGItem& r = n->record<T3VEAPlanTGItem>();
+        // A group has no number of its own: it is counted as its tag + 1.
+        const int num = r.Num != 0 ? r.Num : r.ReqTag + 1;
+        result = QString::number(num) + QLatin1Char('.') + result;
+    }
+    return result;
+}
+
+QString TfrKrv3VeaPlanTG::vstGetText(qw::TreeNode* Node, int Column) const
+{
+    const T3VEAPlanTGItem& r = Node->record<T3VEAPlanTGItem>();
+    switch (Column) {
+    case 0:
+        if ((r.Kind == NodeKind::DE || r.Kind == NodeKind::Vtg || r.Kind == NodeKind::Vptg) && !r.FullNum.isEmpty())
+            return r.FullNum + QStringLiteral(". ") + r.Name;
+        return r.Name;
+    case 1:
+        if ((r.Kind == NodeKind::DE || r.Kind == NodeKind::VptgFolder || r.Kind == NodeKind::Vptg
+             || r.Kind == NodeKind::Concrete)
+            && Node->parent())
+            return QString::number(r.Num);
+        return QString();
+    case 2:
+        return r.EduLevelName.left(1);
+    case 3:
+        return r.BlummName;
+    default:
+        return QString();
+    }
+}
+
+int TfrKrv3VeaPlanTG::vstGetImageIndex(qw::TreeNode* Node, int Column) const
+{
+    if (Column != 0)
+        return -1;
+    const T3VEAPlanTGItem& r = Node->record<T3VEAPlanTGItem>();
+    switch (r.Kind) {
+    case NodeKind::Subject: return 4;
+    case NodeKind::StudyRes: return 10;
+    case NodeKind::DE: return levelImage(r.EduLevelID, 5, 11, 12);
+    case NodeKind::VtgType: return 6;
+    case NodeKind::Vtg: return 7;
+    case NodeKind::VptgFolder: return 1;
+    case NodeKind::Vptg: return levelImage(r.EduLevelID, 2, 13, 14);
+    case NodeKind::Concrete: return 3;
+    case NodeKind::VptgLinkFolder: return 8;
+    case NodeKind::StudyResLinkFolder: return 9;
+    default: return -1;
+    }
+}
+
+QString TfrKrv3VeaPlanTG::vstGetHint(qw::TreeNode* Node, int Column) const
+{
+    Q_UNUSED(Column);
+    return Node->record<T3VEAPlanTGItem>().Name;
+}
