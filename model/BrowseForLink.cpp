@@ -15,20 +15,20 @@ int RunBrowseForLink(TfrKrv3Tree* frame, const BrowseForLinkSpec& spec)
     if (focused->childrenPending())
         vst->loadChildren(focused);
 
-    // The owner: the focused item, the item whose link folder is focused, or the item whose
-    // link is focused.
+    // The owner: the item whose link is focused, the focused item, or the item whose link
+    // folder is focused. A link is asked first: it may be of the owner's own kind (a
+    // planned result linked to a planned result).
     qw::TreeNode* owner = nullptr;
     qw::TreeNode* folder = nullptr;
     const std::uint8_t kind = spec.kindOf(focused);
-    if (kind == spec.ownerKind) {
+    if (focused->parent() && spec.kindOf(focused->parent()) == spec.linkFolderKind && focused->parent()->parent()) {
+        folder = focused->parent();
+        owner = folder->parent();
+    } else if (kind == spec.ownerKind) {
         owner = focused;
     } else if (kind == spec.linkFolderKind && focused->parent()) {
         folder = focused;
         owner = focused->parent();
-    } else if (focused->parent() && spec.kindOf(focused->parent()) == spec.linkFolderKind &&
-               focused->parent()->parent()) {
-        folder = focused->parent();
-        owner = folder->parent();
     }
     if (!owner)
         return 0;
@@ -74,5 +74,22 @@ int RunBrowseForLink(TfrKrv3Tree* frame, const BrowseForLinkSpec& spec)
     if (added > 0 && !owner->hasChildren())
         vst->setHasChildren(owner, true);
     vst->reloadChildren(owner);
+    return added;
+}
+
+int RunBrowseForLinkReported(TfrKrv3Tree* frame, BrowseForLinkSpec spec,
+                             const std::function<bool(int, int, QString&)>& add)
+{
+    QString firstError;
+    spec.addLink = [&](int ownerId, int pickedId) {
+        QString err;
+        const bool ok = add(ownerId, pickedId, err);
+        if (!ok && firstError.isEmpty())
+            firstError = err;
+        return ok;
+    };
+    const int added = RunBrowseForLink(frame, spec);
+    if (!firstError.isEmpty())
+        TfrKrv3Tree::ReportError(firstError);
     return added;
 }

@@ -27,3 +27,8 @@ struct BrowseForLinkSpec {
 
 // Returns the number of links added (0 also when the action stopped or was cancelled).
 int RunBrowseForLink(TfrKrv3Tree* frame, const BrowseForLinkSpec& spec);
+
+// The same with an add operation that gives the database's error text; the first refused
+// link is shown to the user once the picker has closed.
+int RunBrowseForLinkReported(TfrKrv3Tree* frame, BrowseForLinkSpec spec,
+                             const std::function<bool(int ownerId, int pickedId, QString& err)>& add);

@@ -4,6 +4,7 @@
 #include "model/TfrKrv3CoreTree.h"
 #include "model/TfrKrv3Subjects.h"
 #include "model/TfrKrv3Tree.h"
+#include "model/TfrKrv3VEACoreTree.h"
 #include "model/TfrKrv3VeaPlanTG.h"
 
 TfrKrv3Tree* CreateKrv3Frame(int WindowType, QWidget* owner)
@@ -12,6 +13,8 @@ TfrKrv3Tree* CreateKrv3Frame(int WindowType, QWidget* owner)
     switch (WindowType) {
     case wtCoreTree:
         return new TfrKrv3CoreTree(owner);
+    case wtVEACoreTree:
+        return new TfrKrv3VEACoreTree(owner);
     case wtCoreResTree:
         return new TfrKrv3CoreResTree(owner);
     case wtSubjects:
@@ -29,6 +32,10 @@ void ApplyDockedFrameSettings(TfrKrv3Tree* Frame, int WindowType, int Metaprogra
     case wtCoreTree:
         if (auto* core = qobject_cast<TfrKrv3CoreTree*>(Frame))
             core->SetMetaprogramID(MetaprogramID);
+        break;
+    case wtVEACoreTree:
+        if (auto* actions = qobject_cast<TfrKrv3VEACoreTree*>(Frame))
+            actions->SetMetaprogramID(MetaprogramID);
         break;
     case wtCoreResTree:
         if (auto* results = qobject_cast<TfrKrv3CoreResTree*>(Frame)) {

@@ -14,6 +14,10 @@ enum class Glyph {
 
 // 48 pictures of 30 x 18 for the tree lists.
 qw::ImageList makeTreeList();
+// The pictures of the learning-actions tree, by the index the tree gives each node: types
+// of actions, actions, and the folders and items of an action's links to targets and to
+// results of mastering.
+qw::ImageList makeVeaCoreTreeList();
 // The pictures of the planned-results tree, by the index the tree gives each node: groups
 // and folders, planned results by level, skills, and the folders and items of their links.
 qw::ImageList makeVeaPlanTargetsList();

@@ -6,6 +6,9 @@
 #include "model/TfrmKrv3DEProperties.h"
 #include "model/TfrmKrv3EditorContainer.h"
 #include "model/TfrmKrv3SRProperties.h"
+#include "model/TfrmKrv3VEAPTGProperties.h"
+#include "model/TfrmKrv3VPTGFolderProperties.h"
+#include "model/TfrmKrv3VTGProperties.h"
 #include "model/TfrmKrv3VeaProperties.h"
 #include "model/TfrmLogin.h"
 
@@ -14,8 +17,11 @@ void CreateKrv3Forms()
     // The order matters: everything created after the main window finds dmKrv3 ready.
     frmKrv3Main = new TfrmKrv3Main;
     frmLogin = new TfrmLogin(frmKrv3Main);
+    frmKrv3VPTGFolderProperties = new TfrmKrv3VPTGFolderProperties(frmKrv3Main);
     frmKrv3DEProperties = new TfrmKrv3DEProperties(frmKrv3Main);
     frmFolderProperties = new TfrmFolderProperties(frmKrv3Main);
+    frmKrv3VEAPTGProperties = new TfrmKrv3VEAPTGProperties(frmKrv3Main);
+    frmKrv3VTGProperties = new TfrmKrv3VTGProperties(frmKrv3Main);
     frmKrv3VeaProperties = new TfrmKrv3VeaProperties(frmKrv3Main);
     frmAbout = new TfrmAbout(frmKrv3Main);
     frmKrv3EditorContainer = new TfrmKrv3EditorContainer(frmKrv3Main);

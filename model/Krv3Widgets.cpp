@@ -1,6 +1,7 @@
 #include "model/Krv3Widgets.h"
 
 #include <QComboBox>
+#include <QFormLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -41,6 +42,20 @@ QComboBox* lookupList(QWidget* parent, const char* name)
     c->setObjectName(QLatin1String(name));
     c->setEditable(false);
     return c;
+}
+
+void bold(QWidget* widget)
+{
+    if (!widget)
+        return;
+    QFont f = widget->font();
+    f.setBold(true);
+    widget->setFont(f);
+}
+
+void boldLabel(QFormLayout* layout, QWidget* field)
+{
+    bold(layout->labelForField(field));
 }
 
 } // namespace Krv3Widgets

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QComboBox;
+class QFormLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QSpinBox;
@@ -18,5 +19,9 @@ QPlainTextEdit* memo(QWidget* parent, const char* name);
 QSpinBox* numberSpin(QWidget* parent, const char* name, int minimum, int maximum);
 // A drop-down list whose items carry identifiers.
 QComboBox* lookupList(QWidget* parent, const char* name);
+// Sets the label of a field of a form layout in bold: the field must be filled in.
+void boldLabel(QFormLayout* layout, QWidget* field);
+// Sets a widget's own text in bold (a label, a group box title).
+void bold(QWidget* widget);
 
 } // namespace Krv3Widgets

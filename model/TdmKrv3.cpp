@@ -20,9 +20,9 @@ TdmKrv3::TdmKrv3(QObject* owner) : QObject(owner), trnMain(&IBDatabase1), sqlCom
                                    IBSQL1(&IBDatabase1, &trnMain)
 {
     setObjectName(QStringLiteral("dmKrv3"));
-    for (qw::ImageList* list : {&img3CoreTree, &img3VeaCoreTree, &img3StudyRes, &img3Subjects, &img3VeaTargets,
-                                &img3Common, &imgTree})
+    for (qw::ImageList* list : {&img3CoreTree, &img3StudyRes, &img3Subjects, &img3VeaTargets, &img3Common, &imgTree})
         *list = Krv3Icons::makeTreeList();
+    img3VeaCoreTree = Krv3Icons::makeVeaCoreTreeList();
     img3VeaPlanTargets = Krv3Icons::makeVeaPlanTargetsList();
     imgMarks = Krv3Icons::makeMarkList();
     trnMain.setDefaultAction(qw::Transaction::Action::Rollback);

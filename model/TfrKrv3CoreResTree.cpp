@@ -19,11 +19,6 @@ bool isGroup(std::uint8_t kind)
     return kind == NodeKind::StudyResType || kind == NodeKind::Subject;
 }
 
-void showWriteError(const QString& err)
-{
-    qw::Messages::error(QStringLiteral("Текст ошибки: ") + err, QStringLiteral("Ошибка"));
-}
-
 } // namespace
 
 TfrKrv3CoreResTree::TfrKrv3CoreResTree(QWidget* owner) : TfrKrv3Tree(owner)
@@ -290,7 +285,7 @@ void TfrKrv3CoreResTree::EditResult(bool IsNew)
     QString err;
     if (!dmKrv3->StudyResIU(item, IsNew, err)) {
         // The dialog is gone once this returns: say why nothing was saved.
-        showWriteError(err);
+        ReportError(err);
         return;
     }
     if (!IsNew) {
@@ -375,7 +370,7 @@ void TfrKrv3CoreResTree::DeleteResult()
         return;
     QString err;
     if (!dmKrv3->DeleteItem(r.ID, NodeKind::StudyRes, err)) {
-        showWriteError(err);
+        ReportError(err);
         return;
     }
     vst->deleteNode(node);

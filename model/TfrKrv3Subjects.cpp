@@ -465,12 +465,6 @@ QString TfrKrv3Subjects::GetNodeFullNum(qw::TreeNode* Node)
 
 // ---- edit actions --------------------------------------------------------------------------
 
-void TfrKrv3Subjects::ReportError(const QString& ErrMsg)
-{
-    // The write was rolled back; say so rather than lose what the user entered silently.
-    qw::Messages::error(QStringLiteral("Текст ошибки: ") + ErrMsg, QStringLiteral("Ошибка"));
-}
-
 void TfrKrv3Subjects::DoEditAction(TEditAction Code)
 {
     TfrKrv3Tree::DoEditAction(Code);
@@ -774,23 +768,6 @@ BrowseForLinkSpec unitLinkSpec(std::uint8_t folderKind, const QString& caption)
     return spec;
 }
 
-// Runs the picker and tells the user about links the database refused.
-void runUnitLinks(TfrKrv3Tree* frame, BrowseForLinkSpec spec,
-                  const std::function<bool(int, int, QString&)>& add)
-{
-    QString firstError;
-    spec.addLink = [&](int ownerId, int pickedId) {
-        QString err;
-        const bool ok = add(ownerId, pickedId, err);
-        if (!ok && firstError.isEmpty())
-            firstError = err;
-        return ok;
-    };
-    RunBrowseForLink(frame, spec);
-    if (!firstError.isEmpty())
-        qw::Messages::error(QStringLiteral("Текст ошибки: ") + firstError, QStringLiteral("Ошибка"));
-}
-
 } // namespace
 
 void TfrKrv3Subjects::LinkDEs()
@@ -827,7 +804,7 @@ void TfrKrv3Subjects::LinkDEs()
         subjects->SetEduStageID(1);
         subjects->SetMetaprogramID(metaprogram);
     };
-    runUnitLinks(this, spec, [](int unitId, int pickedId, QString& err) {
+    RunBrowseForLinkReported(this, spec, [](int unitId, int pickedId, QString& err) {
         return dmKrv3->AddDEDELink(unitId, pickedId, err);
     });
 }
@@ -854,7 +831,7 @@ void TfrKrv3Subjects::LinkPlannedResults()
             follower->SetVptgSetID(dmKrv3->GetSubjectVPTGSet(subject));
         }
     };
-    runUnitLinks(this, spec, [](int unitId, int pickedId, QString& err) {
+    RunBrowseForLinkReported(this, spec, [](int unitId, int pickedId, QString& err) {
         return dmKrv3->AddDEVPTGLink(unitId, pickedId, err);
     });
 }
@@ -874,7 +851,7 @@ void TfrKrv3Subjects::LinkCore()
 
     BrowseForLinkSpec spec = unitLinkSpec(NodeKind::DECoreFolder, QStringLiteral("Обзор фундаментального ядра"));
     spec.makePicker = [](QWidget* owner) { return CreateKrv3Frame(wtCoreTree, owner); };
-    runUnitLinks(this, spec, [](int unitId, int pickedId, QString& err) {
+    RunBrowseForLinkReported(this, spec, [](int unitId, int pickedId, QString& err) {
         return dmKrv3->AddDECoreLink(unitId, pickedId, err);
     });
 }

@@ -67,8 +67,6 @@ protected:
                          const std::function<void(qw::SqlCommand&)>& Row);
     // A new child (or root node for a null parent) holding the record.
     qw::TreeNode* AddNode(qw::TreeNode* Parent, const T3SubjectItem& Item, bool HasChildren);
-    // Shows the text of a failed write.
-    static void ReportError(const QString& ErrMsg);
 
     int EduStageID = 0;
     int CurrentSubjectID = 0;

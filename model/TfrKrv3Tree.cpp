@@ -1,6 +1,7 @@
 #include "model/TfrKrv3Tree.h"
 
 #include "model/TfrmKrv3Main.h"
+#include "platform/ui/Messages.h"
 
 #include <QHeaderView>
 #include <QVBoxLayout>
@@ -27,6 +28,11 @@ TfrKrv3Tree::~TfrKrv3Tree() = default;
 void TfrKrv3Tree::abstractError(const char* operation) const
 {
     throw std::logic_error(std::string("Abstract error: ") + metaObject()->className() + "::" + operation);
+}
+
+void TfrKrv3Tree::ReportError(const QString& ErrMsg)
+{
+    qw::Messages::error(QStringLiteral("Текст ошибки: ") + ErrMsg, QStringLiteral("Ошибка"));
 }
 
 QString TfrKrv3Tree::GetNodePath(qw::TreeNode*)

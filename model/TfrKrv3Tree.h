@@ -47,6 +47,10 @@ public:
     bool IsLinkedID(int ID) const;
     void ClearFilter();
 
+    // Shows the text of a write the database refused (it was rolled back), so that what
+    // the user entered is not lost without a word.
+    static void ReportError(const QString& ErrMsg);
+
     TOwnedList<TSimpleObject> SyncIDs;
     QStringList SyncFolders;
     TOwnedList<TSimpleObject> LinkedIDs;

@@ -1,10 +1,20 @@
 #include "model/TfrKrv3VeaPlanTG.h"
 
+#include "model/BrowseForLink.h"
 #include "model/Krv3Reads.h"
 #include "model/PickerChecks.h"
 #include "model/TdmKrv3.h"
+#include "model/TfrKrv3CoreResTree.h"
 #include "model/TfrmKrv3Main.h"
+#include "model/TfrmKrv3VEAPTGProperties.h"
+#include "model/TfrmKrv3VPTGFolderProperties.h"
 #include "platform/db/SqlCommand.h"
+#include "platform/ui/Messages.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <memory>
 
 namespace {
 
@@ -350,4 +360,360 @@ QString TfrKrv3VeaPlanTG::vstGetHint(qw::TreeNode* Node, int Column) const
 {
     Q_UNUSED(Column);
     return Node->record<T3VEAPlanTGItem>().Name;
+}
+
+// ---- edit actions ----------------------------------------------------------------------------
+
+namespace {
+
+std::uint8_t kindOf(qw::TreeNode* n)
+{
+    return n->record<T3VEAPlanTGItem>().Kind;
+}
+
+int idOf(qw::TreeNode* n)
+{
+    return n->record<T3VEAPlanTGItem>().ID;
+}
+
+BrowseForLinkSpec resultLinkSpec(std::uint8_t folderKind, const QString& caption)
+{
+    BrowseForLinkSpec spec;
+    spec.ownerKind = NodeKind::Vptg;
+    spec.linkFolderKind = folderKind;
+    spec.caption = caption;
+    spec.kindOf = [](qw::TreeNode* n) -> std::uint8_t {
+        if (const auto* r = n->recordIf<T3VEAPlanTGItem>())
+            return r->Kind;
+        if (const auto* r = n->recordIf<T3StudyResItem>())
+            return r->Kind;
+        return 0;
+    };
+    spec.idOf = [](qw::TreeNode* n) {
+        if (const auto* r = n->recordIf<T3VEAPlanTGItem>())
+            return r->ID;
+        if (const auto* r = n->recordIf<T3StudyResItem>())
+            return r->ID;
+        return -1;
+    };
+    return spec;
+}
+
+} // namespace
+
+void TfrKrv3VeaPlanTG::DoEditAction(TEditAction Code)
+{
+    TfrKrv3Tree::DoEditAction(Code);
+    if (Code >= 28)
+        return;
+    qw::TreeNode* focused = vst->focusedNode();
+    switch (Code) {
+    case 0:
+        if (focused && kindOf(focused) == NodeKind::VptgFolder)
+            EditVPTGFolder(false);
+        else if (focused && kindOf(focused) == NodeKind::Vptg)
+            EditVPTG(false);
+        break;
+    case 1:
+        if (focused && focused->parent()) {
+            const std::uint8_t k = kindOf(focused);
+            if (k == NodeKind::StudyRes || k == NodeKind::Vtg || k == NodeKind::VptgFolder || k == NodeKind::Vptg)
+                DeleteFocused();
+        }
+        break;
+    case 4: EditVPTGFolder(true, false); break;
+    case 5: EditVPTGFolder(true, true); break;
+    case 10: EditVPTG(true); break;
+    case 11: LinkPlannedResults(); break;
+    case 12: LinkUUDTargets(); break;
+    case 18: LinkStudyResults(); break;
+    default: break;  // import of planned results comes with the exchange files
+    }
+}
+
+void TfrKrv3VeaPlanTG::EditVPTGFolder(bool IsNew, bool OneLevelDown)
+{
+    TfrmKrv3VPTGFolderProperties* dlg = frmKrv3VPTGFolderProperties;
+    qw::TreeNode* focused = vst->focusedNode();
+    if (!dlg || !focused)
+        return;
+    dlg->SetAccess(1);
+
+    if (IsNew) {
+        qw::TreeNode* parent = nullptr;
+        if (OneLevelDown) {
+            // A subfolder goes into a folder, never straight into a group.
+            if (kindOf(focused) != NodeKind::VptgFolder || !focused->parent())
+                return;
+            parent = focused;
+        } else {
+            parent = focused->parent() ? focused->parent() : focused;
+            if (kindOf(parent) != NodeKind::VptgFolder)
+                return;
+        }
+        const bool atRoot = parent->parent() == nullptr;
+        dlg->SetTopLevel(atRoot);
+        const T3VEAPlanTGItem p = parent->record<T3VEAPlanTGItem>();
+        T3VEAPlanTGItem item;
+        item.Kind = NodeKind::VptgFolder;
+        item.EduLevelID = 1;
+        item.ParentID = atRoot ? VptgSetID : p.ID;
+        item.ReqTag = p.ReqTag;
+        item.VptgSetID = VptgSetID;
+        dlg->Item = item;
+        dlg->edFolder->setText(GetNodePath(parent));
+        dlg->lblFirst->setText(GetNodeFullNum(parent));
+        dlg->Prepare(0);
+        if (dlg->exec() != QDialog::Accepted || dlg->Item.Name.isEmpty())
+            return;
+        // The level is read before the folder is added, so that it is not added twice.
+        if (parent->childrenPending())
+            vst->loadChildren(parent);
+        T3VEAPlanTGItem created = dlg->Item;
+        QString err;
+        if (!dmKrv3->CreateVPTGFolder(created, dlg->topLevel(), err)) {
+            ReportError(err);
+            return;
+        }
+        // Shown like the folders read from the database: its parent is the node above it.
+        created.ParentID = p.ID;
+        qw::TreeNode* node = vst->addChild(parent);
+        node->setRecord(created);
+        if (CheckMode)
+            vst->setCheckType(node, qw::CheckType::TriStateCheckBox);
+        vst->expandNode(parent);
+        vst->setFocusedNode(node);
+        return;
+    }
+
+    // Groups are not edited.
+    if (!focused->parent() || kindOf(focused) != NodeKind::VptgFolder)
+        return;
+    const bool atRoot = focused->parent()->parent() == nullptr;
+    // The free number of an edited folder is counted where the folder stands.
+    dlg->SetTopLevel(atRoot);
+    dlg->Item = focused->record<T3VEAPlanTGItem>();
+    dlg->Prepare(1);
+    dlg->edFolder->setText(GetNodePath(focused->parent()));
+    dlg->lblFirst->setText(GetNodeFullNum(focused->parent()));
+    if (dlg->exec() != QDialog::Accepted)
+        return;
+    const T3VEAPlanTGItem copy = dlg->Item;
+    QString err;
+    if (!dmKrv3->UpdateVPTGFolder(copy, atRoot, err)) {
+        ReportError(err);
+        return;
+    }
+    focused->setRecord(copy);
+    vst->invalidateNode(focused);
+}
+
+void TfrKrv3VeaPlanTG::EditVPTG(bool IsNew)
+{
+    qw::TreeNode* focused = vst->focusedNode();
+    if (!focused)
+        return;
+    const std::uint8_t kind = kindOf(focused);
+
+    if (IsNew) {
+        if (kind != NodeKind::VptgFolder && kind != NodeKind::Vptg)
+            return;
+        qw::TreeNode* parent = kind == NodeKind::Vptg ? focused->parent() : focused;
+        if (!parent || kindOf(parent) != NodeKind::VptgFolder)
+            return;
+        const T3VEAPlanTGItem p = parent->record<T3VEAPlanTGItem>();
+        QString err;
+        const int num = dmKrv3->GetFreeNum(NodeKind::Vptg, p.ID, false, err);
+        if (num < 0) {
+            ReportError(err);
+            return;
+        }
+        auto dlg = std::make_unique<TfrmKrv3VEAPTGProperties>(this);
+        dlg->SetIsNew(true);
+        dlg->InitDialog();
+        dlg->edLocation->setText(GetNodePath(parent));
+        T3VEAPlanTGItem item;
+        item.ParentID = p.ID;  // for a group its requirement tag
+        item.EduLevelID = 1;
+        item.Num = num;
+        item.ReqTag = p.ReqTag;
+        item.VptgSetID = p.VptgSetID;
+        dlg->SetItem(item);
+        dlg->LoadConcretes(-1);
+        if (dlg->exec() != QDialog::Accepted)
+            return;
+        dlg->GetItem(item);
+        if (parent->childrenPending())
+            vst->loadChildren(parent);
+        if (!dmKrv3->VeaPlanTargetsIU(item, true, err)) {
+            ReportError(err);
+            return;
+        }
+        qw::TreeNode* node = vst->addChild(parent);
+        node->setRecord(item);
+        dlg->SaveConcretes(item.ID);
+        if (dlg->vstConcrete->rootNodeCount() > 0)
+            vst->setHasChildren(node, true);
+        if (CheckMode && !IsLinkedID(item.ID))
+            vst->setCheckType(node, qw::CheckType::CheckBox);
+        vst->expandNode(parent);
+        vst->setFocusedNode(node);
+        return;
+    }
+
+    if (kind != NodeKind::Vptg)
+        return;
+    // A planned result shown as a link carries neither its set nor its place: changing it
+    // from here would move it, so it is edited where it stands.
+    qw::TreeNode* parent = focused->parent();
+    if (!parent || kindOf(parent) != NodeKind::VptgFolder)
+        return;
+    auto dlg = std::make_unique<TfrmKrv3VEAPTGProperties>(this);
+    dlg->SetIsNew(false);
+    dlg->InitDialog();
+    dlg->edLocation->setText(GetNodePath(parent));
+    T3VEAPlanTGItem item = focused->record<T3VEAPlanTGItem>();
+    dlg->SetItem(item);
+    dlg->LoadConcretes(item.ID);
+    if (dlg->exec() != QDialog::Accepted)
+        return;
+    dlg->GetItem(item);
+    QString err;
+    if (!dmKrv3->VeaPlanTargetsIU(item, false, err)) {
+        ReportError(err);
+        return;
+    }
+    focused->setRecord(item);
+    dlg->SaveConcretes(item.ID);
+    // Its children are read again: the skills as stored, and the expand button follows the
+    // links as well, which stay when every skill is removed.
+    vst->reloadChildren(focused);
+    vst->invalidateNode(focused);
+}
+
+void TfrKrv3VeaPlanTG::DeleteFocused()
+{
+    qw::TreeNode* node = vst->focusedNode();
+    if (!node || !node->parent())
+        return;
+    const T3VEAPlanTGItem r = node->record<T3VEAPlanTGItem>();
+    qw::TreeNode* parent = node->parent();
+    const bool isLink = r.Kind == NodeKind::Vptg && kindOf(parent) == NodeKind::VptgLinkFolder;
+    QString question;
+    if (r.Kind == NodeKind::VptgFolder || (r.Kind == NodeKind::Vptg && !isLink)) {
+        const QString what = r.Kind == NodeKind::VptgFolder ? QStringLiteral(" раздел (подраздел) ")
+                                                            : QStringLiteral(" элемент ");
+        question = QStringLiteral("Вы действительно хотите удалить") + what + QLatin1Char('\r') + QLatin1Char('"') +
+                   r.Name + QStringLiteral("\"?") + QLatin1Char('\r') +
+                   QStringLiteral("Все связанные с этим элементом данные будут потеряны!");
+    } else if (r.Kind == NodeKind::StudyRes || r.Kind == NodeKind::Vtg || isLink) {
+        question = QStringLiteral("Удалить выделенную связь?");
+    } else {
+        return;
+    }
+    if (!qw::Messages::askYesNo(question, QStringLiteral("Запрос")))
+        return;
+
+    QString err;
+    bool ok = false;
+    qw::TreeNode* emptiedFolder = nullptr;
+    if (r.Kind == NodeKind::VptgFolder || (r.Kind == NodeKind::Vptg && !isLink)) {
+        ok = dmKrv3->DeleteItem(r.ID, r.Kind, err);
+    } else if (r.Kind == NodeKind::Vptg || r.Kind == NodeKind::Vtg) {
+        qw::TreeNode* owner = parent->parent();
+        if (!owner)
+            return;
+        ok = dmKrv3->DeleteLink(r.ID, idOf(owner), r.Kind, NodeKind::Vptg, err);
+    } else {
+        qw::TreeNode* owner = parent->parent();
+        if (!owner)
+            return;
+        ok = dmKrv3->DeleteLink(idOf(owner), r.ID, NodeKind::Vptg, NodeKind::StudyRes, err);
+        emptiedFolder = parent;
+    }
+    if (!ok) {
+        ReportError(err);
+        return;
+    }
+    vst->deleteNode(node);
+    // The results folder goes with its last link; the other link folders stay.
+    if (emptiedFolder && emptiedFolder->childCount() == 0)
+        vst->deleteNode(emptiedFolder);
+}
+
+void TfrKrv3VeaPlanTG::LinkPlannedResults()
+{
+    qw::TreeNode* focused = vst->focusedNode();
+    if (!focused || kindOf(focused) != NodeKind::Vptg)
+        return;
+    BrowseForLinkSpec spec = resultLinkSpec(NodeKind::VptgLinkFolder, QStringLiteral("Обзор планируемых результатов"));
+    spec.makePicker = [](QWidget* owner) { return new TfrKrv3VeaPlanTG(owner); };
+    const int subject = SubjectID;
+    const int set = VptgSetID;
+    spec.setupPicker = [this, focused, subject, set](TfrKrv3Tree* picker) {
+        // The results linked in every group, and the owner itself.
+        qw::TreeNode* owner = focused;
+        if (owner->parent() && kindOf(owner->parent()) == NodeKind::VptgLinkFolder)
+            owner = owner->parent()->parent();
+        for (int i = 0; i < owner->childCount(); ++i) {
+            qw::TreeNode* f = owner->child(i);
+            if (kindOf(f) != NodeKind::VptgLinkFolder)
+                continue;
+            if (f->childrenPending())
+                vst->loadChildren(f);
+            for (int j = 0; j < f->childCount(); ++j)
+                picker->AddLinkedID(idOf(f->child(j)));
+        }
+        picker->AddLinkedID(idOf(owner));
+        auto* results = static_cast<TfrKrv3VeaPlanTG*>(picker);
+        results->SetSubjectID(subject);
+        results->SetVptgSetID(set);
+    };
+    RunBrowseForLinkReported(this, spec, [](int ownerId, int pickedId, QString& err) {
+        return dmKrv3->AddVPTGVPTGLink(ownerId, pickedId, err);
+    });
+}
+
+void TfrKrv3VeaPlanTG::LinkUUDTargets()
+{
+    qw::TreeNode* focused = vst->focusedNode();
+    if (!focused)
+        return;
+    const std::uint8_t kind = kindOf(focused);
+    if (kind != NodeKind::Vptg && kind != NodeKind::Vtg)
+        return;
+    // The targets tree serves as the picker once it is built into the program.
+    if (!std::unique_ptr<TfrKrv3Tree>(CreateKrv3Frame(wtVEATargets, nullptr)))
+        return;
+    BrowseForLinkSpec spec = resultLinkSpec(NodeKind::VtgType, QStringLiteral("Обзор целей УУД"));
+    spec.makePicker = [](QWidget* owner) { return CreateKrv3Frame(wtVEATargets, owner); };
+    const int metaprogram = MetaprogramID;
+    spec.setupPicker = [metaprogram](TfrKrv3Tree* picker) {
+        ApplyDockedFrameSettings(picker, wtVEATargets, metaprogram);
+    };
+    RunBrowseForLinkReported(this, spec, [](int ownerId, int pickedId, QString& err) {
+        return dmKrv3->AddVPTGVTGLink(pickedId, ownerId, err);
+    });
+}
+
+void TfrKrv3VeaPlanTG::LinkStudyResults()
+{
+    qw::TreeNode* focused = vst->focusedNode();
+    if (!focused)
+        return;
+    const std::uint8_t kind = kindOf(focused);
+    if (kind != NodeKind::Vptg && kind != NodeKind::StudyRes && kind != NodeKind::StudyResLinkFolder)
+        return;
+    BrowseForLinkSpec spec = resultLinkSpec(NodeKind::StudyResLinkFolder,
+                                            QStringLiteral("Обзор результатов освоения образовательной программы"));
+    spec.makePicker = [](QWidget* owner) { return new TfrKrv3CoreResTree(owner); };
+    const int metaprogram = MetaprogramID;
+    spec.setupPicker = [metaprogram](TfrKrv3Tree* picker) {
+        auto* results = static_cast<TfrKrv3CoreResTree*>(picker);
+        results->SetMetaprogramID(metaprogram);
+        results->SetEduStageID(1);
+    };
+    RunBrowseForLinkReported(this, spec, [](int ownerId, int pickedId, QString& err) {
+        return dmKrv3->AddVPTGSRLink(ownerId, pickedId, err);
+    });
 }

@@ -21,6 +21,7 @@ public:
     QString GetNodePath(qw::TreeNode* Node) override;
     QString GetNodeFullNum(qw::TreeNode* Node) override;
     void ApplySyncFilter(const TSyncFilter& Filter) override;
+    void DoEditAction(TEditAction Code) override;
 
     // Each reloads the tree only when the value changes.
     void SetVptgSetID(int ID) override;
@@ -31,6 +32,14 @@ public:
     int subjectID() const { return SubjectID; }
     // Only handed on to the picker of results of mastering.
     int MetaprogramID = 0;
+
+    // Edit actions.
+    void EditVPTGFolder(bool IsNew, bool OneLevelDown = false);
+    void EditVPTG(bool IsNew);
+    void DeleteFocused();
+    void LinkPlannedResults();
+    void LinkUUDTargets();
+    void LinkStudyResults();
 
     QString vstGetText(qw::TreeNode* Node, int Column) const;
     int vstGetImageIndex(qw::TreeNode* Node, int Column) const;

@@ -65,6 +65,41 @@ BEGIN
   SUSPEND;
 END^
 
+/* Where a target of learning actions stands: the number of its type, of the groups down
+   to it and its own, with an ordering key. */
+CREATE PROCEDURE KRV3_GETVTGPLACE (VTGID INTEGER)
+RETURNS (FULLNUM VARCHAR(400), SORTKEY VARCHAR(800)) AS
+DECLARE PARENTID INTEGER;
+DECLARE TYPEID INTEGER;
+DECLARE N INTEGER;
+BEGIN
+  N = NULL;
+  SELECT PARENTID, NUM, VTGTYPEID FROM KRV3_VTG WHERE ID = :VTGID INTO :PARENTID, :N, :TYPEID;
+  IF (N IS NULL) THEN
+    EXIT;
+  FULLNUM = N;
+  SORTKEY = LPAD(N, 6, '0');
+  WHILE (PARENTID IS NOT NULL) DO
+  BEGIN
+    VTGID = PARENTID;
+    PARENTID = NULL;
+    N = NULL;
+    SELECT PARENTID, NUM FROM KRV3_VTG WHERE ID = :VTGID INTO :PARENTID, :N;
+    IF (N IS NULL) THEN
+      LEAVE;
+    FULLNUM = N || '.' || FULLNUM;
+    SORTKEY = LPAD(N, 6, '0') || '.' || SORTKEY;
+  END
+  N = NULL;
+  SELECT NUM FROM KRV3_VTGTYPES WHERE ID = :TYPEID INTO :N;
+  IF (N IS NOT NULL) THEN
+  BEGIN
+    FULLNUM = N || '.' || FULLNUM;
+    SORTKEY = LPAD(N, 6, '0') || '.' || SORTKEY;
+  END
+  SUSPEND;
+END^
+
 /* ================================================================ fundamental core */
 
 /* The top-level items; the same for every educational system. */

@@ -3,6 +3,9 @@
 #include "platform/ui/TreeItemDelegate.h"
 
 #include <QHeaderView>
+#include <QPainter>
+
+#include <algorithm>
 
 namespace qw {
 
@@ -49,6 +52,39 @@ void VirtualTree::setDefaultNodeHeight(int height)
 {
     m_defaultNodeHeight = height;
     scheduleDelayedItemsLayout();
+}
+
+void VirtualTree::setGridLines(bool on)
+{
+    if (m_gridLines == on)
+        return;
+    m_gridLines = on;
+    viewport()->update();
+}
+
+void VirtualTree::drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QTreeView::drawRow(painter, option, index);
+    if (!m_gridLines)
+        return;
+    // Drawn over the row, as a table draws its grid: a line under it and one at the right
+    // edge of every visible column, no further than the columns reach.
+    const QColor colour = QColor::fromRgba(
+        static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    const QRect row = option.rect;
+    int right = row.left() - 1;
+    painter->save();
+    painter->setPen(colour);
+    for (int c = 0; c < header()->count(); ++c) {
+        if (isColumnHidden(c))
+            continue;
+        const int x = columnViewportPosition(c) + columnWidth(c) - 1;
+        painter->drawLine(x, row.top(), x, row.bottom());
+        right = std::max(right, x);
+    }
+    if (right >= row.left())
+        painter->drawLine(row.left(), row.bottom(), right, row.bottom());
+    painter->restore();
 }
 
 void VirtualTree::useVariableRowHeights()

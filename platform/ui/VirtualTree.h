@@ -44,6 +44,10 @@ public:
     int defaultNodeHeight() const { return m_defaultNodeHeight; }
     void setMultiLine(TreeNode *node, bool multiLine) { m_model->setMultiLine(node, multiLine); }
 
+    // Thin lines between rows and between columns, in the style's grid colour (off by default).
+    void setGridLines(bool on);
+    bool gridLines() const { return m_gridLines; }
+
     TreeNode *focusedNode() const;
     // Makes the node current and selected (null: no focused node).
     void setFocusedNode(TreeNode *node);
@@ -104,12 +108,16 @@ signals:
     // The focused node changed (null when none is focused any more).
     void focusChanged(qw::TreeNode *node);
 
+protected:
+    void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
 private:
     void useVariableRowHeights();
 
     VirtualTreeModel *m_model;
     TreeItemDelegate *m_delegate;
     int m_defaultNodeHeight = 20;
+    bool m_gridLines = false;
 };
 
 } // namespace qw

@@ -1,13 +1,15 @@
 // Pictures of the subjects tree for a person to look at, run under Xvfb:
-//   xvfb-run -a -s "-screen 0 1024x700x24" krv3_subjects_screenshot docked.png editor.png [synced.png]
+//   xvfb-run -a -s "-screen 0 1024x700x24" krv3_subjects_screenshot docked.png editor.png [synced.png [results.png]]
 // The first shows the main window with the subjects window opened down to a unit's links,
 // the second the editing window of the subjects tree with its tool bar, the third the
-// planned-results window synchronised with a unit, every level open.
+// planned-results window synchronised with a unit, every level open, the fourth the
+// editing window of the planned results with a planned result's dialog on its skills.
 #include "model/Krv3Frames.h"
 #include "model/Krv3Startup.h"
 #include "model/TfrKrv3Subjects.h"
 #include "model/TfrKrv3VeaPlanTG.h"
 #include "model/TfrmKrv3EditorContainer.h"
+#include "model/TfrmKrv3VEAPTGProperties.h"
 #include "model/TfrmKrv3Main.h"
 #include "platform/ui/Application.h"
 
@@ -15,6 +17,7 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTimer>
 
 namespace {
@@ -113,9 +116,47 @@ int main(int argc, char** argv)
         for (qw::TreeNode* n = planned->vst->firstNode(); n; n = planned->vst->nextNode(n))
             planned->vst->expandNode(n);
     });
+    const QString results = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
     QTimer::singleShot(3300, [&] {
         if (!synced.isEmpty())
             grab(synced);
+        if (results.isEmpty()) {
+            app.quit();
+            return;
+        }
+        ed = new TfrmKrv3EditorContainer(frmKrv3Main);
+        auto* frame = new TfrKrv3VeaPlanTG(ed->pnl);
+        ed->pnl->layout()->addWidget(frame);
+        ed->Frame = frame;
+        ed->BuildToolbar(frame->editActions());
+        frame->Initialize();
+        frame->SetVptgSetID(5004);
+        frame->vst->setColumnWidth(0, 480);
+        ed->resize(900, 600);
+        ed->move(40, 40);
+        ed->show();
+        for (qw::TreeNode* n = frame->vst->firstNode(); n; n = frame->vst->nextNode(n)) {
+            if (n->record<T3VEAPlanTGItem>().Kind == NodeKind::VptgFolder)
+                frame->vst->expandNode(n);
+        }
+        // The dialog of a planned result on its skills page, over the editing window.
+        QTimer::singleShot(500, [&, frame] {
+            auto* dlg = new TfrmKrv3VEAPTGProperties(ed);
+            dlg->InitDialog();
+            T3VEAPlanTGItem item;
+            for (qw::TreeNode* n = frame->vst->firstNode(); n; n = frame->vst->nextNode(n))
+                if (n->record<T3VEAPlanTGItem>().ID == 5203)
+                    item = n->record<T3VEAPlanTGItem>();
+            dlg->SetItem(item);
+            dlg->LoadConcretes(item.ID);
+            dlg->PC->setCurrentWidget(dlg->tsConcret);
+            dlg->move(380, 200);
+            dlg->show();
+        });
+    });
+    QTimer::singleShot(4800, [&] {
+        if (!results.isEmpty())
+            grab(results);
         app.quit();
     });
     const int rc = app.exec();

@@ -4,9 +4,13 @@
 #include "model/Krv3Frames.h"
 #include "model/Krv3Startup.h"
 #include "model/TdmKrv3.h"
+#include "model/TfrKrv3CoreResTree.h"
 #include "model/TfrKrv3Subjects.h"
 #include "model/TfrKrv3VeaPlanTG.h"
+#include "model/TfrmKrv3BrowseContainer.h"
 #include "model/TfrmKrv3EditorContainer.h"
+#include "model/TfrmKrv3VEAPTGProperties.h"
+#include "model/TfrmKrv3VPTGFolderProperties.h"
 #include "model/TfrmKrv3Main.h"
 #include "platform/ui/Messages.h"
 #include "tests/model/Krv3TestDb.h"
@@ -16,11 +20,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using krv3test::exec;
@@ -94,13 +104,38 @@ class TestKrv3Vptg : public QObject {
     std::unique_ptr<qw::test::TestDb> m_file;
     std::unique_ptr<TfrKrv3VeaPlanTG> m_frame;
     QList<qw::Prompt> m_prompts;
+    int m_answer = QMessageBox::Yes;
 
     TfrKrv3VeaPlanTG* maths() { return m_frame.get(); }
+
+    // Runs an action; true when it showed no dialog (one that shows is rejected).
+    bool noDialog(const std::function<void()>& action)
+    {
+        bool shown = false;
+        QTimer::singleShot(0, qApp, [&shown] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                shown = true;
+                d->reject();
+            }
+        });
+        action();
+        QCoreApplication::processEvents();
+        return !shown;
+    }
+
+    // The frame as the editing window hosts it: mathematics, system 1.
+    void focus(const QList<int>& steps)
+    {
+        qw::TreeNode* n = path(maths(), steps);
+        QVERIFY(n);
+        maths()->vst->setFocusedNode(n);
+    }
 
 private slots:
     void init()
     {
-        qw::test::recordPrompts(m_prompts);
+        m_answer = QMessageBox::Yes;
+        qw::test::recordPrompts(m_prompts, &m_answer);
         CreateKrv3Forms();
         m_file = krv3test::connectDemoModel();
         QVERIFY2(m_file->ok(), qPrintable(m_file->error()));
@@ -108,6 +143,7 @@ private slots:
         m_frame->Initialize();
         m_frame->SetVptgSetID(5004);
         m_frame->SetSubjectID(1004);
+        m_frame->MetaprogramID = 1;
     }
 
     void cleanup()
@@ -311,6 +347,337 @@ private slots:
             if (folder->child(i)->isChecked())
                 checked << QString::number(rec(folder->child(i)).ID);
         QCOMPARE(checked, (QStringList{"5114", "5202", "5203"}));
+    }
+
+    // ---- editing ---------------------------------------------------------------------------
+
+    void newFolder_data()
+    {
+        QTest::addColumn<QList<int>>("focusPath");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("parentId");  // 0: directly in the group, -1: no dialog
+        QTest::addColumn<int>("num");
+        QTest::newRow("group focused: into the group") << QList<int>{1} << 4 << 0 << 4;
+        QTest::newRow("folder focused: beside it") << QList<int>{1, 5102} << 4 << 0 << 4;
+        QTest::newRow("result focused: beside it in its folder") << QList<int>{1, 5101, 5202} << 4 << 5101 << 5;
+        QTest::newRow("subfolder of a folder") << QList<int>{1, 5101} << 5 << 5101 << 5;
+        QTest::newRow("subfolder of a group: nothing") << QList<int>{1} << 5 << -1 << 0;
+        QTest::newRow("skill focused: nothing") << QList<int>{1, 5101, 5201, 5501} << 4 << -1 << 0;
+    }
+
+    void newFolder()
+    {
+        QFETCH(QList<int>, focusPath);
+        QFETCH(int, code);
+        QFETCH(int, parentId);
+        QFETCH(int, num);
+        focus(focusPath);
+        bool seen = false;
+        int offered = 0;
+        qw::test::whenModalShown<TfrmKrv3VPTGFolderProperties>(
+            [&](TfrmKrv3VPTGFolderProperties* d) {
+                QCOMPARE(d->windowTitle(), QStringLiteral("Создание раздела/подраздела"));
+                QVERIFY(!d->btnOk->isEnabled());
+                offered = d->seNum->value();
+                d->leName->insert(QStringLiteral("Геометрические фигуры"));
+                QVERIFY(d->btnOk->isEnabled());
+                d->btnOk->click();
+            },
+            &seen);
+        maths()->DoEditAction(static_cast<TEditAction>(code));
+        QCOMPARE(seen, parentId >= 0);
+        const QString rows = QStringLiteral("select count(*) from KRV3_VPTGFOLDERS where name = 'Геометрические фигуры'");
+        if (parentId < 0) {
+            QCOMPARE(krv3test::scalar(rows), 0);
+            return;
+        }
+        QCOMPARE(offered, num);
+        QCOMPARE(krv3test::scalar(rows + QStringLiteral(" and setid = 5004 and reqtag = 1 and num = %1 and %2")
+                                             .arg(num)
+                                             .arg(parentId ? QStringLiteral("parentid = %1").arg(parentId)
+                                                           : QStringLiteral("parentid is null"))),
+                 1);
+        qw::TreeNode* made = maths()->vst->focusedNode();
+        QCOMPARE(rec(made).Name, QStringLiteral("Геометрические фигуры"));
+        QCOMPARE(rec(made).Kind, NodeKind::VptgFolder);
+        QVERIFY(made == made->parent()->child(made->parent()->childCount() - 1));
+        // Read again, the folder stands where it was shown.
+        const int id = rec(made).ID;
+        maths()->Refresh();
+        QVERIFY(path(maths(), parentId ? QList<int>{1, parentId, id} : QList<int>{1, id}));
+        QVERIFY(m_prompts.isEmpty());
+    }
+
+    void editANewTopFolder()
+    {
+        // A folder just made in a group is edited like one read from the database: its free
+        // number is counted in the group.
+        focus({2});
+        qw::test::whenModalShown<TfrmKrv3VPTGFolderProperties>([](TfrmKrv3VPTGFolderProperties* d) {
+            d->leName->insert(QStringLiteral("Новый раздел"));
+            d->btnOk->click();
+        });
+        maths()->DoEditAction(4);
+        QCOMPARE(rec(maths()->vst->focusedNode()).ParentID, 2);
+        bool seen = false;
+        int offered = 0;
+        qw::test::whenModalShown<TfrmKrv3VPTGFolderProperties>(
+            [&](TfrmKrv3VPTGFolderProperties* d) {
+                QCOMPARE(d->seNum->value(), 3);
+                d->cbFirstFree->click();
+                offered = d->seNum->value();
+                d->Button2->click();
+            },
+            &seen);
+        maths()->DoEditAction(0);
+        QVERIFY(seen);
+        QCOMPARE(offered, 4);
+        QVERIFY(m_prompts.isEmpty());
+    }
+
+    void editFolderAndGroup()
+    {
+        // A group is not edited.
+        focus({1});
+        QVERIFY(noDialog([&] { maths()->DoEditAction(0); }));
+        focus({1, 5103});
+        bool seen = false;
+        qw::test::whenModalShown<TfrmKrv3VPTGFolderProperties>(
+            [](TfrmKrv3VPTGFolderProperties* d) {
+                QCOMPARE(d->windowTitle(), QStringLiteral("Изменение текущего раздела/подраздела"));
+                QCOMPARE(d->leName->text(), QStringLiteral("Работа с текстовыми задачами"));
+                QCOMPARE(d->seNum->value(), 3);  // the stored number, not a free one
+                QCOMPARE(d->lblFirst->text(), QStringLiteral("2."));
+                d->leName->setText(QStringLiteral("Текстовые задачи"));
+                d->seNum->setValue(7);
+                d->btnOk->click();
+            },
+            &seen);
+        maths()->DoEditAction(0);
+        QVERIFY(seen);
+        QCOMPARE(krv3test::scalar(QStringLiteral("select num from KRV3_VPTGFOLDERS where id = 5103 and name = "
+                                                 "'Текстовые задачи'")),
+                 7);
+        QCOMPARE(maths()->vst->text(maths()->vst->focusedNode(), 1), QStringLiteral("7"));
+    }
+
+    void failedFolderWriteIsReported()
+    {
+        // Number 2 is taken in the group: the database refuses it and the tree stays as it was.
+        focus({1, 5101});
+        bool seen = false;
+        qw::test::whenModalShown<TfrmKrv3VPTGFolderProperties>(
+            [](TfrmKrv3VPTGFolderProperties* d) {
+                d->seNum->setValue(2);
+                d->btnOk->click();
+            },
+            &seen);
+        maths()->DoEditAction(0);
+        QVERIFY(seen);
+        QCOMPARE(m_prompts.size(), 1);
+        QVERIFY(m_prompts[0].text.startsWith(QStringLiteral("Текст ошибки: ")));
+        QCOMPARE(m_prompts[0].caption, QStringLiteral("Ошибка"));
+        QCOMPARE(rec(maths()->vst->focusedNode()).Num, 1);
+        QCOMPARE(krv3test::scalar(QStringLiteral("select num from KRV3_VPTGFOLDERS where id = 5101")), 1);
+    }
+
+    void newPlannedResultWithSkills()
+    {
+        focus({1, 5102, 5204});
+        bool seen = false;
+        qw::test::whenModalShown<TfrmKrv3VEAPTGProperties>(
+            [](TfrmKrv3VEAPTGProperties* d) {
+                QCOMPARE(d->seNum->value(), 3);
+                QCOMPARE(d->edLocation->text(), QStringLiteral("Выпускник научится\\Арифметические действия\\"));
+                QCOMPARE(d->vstConcrete->rootNodeCount(), 0);
+                d->memName->setPlainText(QStringLiteral("выполнять устно сложение и вычитание"));
+                d->actNewConcrete->trigger();
+                d->btnOk->click();
+            },
+            &seen);
+        maths()->DoEditAction(10);
+        QVERIFY(seen);
+        const int id = krv3test::scalar(QStringLiteral("select id from KRV3_VPTG where name = 'выполнять устно "
+                                                       "сложение и вычитание' and folderid = 5102 and num = 3 and "
+                                                       "setid = 5004 and reqtag = 1"));
+        QVERIFY(id > 0);
+        QCOMPARE(krv3test::scalar(QStringLiteral("select count(*) from KRV3_VPTGCONCRETE where vptgid = %1 and "
+                                                 "name = 'Новое умение' and num = 1")
+                                      .arg(id)),
+                 1);
+        qw::TreeNode* made = maths()->vst->focusedNode();
+        QCOMPARE(rec(made).ID, id);
+        QVERIFY(made->hasChildren());
+
+        // Directly in a group: the group's tag stands for the folder.
+        focus({2});
+        qw::test::whenModalShown<TfrmKrv3VEAPTGProperties>([](TfrmKrv3VEAPTGProperties* d) {
+            d->memName->setPlainText(QStringLiteral("прямо в группе"));
+            d->btnOk->click();
+        });
+        maths()->DoEditAction(10);
+        QCOMPARE(krv3test::scalar(QStringLiteral("select count(*) from KRV3_VPTG where name = 'прямо в группе' and "
+                                                 "folderid is null and reqtag = 2 and setid = 5004")),
+                 1);
+        QVERIFY(!maths()->vst->focusedNode()->hasChildren());
+        QVERIFY(m_prompts.isEmpty());
+    }
+
+    void editPlannedResultRemovingEverySkill()
+    {
+        focus({1, 5101, 5201});
+        qw::TreeNode* target = maths()->vst->focusedNode();
+        bool seen = false;
+        qw::test::whenModalShown<TfrmKrv3VEAPTGProperties>(
+            [](TfrmKrv3VEAPTGProperties* d) {
+                QCOMPARE(d->vstConcrete->rootNodeCount(), 2);
+                d->memName->setPlainText(QStringLiteral("читать и записывать числа"));
+                while (d->vstConcrete->rootNodeCount() > 0) {
+                    d->vstConcrete->setFocusedNode(d->vstConcrete->rootNode(0));
+                    d->actDeleteConcrete->trigger();
+                }
+                d->btnOk->click();
+            },
+            &seen);
+        maths()->DoEditAction(0);
+        QVERIFY(seen);
+        QCOMPARE(krv3test::scalar(QStringLiteral("select count(*) from KRV3_VPTGCONCRETE where vptgid = 5201")), 0);
+        QCOMPARE(krv3test::scalar(QStringLiteral("select count(*) from KRV3_VPTG where id = 5201 and folderid = 5101 "
+                                                 "and name = 'читать и записывать числа'")),
+                 1);
+        QCOMPARE(maths()->vst->text(target, 0), QStringLiteral("читать и записывать числа"));
+        // Its links are still there to open.
+        QVERIFY(target->hasChildren());
+        QCOMPARE(target->childCount(), 2);
+        QCOMPARE(rec(target->child(0)).Kind, NodeKind::Subject);
+    }
+
+    void deleteItemsAndLinks_data()
+    {
+        QTest::addColumn<QList<int>>("focusPath");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("gone");  // a count that must be 0 afterwards
+        QTest::addColumn<int>("folderLeft");  // children the parent keeps; -1: the parent went too
+        QTest::newRow("folder") << QList<int>{1, 5103} << "Вы действительно хотите удалить раздел (подраздел) \r\"Работа "
+                                                          "с текстовыми задачами\"?\rВсе связанные с этим элементом "
+                                                          "данные будут потеряны!"
+                                << "select count(*) from KRV3_VPTG where id = 5206" << 2;
+        QTest::newRow("planned result") << QList<int>{1, 5101, 5202} << "Вы действительно хотите удалить элемент \r\""
+                                                                        "группировать числа по заданному или "
+                                                                        "самостоятельно установленному признаку\"?\r"
+                                                                        "Все связанные с этим элементом данные будут "
+                                                                        "потеряны!"
+                                        << "select count(*) from KRV3_VPTG where id = 5202" << 3;
+        QTest::newRow("linked planned result")
+            << QList<int>{1, 5101, 5203, -NodeKind::VptgLinkFolder, 5216} << "Удалить выделенную связь?"
+            << "select count(*) from KRV3_VPTG_VPTGLINKS where 5203 in (vptgid, vptgidlink)" << 0;
+        QTest::newRow("linked target") << QList<int>{1, 5103, 5206, -NodeKind::VtgType, 4513}
+                                       << "Удалить выделенную связь?"
+                                       << "select count(*) from KRV3_VPTG_VTGLINKS where vptgid = 5206" << 0;
+        QTest::newRow("last linked result of mastering: its folder goes too")
+            << QList<int>{1, 5101, 5201, -NodeKind::StudyResLinkFolder, 6009} << "Удалить выделенную связь?"
+            << "select count(*) from KRV3_VPTG_SRLINKS where vptgid = 5201" << -1;
+    }
+
+    void deleteItemsAndLinks()
+    {
+        QFETCH(QList<int>, focusPath);
+        QFETCH(QString, question);
+        QFETCH(QString, gone);
+        QFETCH(int, folderLeft);
+        focus(focusPath);
+        qw::TreeNode* parent = maths()->vst->focusedNode()->parent();
+        qw::TreeNode* grandparent = parent->parent();
+        const int siblings = grandparent ? grandparent->childCount() : 0;
+
+        // Answered no, nothing changes.
+        m_answer = QMessageBox::No;
+        maths()->DoEditAction(1);
+        QCOMPARE(m_prompts.size(), 1);
+        QCOMPARE(m_prompts[0].text, question);
+        QCOMPARE(m_prompts[0].caption, QStringLiteral("Запрос"));
+        QVERIFY(krv3test::scalar(gone) > 0);
+
+        m_answer = QMessageBox::Yes;
+        maths()->DoEditAction(1);
+        QCOMPARE(krv3test::scalar(gone), 0);
+        if (folderLeft >= 0) {
+            QCOMPARE(parent->childCount(), folderLeft);
+        } else {
+            QCOMPARE(grandparent->childCount(), siblings - 1);
+        }
+    }
+
+    void deleteRefusesGroupsAndSkills()
+    {
+        for (const QList<int>& steps : {QList<int>{1}, QList<int>{1, 5101, 5201, 5501}}) {
+            focus(steps);
+            maths()->DoEditAction(1);
+        }
+        QVERIFY(m_prompts.isEmpty());
+    }
+
+    void linkPlannedResultsThroughThePicker()
+    {
+        // From a link: the owner is the result that holds it.
+        focus({1, 5101, 5203, -NodeKind::VptgLinkFolder, 5216});
+        bool seen = false;
+        qw::test::whenModalShown<TfrmKrv3BrowseContainer>(
+            [](TfrmKrv3BrowseContainer* d) {
+                QCOMPARE(d->windowTitle(), QStringLiteral("Обзор планируемых результатов"));
+                auto* picker = qobject_cast<TfrKrv3VeaPlanTG*>(d->Frame);
+                QVERIFY(picker && picker->checkMode());
+                QCOMPARE(picker->vptgSetID(), 5004);
+                QVERIFY(picker->IsLinkedID(5203) && picker->IsLinkedID(5216));
+                qw::TreeNode* folder = path(picker, {1, 5101});
+                QCOMPARE(rec(folder->child(3)).ID, 5203);
+                QCOMPARE(folder->child(3)->checkType(), qw::CheckType::None);  // the owner itself
+                picker->vst->setCheckState(folder->child(1), Qt::Checked);  // 5201
+                d->btnOk->click();
+            },
+            &seen);
+        maths()->DoEditAction(11);
+        QVERIFY(seen);
+        QCOMPARE(krv3test::scalar(QStringLiteral("select count(*) from KRV3_VPTG_VPTGLINKS where vptgid = 5203 and "
+                                                 "vptgidlink = 5201")),
+                 1);
+        qw::TreeNode* owner = path(maths(), {1, 5101, 5203});
+        QCOMPARE(describeChildren(maths(), path(maths(), {1, 5101, 5203, -NodeKind::VptgLinkFolder}),
+                                  {"16|2.1.1. читать|2", "16|2.1.2. проводить|2"}),
+                 (QStringList{"16|2.1.1. читать|2", "16|2.1.2. проводить|2"}));
+        QVERIFY(owner->hasChildren());
+        QVERIFY(m_prompts.isEmpty());
+    }
+
+    void linkResultsOfMasteringThroughThePicker()
+    {
+        focus({1, 5101, 5202});
+        QCOMPARE(krv3test::scalar(QStringLiteral("select count(*) from KRV3_VPTG_SRLINKS where vptgid = 5202")), 0);
+        bool seen = false;
+        qw::test::whenModalShown<TfrmKrv3BrowseContainer>(
+            [](TfrmKrv3BrowseContainer* d) {
+                QCOMPARE(d->windowTitle(), QStringLiteral("Обзор результатов освоения образовательной программы"));
+                auto* picker = qobject_cast<TfrKrv3CoreResTree*>(d->Frame);
+                QVERIFY(picker && picker->checkMode());
+                QCOMPARE(picker->metaprogramID(), 1);
+                for (qw::TreeNode* n = picker->vst->firstNode(); n; n = picker->vst->nextNode(n))
+                    picker->vst->loadChildren(n);
+                for (qw::TreeNode* n : picker->vst->nodes()) {
+                    const T3StudyResItem* r = n->recordIf<T3StudyResItem>();
+                    if (r && r->ID == 6009 && r->Kind == NodeKind::StudyRes)
+                        picker->vst->setCheckState(n, Qt::Checked);
+                }
+                d->btnOk->click();
+            },
+            &seen);
+        maths()->DoEditAction(18);
+        QVERIFY(seen);
+        QCOMPARE(krv3test::scalar(QStringLiteral("select count(*) from KRV3_VPTG_SRLINKS where vptgid = 5202 and "
+                                                 "studyresid = 6009")),
+                 1);
+        qw::TreeNode* owner = path(maths(), {1, 5101, 5202});
+        QCOMPARE(rec(owner->child(owner->childCount() - 1)).Kind, NodeKind::StudyResLinkFolder);
+        QVERIFY(m_prompts.isEmpty());
     }
 
     // ---- in the main window ----------------------------------------------------------------

@@ -25,11 +25,21 @@ inline void answerWhenShown(QDialog* dlg, const std::function<void()>& answer, b
 
 // Runs answer on the modal dialog of type T that the action started next shows. Any other
 // dialog is rejected; when none of type T shows, the flag stays false, or, without a flag,
-// the test fails.
+// the test fails. Only the latest call answers: one whose action showed nothing must not
+// answer a dialog of a later action with the state of its own (by then gone) test.
+inline int& modalAnswerTicket()
+{
+    static int latest = 0;  // one counter for every kind of answer
+    return latest;
+}
+
 template <typename T, typename F>
 void whenModalShown(F answer, bool* shown = nullptr)
 {
-    QTimer::singleShot(0, qApp, [answer, shown] {
+    const int ticket = ++modalAnswerTicket();
+    QTimer::singleShot(0, qApp, [answer, shown, ticket] {
+        if (ticket != modalAnswerTicket())
+            return;
         QWidget* w = QApplication::activeModalWidget();
         if (auto* dlg = qobject_cast<T*>(w)) {
             if (shown)

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 #include <memory>
@@ -187,6 +189,8 @@ private slots:
     void editing_data();
     void editing();
     void multiLineRows();
+    void gridLines_data();
+    void gridLines();
     void speed();
 };
 
@@ -959,6 +963,40 @@ void TestUiTree::multiLineRows()
     QCOMPARE(height(single), 26);
     tree.setMultiLine(multi, false);
     QCOMPARE(height(multi), 26);
+}
+
+void TestUiTree::gridLines_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::newRow("off") << false;
+    QTest::newRow("on") << true;
+}
+
+// Lines at the right edge of each column and under each row, none beyond the last column.
+void TestUiTree::gridLines()
+{
+    QFETCH(bool, on);
+    VirtualTree tree;
+    tree.resize(400, 200);
+    tree.addColumn(QStringLiteral("№"), 60);
+    tree.addColumn(QStringLiteral("Название"), 150);
+    for (int i = 0; i < 2; ++i)
+        tree.setText(tree.addChild(nullptr), 1, QStringLiteral("строка"));
+    tree.setGridLines(on);
+    QCOMPARE(tree.gridLines(), on);
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    const QImage shot = tree.viewport()->grab().toImage();
+    QStyleOptionViewItem option;
+    option.initFrom(&tree);
+    const QColor grid = QColor::fromRgba(
+        static_cast<QRgb>(tree.style()->styleHint(QStyle::SH_Table_GridLineColor, &option, &tree)));
+    const QRect first = tree.visualRect(tree.treeModel()->indexOf(tree.rootNode(0), 0));
+    const QColor columnEdge = shot.pixelColor(59, first.center().y());
+    const QColor rowEdge = shot.pixelColor(30, first.bottom());
+    QCOMPARE(columnEdge == grid, on);
+    QCOMPARE(rowEdge == grid, on);
+    QVERIFY(shot.pixelColor(300, first.bottom()) != grid);
 }
 
 // Generous limits (five times the budget) so that a loaded machine does not fail the build;

@@ -1,0 +1,95 @@
+/* Reads of the learning-actions tree: the types of universal learning actions, the
+   actions of a type, and under every action its links to targets of learning actions
+   (one folder per requirement group of the linked targets) and to results of mastering. */
+
+SET TERM ^ ;
+
+/* The types of actions; a type counts its actions. */
+CREATE PROCEDURE KRV3_GETVEATYPESFIRSTLEVEL
+RETURNS (ID INTEGER, NUM INTEGER, NAME VARCHAR(250), CHILDCOUNT INTEGER) AS
+BEGIN
+  FOR SELECT t.ID, t.NUM, t.NAME,
+             (SELECT COUNT(*) FROM KRV3_VEA v WHERE v.VEATYPEID = t.ID)
+      FROM KRV3_VEATYPES t
+      ORDER BY t.NUM, t.ID
+      INTO :ID, :NUM, :NAME, :CHILDCOUNT
+  DO SUSPEND;
+END^
+
+/* The actions of a type (ITEMTYPE 6) by number; an action counts its links to targets and
+   to results of mastering. */
+CREATE PROCEDURE KRV3_GETCOREVEANEXTLEVEL (PARENTID INTEGER)
+RETURNS (ID INTEGER, NUM INTEGER, NAME VARCHAR(2000), ITEMTYPE SMALLINT, EDUSTAGEID INTEGER,
+         EDUSTAGENAME VARCHAR(250), METHODS VARCHAR(2000), CHILDCOUNT INTEGER) AS
+BEGIN
+  ITEMTYPE = 6;
+  FOR SELECT v.ID, v.NUM, v.NAME, v.EDUSTAGEID, s.NAME, v.METHODS,
+             (SELECT COUNT(*) FROM KRV3_VEA_VTGLINKS k WHERE k.VEAID = v.ID)
+             + (SELECT COUNT(*) FROM KRV3_VEA_SRLINKS k WHERE k.VEAID = v.ID)
+      FROM KRV3_VEA v
+      LEFT JOIN KRV_EDUSTAGES s ON s.ID = v.EDUSTAGEID
+      WHERE v.VEATYPEID = :PARENTID
+      ORDER BY v.NUM, v.ID
+      INTO :ID, :NUM, :NAME, :EDUSTAGEID, :EDUSTAGENAME, :METHODS, :CHILDCOUNT
+  DO SUSPEND;
+END^
+
+/* The requirement groups in which an action is linked to targets. */
+CREATE PROCEDURE KRV3_GETVEAVTGLNKFOLDERS (VEAID INTEGER)
+RETURNS (REQTAG INTEGER, NAME VARCHAR(250)) AS
+BEGIN
+  FOR SELECT g.REQTAG, g.NAME FROM KRV3_REQGROUPS g
+      WHERE EXISTS (SELECT 1 FROM KRV3_VEA_VTGLINKS k JOIN KRV3_VTG t ON t.ID = k.VTGIDLINK
+                    WHERE k.VEAID = :VEAID AND t.REQTAG = g.REQTAG)
+      ORDER BY g.REQTAG
+      INTO :REQTAG, :NAME
+  DO SUSPEND;
+END^
+
+/* The targets an action is linked to, with their full numbers and the key that orders
+   them as the targets tree does. */
+CREATE PROCEDURE KRV3_GETVEAVTGLINKS (VEAID INTEGER)
+RETURNS (ID INTEGER, NUM INTEGER, NAME VARCHAR(2000), ITEMTYPE SMALLINT, EDULEVELID INTEGER,
+         EDULEVELNAME VARCHAR(250), REQTAG INTEGER, VTGFULLNUM VARCHAR(400), DEFORDER VARCHAR(800)) AS
+BEGIN
+  FOR SELECT t.ID, t.NUM, t.NAME, t.ITEMTYPE, t.EDULEVELID, l.NAME, t.REQTAG
+      FROM KRV3_VEA_VTGLINKS k
+      JOIN KRV3_VTG t ON t.ID = k.VTGIDLINK
+      LEFT JOIN KRV_EDULEVELS l ON l.ID = t.EDULEVELID
+      WHERE k.VEAID = :VEAID
+      INTO :ID, :NUM, :NAME, :ITEMTYPE, :EDULEVELID, :EDULEVELNAME, :REQTAG
+  DO
+  BEGIN
+    VTGFULLNUM = NULL;
+    DEFORDER = NULL;
+    SELECT FULLNUM, SORTKEY FROM KRV3_GETVTGPLACE(:ID) INTO :VTGFULLNUM, :DEFORDER;
+    SUSPEND;
+  END
+END^
+
+/* The folder of an action's links to results of mastering: one row when it has any. */
+CREATE PROCEDURE KRV3_GETVEASRLINKEDFOLDER (VEAID INTEGER)
+RETURNS (NAME VARCHAR(250), CNT INTEGER) AS
+BEGIN
+  CNT = (SELECT COUNT(*) FROM KRV3_VEA_SRLINKS WHERE VEAID = :VEAID);
+  NAME = 'Результаты освоения образовательной программы';
+  IF (CNT > 0) THEN
+    SUSPEND;
+END^
+
+/* The results of mastering an action is linked to (ITEMTYPE 8): an action serves every
+   educational system, so the results of each system come together, by type. */
+CREATE PROCEDURE KRV3_GETVEASRLINKS (VEAID INTEGER)
+RETURNS (ID INTEGER, NAME VARCHAR(2000), ITEMTYPE SMALLINT) AS
+BEGIN
+  ITEMTYPE = 8;
+  FOR SELECT r.ID, r.NAME
+      FROM KRV3_VEA_SRLINKS k
+      JOIN KRV3_STUDYRES r ON r.ID = k.STUDYRESID
+      WHERE k.VEAID = :VEAID
+      ORDER BY r.METAPROGRAMID, r.RESTYPEID, r.ID
+      INTO :ID, :NAME
+  DO SUSPEND;
+END^
+
+SET TERM ; ^

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "model/TfrKrv3Tree.h"
+
+// Universal learning actions: the types of actions at the top, their actions, and under
+// every action the targets it is linked to (one folder per requirement group) and the
+// results of mastering it is linked to. Creates, edits and deletes actions and links
+// results to them; serves the docked actions window, its editing window and the picker
+// of actions (check mode). It is never filtered.
+class TfrKrv3VEACoreTree : public TfrKrv3Tree {
+    Q_OBJECT
+
+public:
+    explicit TfrKrv3VEACoreTree(QWidget* owner = nullptr);
+
+    void SetupColumns() override;
+    void LoadFirstLevel() override;
+    QString GetNodePath(qw::TreeNode* Node) override;
+    QString GetNodeFullNum(qw::TreeNode* Node) override;
+    void ApplySyncFilter(const TSyncFilter& Filter) override { Q_UNUSED(Filter); }
+    void DoEditAction(TEditAction Code) override;
+
+    // Only handed on to the picker of results of mastering: nothing here depends on it.
+    void SetMetaprogramID(int ID) { MetaprogramID = ID; }
+    int metaprogramID() const { return MetaprogramID; }
+
+    // Edit actions.
+    void EditVea(bool IsNew);
+    void DeleteFocused();
+    void LinkStudyResults();
+
+    QString vstGetText(qw::TreeNode* Node, int Column) const;
+    int vstGetImageIndex(qw::TreeNode* Node, int Column) const;
+    QString vstGetHint(qw::TreeNode* Node, int Column) const;
+    void vstInitChildren(qw::TreeNode* Node);
+
+private:
+    void LoadActions(qw::TreeNode* Node);
+    void LoadActionFolders(qw::TreeNode* Node);
+    void LoadTargetLinks(qw::TreeNode* Node);
+    void LoadResultLinks(qw::TreeNode* Node);
+
+    int MetaprogramID = 0;
+};

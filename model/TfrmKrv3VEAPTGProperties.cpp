@@ -1,0 +1,290 @@
+#include "model/TfrmKrv3VEAPTGProperties.h"
+
+#include "model/Krv3Icons.h"
+#include "model/Krv3Lookup.h"
+#include "model/Krv3Reads.h"
+#include "model/Krv3Widgets.h"
+#include "model/TdmKrv3.h"
+#include "platform/db/SqlCommand.h"
+#include "platform/ui/VirtualTree.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <limits>
+
+TfrmKrv3VEAPTGProperties* frmKrv3VEAPTGProperties = nullptr;
+
+namespace {
+
+constexpr int kNumColumn = 0;
+constexpr int kNameColumn = 1;
+constexpr int kSkillImage = 3;  // in img3VeaPlanTargets
+constexpr int kRowHeight = 21;
+
+T3ConcreteItem& skill(qw::TreeNode* Node)
+{
+    return Node->record<T3ConcreteItem>();
+}
+
+} // namespace
+
+TfrmKrv3VEAPTGProperties::TfrmKrv3VEAPTGProperties(QWidget* owner) : TfrmKrv3Properties(owner)
+{
+    setObjectName(QStringLiteral("frmKrv3VEAPTGProperties"));
+    setWindowTitle(QStringLiteral("Целевая единица"));
+    btnOk->setText(QStringLiteral("Сохранить изменения"));
+
+    edLocation = Krv3Widgets::locationEdit(tsMain, "edLocation");
+    seNum = Krv3Widgets::numberSpin(tsMain, "seNum", 1, std::numeric_limits<int>::max());
+    memName = Krv3Widgets::memo(tsMain, "memName");
+    cbEduLevel = Krv3Widgets::lookupList(tsMain, "cbEduLevel");
+    cbBlumm = Krv3Widgets::lookupList(tsMain, "cbBlumm");
+    addRow(QStringLiteral("Размещение:"), edLocation);
+    addRow(QStringLiteral("Порядковый номер"), seNum);
+    addRow(QStringLiteral("Формулировка"), memName);
+    addRow(QStringLiteral("Уровень включения"), cbEduLevel);
+    addRow(QStringLiteral("Категория Блума"), cbBlumm);
+    for (QWidget* field : {static_cast<QWidget*>(seNum), static_cast<QWidget*>(memName),
+                           static_cast<QWidget*>(cbEduLevel), static_cast<QWidget*>(cbBlumm)})
+        Krv3Widgets::boldLabel(mainLayout(), field);
+
+    tsConcret = new QWidget;
+    tsConcret->setObjectName(QStringLiteral("tsConcret"));
+    PC->addTab(tsConcret, QStringLiteral("Умения"));
+
+    const qw::ImageList pictures = Krv3Icons::makeEditActionList();
+    // "short|long": the short part is the tool tip, the long one the status-bar text.
+    const auto makeAction = [this, &pictures](const char* name, const QString& caption, const QString& hint,
+                                              int image) {
+        auto* a = new QAction(pictures.icon(image), caption, this);
+        a->setObjectName(QLatin1String(name));
+        const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+        a->setToolTip(hint.left(bar));
+        a->setStatusTip(hint.mid(bar + 1));
+        return a;
+    };
+    actNewConcrete = makeAction("actNewConcrete", QStringLiteral("Новое умение"),
+                                QStringLiteral("Новое умение|Добавить новое умение"), 17);
+    actEditConcrete = makeAction("actEditConcrete", QStringLiteral("Изменить формулировку"),
+                                 QStringLiteral("Изменить формулировку|Изменить формулировку умения"), 0);
+    actDeleteConcrete = makeAction("actDeleteConcrete", QStringLiteral("Удалить"),
+                                   QStringLiteral("Удалить|Удаление выбранного умения"), 1);
+    actMoveUp = makeAction("actMoveUp", QStringLiteral("Переместить выше"),
+                           QStringLiteral("Переместить выше|Переместить умение выше по списку"), 28);
+    actMoveDown = makeAction("actMoveDown", QStringLiteral("Переместить ниже"),
+                             QStringLiteral("Переместить ниже|Переместить умение ниже по списку"), 29);
+
+    ToolBar1 = new QToolBar(tsConcret);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setIconSize(QSize(24, 24));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolBar1->addAction(actNewConcrete);
+    ToolBar1->addAction(actEditConcrete);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(actMoveUp);
+    ToolBar1->addAction(actMoveDown);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(actDeleteConcrete);
+
+    vstConcrete = new qw::VirtualTree(tsConcret);
+    vstConcrete->setObjectName(QStringLiteral("vstConcrete"));
+    vstConcrete->addColumn(QStringLiteral("№"), 60, Qt::AlignRight | Qt::AlignVCenter);
+    vstConcrete->addColumn(QStringLiteral("Формулировка"), 400);
+    // A flat list whose wording column is the main one.
+    vstConcrete->setRootIsDecorated(false);
+    vstConcrete->setTreePosition(kNameColumn);
+    // The wording takes the room the dialog gives it.
+    vstConcrete->header()->setStretchLastSection(true);
+    vstConcrete->setGridLines(true);
+    vstConcrete->setDefaultNodeHeight(kRowHeight);
+    vstConcrete->setEditColumn(kNameColumn);
+    if (dmKrv3)
+        vstConcrete->setImages(dmKrv3->img3VeaPlanTargets);
+    vstConcrete->setOnGetText([](qw::TreeNode* n, int c) {
+        const T3ConcreteItem& r = skill(n);
+        return c == kNumColumn ? QString::number(r.Num) : c == kNameColumn ? r.Name : QString();
+    });
+    vstConcrete->setOnGetImageIndex([](qw::TreeNode* n, int c) {
+        return c == kNumColumn && skill(n).Kind == NodeKind::Concrete ? kSkillImage : -1;
+    });
+    vstConcrete->setOnEditing([](qw::TreeNode*, int c) { return c == kNameColumn; });
+    vstConcrete->setOnNewText([](qw::TreeNode* n, int, const QString& text) {
+        T3ConcreteItem& r = skill(n);
+        r.Name = text;
+        r.Saved = 0;
+        return true;
+    });
+
+    auto* page = new QVBoxLayout(tsConcret);
+    page->setContentsMargins(4, 4, 4, 4);
+    page->setSpacing(2);
+    page->addWidget(ToolBar1);
+    page->addWidget(vstConcrete, 1);
+
+    connect(actNewConcrete, &QAction::triggered, this, &TfrmKrv3VEAPTGProperties::actNewConcreteExecute);
+    connect(actEditConcrete, &QAction::triggered, this, &TfrmKrv3VEAPTGProperties::actEditConcreteExecute);
+    connect(actDeleteConcrete, &QAction::triggered, this, &TfrmKrv3VEAPTGProperties::actDeleteConcreteExecute);
+    connect(actMoveUp, &QAction::triggered, this, &TfrmKrv3VEAPTGProperties::actMoveUpExecute);
+    connect(actMoveDown, &QAction::triggered, this, &TfrmKrv3VEAPTGProperties::actMoveDownExecute);
+}
+
+void TfrmKrv3VEAPTGProperties::InitDialog()
+{
+    dmKrv3->trnMain.startIfNeeded();
+    FillLookup(cbEduLevel, dmKrv3->IBSQL1, QStringLiteral("select * from KRV_GET_EDULEVELS"));
+    if (cbEduLevel->count() > 0)
+        cbEduLevel->setCurrentIndex(0);
+    FillLookup(cbBlumm, dmKrv3->IBSQL1, QStringLiteral("select * from KRV_GET_BLUMM"));
+    if (cbBlumm->count() > 0)
+        cbBlumm->setCurrentIndex(0);
+    dmKrv3->trnMain.commit();
+    memName->clear();
+}
+
+void TfrmKrv3VEAPTGProperties::SetItem(const T3VEAPlanTGItem& Item)
+{
+    seNum->setValue(Item.Num);
+    memName->setPlainText(Item.Name);
+    TdmKrv3::SelectComboID(cbEduLevel, Item.EduLevelID);
+    TdmKrv3::SelectComboID(cbBlumm, Item.BlummID);
+}
+
+void TfrmKrv3VEAPTGProperties::GetItem(T3VEAPlanTGItem& Item) const
+{
+    Item.Num = seNum->value();
+    Item.Name = memName->toPlainText();
+    Item.Kind = NodeKind::Vptg;
+    Item.EduLevelID = TdmKrv3::GetSelectedID(cbEduLevel);
+    Item.EduLevelName = cbEduLevel->currentText();
+    Item.BlummID = TdmKrv3::GetSelectedID(cbBlumm);
+    Item.BlummName = cbBlumm->currentText();
+}
+
+void TfrmKrv3VEAPTGProperties::LoadConcretes(int VptgID)
+{
+    vstConcrete->clear();
+    DeletedConcretes.clear();
+    const Krv3TreeBatch batch(vstConcrete);
+    Krv3ReadRows(
+        QStringLiteral("select * from KRV3_GETVPTGCONCRETE(?vptgid) order by num"),
+        [VptgID](qw::SqlCommand& q) { q.setParam(QStringLiteral("vptgid"), VptgID); },
+        [this, VptgID](qw::SqlCommand& q) {
+            qw::TreeNode* node = vstConcrete->addChild(nullptr);
+            vstConcrete->setMultiLine(node, true);
+            T3ConcreteItem& r = skill(node);
+            r.ID = q.fieldByName(QStringLiteral("id")).asInteger();
+            r.Num = q.fieldByName(QStringLiteral("num")).asInteger();
+            r.Name = q.fieldByName(QStringLiteral("name")).asString();
+            r.Kind = static_cast<std::uint8_t>(q.fieldByName(QStringLiteral("itemtype")).asInteger());
+            r.VeaPlanTGID = VptgID;
+            r.Saved = 1;
+            r.IsNew = 0;
+        });
+}
+
+void TfrmKrv3VEAPTGProperties::SaveConcretes(int VptgID)
+{
+    QString err;
+    for (const auto& deleted : DeletedConcretes)
+        dmKrv3->DeleteItem(deleted->ID, NodeKind::Concrete, err);
+    DeletedConcretes.clear();
+    for (int i = 0; i < vstConcrete->rootNodeCount(); ++i) {
+        T3ConcreteItem& r = skill(vstConcrete->rootNode(i));
+        r.VeaPlanTGID = VptgID;
+        if (r.Saved != 0)
+            continue;
+        // The write gets a copy: a new skill's generated identifier stays out of the list,
+        // which is read anew the next time the dialog opens.
+        T3ConcreteItem copy = r;
+        if (dmKrv3->VeaPlanTGConcretIU(copy, r.IsNew != 0, err))
+            r.Saved = 1;
+    }
+}
+
+void TfrmKrv3VEAPTGProperties::actNewConcreteExecute()
+{
+    qw::TreeNode* node = vstConcrete->addChild(nullptr);
+    vstConcrete->setMultiLine(node, true);
+    T3ConcreteItem& r = skill(node);
+    r.Saved = 0;
+    r.IsNew = 1;
+    r.Num = vstConcrete->rootNodeCount();
+    r.Name = QStringLiteral("Новое умение");
+    r.Kind = NodeKind::Concrete;
+    vstConcrete->invalidateNode(node);
+    vstConcrete->setFocusedNode(node);
+    vstConcrete->editNode(node, kNameColumn);
+}
+
+void TfrmKrv3VEAPTGProperties::actEditConcreteExecute()
+{
+    if (qw::TreeNode* node = vstConcrete->focusedNode())
+        vstConcrete->editNode(node, kNameColumn);
+}
+
+void TfrmKrv3VEAPTGProperties::actDeleteConcreteExecute()
+{
+    qw::TreeNode* node = vstConcrete->focusedNode();
+    if (!node)
+        return;
+    const T3ConcreteItem& r = skill(node);
+    if (r.IsNew == 0)
+        DeletedConcretes.push_back(std::make_unique<TSimpleObject>(r.ID));
+    vstConcrete->deleteNode(node);
+    // The skills after it move up one place: all of them are written again.
+    for (int i = 0; i < vstConcrete->rootNodeCount(); ++i) {
+        qw::TreeNode* n = vstConcrete->rootNode(i);
+        skill(n).Num = i + 1;
+        skill(n).Saved = 0;
+        vstConcrete->invalidateNode(n);
+    }
+}
+
+// Moving swaps the numbers of the two skills only: a gap left by numbers stored with one
+// (1, 3, 4) stays where it is.
+void TfrmKrv3VEAPTGProperties::swapWith(qw::TreeNode* Node, qw::TreeNode* Other, bool Before)
+{
+    if (!vstConcrete->moveNode(Node, Other, Before ? qw::VirtualTree::AttachMode::InsertBefore
+                                                   : qw::VirtualTree::AttachMode::InsertAfter))
+        return;
+    T3ConcreteItem& a = skill(Node);
+    T3ConcreteItem& b = skill(Other);
+    std::swap(a.Num, b.Num);
+    a.Saved = 0;
+    b.Saved = 0;
+    vstConcrete->invalidateNode(Node);
+    vstConcrete->invalidateNode(Other);
+    vstConcrete->setFocusedNode(Node);
+}
+
+void TfrmKrv3VEAPTGProperties::actMoveUpExecute()
+{
+    qw::TreeNode* node = vstConcrete->focusedNode();
+    if (!node || skill(node).Num <= 1 || node->index() == 0)
+        return;
+    swapWith(node, vstConcrete->rootNode(node->index() - 1), true);
+}
+
+void TfrmKrv3VEAPTGProperties::actMoveDownExecute()
+{
+    qw::TreeNode* node = vstConcrete->focusedNode();
+    if (!node || skill(node).Num >= vstConcrete->rootNodeCount() || node->index() + 1 >= vstConcrete->rootNodeCount())
+        return;
+    swapWith(node, vstConcrete->rootNode(node->index() + 1), false);
+}
+
+TfrmKrv3VEAPTGProperties::~TfrmKrv3VEAPTGProperties()
+{
+    if (frmKrv3VEAPTGProperties == this)
+        frmKrv3VEAPTGProperties = nullptr;
+}

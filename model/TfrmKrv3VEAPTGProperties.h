@@ -1,0 +1,64 @@
+#pragma once
+
+#include "model/ModelItems.h"
+#include "model/TfrmKrv3Properties.h"
+
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QSpinBox;
+class QToolBar;
+namespace qw { class TreeNode; class VirtualTree; }
+
+// "Целевая единица": a planned result's number, wording, level and category on the first
+// page, and its ordered list of concrete skills on the second, edited in place. Nothing is
+// written while the dialog is open: the caller stores the planned result and then asks the
+// dialog to store the skills (SaveConcretes), so that a new result's identifier is known.
+class TfrmKrv3VEAPTGProperties : public TfrmKrv3Properties {
+    Q_OBJECT
+
+public:
+    explicit TfrmKrv3VEAPTGProperties(QWidget* owner = nullptr);
+    ~TfrmKrv3VEAPTGProperties() override;
+
+    void InitDialog() override;
+    void SetItem(const T3VEAPlanTGItem& Item);
+    void GetItem(T3VEAPlanTGItem& Item) const;
+    // The skills of planned result VptgID (-1: a new result, no skills).
+    void LoadConcretes(int VptgID);
+    // Writes the deletions and every changed skill, owned by planned result VptgID.
+    void SaveConcretes(int VptgID);
+
+    QLineEdit* edLocation;
+    QSpinBox* seNum;
+    QPlainTextEdit* memName;
+    QComboBox* cbEduLevel;
+    QComboBox* cbBlumm;
+    QWidget* tsConcret;
+    QToolBar* ToolBar1;
+    qw::VirtualTree* vstConcrete;
+    QAction* actNewConcrete;
+    QAction* actEditConcrete;
+    QAction* actDeleteConcrete;
+    QAction* actMoveUp;
+    QAction* actMoveDown;
+
+    // Stored skills deleted since the list was loaded, in the order they were deleted.
+    const TOwnedList<TSimpleObject>& deletedConcretes() const { return DeletedConcretes; }
+
+private slots:
+    void actNewConcreteExecute();
+    void actEditConcreteExecute();
+    void actDeleteConcreteExecute();
+    void actMoveUpExecute();
+    void actMoveDownExecute();
+
+private:
+    // Moves Node before (or after) its neighbour Other and swaps their numbers.
+    void swapWith(qw::TreeNode* Node, qw::TreeNode* Other, bool Before);
+
+    TOwnedList<TSimpleObject> DeletedConcretes;
+};
+
+extern TfrmKrv3VEAPTGProperties* frmKrv3VEAPTGProperties;
