@@ -1,10 +1,63 @@
 #include "model/BrowseForLink.h"
 
+#include "model/ModelItems.h"
 #include "model/TfrKrv3Tree.h"
 #include "model/TfrmKrv3BrowseContainer.h"
 
+#include "platform/ui/TreeNode.h"
+
 #include <QLayout>
 #include <memory>
+
+namespace {
+
+template <typename Rec>
+bool take(qw::TreeNode* n, std::uint8_t& kind, int& id)
+{
+    if (const auto* r = n->recordIf<Rec>()) {
+        kind = r->Kind;
+        id = r->ID;
+        return true;
+    }
+    return false;
+}
+
+void kindAndId(qw::TreeNode* n, std::uint8_t& kind, int& id)
+{
+    kind = 0;
+    id = -1;
+    take<T3SubjectItem>(n, kind, id) || take<T3CoreItem>(n, kind, id) || take<T3VEAPlanTGItem>(n, kind, id) ||
+        take<T3StudyResItem>(n, kind, id) || take<T3VeaItem>(n, kind, id) || take<T3VEATargetItem>(n, kind, id);
+}
+
+} // namespace
+
+std::uint8_t AnyNodeKind(qw::TreeNode* n)
+{
+    std::uint8_t kind;
+    int id;
+    kindAndId(n, kind, id);
+    return kind;
+}
+
+int AnyNodeId(qw::TreeNode* n)
+{
+    std::uint8_t kind;
+    int id;
+    kindAndId(n, kind, id);
+    return id;
+}
+
+BrowseForLinkSpec MakeLinkSpec(std::uint8_t ownerKind, std::uint8_t linkFolderKind, const QString& caption)
+{
+    BrowseForLinkSpec spec;
+    spec.ownerKind = ownerKind;
+    spec.linkFolderKind = linkFolderKind;
+    spec.caption = caption;
+    spec.kindOf = AnyNodeKind;
+    spec.idOf = AnyNodeId;
+    return spec;
+}
 
 int RunBrowseForLink(TfrKrv3Tree* frame, const BrowseForLinkSpec& spec)
 {

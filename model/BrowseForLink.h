@@ -25,6 +25,14 @@ struct BrowseForLinkSpec {
     std::function<bool(int ownerId, int pickedId)> addLink;
 };
 
+// Kind and identifier of a node of any model tree, the frame's own or a picker's (-1 and 0
+// for a node without a model record).
+std::uint8_t AnyNodeKind(qw::TreeNode* n);
+int AnyNodeId(qw::TreeNode* n);
+
+// A spec whose kindOf and idOf read any model record; the caller adds the picker.
+BrowseForLinkSpec MakeLinkSpec(std::uint8_t ownerKind, std::uint8_t linkFolderKind, const QString& caption);
+
 // Returns the number of links added (0 also when the action stopped or was cancelled).
 int RunBrowseForLink(TfrKrv3Tree* frame, const BrowseForLinkSpec& spec);
 

@@ -375,3 +375,16 @@ void TfrKrv3CoreResTree::DeleteResult()
     }
     vst->deleteNode(node);
 }
+
+BrowseForLinkSpec TfrKrv3CoreResTree::LinkSpec(std::uint8_t OwnerKind, int MetaprogramID)
+{
+    BrowseForLinkSpec spec = MakeLinkSpec(OwnerKind, NodeKind::StudyResLinkFolder,
+                                          QStringLiteral("Обзор результатов освоения образовательной программы"));
+    spec.makePicker = [](QWidget* owner) { return new TfrKrv3CoreResTree(owner); };
+    spec.setupPicker = [MetaprogramID](TfrKrv3Tree* picker) {
+        auto* results = static_cast<TfrKrv3CoreResTree*>(picker);
+        results->SetMetaprogramID(MetaprogramID);
+        results->SetEduStageID(1);
+    };
+    return spec;
+}

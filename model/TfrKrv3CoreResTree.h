@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/BrowseForLink.h"
 #include "model/TfrKrv3Tree.h"
 
 // Results of mastering the educational programme: result types at the top, their results
@@ -11,6 +12,10 @@ class TfrKrv3CoreResTree : public TfrKrv3Tree {
 
 public:
     explicit TfrKrv3CoreResTree(QWidget* owner = nullptr);
+
+    // How another tree links its items of OwnerKind (with their results in a folder of
+    // kind 25) to results picked in this tree, for the educational system given.
+    static BrowseForLinkSpec LinkSpec(std::uint8_t OwnerKind, int MetaprogramID);
 
     void SetupColumns() override;
     void LoadFirstLevel() override;

@@ -58,29 +58,6 @@ void readUnitFields(qw::SqlCommand& q, T3SubjectItem& r)
     r.DEParallelName = fieldText(q, "deparallelname");
 }
 
-// Records of every frame that can be a picker of links: the identifier and kind of a node.
-int anyId(qw::TreeNode* n)
-{
-    if (const auto* r = n->recordIf<T3SubjectItem>())
-        return r->ID;
-    if (const auto* r = n->recordIf<T3CoreItem>())
-        return r->ID;
-    if (const auto* r = n->recordIf<T3VEAPlanTGItem>())
-        return r->ID;
-    return -1;
-}
-
-std::uint8_t anyKind(qw::TreeNode* n)
-{
-    if (const auto* r = n->recordIf<T3SubjectItem>())
-        return r->Kind;
-    if (const auto* r = n->recordIf<T3CoreItem>())
-        return r->Kind;
-    if (const auto* r = n->recordIf<T3VEAPlanTGItem>())
-        return r->Kind;
-    return 0;
-}
-
 int byLevel(int level, int federal, int regional, int school)
 {
     switch (level) {
@@ -759,13 +736,7 @@ namespace {
 
 BrowseForLinkSpec unitLinkSpec(std::uint8_t folderKind, const QString& caption)
 {
-    BrowseForLinkSpec spec;
-    spec.ownerKind = NodeKind::DE;
-    spec.linkFolderKind = folderKind;
-    spec.caption = caption;
-    spec.kindOf = anyKind;
-    spec.idOf = anyId;
-    return spec;
+    return MakeLinkSpec(NodeKind::DE, folderKind, caption);
 }
 
 } // namespace

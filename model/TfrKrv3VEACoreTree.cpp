@@ -382,32 +382,7 @@ void TfrKrv3VEACoreTree::LinkStudyResults()
     const std::uint8_t kind = rec(focused).Kind;
     if (kind != NodeKind::Vea && kind != NodeKind::StudyResLinkFolder && kind != NodeKind::StudyRes)
         return;
-    BrowseForLinkSpec spec;
-    spec.ownerKind = NodeKind::Vea;
-    spec.linkFolderKind = NodeKind::StudyResLinkFolder;
-    spec.caption = QStringLiteral("Обзор результатов освоения образовательной программы");
-    // Asked of this tree's nodes and of the picker's.
-    spec.kindOf = [](qw::TreeNode* n) -> std::uint8_t {
-        if (const auto* r = n->recordIf<T3VeaItem>())
-            return r->Kind;
-        if (const auto* r = n->recordIf<T3StudyResItem>())
-            return r->Kind;
-        return 0;
-    };
-    spec.idOf = [](qw::TreeNode* n) {
-        if (const auto* r = n->recordIf<T3VeaItem>())
-            return r->ID;
-        if (const auto* r = n->recordIf<T3StudyResItem>())
-            return r->ID;
-        return -1;
-    };
-    spec.makePicker = [](QWidget* owner) { return new TfrKrv3CoreResTree(owner); };
-    const int metaprogram = MetaprogramID;
-    spec.setupPicker = [metaprogram](TfrKrv3Tree* picker) {
-        auto* results = static_cast<TfrKrv3CoreResTree*>(picker);
-        results->SetMetaprogramID(metaprogram);
-        results->SetEduStageID(1);
-    };
+    const BrowseForLinkSpec spec = TfrKrv3CoreResTree::LinkSpec(NodeKind::Vea, MetaprogramID);
     RunBrowseForLinkReported(this, spec, [](int ownerId, int pickedId, QString& err) {
         return dmKrv3->AddVeaSRLink(ownerId, pickedId, err);
     });

@@ -376,29 +376,6 @@ int idOf(qw::TreeNode* n)
     return n->record<T3VEAPlanTGItem>().ID;
 }
 
-BrowseForLinkSpec resultLinkSpec(std::uint8_t folderKind, const QString& caption)
-{
-    BrowseForLinkSpec spec;
-    spec.ownerKind = NodeKind::Vptg;
-    spec.linkFolderKind = folderKind;
-    spec.caption = caption;
-    spec.kindOf = [](qw::TreeNode* n) -> std::uint8_t {
-        if (const auto* r = n->recordIf<T3VEAPlanTGItem>())
-            return r->Kind;
-        if (const auto* r = n->recordIf<T3StudyResItem>())
-            return r->Kind;
-        return 0;
-    };
-    spec.idOf = [](qw::TreeNode* n) {
-        if (const auto* r = n->recordIf<T3VEAPlanTGItem>())
-            return r->ID;
-        if (const auto* r = n->recordIf<T3StudyResItem>())
-            return r->ID;
-        return -1;
-    };
-    return spec;
-}
-
 } // namespace
 
 void TfrKrv3VeaPlanTG::DoEditAction(TEditAction Code)
@@ -646,7 +623,7 @@ void TfrKrv3VeaPlanTG::LinkPlannedResults()
     qw::TreeNode* focused = vst->focusedNode();
     if (!focused || kindOf(focused) != NodeKind::Vptg)
         return;
-    BrowseForLinkSpec spec = resultLinkSpec(NodeKind::VptgLinkFolder, QStringLiteral("Обзор планируемых результатов"));
+    BrowseForLinkSpec spec = MakeLinkSpec(NodeKind::Vptg, NodeKind::VptgLinkFolder, QStringLiteral("Обзор планируемых результатов"));
     spec.makePicker = [](QWidget* owner) { return new TfrKrv3VeaPlanTG(owner); };
     const int subject = SubjectID;
     const int set = VptgSetID;
@@ -685,7 +662,7 @@ void TfrKrv3VeaPlanTG::LinkUUDTargets()
     // The targets tree serves as the picker once it is built into the program.
     if (!std::unique_ptr<TfrKrv3Tree>(CreateKrv3Frame(wtVEATargets, nullptr)))
         return;
-    BrowseForLinkSpec spec = resultLinkSpec(NodeKind::VtgType, QStringLiteral("Обзор целей УУД"));
+    BrowseForLinkSpec spec = MakeLinkSpec(NodeKind::Vptg, NodeKind::VtgType, QStringLiteral("Обзор целей УУД"));
     spec.makePicker = [](QWidget* owner) { return CreateKrv3Frame(wtVEATargets, owner); };
     const int metaprogram = MetaprogramID;
     spec.setupPicker = [metaprogram](TfrKrv3Tree* picker) {
@@ -704,15 +681,7 @@ void TfrKrv3VeaPlanTG::LinkStudyResults()
     const std::uint8_t kind = kindOf(focused);
     if (kind != NodeKind::Vptg && kind != NodeKind::StudyRes && kind != NodeKind::StudyResLinkFolder)
         return;
-    BrowseForLinkSpec spec = resultLinkSpec(NodeKind::StudyResLinkFolder,
-                                            QStringLiteral("Обзор результатов освоения образовательной программы"));
-    spec.makePicker = [](QWidget* owner) { return new TfrKrv3CoreResTree(owner); };
-    const int metaprogram = MetaprogramID;
-    spec.setupPicker = [metaprogram](TfrKrv3Tree* picker) {
-        auto* results = static_cast<TfrKrv3CoreResTree*>(picker);
-        results->SetMetaprogramID(metaprogram);
-        results->SetEduStageID(1);
-    };
+    const BrowseForLinkSpec spec = TfrKrv3CoreResTree::LinkSpec(NodeKind::Vptg, MetaprogramID);
     RunBrowseForLinkReported(this, spec, [](int ownerId, int pickedId, QString& err) {
         return dmKrv3->AddVPTGSRLink(ownerId, pickedId, err);
     });

@@ -116,21 +116,6 @@ class TestKrv3Subjects : public QObject {
         return f;
     }
 
-    // Answers with any modal dialog rejected; true when none showed.
-    bool noDialog(const std::function<void()>& action)
-    {
-        bool shown = false;
-        QTimer::singleShot(0, qApp, [&shown] {
-            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                shown = true;
-                d->reject();
-            }
-        });
-        action();
-        QCoreApplication::processEvents();
-        return !shown;
-    }
-
 private slots:
     void init()
     {
@@ -588,7 +573,7 @@ private slots:
         const int before = f->vst->totalCount();
         const int rows = scalar(QStringLiteral("select count(*) from KRV3_EDUTREE")) +
                          scalar(QStringLiteral("select count(*) from KRV3_DE"));
-        QVERIFY(noDialog([&] { f->DoEditAction(static_cast<TEditAction>(code)); }));
+        QVERIFY(qw::test::noDialog([&] { f->DoEditAction(static_cast<TEditAction>(code)); }));
         QCOMPARE(f->vst->totalCount(), before);
         QCOMPARE(scalar(QStringLiteral("select count(*) from KRV3_EDUTREE")) +
                      scalar(QStringLiteral("select count(*) from KRV3_DE")),

@@ -12,6 +12,7 @@
 #include "model/TfrmKrv3VeaProperties.h"
 #include "platform/ui/Messages.h"
 #include "tests/model/Krv3TestDb.h"
+#include "tests/model/Krv3TreeWalk.h"
 #include "tests/support/AnswerDialog.h"
 #include "tests/support/RecordPrompts.h"
 #include "tests/support/TestDb.h"
@@ -38,43 +39,15 @@ namespace {
 
 const T3VeaItem& rec(qw::TreeNode* n) { return n->record<T3VeaItem>(); }
 
-// Follows a path down from the top, loading each level on the way: a positive step is a
-// node's ID, a negative one the first child of that kind (link folders carry their
-// action's ID). The last node's children are left unread.
+// The last node's children are left unread.
 qw::TreeNode* path(TfrKrv3VEACoreTree* f, const QList<int>& steps)
 {
-    qw::TreeNode* n = nullptr;
-    for (int step : steps) {
-        if (n)
-            f->vst->loadChildren(n);
-        const int count = n ? n->childCount() : f->vst->rootNodeCount();
-        qw::TreeNode* next = nullptr;
-        for (int i = 0; i < count && !next; ++i) {
-            qw::TreeNode* c = n ? n->child(i) : f->vst->rootNode(i);
-            if (step > 0 ? rec(c).ID == step : rec(c).Kind == -step)
-                next = c;
-        }
-        if (!next)
-            return nullptr;
-        n = next;
-    }
-    return n;
+    return krv3test::walk<T3VeaItem>(f, steps, false);
 }
 
-// "kind|text|image" of each child, the text cut to the expected one's length.
 QStringList describeChildren(TfrKrv3VEACoreTree* f, qw::TreeNode* n, const QStringList& expected)
 {
-    f->vst->loadChildren(n);
-    QStringList out;
-    for (int i = 0; i < n->childCount(); ++i) {
-        qw::TreeNode* c = n->child(i);
-        const int len = i < expected.size() ? int(expected[i].section(QLatin1Char('|'), 1, 1).size()) : 40;
-        out << QStringLiteral("%1|%2|%3")
-                   .arg(rec(c).Kind)
-                   .arg(f->vst->text(c, 0).left(len))
-                   .arg(f->vst->treeModel()->imageIndex(c, 0));
-    }
-    return out;
+    return krv3test::describeChildren<T3VeaItem>(f, n, expected);
 }
 
 QList<int> childIds(TfrKrv3VEACoreTree* f, qw::TreeNode* n)
@@ -120,21 +93,6 @@ class TestKrv3Veas : public QObject {
         qw::TreeNode* n = path(tree(), steps);
         QVERIFY(n);
         tree()->vst->setFocusedNode(n);
-    }
-
-    // Runs an action; true when it showed no dialog (one that shows is rejected).
-    bool noDialog(const std::function<void()>& action)
-    {
-        bool shown = false;
-        QTimer::singleShot(0, qApp, [&shown] {
-            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                shown = true;
-                d->reject();
-            }
-        });
-        action();
-        QCoreApplication::processEvents();
-        return !shown;
     }
 
     void verifyOneError(const QString& part = QString())
@@ -347,7 +305,7 @@ private slots:
         focus(focusPath);
         const int before = scalar(QStringLiteral("select count(*) from KRV3_VEA"));
         if (!dialog) {
-            QVERIFY(noDialog([this] { tree()->DoEditAction(15); }));
+            QVERIFY(qw::test::noDialog([this] { tree()->DoEditAction(15); }));
             QCOMPARE(scalar(QStringLiteral("select count(*) from KRV3_VEA")), before);
             return;
         }
@@ -425,9 +383,9 @@ private slots:
 
         // Only an action is edited.
         focus({1});
-        QVERIFY(noDialog([this] { tree()->DoEditAction(0); }));
+        QVERIFY(qw::test::noDialog([this] { tree()->DoEditAction(0); }));
         focus({1, 4002, -NodeKind::StudyResLinkFolder, 6002});
-        QVERIFY(noDialog([this] { tree()->DoEditAction(0); }));
+        QVERIFY(qw::test::noDialog([this] { tree()->DoEditAction(0); }));
     }
 
     void deleteActionsAndLinks_data()
@@ -610,7 +568,7 @@ private slots:
         focus({4});
         exec(QStringLiteral("delete from KRV3_VEA where veatypeid = 4"));
         exec(QStringLiteral("delete from KRV3_VEATYPES where id = 4"));
-        QVERIFY(noDialog([this] { tree()->DoEditAction(15); }));
+        QVERIFY(qw::test::noDialog([this] { tree()->DoEditAction(15); }));
         verifyOneError(QStringLiteral("не найден"));
     }
 

@@ -14,6 +14,7 @@
 #include "model/TfrmKrv3Main.h"
 #include "platform/ui/Messages.h"
 #include "tests/model/Krv3TestDb.h"
+#include "tests/model/Krv3TreeWalk.h"
 #include "tests/support/RecordPrompts.h"
 #include "tests/support/AnswerDialog.h"
 #include "tests/support/TestDb.h"
@@ -39,43 +40,14 @@ namespace {
 
 const T3VEAPlanTGItem& rec(qw::TreeNode* n) { return n->record<T3VEAPlanTGItem>(); }
 
-// Follows a path down from the top: a positive step is a node's ID (a group's is its
-// tag), a negative one the first child of that kind (link folders carry their target's ID).
 qw::TreeNode* path(TfrKrv3VeaPlanTG* f, const QList<int>& steps)
 {
-    qw::TreeNode* n = nullptr;
-    for (int step : steps) {
-        if (n)
-            f->vst->loadChildren(n);
-        const int count = n ? n->childCount() : f->vst->rootNodeCount();
-        qw::TreeNode* next = nullptr;
-        for (int i = 0; i < count && !next; ++i) {
-            qw::TreeNode* c = n ? n->child(i) : f->vst->rootNode(i);
-            if (step > 0 ? rec(c).ID == step : rec(c).Kind == -step)
-                next = c;
-        }
-        if (!next)
-            return nullptr;
-        n = next;
-    }
-    if (n)
-        f->vst->loadChildren(n);
-    return n;
+    return krv3test::walk<T3VEAPlanTGItem>(f, steps);
 }
 
-// "kind|text|image" of each child, the text cut to the expected one's length.
 QStringList describeChildren(TfrKrv3VeaPlanTG* f, qw::TreeNode* n, const QStringList& expected)
 {
-    QStringList out;
-    for (int i = 0; i < n->childCount(); ++i) {
-        qw::TreeNode* c = n->child(i);
-        const int len = i < expected.size() ? int(expected[i].section(QLatin1Char('|'), 1, 1).size()) : 30;
-        out << QStringLiteral("%1|%2|%3")
-                   .arg(rec(c).Kind)
-                   .arg(f->vst->text(c, 0).left(len))
-                   .arg(f->vst->treeModel()->imageIndex(c, 0));
-    }
-    return out;
+    return krv3test::describeChildren<T3VEAPlanTGItem>(f, n, expected);
 }
 
 // The groups and folders as they show, every level opened, planned results as leaves:
@@ -107,21 +79,6 @@ class TestKrv3Vptg : public QObject {
     int m_answer = QMessageBox::Yes;
 
     TfrKrv3VeaPlanTG* maths() { return m_frame.get(); }
-
-    // Runs an action; true when it showed no dialog (one that shows is rejected).
-    bool noDialog(const std::function<void()>& action)
-    {
-        bool shown = false;
-        QTimer::singleShot(0, qApp, [&shown] {
-            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                shown = true;
-                d->reject();
-            }
-        });
-        action();
-        QCoreApplication::processEvents();
-        return !shown;
-    }
 
     // The frame as the editing window hosts it: mathematics, system 1.
     void focus(const QList<int>& steps)
@@ -439,7 +396,7 @@ private slots:
     {
         // A group is not edited.
         focus({1});
-        QVERIFY(noDialog([&] { maths()->DoEditAction(0); }));
+        QVERIFY(qw::test::noDialog([&] { maths()->DoEditAction(0); }));
         focus({1, 5103});
         bool seen = false;
         qw::test::whenModalShown<TfrmKrv3VPTGFolderProperties>(

@@ -54,4 +54,24 @@ void whenModalShown(F answer, bool* shown = nullptr)
     });
 }
 
+// Runs an action; true when it showed no modal dialog (one that shows is rejected).
+inline bool noDialog(const std::function<void()>& action)
+{
+    bool shown = false;
+    const int ticket = ++modalAnswerTicket();
+    QTimer::singleShot(0, qApp, [&shown, ticket] {
+        if (ticket != modalAnswerTicket())
+            return;
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            shown = true;
+            d->reject();
+        }
+    });
+    action();
+    // The check runs now when the action showed nothing, so it cannot outlive this call.
+    QCoreApplication::processEvents();
+    ++modalAnswerTicket();
+    return !shown;
+}
+
 } // namespace qw::test
