@@ -61,6 +61,21 @@ signals:
     void subjectChanged(int subjectId);
 
 protected:
+    // Shows an item just written as the last child of Parent, opened and focused; in check
+    // mode it gets the check box given. Parent's children must have been read before the
+    // write, or the item would come from the database a second time.
+    template <typename Rec>
+    qw::TreeNode* AddWrittenNode(qw::TreeNode* Parent, const Rec& Item, qw::CheckType Check)
+    {
+        qw::TreeNode* node = vst->addChild(Parent);
+        node->setRecord(Item);
+        if (CheckMode && Check != qw::CheckType::None)
+            vst->setCheckType(node, Check);
+        vst->expandNode(Parent);
+        vst->setFocusedNode(node);
+        return node;
+    }
+
     // "Name\Name\...\" from the top down to Node, read from the node records of type Rec.
     template <typename Rec>
     static QString NamePath(qw::TreeNode* Node)

@@ -305,12 +305,7 @@ void TfrKrv3VEACoreTree::EditVea(bool IsNew)
             ReportError(err);
             return;
         }
-        qw::TreeNode* node = vst->addChild(type);
-        node->setRecord(item);
-        if (CheckMode && !IsLinkedID(item.ID))
-            vst->setCheckType(node, qw::CheckType::CheckBox);
-        vst->expandNode(type);
-        vst->setFocusedNode(node);
+        AddWrittenNode(type, item, qw::CheckType::CheckBox);
         return;
     }
 

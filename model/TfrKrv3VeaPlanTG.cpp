@@ -454,12 +454,7 @@ void TfrKrv3VeaPlanTG::EditVPTGFolder(bool IsNew, bool OneLevelDown)
         }
         // Shown like the folders read from the database: its parent is the node above it.
         created.ParentID = p.ID;
-        qw::TreeNode* node = vst->addChild(parent);
-        node->setRecord(created);
-        if (CheckMode)
-            vst->setCheckType(node, qw::CheckType::TriStateCheckBox);
-        vst->expandNode(parent);
-        vst->setFocusedNode(node);
+        AddWrittenNode(parent, created, qw::CheckType::TriStateCheckBox);
         return;
     }
 
@@ -526,15 +521,10 @@ void TfrKrv3VeaPlanTG::EditVPTG(bool IsNew)
             ReportError(err);
             return;
         }
-        qw::TreeNode* node = vst->addChild(parent);
-        node->setRecord(item);
+        qw::TreeNode* node = AddWrittenNode(parent, item, qw::CheckType::CheckBox);
         dlg->SaveConcretes(item.ID);
         if (dlg->vstConcrete->rootNodeCount() > 0)
             vst->setHasChildren(node, true);
-        if (CheckMode && !IsLinkedID(item.ID))
-            vst->setCheckType(node, qw::CheckType::CheckBox);
-        vst->expandNode(parent);
-        vst->setFocusedNode(node);
         return;
     }
 
