@@ -10,6 +10,9 @@
 #include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QTest>
+
+#include <algorithm>
+#include <functional>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -722,40 +725,80 @@ void TestRtf::insertKeepsSurroundings()
     QCOMPARE(doc.toPlainText(), QStringLiteral("начало конец"));
 }
 
-void TestRtf::largeDocumentReadsFast()
+namespace {
+
+// Milliseconds readRtf takes for data; fails the test when the document is refused.
+qint64 timedRead(const QByteArray& data, QTextDocument& doc)
 {
-    const QByteArray data = largeRtf(5 * 1024 * 1024);
-    QTextDocument doc;
     QString error;
     QElapsedTimer timer;
     timer.start();
-    QVERIFY2(qw::readRtf(data, &doc, &error), qPrintable(error));
+    const bool ok = qw::readRtf(data, &doc, &error);
     const qint64 ms = timer.elapsed();
-    qInfo("read %lld bytes in %lld ms, %d paragraphs", qlonglong(data.size()), qlonglong(ms), doc.blockCount());
-    QVERIFY(doc.blockCount() > 10000);
-    QVERIFY2(ms < 1000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
-    QVERIFY(doc.begin().text().startsWith(QStringLiteral("Программа обучения раздел 1 plain latin")));
+    if (!ok)
+        qWarning("%s", qPrintable(error));
+    return ok ? ms : -1;
+}
 
-    timer.restart();
-    const QByteArray written = qw::writeRtf(doc);
-    qInfo("wrote %lld bytes in %lld ms", qlonglong(written.size()), qlonglong(timer.elapsed()));
+// The best of three reads, each into a fresh document; the last document is kept in doc.
+qint64 bestRead(const QByteArray& data, QTextDocument& doc)
+{
+    qint64 best = -1;
+    for (int i = 0; i < 3; ++i) {
+        doc.clear();
+        const qint64 ms = timedRead(data, doc);
+        if (ms < 0)
+            return -1;
+        best = best < 0 ? ms : std::min(best, ms);
+    }
+    return best;
+}
+
+// Reading grows with the size of the input, not faster: four times the input may take
+// at most twelve times as long (a reader that slows down with what it has read already
+// takes sixteen times and more). Comparing reads on the same machine, the best of three
+// each, keeps the check meaningful on a slow or busy one, where a fixed budget would not be.
+void checkLinearRead(const std::function<QByteArray(int)>& make, const std::function<void(QTextDocument&)>& check)
+{
+    const QByteArray small = make(1024 * 1024);
+    const QByteArray large = make(4 * 1024 * 1024);
+    QTextDocument smallDoc, largeDoc;
+    const qint64 smallMs = bestRead(small, smallDoc);
+    const qint64 largeMs = bestRead(large, largeDoc);
+    QVERIFY(smallMs >= 0 && largeMs >= 0);
+    qInfo("read %lld bytes in %lld ms, %lld bytes in %lld ms", qlonglong(small.size()), qlonglong(smallMs),
+          qlonglong(large.size()), qlonglong(largeMs));
+    QVERIFY2(largeMs <= 12 * std::max<qint64>(smallMs, 25),
+             qPrintable(QStringLiteral("%1 ms against %2 ms").arg(largeMs).arg(smallMs)));
+    check(largeDoc);
+}
+
+} // namespace
+
+void TestRtf::largeDocumentReadsFast()
+{
+    checkLinearRead([](int size) { return largeRtf(size); },
+                    [](QTextDocument& doc) {
+                        QVERIFY(doc.blockCount() > 8000);
+                        QVERIFY(doc.begin().text().startsWith(
+                            QStringLiteral("Программа обучения раздел 1 plain latin")));
+                        QElapsedTimer timer;
+                        timer.start();
+                        const QByteArray written = qw::writeRtf(doc);
+                        qInfo("wrote %lld bytes in %lld ms", qlonglong(written.size()), qlonglong(timer.elapsed()));
+                    });
 }
 
 void TestRtf::largeTableReadsFast()
 {
-    QByteArray data = "{\\rtf1\\ansi\\ansicpg1251 ";
-    while (data.size() < 5 * 1024 * 1024)
-        data += "\\trowd\\cellx1000\\cellx2000\\cellx3000\\pard\\intbl \\'e0\\'e1\\cell b\\cell{\\i c}\\cell\\row\r\n";
-    data += "\\pard end}";
-    QTextDocument doc;
-    QString error;
-    QElapsedTimer timer;
-    timer.start();
-    QVERIFY2(qw::readRtf(data, &doc, &error), qPrintable(error));
-    const qint64 ms = timer.elapsed();
-    qInfo("table document: %lld bytes in %lld ms", qlonglong(data.size()), qlonglong(ms));
-    QVERIFY2(ms < 3000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
-    QCOMPARE(doc.lastBlock().text(), QStringLiteral("end"));
+    const auto table = [](int size) {
+        QByteArray data = "{\\rtf1\\ansi\\ansicpg1251 ";
+        while (data.size() < size)
+            data += "\\trowd\\cellx1000\\cellx2000\\cellx3000\\pard\\intbl \\'e0\\'e1\\cell b\\cell{\\i c}\\cell\\row\r\n";
+        data += "\\pard end}";
+        return data;
+    };
+    checkLinearRead(table, [](QTextDocument& doc) { QCOMPARE(doc.lastBlock().text(), QStringLiteral("end")); });
 }
 
 int runTestRtf(int argc, char** argv)
