@@ -6,10 +6,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
+
+#include <algorithm>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -331,19 +334,30 @@ void TestRichEdit::readOnly()
 
 void TestRichEdit::largeDocumentLoadsFast()
 {
-    QByteArray data = "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Times New Roman;}}\\f0 ";
-    while (data.size() < 5 * 1024 * 1024)
-        data += "\\'d2\\'e5\\'ea\\'f1\\'f2 {\\b \\'e6\\'e8\\'f0\\'ed\\'fb\\'e9} and latin words to fill the line\\par\r\n";
-    data += "}";
-    Window w;
-    QElapsedTimer timer;
-    timer.start();
-    QVERIFY(w.edit->loadRtf(data));
-    QApplication::processEvents();
-    const qint64 ms = timer.elapsed();
-    qInfo("rich edit loaded %lld bytes in %lld ms", qlonglong(data.size()), qlonglong(ms));
-    // Most of it is the control's own layout; reading alone is checked elsewhere.
-    QVERIFY2(ms < 6000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+    const auto document = [](int size) {
+        QByteArray data = "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Times New Roman;}}\\f0 ";
+        while (data.size() < size)
+            data += "\\'d2\\'e5\\'ea\\'f1\\'f2 {\\b \\'e6\\'e8\\'f0\\'ed\\'fb\\'e9} and latin words to fill the line\\par\r\n";
+        data += "}";
+        return data;
+    };
+    // Milliseconds to load data into a fresh control and lay it out.
+    const auto load = [](const QByteArray& data) -> qint64 {
+        Window w;
+        QElapsedTimer timer;
+        timer.start();
+        if (!w.edit->loadRtf(data))
+            return -1;
+        QApplication::processEvents();
+        return timer.elapsed();
+    };
+    // Four times the text may take at most twelve times as long; comparing two loads on the
+    // same machine holds on a slow or busy one, where a fixed budget would not.
+    const qint64 small = load(document(1024 * 1024));
+    const qint64 large = load(document(4 * 1024 * 1024));
+    qInfo("rich edit loaded 1 MB in %lld ms, 4 MB in %lld ms", qlonglong(small), qlonglong(large));
+    QVERIFY(small >= 0 && large >= 0);
+    QVERIFY2(large <= 12 * std::max<qint64>(small, 100), qPrintable(QStringLiteral("%1 ms against %2 ms").arg(large).arg(small)));
 }
 
 void TestRichEdit::actionNames()
