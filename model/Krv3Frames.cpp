@@ -2,9 +2,11 @@
 
 #include "model/TfrKrv3CoreResTree.h"
 #include "model/TfrKrv3CoreTree.h"
+#include "model/TfrKrv3InterSubjects.h"
 #include "model/TfrKrv3Subjects.h"
 #include "model/TfrKrv3Tree.h"
 #include "model/TfrKrv3VEACoreTree.h"
+#include "model/TfrKrv3VEATargets.h"
 #include "model/TfrKrv3VeaPlanTG.h"
 
 TfrKrv3Tree* CreateKrv3Frame(int WindowType, QWidget* owner)
@@ -19,8 +21,12 @@ TfrKrv3Tree* CreateKrv3Frame(int WindowType, QWidget* owner)
         return new TfrKrv3CoreResTree(owner);
     case wtSubjects:
         return new TfrKrv3Subjects(owner);
+    case wtVEATargets:
+        return new TfrKrv3VEATargets(owner);
     case wtVeaPlanTG:
         return new TfrKrv3VeaPlanTG(owner);
+    case wtInterSubjects:
+        return new TfrKrv3InterSubjects(owner);
     default:
         return nullptr;
     }
@@ -49,10 +55,23 @@ void ApplyDockedFrameSettings(TfrKrv3Tree* Frame, int WindowType, int Metaprogra
             subjects->SetMetaprogramID(MetaprogramID);
         }
         break;
+    case wtVEATargets:
+        if (auto* targets = qobject_cast<TfrKrv3VEATargets*>(Frame)) {
+            targets->SetEduStageID(1);
+            targets->MetaprogramID = MetaprogramID;
+        }
+        break;
     case wtVeaPlanTG:
         // The set follows the subject announced by the subjects window.
         if (auto* results = qobject_cast<TfrKrv3VeaPlanTG*>(Frame))
             results->MetaprogramID = MetaprogramID;
+        break;
+    case wtInterSubjects:
+        // Programmes belong to no system, but their units' links to subjects are of one.
+        if (auto* programmes = qobject_cast<TfrKrv3InterSubjects*>(Frame)) {
+            programmes->SetEduStageID(1);
+            programmes->SetMetaprogramID(MetaprogramID);
+        }
         break;
     default:
         break;

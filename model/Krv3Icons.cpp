@@ -232,6 +232,18 @@ qw::ImageList makeVeaPlanTargetsList()
     return fromTable(QSize(30, 18), glyphs);
 }
 
+qw::ImageList makeVeaTargetsList()
+{
+    // Targets, planned results and actions look as they do in the other two trees.
+    const Entry glyphs[] = {
+        {Glyph::None, 0},          {Glyph::Folder, 0xe0b040}, {Glyph::Person, 0x45818e},  // 0-2: -, type/group, target
+        {Glyph::Book, 0x3a6fc4},   {Glyph::Target, 0xcc0000}, {Glyph::Link, 0x3a6fc4},    // 3-5: set, result, action links
+        {Glyph::Star, 0x3a6fc4},   {Glyph::Link, 0x45818e},   {Glyph::Target, 0x6aa84f},  // 6-8: action, target links, result
+        {Glyph::Target, 0xa64d79},                                                        // 9: result
+    };
+    return fromTable(QSize(30, 18), glyphs);
+}
+
 qw::ImageList makeEditActionList()
 {
     const QSize size(24, 24);

@@ -21,6 +21,10 @@ qw::ImageList makeVeaCoreTreeList();
 // The pictures of the planned-results tree, by the index the tree gives each node: groups
 // and folders, planned results by level, skills, and the folders and items of their links.
 qw::ImageList makeVeaPlanTargetsList();
+// The pictures of the targets tree, by the index the tree gives each node: types and
+// groups, targets, planned-results sets, planned results by level, and the folders and
+// items of a target's links to learning actions and to other targets.
+qw::ImageList makeVeaTargetsList();
 // The tool-bar pictures of the editing window, 24 x 24, by edit-action image index.
 qw::ImageList makeEditActionList();
 // The marks of the curriculum grid: 15 x 18.

@@ -20,10 +20,11 @@ TdmKrv3::TdmKrv3(QObject* owner) : QObject(owner), trnMain(&IBDatabase1), sqlCom
                                    IBSQL1(&IBDatabase1, &trnMain)
 {
     setObjectName(QStringLiteral("dmKrv3"));
-    for (qw::ImageList* list : {&img3CoreTree, &img3StudyRes, &img3Subjects, &img3VeaTargets, &img3Common, &imgTree})
+    for (qw::ImageList* list : {&img3CoreTree, &img3StudyRes, &img3Subjects, &img3Common, &imgTree})
         *list = Krv3Icons::makeTreeList();
     img3VeaCoreTree = Krv3Icons::makeVeaCoreTreeList();
     img3VeaPlanTargets = Krv3Icons::makeVeaPlanTargetsList();
+    img3VeaTargets = Krv3Icons::makeVeaTargetsList();
     imgMarks = Krv3Icons::makeMarkList();
     trnMain.setDefaultAction(qw::Transaction::Action::Rollback);
 }

@@ -789,10 +789,6 @@ void TfrKrv3Subjects::LinkPlannedResults()
         vst->loadChildren(unit);
     if (unit->record<T3SubjectItem>().Kind != NodeKind::DE)
         return;
-    // The planned-results tree serves as the picker once it is built into the program.
-    if (!std::unique_ptr<TfrKrv3Tree>(CreateKrv3Frame(wtVeaPlanTG, nullptr)))
-        return;
-
     BrowseForLinkSpec spec = unitLinkSpec(NodeKind::VptgFolder, QStringLiteral("Обзор планируемых результатов"));
     spec.makePicker = [](QWidget* owner) { return CreateKrv3Frame(wtVeaPlanTG, owner); };
     const int subject = CurrentSubjectID;
@@ -816,10 +812,6 @@ void TfrKrv3Subjects::LinkCore()
         vst->loadChildren(unit);
     if (unit->record<T3SubjectItem>().Kind != NodeKind::DE)
         return;
-    // The fundamental-core tree serves as the picker once it is built into the program.
-    if (!std::unique_ptr<TfrKrv3Tree>(CreateKrv3Frame(wtCoreTree, nullptr)))
-        return;
-
     BrowseForLinkSpec spec = unitLinkSpec(NodeKind::DECoreFolder, QStringLiteral("Обзор фундаментального ядра"));
     spec.makePicker = [](QWidget* owner) { return CreateKrv3Frame(wtCoreTree, owner); };
     RunBrowseForLinkReported(this, spec, [](int unitId, int pickedId, QString& err) {

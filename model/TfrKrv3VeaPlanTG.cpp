@@ -649,9 +649,6 @@ void TfrKrv3VeaPlanTG::LinkUUDTargets()
     const std::uint8_t kind = kindOf(focused);
     if (kind != NodeKind::Vptg && kind != NodeKind::Vtg)
         return;
-    // The targets tree serves as the picker once it is built into the program.
-    if (!std::unique_ptr<TfrKrv3Tree>(CreateKrv3Frame(wtVEATargets, nullptr)))
-        return;
     BrowseForLinkSpec spec = MakeLinkSpec(NodeKind::Vptg, NodeKind::VtgType, QStringLiteral("Обзор целей УУД"));
     spec.makePicker = [](QWidget* owner) { return CreateKrv3Frame(wtVEATargets, owner); };
     const int metaprogram = MetaprogramID;

@@ -7,6 +7,7 @@
 #include "model/TfrKrv3CoreResTree.h"
 #include "model/TfrKrv3Subjects.h"
 #include "model/TfrKrv3VeaPlanTG.h"
+#include "model/TfrKrv3VEATargets.h"
 #include "model/TfrmKrv3BrowseContainer.h"
 #include "model/TfrmKrv3EditorContainer.h"
 #include "model/TfrmKrv3VEAPTGProperties.h"
@@ -635,6 +636,41 @@ private slots:
         qw::TreeNode* owner = path(maths(), {1, 5101, 5202});
         QCOMPARE(rec(owner->child(owner->childCount() - 1)).Kind, NodeKind::StudyResLinkFolder);
         QVERIFY(m_prompts.isEmpty());
+    }
+
+    void linkUUDTargetsThroughThePicker()
+    {
+        // From a linked target: the owner is the planned result that holds it (5202 is
+        // linked to 4514 in the demo model).
+        focus({1, 5101, 5202, -NodeKind::VtgType, 4514});
+        bool seen = false;
+        qw::test::whenModalShown<TfrmKrv3BrowseContainer>(
+            [](TfrmKrv3BrowseContainer* d) {
+                QCOMPARE(d->windowTitle(), QStringLiteral("Обзор целей УУД"));
+                auto* picker = qobject_cast<TfrKrv3VEATargets*>(d->Frame);
+                QVERIFY(picker && picker->checkMode());
+                QCOMPARE(picker->eduStageID(), 1);
+                QCOMPARE(picker->MetaprogramID, 1);
+                QVERIFY(picker->IsLinkedID(4514));
+                qw::TreeNode* linked = krv3test::walk<T3VEATargetItem>(picker, {1, 4503, 4514}, false);
+                QVERIFY(linked);
+                QCOMPARE(linked->checkType(), qw::CheckType::None);
+                qw::TreeNode* target = krv3test::walk<T3VEATargetItem>(picker, {1, 4502, 4509}, false);
+                QVERIFY(target);
+                QCOMPARE(target->checkType(), qw::CheckType::CheckBox);
+                picker->vst->setCheckState(target, Qt::Checked);
+                d->btnOk->click();
+            },
+            &seen);
+        maths()->DoEditAction(12);
+        QVERIFY(seen);
+        QVERIFY2(m_prompts.isEmpty(), m_prompts.isEmpty() ? "" : qPrintable(m_prompts[0].text));
+        QCOMPARE(krv3test::scalar(QStringLiteral("select count(*) from KRV3_VPTG_VTGLINKS where vptgid = 5202 and "
+                                                 "vtgid = 4509")),
+                 1);
+        QCOMPARE(describeChildren(maths(), path(maths(), {1, 5101, 5202, -NodeKind::VtgType}),
+                                  {"13|1.2.1. принимать и сохранять|7", "13|1.3.3. проводить сравнение|7"}),
+                 (QStringList{"13|1.2.1. принимать и сохранять|7", "13|1.3.3. проводить сравнение|7"}));
     }
 
     // ---- in the main window ----------------------------------------------------------------

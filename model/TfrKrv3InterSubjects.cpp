@@ -1,0 +1,128 @@
+#include "model/TfrKrv3InterSubjects.h"
+
+#include "model/TdmKrv3.h"
+#include "model/TfrmKrv3InterSubjectProp.h"
+#include "platform/db/SqlCommand.h"
+
+#include <QLineEdit>
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const QString kFirstLevel = QStringLiteral("select * from KRV3_GETINTRSUBJECTFIRSTLEVEL(?edustageid)");
+
+// Every didactic unit of a programme has the one picture, whatever its level.
+constexpr int kProgrammeUnitImage = 13;
+
+} // namespace
+
+TfrKrv3InterSubjects::TfrKrv3InterSubjects(QWidget* owner) : TfrKrv3Subjects(owner)
+{
+    setObjectName(QStringLiteral("frKrv3InterSubjects"));
+    SetEditActions({3, 4, 5, 6, 7, 8, 25});
+}
+
+void TfrKrv3InterSubjects::LoadFirstLevel()
+{
+    vst->clear();
+    QString sql = kFirstLevel;
+    if (SingleSubject)
+        sql += QStringLiteral("\n where id = ?subjectid");
+    vst->beginUpdate();
+    try {
+        ReadRows(
+            sql,
+            [&](qw::SqlCommand& q) {
+                q.setParam(QStringLiteral("edustageid"), EduStageID);
+                if (SingleSubject)
+                    q.setParam(QStringLiteral("subjectid"), SubjectID);
+            },
+            [&](qw::SqlCommand& q) {
+                T3SubjectItem r;
+                r.ID = q.fieldByName(QStringLiteral("id")).asInteger();
+                r.Num = q.fieldByName(QStringLiteral("num")).asInteger();
+                r.Name = q.fieldByName(QStringLiteral("name")).asString();
+                r.Kind = NodeKind::InterSubject;
+                r.EduLevelID = q.fieldByName(QStringLiteral("edulevelid")).asInteger();
+                r.EduLevelName = q.fieldByName(QStringLiteral("edulevelname")).asString();
+                r.EduStage = EduStageID;
+                // Programmes get no check box, also when picking.
+                AddNode(nullptr, r, q.fieldByName(QStringLiteral("childcount")).asInteger() > 0);
+            });
+    } catch (...) {
+        vst->endUpdate();
+        throw;
+    }
+    vst->endUpdate();
+}
+
+int TfrKrv3InterSubjects::vstGetImageIndex(qw::TreeNode* Node, int Column)
+{
+    const int image = TfrKrv3Subjects::vstGetImageIndex(Node, Column);
+    if (Column == 0 && Node->record<T3SubjectItem>().Kind == NodeKind::DE)
+        return kProgrammeUnitImage;
+    return image;
+}
+
+void TfrKrv3InterSubjects::DoEditAction(TEditAction Code)
+{
+    // Sections, units, links, deleting and importing are the subjects tree's; a
+    // programme itself is edited and created here.
+    TfrKrv3Subjects::DoEditAction(Code);
+    if (Code == 0) {
+        qw::TreeNode* focused = vst->focusedNode();
+        if (focused && focused->record<T3SubjectItem>().Kind == NodeKind::InterSubject)
+            EditInterSubject(false);
+    } else if (Code == 3) {
+        EditInterSubject(true);
+    }
+}
+
+void TfrKrv3InterSubjects::EditInterSubject(bool IsNew)
+{
+    qw::TreeNode* focused = IsNew ? nullptr : vst->focusedNode();
+    if (!IsNew && (!focused || focused->record<T3SubjectItem>().Kind != NodeKind::InterSubject))
+        return;
+
+    T3SubjectItem local;
+    if (IsNew) {
+        local.EduStage = 1;
+        local.EduLevelID = 1;
+        local.EduLevelName = QStringLiteral("Федеральный");
+        local.Kind = NodeKind::InterSubject;
+    } else {
+        local = focused->record<T3SubjectItem>();
+    }
+    local.IsNew = IsNew ? 1 : 0;
+
+    auto dlg = std::make_unique<TfrmKrv3InterSubjectProp>(this);
+    dlg->leName->setFocus();
+    dlg->SetItem(local);
+    if (dlg->exec() != QDialog::Accepted)
+        return;
+    local = dlg->Item;
+    dlg.reset();
+
+    QString err;
+    if (IsNew) {
+        if (!dmKrv3->CreateInterSubject(local, err)) {
+            ReportError(err);
+            return;
+        }
+        // The programme exists now; the database numbers it after the last one.
+        local.IsNew = 0;
+        int last = 0;
+        for (int i = 0; i < vst->rootNodeCount(); ++i)
+            last = std::max(last, vst->rootNode(i)->record<T3SubjectItem>().Num);
+        local.Num = last + 1;
+        vst->setFocusedNode(AddNode(nullptr, local, false));
+        return;
+    }
+    if (!dmKrv3->IUSubject(local, err)) {
+        ReportError(err);
+        return;
+    }
+    focused->setRecord(local);
+    vst->invalidateNode(focused);
+}

@@ -1,0 +1,504 @@
+#include "model/TfrKrv3VEATargets.h"
+
+#include "model/BrowseForLink.h"
+#include "model/Krv3Reads.h"
+#include "model/PickerChecks.h"
+#include "model/TdmKrv3.h"
+#include "model/TfrKrv3VEACoreTree.h"
+#include "model/TfrmKrv3VTGProperties.h"
+#include "platform/db/SqlCommand.h"
+#include "platform/ui/Messages.h"
+
+#include <QLineEdit>
+#include <memory>
+
+namespace {
+
+int intField(qw::SqlCommand& q, const char* name)
+{
+    return q.fieldByName(QLatin1String(name)).asInteger();
+}
+
+QString textField(qw::SqlCommand& q, const char* name)
+{
+    return q.fieldByName(QLatin1String(name)).asString();
+}
+
+std::uint8_t kindField(qw::SqlCommand& q)
+{
+    return static_cast<std::uint8_t>(intField(q, "itemtype"));
+}
+
+const T3VEATargetItem& rec(qw::TreeNode* n)
+{
+    return n->record<T3VEATargetItem>();
+}
+
+// The target a link folder (or a set of planned results) belongs to.
+int ownerTargetID(qw::TreeNode* Folder)
+{
+    return Folder->parent() ? rec(Folder->parent()).ID : 0;
+}
+
+} // namespace
+
+TfrKrv3VEATargets::TfrKrv3VEATargets(QWidget* owner) : TfrKrv3Tree(owner)
+{
+    setObjectName(QStringLiteral("frKrv3VEATargets"));
+    SetEditActions({13, 14});
+    vst->setOnGetText([this](qw::TreeNode* n, int c) { return vstGetText(n, c); });
+    vst->setOnGetImageIndex([this](qw::TreeNode* n, int c) { return vstGetImageIndex(n, c); });
+    vst->setOnGetHint([this](qw::TreeNode* n, int c) { return vstGetHint(n, c); });
+    vst->setOnInitChildren([this](qw::TreeNode* n) { vstInitChildren(n); });
+    // Checking a group that was never opened checks the targets below it too.
+    LoadChildrenOfCheckedGroups(vst, [](qw::TreeNode* n) { return rec(n).Kind == NodeKind::VtgType; });
+}
+
+void TfrKrv3VEATargets::SetupColumns()
+{
+    if (vst->columnCount() > 0)
+        return;
+    vst->addColumn(QStringLiteral("Название/Формулировка"), 300);
+    vst->addColumn(QStringLiteral("№"), 25, Qt::AlignRight | Qt::AlignVCenter);
+    vst->addColumn(QStringLiteral("У"), 25);
+    vst->setImages(dmKrv3->img3VeaTargets);
+}
+
+void TfrKrv3VEATargets::SetEduStageID(int ID)
+{
+    EduStageID = ID;
+    LoadFirstLevel();
+}
+
+void TfrKrv3VEATargets::LoadFirstLevel()
+{
+    vst->clear();
+    // The new nodes are announced once the read is over, so that a view does not start a
+    // second read on the same statement for a node it was just told about.
+    const Krv3TreeBatch batch(vst);
+    Krv3ReadRows(
+        QStringLiteral("select * from KRV3_GETVEATGFIRSTLEVEL(?edustageid)"),
+        [this](qw::SqlCommand& q) { q.setParam(QStringLiteral("edustageid"), EduStageID); },
+        [this](qw::SqlCommand& q) {
+            qw::TreeNode* node = vst->addChild(nullptr);
+            T3VEATargetItem& r = node->record<T3VEATargetItem>();
+            r.ID = intField(q, "id");
+            r.Name = textField(q, "name");
+            // A type is known below by its requirement tag, the low byte of its id.
+            r.ReqTag = static_cast<std::uint8_t>(r.ID & 0xFF);
+            r.Kind = NodeKind::VtgType;
+            if (intField(q, "childcount") > 0)
+                vst->setHasChildren(node, true);
+        });
+}
+
+void TfrKrv3VEATargets::vstInitChildren(qw::TreeNode* Node)
+{
+    switch (rec(Node).Kind) {
+    case NodeKind::VtgType:
+        LoadGroup(Node);
+        break;
+    case NodeKind::Vtg:
+        LoadTargetChildren(Node);
+        break;
+    case NodeKind::VptgSet:
+        LoadLinkedPlannedResults(Node);
+        break;
+    case NodeKind::VeaLinkFolder:
+        LoadLinkedActions(Node);
+        break;
+    case NodeKind::VtgLinkFolder:
+        LoadLinkedTargets(Node);
+        break;
+    default:
+        // A linked planned result shows nothing below it.
+        break;
+    }
+}
+
+void TfrKrv3VEATargets::LoadGroup(qw::TreeNode* Node)
+{
+    const T3VEATargetItem parent = rec(Node);
+    const bool isType = Node->parent() == nullptr;
+    Krv3ReadRows(
+        QStringLiteral("select * from KRV3_GETVEATGNEXTLEVEL(?edustageid, ?parentid, ?ireqtag)"),
+        [&](qw::SqlCommand& q) {
+            q.setParam(QStringLiteral("edustageid"), EduStageID);
+            if (isType)
+                q.setNull(QStringLiteral("parentid"));
+            else
+                q.setParam(QStringLiteral("parentid"), parent.ID);
+            q.setParam(QStringLiteral("ireqtag"), int(parent.ReqTag));
+        },
+        [&](qw::SqlCommand& q) {
+            qw::TreeNode* node = vst->addChild(Node);
+            T3VEATargetItem& r = node->record<T3VEATargetItem>();
+            r.ID = intField(q, "id");
+            r.Num = intField(q, "num");
+            r.Name = textField(q, "name");
+            r.ReqTag = static_cast<std::uint8_t>(intField(q, "reqtag"));
+            r.Kind = kindField(q);
+            r.EduLevelID = intField(q, "edulevelid");
+            r.EduLevelName = textField(q, "edulevelname");
+            r.EduStage = EduStageID;
+            // Where the item stands: the type or the group above it.
+            r.VeaTypeID = parent.ID;
+            if (CheckMode) {
+                if (r.Kind == NodeKind::Vtg && !IsLinkedID(r.ID))
+                    vst->setCheckType(node, qw::CheckType::CheckBox);
+                else if (r.Kind == NodeKind::VtgType)
+                    vst->setCheckType(node, qw::CheckType::TriStateCheckBox);
+            }
+            if (intField(q, "childcount") > 0)
+                vst->setHasChildren(node, true);
+        });
+}
+
+void TfrKrv3VEATargets::LoadTargetChildren(qw::TreeNode* Node)
+{
+    const int target = rec(Node).ID;
+    const auto bindTarget = [target](qw::SqlCommand& q) { q.setParam(QStringLiteral("vtgid"), target); };
+    const auto add = [this, Node](std::uint8_t kind, int id, int num, const QString& name) {
+        qw::TreeNode* node = vst->addChild(Node);
+        T3VEATargetItem& r = node->record<T3VEATargetItem>();
+        r.ID = id;
+        r.Num = num;
+        r.Name = name;
+        r.Kind = kind;
+        vst->setHasChildren(node, true);
+    };
+
+    // Planned-results sets of the system, then the link folders of other targets, then the
+    // folder of the learning actions.
+    Krv3ReadRows(
+        QStringLiteral("select * from KRV3_GETVTGLNKVPTGSETS(?vtgid, ?metaprogramid)"),
+        [&](qw::SqlCommand& q) {
+            bindTarget(q);
+            q.setParam(QStringLiteral("metaprogramid"), MetaprogramID);
+        },
+        [&](qw::SqlCommand& q) { add(kindField(q), intField(q, "id"), 0, textField(q, "name")); });
+    // Folders carry the target's ID: their links are read by it.
+    Krv3ReadRows(QStringLiteral("select * from KRV3_GETVTGVTGLNKFOLDERS(?vtgid) order by reqtag"), bindTarget,
+                 [&](qw::SqlCommand& q) {
+                     add(NodeKind::VtgLinkFolder, target, intField(q, "reqtag"), textField(q, "name"));
+                 });
+    int actions = 0;
+    Krv3ReadRows(QStringLiteral("select count(*) from krv3_vea_vtglinks lnk where lnk.vtgidlink = ?vtgid"),
+                 bindTarget, [&](qw::SqlCommand& q) { actions = q.field(0).asInteger(); });
+    if (actions > 0)
+        add(NodeKind::VeaLinkFolder, 0, 0, QStringLiteral("УУД"));
+}
+
+void TfrKrv3VEATargets::LoadLinkedPlannedResults(qw::TreeNode* Node)
+{
+    const int set = rec(Node).ID;
+    const int target = ownerTargetID(Node);
+    Krv3ReadRows(
+        QStringLiteral("select * from KRV3_GETVTG_VPTGLINKS(?veaplantgsetid, ?vtgid) order by deforder"),
+        [&](qw::SqlCommand& q) {
+            q.setParam(QStringLiteral("veaplantgsetid"), set);
+            q.setParam(QStringLiteral("vtgid"), target);
+        },
+        [&](qw::SqlCommand& q) {
+            qw::TreeNode* node = vst->addChild(Node);
+            T3VEATargetItem& r = node->record<T3VEATargetItem>();
+            r.ID = intField(q, "id");
+            r.Num = intField(q, "num");
+            r.Name = textField(q, "name");
+            r.ReqTag = static_cast<std::uint8_t>(intField(q, "reqtag"));
+            r.Kind = kindField(q);
+            r.EduLevelID = intField(q, "edulevelid");
+            r.EduLevelName = textField(q, "edulevelname");
+            r.FullNum = textField(q, "vptgfullnum");
+            if (intField(q, "childcount") > 0)
+                vst->setHasChildren(node, true);
+        });
+}
+
+void TfrKrv3VEATargets::LoadLinkedActions(qw::TreeNode* Node)
+{
+    const int target = ownerTargetID(Node);
+    Krv3ReadRows(
+        QStringLiteral("select * from KRV3_GETVTGVEALINKS(?vtgid) order by deforder"),
+        [target](qw::SqlCommand& q) { q.setParam(QStringLiteral("vtgid"), target); },
+        [&](qw::SqlCommand& q) {
+            qw::TreeNode* node = vst->addChild(Node);
+            T3VEATargetItem& r = node->record<T3VEATargetItem>();
+            r.ID = intField(q, "id");
+            r.Num = intField(q, "num");
+            r.Name = textField(q, "name");
+            r.Kind = kindField(q);
+            r.FullNum = textField(q, "veafullnum");
+        });
+}
+
+void TfrKrv3VEATargets::LoadLinkedTargets(qw::TreeNode* Node)
+{
+    const T3VEATargetItem folder = rec(Node);
+    const int target = ownerTargetID(Node);
+    Krv3ReadRows(
+        QStringLiteral("select * from KRV3_GETVTGVTGLINKS(?vtgid) where reqtag = ?reqtag order by deforder"),
+        [&](qw::SqlCommand& q) {
+            q.setParam(QStringLiteral("vtgid"), target);
+            q.setParam(QStringLiteral("reqtag"), folder.Num);
+        },
+        [&](qw::SqlCommand& q) {
+            qw::TreeNode* node = vst->addChild(Node);
+            T3VEATargetItem& r = node->record<T3VEATargetItem>();
+            r.ID = intField(q, "id");
+            r.Num = intField(q, "num");
+            r.Name = textField(q, "name");
+            r.Kind = kindField(q);
+            r.EduLevelID = intField(q, "edulevelid");
+            r.EduLevelName = textField(q, "edulevelname");
+            r.FullNum = textField(q, "vtgfullnum");
+        });
+}
+
+QString TfrKrv3VEATargets::vstGetText(qw::TreeNode* Node, int Column) const
+{
+    const T3VEATargetItem& r = rec(Node);
+    switch (Column) {
+    case 0:
+        return r.FullNum.isEmpty() ? r.Name : r.FullNum + QStringLiteral(". ") + r.Name;
+    case 1:
+        // Only targets show their number, linked ones too.
+        return r.Kind == NodeKind::Vtg ? QString::number(r.Num) : QString();
+    case 2:
+        return r.EduLevelName.left(1);
+    default:
+        return QString();
+    }
+}
+
+int TfrKrv3VEATargets::vstGetImageIndex(qw::TreeNode* Node, int Column) const
+{
+    if (Column != 0)
+        return -1;
+    const T3VEATargetItem& r = rec(Node);
+    switch (r.Kind) {
+    case NodeKind::Vea: return 6;
+    case NodeKind::VtgType: return 1;
+    case NodeKind::Vtg: return 2;
+    case NodeKind::Vptg:
+        // A planned result by its level: first, second, third.
+        switch (r.EduLevelID) {
+        case 1: return 4;
+        case 2: return 8;
+        case 3: return 9;
+        default: return -1;
+        }
+    case NodeKind::VptgSet: return 3;
+    case NodeKind::VeaLinkFolder: return 5;
+    case NodeKind::VtgLinkFolder: return 7;
+    default: return -1;
+    }
+}
+
+QString TfrKrv3VEATargets::vstGetHint(qw::TreeNode* Node, int Column) const
+{
+    Q_UNUSED(Column);
+    return rec(Node).Name;
+}
+
+QString TfrKrv3VEATargets::GetNodePath(qw::TreeNode* Node)
+{
+    return NamePath<T3VEATargetItem>(Node);
+}
+
+QString TfrKrv3VEATargets::GetNodeFullNum(qw::TreeNode* Node)
+{
+    QString result;
+    for (qw::TreeNode* n = Node; n; n = n->parent()) {
+        const T3VEATargetItem& r = rec(n);
+        // A type has no number of its own: it is counted as its tag + 1.
+        const int num = r.Num != 0 ? r.Num : r.ReqTag + 1;
+        result = QString::number(num) + QLatin1Char('.') + result;
+    }
+    return result;
+}
+
+// ---- edit actions ----------------------------------------------------------------------------
+
+void TfrKrv3VEATargets::DoEditAction(TEditAction Code)
+{
+    TfrKrv3Tree::DoEditAction(Code);
+    qw::TreeNode* focused = vst->focusedNode();
+    const std::uint8_t kind = focused ? rec(focused).Kind : 0;
+    switch (Code) {
+    case 0:
+        if (kind == NodeKind::Vtg)
+            EditVTG(false);
+        break;
+    case 1:
+        if (kind == NodeKind::Vea || kind == NodeKind::Vtg)
+            DeleteFocused();
+        break;
+    case 13:
+        EditVTG(true);
+        break;
+    case 14:
+        LinkUUDs();
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrKrv3VEATargets::EditVTG(bool IsNew)
+{
+    qw::TreeNode* focused = vst->focusedNode();
+    if (!focused)
+        return;
+    const std::uint8_t kind = rec(focused).Kind;
+
+    if (IsNew) {
+        // A new target goes into the type or group focused, or beside the target focused;
+        // a target shown as a link stands in a link folder, where nothing is created.
+        if (kind != NodeKind::VtgType && kind != NodeKind::Vtg)
+            return;
+        qw::TreeNode* parent = kind == NodeKind::Vtg ? focused->parent() : focused;
+        if (!parent || rec(parent).Kind != NodeKind::VtgType)
+            return;
+        const T3VEATargetItem p = rec(parent);
+        QString err;
+        const int num = dmKrv3->GetFreeNum(NodeKind::Vtg, p.ID, false, err);
+        if (num < 0) {
+            ReportError(err);
+            return;
+        }
+        auto dlg = std::make_unique<TfrmKrv3VTGProperties>(this);
+        dlg->SetIsNew(true);
+        dlg->InitDialog();
+        dlg->edLocation->setText(GetNodePath(parent));
+        T3VEATargetItem item;
+        item.VeaTypeID = p.ID;  // the type or the group it goes into
+        item.EduLevelID = 1;
+        item.Num = num;
+        item.ReqTag = p.ReqTag;
+        item.EduStage = EduStageID;
+        item.Kind = NodeKind::Vtg;
+        dlg->SetItem(item);
+        if (dlg->exec() != QDialog::Accepted)
+            return;
+        dlg->GetItem(item);
+        // The level is read before the target is saved: read afterwards, it would come
+        // from the database as well and show twice.
+        if (parent->childrenPending())
+            vst->loadChildren(parent);
+        if (!dmKrv3->VeaTargetsIU(item, true, err)) {
+            ReportError(err);
+            return;
+        }
+        AddWrittenNode(parent, item, qw::CheckType::CheckBox);
+        return;
+    }
+
+    if (kind != NodeKind::Vtg)
+        return;
+    auto dlg = std::make_unique<TfrmKrv3VTGProperties>(this);
+    dlg->SetIsNew(false);
+    dlg->InitDialog();
+    dlg->edLocation->setText(GetNodePath(focused->parent()));
+    // A target shown as a link carries no type, stage or tag: the database keeps the ones
+    // it has when it is given none, so the wording can be changed from here as well.
+    T3VEATargetItem item = rec(focused);
+    dlg->SetItem(item);
+    if (dlg->exec() != QDialog::Accepted)
+        return;
+    dlg->GetItem(item);
+    QString err;
+    if (!dmKrv3->VeaTargetsIU(item, false, err)) {
+        ReportError(err);
+        return;
+    }
+    // The full number of a linked target ends in its own number.
+    if (!item.FullNum.isEmpty()) {
+        const int dot = item.FullNum.lastIndexOf(QLatin1Char('.'));
+        item.FullNum = item.FullNum.left(dot + 1) + QString::number(item.Num);
+    }
+    focused->setRecord(item);
+    vst->invalidateNode(focused);
+}
+
+void TfrKrv3VEATargets::DeleteFocused()
+{
+    qw::TreeNode* node = vst->focusedNode();
+    if (!node)
+        return;
+    const T3VEATargetItem r = rec(node);
+    qw::TreeNode* owner = nullptr;
+    QString question;
+    if (r.Kind == NodeKind::Vtg) {
+        question = QStringLiteral("Вы действительно хотите удалить") + QStringLiteral(" цель УУД ") + QLatin1Char('\r') +
+                   QLatin1Char('"') + r.Name + QStringLiteral("\"?") + QLatin1Char('\r') +
+                   QStringLiteral("Все связанные с этим элементом данные будут потеряны!");
+    } else if (r.Kind == NodeKind::Vea) {
+        // The target above the "УУД" folder.
+        owner = node->parent() ? node->parent()->parent() : nullptr;
+        if (!owner)
+            return;
+        question = QStringLiteral("Удалить выделенную связь?");
+    } else {
+        return;
+    }
+    if (!qw::Messages::askYesNo(question, QStringLiteral("Запрос")))
+        return;
+
+    QString err;
+    if (r.Kind == NodeKind::Vea) {
+        if (!dmKrv3->DeleteLink(r.ID, rec(owner).ID, NodeKind::Vea, NodeKind::Vtg, err)) {
+            ReportError(err);
+            return;
+        }
+        // An emptied folder stays until the target is read again.
+        vst->deleteNode(node);
+        return;
+    }
+
+    // A target shown below a link folder is the target itself: it goes wherever it shows.
+    if (!dmKrv3->DeleteItem(r.ID, NodeKind::Vtg, err)) {
+        ReportError(err);
+        return;
+    }
+    for (;;) {
+        qw::TreeNode* shown = nullptr;
+        for (qw::TreeNode* n : vst->nodes()) {
+            if (rec(n).Kind == NodeKind::Vtg && rec(n).ID == r.ID) {
+                shown = n;
+                break;
+            }
+        }
+        if (!shown)
+            break;
+        vst->deleteNode(shown);
+    }
+}
+
+void TfrKrv3VEATargets::LinkUUDs()
+{
+    qw::TreeNode* focused = vst->focusedNode();
+    if (!focused)
+        return;
+    if (focused->childrenPending())
+        vst->loadChildren(focused);
+    const std::uint8_t kind = rec(focused).Kind;
+    if (kind == NodeKind::Vea) {
+        if (!focused->parent() || rec(focused->parent()).Kind != NodeKind::VeaLinkFolder)
+            return;
+    } else if (kind == NodeKind::Vtg) {
+        // A target shown as a link is never opened: its links are read now, so that the
+        // actions already linked to it cannot be picked a second time.
+        if (!focused->hasChildren() && focused->childCount() == 0) {
+            vst->setHasChildren(focused, true);
+            vst->loadChildren(focused);
+        }
+    } else {
+        return;
+    }
+    BrowseForLinkSpec spec = MakeLinkSpec(NodeKind::Vtg, NodeKind::VeaLinkFolder, QStringLiteral("Обзор УУД"));
+    spec.makePicker = [](QWidget* owner) { return new TfrKrv3VEACoreTree(owner); };
+    RunBrowseForLinkReported(this, spec, [](int ownerId, int pickedId, QString& err) {
+        return dmKrv3->AddVeaVTGLink(ownerId, pickedId, err);
+    });
+}
