@@ -543,13 +543,8 @@ void TfrKrv3Subjects::EditFolder(std::uint8_t Kind, bool IsNew, bool OneLevelDow
             rec.Num = last + 1;
             vst->setFocusedNode(AddNode(nullptr, rec, false));
         } else {
-            // The parent's children are read first: adding to an unread level would hide them.
-            if (parent->childrenPending())
-                vst->loadChildren(parent);
-            if (!dmKrv3->CreateFolder(rec, parent->level() + 1, err)) {
-                ReportError(err);
+            if (!WriteUnder(parent, [&](QString& err) { return dmKrv3->CreateFolder(rec, parent->level() + 1, err); }))
                 return;
-            }
             qw::TreeNode* n = AddNode(parent, rec, false);
             if (CheckMode)
                 vst->setCheckType(n, qw::CheckType::TriStateCheckBox);
@@ -601,12 +596,9 @@ void TfrKrv3Subjects::EditDEItem(bool IsNew)
         if (!parent)
             return;
         const T3SubjectItem& p = parent->record<T3SubjectItem>();
-        QString err;
-        const int num = dmKrv3->GetFreeNum(NodeKind::DE, p.ID, false, err);
-        if (num < 0) {
-            ReportError(err);
+        const int num = NewItemNum(NodeKind::DE, p.ID);
+        if (num < 0)
             return;
-        }
         auto dlg = std::make_unique<TfrmKrv3DEProperties>(this);
         dlg->SetIsNew(true);
         dlg->InitDialog();
@@ -620,12 +612,8 @@ void TfrKrv3Subjects::EditDEItem(bool IsNew)
         if (dlg->exec() != QDialog::Accepted)
             return;
         dlg->GetData(rec);
-        if (parent->childrenPending())
-            vst->loadChildren(parent);
-        if (!dmKrv3->IUDEItems(rec, true, err)) {
-            ReportError(err);
+        if (!WriteUnder(parent, [&](QString& err) { return dmKrv3->IUDEItems(rec, true, err); }))
             return;
-        }
         qw::TreeNode* n = AddNode(parent, rec, false);
         if (CheckMode)
             ApplyUnitCheckBox(n);

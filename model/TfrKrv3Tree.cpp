@@ -1,5 +1,6 @@
 #include "model/TfrKrv3Tree.h"
 
+#include "model/TdmKrv3.h"
 #include "model/TfrmKrv3Main.h"
 #include "platform/ui/Messages.h"
 
@@ -33,6 +34,27 @@ void TfrKrv3Tree::abstractError(const char* operation) const
 void TfrKrv3Tree::ReportError(const QString& ErrMsg)
 {
     qw::Messages::error(QStringLiteral("Текст ошибки: ") + ErrMsg, QStringLiteral("Ошибка"));
+}
+
+int TfrKrv3Tree::NewItemNum(std::uint8_t Kind, int ParentID)
+{
+    QString err;
+    const int num = dmKrv3->GetFreeNum(Kind, ParentID, false, err);
+    if (num < 0)
+        ReportError(err);
+    return num;
+}
+
+bool TfrKrv3Tree::WriteUnder(qw::TreeNode* Parent, const std::function<bool(QString& err)>& Write)
+{
+    if (Parent && Parent->childrenPending())
+        vst->loadChildren(Parent);
+    QString err;
+    if (!Write(err)) {
+        ReportError(err);
+        return false;
+    }
+    return true;
 }
 
 QString TfrKrv3Tree::GetNodePath(qw::TreeNode*)

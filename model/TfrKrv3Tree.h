@@ -5,6 +5,7 @@
 #include "platform/ui/VirtualTree.h"
 
 #include <QStringList>
+#include <functional>
 #include <QWidget>
 
 struct TSyncFilter;
@@ -61,6 +62,14 @@ signals:
     void subjectChanged(int subjectId);
 
 protected:
+    // The number a new item of Kind under ParentID is offered: the next after the last;
+    // -1, after telling the user, when it cannot be read.
+    static int NewItemNum(std::uint8_t Kind, int ParentID);
+    // Writes an item that is then shown under Parent. Parent's children are read first:
+    // read afterwards, they would bring the item from the database a second time. A write
+    // the database refuses is reported; true when it was written.
+    bool WriteUnder(qw::TreeNode* Parent, const std::function<bool(QString& err)>& Write);
+
     // Shows an item just written as the last child of Parent, opened and focused; in check
     // mode it gets the check box given. Parent's children must have been read before the
     // write, or the item would come from the database a second time.

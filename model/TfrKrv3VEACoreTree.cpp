@@ -278,12 +278,9 @@ void TfrKrv3VEACoreTree::EditVea(bool IsNew)
         if (!type || rec(type).Kind != NodeKind::VeaType)
             return;
         const int typeId = rec(type).ID;
-        QString err;
-        const int num = dmKrv3->GetFreeNum(NodeKind::Vea, typeId, false, err);
-        if (num < 0) {
-            ReportError(err);
+        const int num = NewItemNum(NodeKind::Vea, typeId);
+        if (num < 0)
             return;
-        }
         auto dlg = std::make_unique<TfrmKrv3VeaProperties>(this);
         dlg->SetIsNew(true);
         dlg->InitDialog();
@@ -297,14 +294,8 @@ void TfrKrv3VEACoreTree::EditVea(bool IsNew)
         if (dlg->exec() != QDialog::Accepted)
             return;
         dlg->GetData(item);
-        // The type's actions are read before the new one is saved: read afterwards, it
-        // would come from the database as well and show twice.
-        if (type->childrenPending())
-            vst->loadChildren(type);
-        if (!dmKrv3->VeaIU(item, true, err)) {
-            ReportError(err);
+        if (!WriteUnder(type, [&](QString& err) { return dmKrv3->VeaIU(item, true, err); }))
             return;
-        }
         AddWrittenNode(type, item, qw::CheckType::CheckBox);
         return;
     }

@@ -361,12 +361,9 @@ void TfrKrv3VEATargets::EditVTG(bool IsNew)
         if (!parent || rec(parent).Kind != NodeKind::VtgType)
             return;
         const T3VEATargetItem p = rec(parent);
-        QString err;
-        const int num = dmKrv3->GetFreeNum(NodeKind::Vtg, p.ID, false, err);
-        if (num < 0) {
-            ReportError(err);
+        const int num = NewItemNum(NodeKind::Vtg, p.ID);
+        if (num < 0)
             return;
-        }
         auto dlg = std::make_unique<TfrmKrv3VTGProperties>(this);
         dlg->SetIsNew(true);
         dlg->InitDialog();
@@ -382,14 +379,8 @@ void TfrKrv3VEATargets::EditVTG(bool IsNew)
         if (dlg->exec() != QDialog::Accepted)
             return;
         dlg->GetItem(item);
-        // The level is read before the target is saved: read afterwards, it would come
-        // from the database as well and show twice.
-        if (parent->childrenPending())
-            vst->loadChildren(parent);
-        if (!dmKrv3->VeaTargetsIU(item, true, err)) {
-            ReportError(err);
+        if (!WriteUnder(parent, [&](QString& err) { return dmKrv3->VeaTargetsIU(item, true, err); }))
             return;
-        }
         AddWrittenNode(parent, item, qw::CheckType::CheckBox);
         return;
     }

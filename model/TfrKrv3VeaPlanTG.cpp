@@ -443,15 +443,10 @@ void TfrKrv3VeaPlanTG::EditVPTGFolder(bool IsNew, bool OneLevelDown)
         dlg->Prepare(0);
         if (dlg->exec() != QDialog::Accepted || dlg->Item.Name.isEmpty())
             return;
-        // The level is read before the folder is added, so that it is not added twice.
-        if (parent->childrenPending())
-            vst->loadChildren(parent);
         T3VEAPlanTGItem created = dlg->Item;
-        QString err;
-        if (!dmKrv3->CreateVPTGFolder(created, dlg->topLevel(), err)) {
-            ReportError(err);
+        const bool atTop = dlg->topLevel();
+        if (!WriteUnder(parent, [&](QString& err) { return dmKrv3->CreateVPTGFolder(created, atTop, err); }))
             return;
-        }
         // Shown like the folders read from the database: its parent is the node above it.
         created.ParentID = p.ID;
         AddWrittenNode(parent, created, qw::CheckType::TriStateCheckBox);
@@ -494,12 +489,9 @@ void TfrKrv3VeaPlanTG::EditVPTG(bool IsNew)
         if (!parent || kindOf(parent) != NodeKind::VptgFolder)
             return;
         const T3VEAPlanTGItem p = parent->record<T3VEAPlanTGItem>();
-        QString err;
-        const int num = dmKrv3->GetFreeNum(NodeKind::Vptg, p.ID, false, err);
-        if (num < 0) {
-            ReportError(err);
+        const int num = NewItemNum(NodeKind::Vptg, p.ID);
+        if (num < 0)
             return;
-        }
         auto dlg = std::make_unique<TfrmKrv3VEAPTGProperties>(this);
         dlg->SetIsNew(true);
         dlg->InitDialog();
@@ -515,12 +507,8 @@ void TfrKrv3VeaPlanTG::EditVPTG(bool IsNew)
         if (dlg->exec() != QDialog::Accepted)
             return;
         dlg->GetItem(item);
-        if (parent->childrenPending())
-            vst->loadChildren(parent);
-        if (!dmKrv3->VeaPlanTargetsIU(item, true, err)) {
-            ReportError(err);
+        if (!WriteUnder(parent, [&](QString& err) { return dmKrv3->VeaPlanTargetsIU(item, true, err); }))
             return;
-        }
         qw::TreeNode* node = AddWrittenNode(parent, item, qw::CheckType::CheckBox);
         dlg->SaveConcretes(item.ID);
         if (dlg->vstConcrete->rootNodeCount() > 0)
