@@ -35,3 +35,13 @@ Krv3TreeBatch::~Krv3TreeBatch()
 {
     m_tree->endUpdate();
 }
+
+int intField(qw::SqlCommand& q, const char* name)
+{
+    return q.fieldByName(QLatin1String(name)).asInteger();
+}
+
+QString textField(qw::SqlCommand& q, const char* name)
+{
+    return q.fieldByName(QLatin1String(name)).asString();
+}

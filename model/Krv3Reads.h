@@ -13,6 +13,10 @@ class SqlCommand;
 void Krv3ReadRows(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind,
                   const std::function<void(qw::SqlCommand&)>& Row);
 
+// A column of the current row by name, as an integer (0 for NULL) or as text.
+int intField(qw::SqlCommand& q, const char* name);
+QString textField(qw::SqlCommand& q, const char* name);
+
 namespace qw {
 class VirtualTree;
 }

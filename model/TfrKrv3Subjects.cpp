@@ -33,29 +33,27 @@ const QString kResultLinks =
 const QString kSubjectLinks = QStringLiteral(
     "select * from KRV3_GETDESUBJECTSLINKS(?deid) where subjectid = ?subjectid order by ISINLINK DESC, DEFORDER");
 
-int fieldInt(qw::SqlCommand& q, const char* name) { return q.fieldByName(QLatin1String(name)).asInteger(); }
-QString fieldText(qw::SqlCommand& q, const char* name) { return q.fieldByName(QLatin1String(name)).asString(); }
 
 // The unit fields of a row (units and links to units).
 // The fields every row of a link folder carries.
 T3SubjectItem readLinkedItem(qw::SqlCommand& q)
 {
     T3SubjectItem r;
-    r.ID = fieldInt(q, "id");
-    r.Num = fieldInt(q, "num");
-    r.Name = fieldText(q, "name");
-    r.Kind = static_cast<std::uint8_t>(fieldInt(q, "itemtype"));
-    r.EduLevelID = fieldInt(q, "edulevelid");
-    r.EduLevelName = fieldText(q, "edulevelname");
+    r.ID = intField(q, "id");
+    r.Num = intField(q, "num");
+    r.Name = textField(q, "name");
+    r.Kind = static_cast<std::uint8_t>(intField(q, "itemtype"));
+    r.EduLevelID = intField(q, "edulevelid");
+    r.EduLevelName = textField(q, "edulevelname");
     return r;
 }
 
 void readUnitFields(qw::SqlCommand& q, T3SubjectItem& r)
 {
-    r.DETypeID = fieldInt(q, "detypeid");
-    r.DETypeName = fieldText(q, "detypename");
-    r.DEParallelID = fieldInt(q, "deparallelid");
-    r.DEParallelName = fieldText(q, "deparallelname");
+    r.DETypeID = intField(q, "detypeid");
+    r.DETypeName = textField(q, "detypename");
+    r.DEParallelID = intField(q, "deparallelid");
+    r.DEParallelName = textField(q, "deparallelname");
 }
 
 int byLevel(int level, int federal, int regional, int school)
@@ -137,16 +135,16 @@ void TfrKrv3Subjects::LoadFirstLevel()
             },
             [&](qw::SqlCommand& q) {
                 T3SubjectItem r;
-                r.ID = fieldInt(q, "id");
-                r.Num = fieldInt(q, "num");
-                r.Name = fieldText(q, "name");
+                r.ID = intField(q, "id");
+                r.Num = intField(q, "num");
+                r.Name = textField(q, "name");
                 r.Kind = NodeKind::Subject;
-                r.EduLevelID = fieldInt(q, "edulevelid");
-                r.EduLevelName = fieldText(q, "edulevelname");
+                r.EduLevelID = intField(q, "edulevelid");
+                r.EduLevelName = textField(q, "edulevelname");
                 r.EduStage = EduStageID;
-                r.SubjectRegion = fieldInt(q, "subjectregion");
+                r.SubjectRegion = intField(q, "subjectregion");
                 // Subjects get no check box, also when picking.
-                AddNode(nullptr, r, fieldInt(q, "childcount") > 0);
+                AddNode(nullptr, r, intField(q, "childcount") > 0);
             });
     } catch (...) {
         vst->endUpdate();
@@ -177,7 +175,7 @@ void TfrKrv3Subjects::vstInitChildren(qw::TreeNode* Node)
             },
             [&](qw::SqlCommand& q) {
                 T3SubjectItem r = readLinkedItem(q);
-                r.FullNum = fieldText(q, "COREDEFULLNUM");
+                r.FullNum = textField(q, "COREDEFULLNUM");
                 AddNode(Node, r, false);
             });
         break;
@@ -192,7 +190,7 @@ void TfrKrv3Subjects::vstInitChildren(qw::TreeNode* Node)
             },
             [&](qw::SqlCommand& q) {
                 T3SubjectItem r = readLinkedItem(q);
-                r.FullNum = fieldText(q, "vptgfullnum");
+                r.FullNum = textField(q, "vptgfullnum");
                 AddNode(Node, r, false);
             });
         break;
@@ -212,7 +210,7 @@ void TfrKrv3Subjects::vstInitChildren(qw::TreeNode* Node)
                 r.EduStage = EduStageID;
                 if (r.Kind == NodeKind::LinkedDE || r.Kind == NodeKind::LinkedInterDE) {
                     readUnitFields(q, r);
-                    r.FullNum = fieldText(q, "defullnum");
+                    r.FullNum = textField(q, "defullnum");
                     r.LinkDir = 2;
                 }
                 AddNode(Node, r, false);
@@ -231,17 +229,17 @@ void TfrKrv3Subjects::LoadNextLevel(qw::TreeNode* Node)
         kNextLevel, [&](qw::SqlCommand& q) { q.setParam(QStringLiteral("parentid"), parentId); },
         [&](qw::SqlCommand& q) {
             T3SubjectItem r;
-            r.ID = fieldInt(q, "id");
+            r.ID = intField(q, "id");
             r.OwnerID = parentId;
-            r.Num = fieldInt(q, "num");
-            r.Name = fieldText(q, "name");
-            r.Kind = static_cast<std::uint8_t>(fieldInt(q, "itemtype"));
-            r.EduLevelID = fieldInt(q, "edulevelid");
-            r.EduLevelName = fieldText(q, "edulevelname");
+            r.Num = intField(q, "num");
+            r.Name = textField(q, "name");
+            r.Kind = static_cast<std::uint8_t>(intField(q, "itemtype"));
+            r.EduLevelID = intField(q, "edulevelid");
+            r.EduLevelName = textField(q, "edulevelname");
             r.EduStage = EduStageID;
             if (r.Kind == NodeKind::DE)
                 readUnitFields(q, r);
-            qw::TreeNode* n = AddNode(Node, r, fieldInt(q, "childcount") > 0);
+            qw::TreeNode* n = AddNode(Node, r, intField(q, "childcount") > 0);
             if (CheckMode) {
                 if (r.Kind == NodeKind::DE)
                     ApplyUnitCheckBox(n);
@@ -259,20 +257,20 @@ void TfrKrv3Subjects::LoadUnitLinks(qw::TreeNode* Node)
     // Links to units of the same subject: the ones made from this unit first.
     ReadRows(kUnitLinks, bindUnit, [&](qw::SqlCommand& q) {
         T3SubjectItem r;
-        r.ID = fieldInt(q, "id");
+        r.ID = intField(q, "id");
         r.OwnerID = unitId;
-        r.Num = fieldInt(q, "num");
-        r.Name = fieldText(q, "name");
-        r.Kind = static_cast<std::uint8_t>(fieldInt(q, "itemtype"));
-        r.EduLevelID = fieldInt(q, "edulevelid");
-        r.EduLevelName = fieldText(q, "edulevelname");
+        r.Num = intField(q, "num");
+        r.Name = textField(q, "name");
+        r.Kind = static_cast<std::uint8_t>(intField(q, "itemtype"));
+        r.EduLevelID = intField(q, "edulevelid");
+        r.EduLevelName = textField(q, "edulevelname");
         r.EduStage = EduStageID;
         if (r.Kind == NodeKind::LinkedDE) {
             readUnitFields(q, r);
-            r.FullNum = fieldText(q, "defullnum");
-            r.LinkDir = fieldInt(q, "isinlink") == 0 ? 1 : 0;
+            r.FullNum = textField(q, "defullnum");
+            r.LinkDir = intField(q, "isinlink") == 0 ? 1 : 0;
         }
-        AddNode(Node, r, fieldInt(q, "childcount") > 0);
+        AddNode(Node, r, intField(q, "childcount") > 0);
     });
 
     // One folder per other subject or programme the unit is linked with (of this system).
@@ -284,10 +282,10 @@ void TfrKrv3Subjects::LoadUnitLinks(qw::TreeNode* Node)
         },
         [&](qw::SqlCommand& q) {
             T3SubjectItem r;
-            r.ID = fieldInt(q, "subjectid");
+            r.ID = intField(q, "subjectid");
             r.OwnerID = unitId;
-            r.Name = fieldText(q, "subjectname");
-            const int type = fieldInt(q, "itemtype");
+            r.Name = textField(q, "subjectname");
+            const int type = intField(q, "itemtype");
             r.Kind = type == NodeKind::LinkedDE        ? NodeKind::DESubjectLinkFolder
                      : type == NodeKind::LinkedInterDE ? NodeKind::DEInterLinkFolder
                                                        : 0;
@@ -299,8 +297,8 @@ void TfrKrv3Subjects::LoadUnitLinks(qw::TreeNode* Node)
     ReadRows(kResultFolders, bindUnit, [&](qw::SqlCommand& q) {
         T3SubjectItem r;
         r.ID = unitId;
-        r.Num = fieldInt(q, "reqtag");
-        r.Name = fieldText(q, "name");
+        r.Num = intField(q, "reqtag");
+        r.Name = textField(q, "name");
         r.Kind = NodeKind::VptgFolder;
         AddNode(Node, r, true);
     });
@@ -308,8 +306,8 @@ void TfrKrv3Subjects::LoadUnitLinks(qw::TreeNode* Node)
     // One folder per core subject of the linked core elements.
     ReadRows(kCoreFolders, bindUnit, [&](qw::SqlCommand& q) {
         T3SubjectItem r;
-        r.ID = fieldInt(q, "id");
-        r.Name = fieldText(q, "name");
+        r.ID = intField(q, "id");
+        r.Name = textField(q, "name");
         r.Kind = NodeKind::DECoreFolder;
         r.OwnerID = unitId;
         AddNode(Node, r, true);

@@ -14,16 +14,6 @@
 
 namespace {
 
-int intField(qw::SqlCommand& q, const char* name)
-{
-    return q.fieldByName(QLatin1String(name)).asInteger();
-}
-
-QString textField(qw::SqlCommand& q, const char* name)
-{
-    return q.fieldByName(QLatin1String(name)).asString();
-}
-
 std::uint8_t kindField(qw::SqlCommand& q)
 {
     return static_cast<std::uint8_t>(intField(q, "itemtype"));

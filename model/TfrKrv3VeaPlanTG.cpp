@@ -18,16 +18,6 @@
 
 namespace {
 
-int intField(qw::SqlCommand& q, const char* name)
-{
-    return q.fieldByName(QLatin1String(name)).asInteger();
-}
-
-QString textField(qw::SqlCommand& q, const char* name)
-{
-    return q.fieldByName(QLatin1String(name)).asString();
-}
-
 // Image of a didactic unit or planned result by its level: first, second, third.
 int levelImage(int EduLevelID, int First, int Second, int Third)
 {
