@@ -114,14 +114,7 @@ class TestKrv3Vtgs : public QObject {
         tree()->vst->setFocusedNode(n);
     }
 
-    void verifyOneError(const QString& part = QString())
-    {
-        QCOMPARE(m_prompts.size(), 1);
-        QCOMPARE(m_prompts[0].caption, QStringLiteral("Ошибка"));
-        QVERIFY2(m_prompts[0].text.startsWith(QStringLiteral("Текст ошибки: ")) && m_prompts[0].text.size() > 14,
-                 qPrintable(m_prompts[0].text));
-        QVERIFY2(m_prompts[0].text.contains(part), qPrintable(m_prompts[0].text));
-    }
+    void verifyOneError(const QString& part = QString()) { qw::test::verifyOneError(m_prompts, part); }
 
 private slots:
     void init()

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QMessageBox>
+#include <QtTest>
 
 namespace qw::test {
 
@@ -17,6 +18,17 @@ inline void recordPrompts(QList<qw::Prompt>& into, const int* answer = nullptr)
         into << p;
         return answer ? *answer : int(QMessageBox::Ok);
     });
+}
+
+// The one message of a refused write: "Текст ошибки: " and the database's text (holding
+// part, when given) under "Ошибка".
+inline void verifyOneError(const QList<qw::Prompt>& prompts, const QString& part = QString())
+{
+    QCOMPARE(prompts.size(), 1);
+    QCOMPARE(prompts[0].caption, QStringLiteral("Ошибка"));
+    QVERIFY2(prompts[0].text.startsWith(QStringLiteral("Текст ошибки: ")) && prompts[0].text.size() > 14,
+             qPrintable(prompts[0].text));
+    QVERIFY2(prompts[0].text.contains(part), qPrintable(prompts[0].text));
 }
 
 } // namespace qw::test
