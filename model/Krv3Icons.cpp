@@ -244,6 +244,12 @@ qw::ImageList makeVeaTargetsList()
     return fromTable(QSize(30, 18), glyphs);
 }
 
+qw::ImageList makeCommonList()
+{
+    const Entry glyphs[] = {{Glyph::Book, 0x3a6fc4}};
+    return fromTable(QSize(30, 18), glyphs);
+}
+
 qw::ImageList makeEditActionList()
 {
     const QSize size(24, 24);

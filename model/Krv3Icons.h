@@ -25,6 +25,8 @@ qw::ImageList makeVeaPlanTargetsList();
 // groups, targets, planned-results sets, planned results by level, and the folders and
 // items of a target's links to learning actions and to other targets.
 qw::ImageList makeVeaTargetsList();
+// The pictures of the list of educational systems: 0 a system.
+qw::ImageList makeCommonList();
 // The tool-bar pictures of the editing window, 24 x 24, by edit-action image index.
 qw::ImageList makeEditActionList();
 // The marks of the curriculum grid: 15 x 18.

@@ -1,16 +1,19 @@
 #include "model/Krv3Startup.h"
 
 #include "model/TfrmKrv3Main.h"
+#include "model/TdmKrv3Reports.h"
 #include "model/TfrmAbout.h"
 #include "model/TfrmFolderProperties.h"
 #include "model/TfrmKrv3DEProperties.h"
 #include "model/TfrmKrv3EditorContainer.h"
+#include "model/TfrmKrv3Metaprograms.h"
 #include "model/TfrmKrv3SRProperties.h"
 #include "model/TfrmKrv3VEAPTGProperties.h"
 #include "model/TfrmKrv3VPTGFolderProperties.h"
 #include "model/TfrmKrv3VTGProperties.h"
 #include "model/TfrmKrv3VeaProperties.h"
 #include "model/TfrmLogin.h"
+#include "model/TfrmPlanInfo.h"
 
 void CreateKrv3Forms()
 {
@@ -23,7 +26,10 @@ void CreateKrv3Forms()
     frmKrv3VEAPTGProperties = new TfrmKrv3VEAPTGProperties(frmKrv3Main);
     frmKrv3VTGProperties = new TfrmKrv3VTGProperties(frmKrv3Main);
     frmKrv3VeaProperties = new TfrmKrv3VeaProperties(frmKrv3Main);
+    dmKrv3Reports = new TdmKrv3Reports(frmKrv3Main);
     frmAbout = new TfrmAbout(frmKrv3Main);
+    frmKrv3Metaprograms = new TfrmKrv3Metaprograms(frmKrv3Main);
     frmKrv3EditorContainer = new TfrmKrv3EditorContainer(frmKrv3Main);
+    frmPlanInfo = new TfrmPlanInfo(frmKrv3Main);
     frmKrv3SRProperties = new TfrmKrv3SRProperties(frmKrv3Main);
 }

@@ -20,8 +20,9 @@ TdmKrv3::TdmKrv3(QObject* owner) : QObject(owner), trnMain(&IBDatabase1), sqlCom
                                    IBSQL1(&IBDatabase1, &trnMain)
 {
     setObjectName(QStringLiteral("dmKrv3"));
-    for (qw::ImageList* list : {&img3CoreTree, &img3StudyRes, &img3Subjects, &img3Common, &imgTree})
+    for (qw::ImageList* list : {&img3CoreTree, &img3StudyRes, &img3Subjects, &imgTree})
         *list = Krv3Icons::makeTreeList();
+    img3Common = Krv3Icons::makeCommonList();
     img3VeaCoreTree = Krv3Icons::makeVeaCoreTreeList();
     img3VeaPlanTargets = Krv3Icons::makeVeaPlanTargetsList();
     img3VeaTargets = Krv3Icons::makeVeaTargetsList();

@@ -2,12 +2,16 @@
 
 #include "model/Krv3Frames.h"
 #include "model/Krv3Settings.h"
+#include "model/TfrKrv3ExtraStudy.h"
 #include "model/TfrKrv3Tree.h"
 #include "model/TfrmAbout.h"
 #include "model/TfrmKrv3EditorContainer.h"
+#include "model/TfrmKrv3Metaprograms.h"
 #include "model/TfrKrv3VeaPlanTG.h"
 #include "model/Tkrv3Container.h"
 #include "model/TdmKrv3.h"
+#include "model/TdmKrv3Reports.h"
+#include "model/BrowseForLink.h"
 #include "model/TfrmLogin.h"
 #include "platform/ui/AppPaths.h"
 #include "platform/ui/Messages.h"
@@ -144,6 +148,9 @@ TfrmKrv3Main::TfrmKrv3Main(QWidget* parent) : QMainWindow(parent)
     connect(actSync, &QAction::triggered, this, &TfrmKrv3Main::actSyncExecute);
     connect(actUnSync, &QAction::triggered, this, &TfrmKrv3Main::actUnSyncExecute);
     connect(actShowEditWindow, &QAction::triggered, this, &TfrmKrv3Main::actShowEditWindowExecute);
+    connect(actRepDE, &QAction::triggered, this, &TfrmKrv3Main::actRepDEExecute);
+    connect(actSubjectPrograms, &QAction::triggered, this, &TfrmKrv3Main::actSubjectProgramsExecute);
+    connect(actExtraStudy, &QAction::triggered, this, &TfrmKrv3Main::actExtraStudyExecute);
     connect(mnuChooseProgram, &QMenu::triggered, this, &TfrmKrv3Main::SystemMenuItemClick);
     connect(actHelpAbout, &QAction::triggered, this, [] {
         if (frmAbout)
@@ -152,7 +159,8 @@ TfrmKrv3Main::TfrmKrv3Main(QWidget* parent) : QMainWindow(parent)
 
     // Actions whose windows exist follow the connection; the others stay disabled rather
     // than doing nothing when chosen, and join this list as their windows are written.
-    m_databaseActions = {actSync, actUnSync, actShowEditWindow};
+    m_databaseActions = {actSync, actUnSync, actShowEditWindow, actSubjectPrograms, actRepDE};
+    m_databaseActions << actExtraStudy;
 
     FormCreate();
 }
@@ -621,4 +629,53 @@ void TfrmKrv3Main::actShowEditWindowExecute()
     editor.reset();
     actUnSyncExecute();
     RefreshAllWindows();
+}
+
+void TfrmKrv3Main::actExtraStudyExecute()
+{
+    const QString title = QStringLiteral("Внеурочная деятельность");
+    auto editor = std::make_unique<TfrmKrv3EditorContainer>(this);
+    // The frame is a child of the editor's panel and goes with the editor.
+    auto* frame = new TfrKrv3ExtraStudy(editor->pnl);
+    editor->Frame = frame;
+    editor->pnl->layout()->addWidget(frame);
+    frame->SetCaption(title);
+    editor->setWindowTitle(title);
+    editor->BuildToolbar(frame->editActions());
+    frame->Initialize();
+    editor->exec();
+}
+
+void TfrmKrv3Main::actSubjectProgramsExecute()
+{
+    if (!frmKrv3Metaprograms)
+        return;
+    const int remembered = MetaprogramID;
+    frmKrv3Metaprograms->LoadMetaprograms();
+    frmKrv3Metaprograms->exec();
+    // Filling the menu makes system 1 current again (and builds the views anew when the
+    // system they showed was deleted); the system chosen before comes back when it is
+    // still listed, with the views it already shows.
+    FillSystemsMenu();
+    if (remembered == MetaprogramID)
+        return;
+    for (QAction* item : mnuChooseProgram->actions()) {
+        if (item->data().toInt() == remembered) {
+            MetaprogramID = remembered;
+            item->setChecked(true);
+            StatusPanel0->setText(item->text());
+            return;
+        }
+    }
+}
+
+void TfrmKrv3Main::actRepDEExecute()
+{
+    TfrKrv3Tree* frame = activeTreeFrame();
+    if (!frame || !dmKrv3Reports)
+        return;
+    qw::TreeNode* node = frame->vst->focusedNode();
+    if (!node || AnyNodeKind(node) != NodeKind::DE)
+        return;
+    dmKrv3Reports->ShowDEReport(AnyNodeId(node), this);
 }

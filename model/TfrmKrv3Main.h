@@ -92,6 +92,14 @@ public slots:
     // The editing window for the docked tree that has the focus; afterwards every docked
     // window is unfiltered and reloaded, so it shows what the editing changed.
     void actShowEditWindowExecute();
+    // The didactic-unit report of the unit focused in the tree that has the focus; any
+    // other node, or no tree, does nothing.
+    void actRepDEExecute();
+    // The list of educational systems; afterwards the systems menu is filled again and the
+    // system that was current stays current when it is still there.
+    void actSubjectProgramsExecute();
+    // The editing window of the extracurricular-study catalogue.
+    void actExtraStudyExecute();
     void SystemMenuItemClick(QAction* item);
     // A subjects frame announced its current subject.
     void WMSubjectChanged(int SubjectID);

@@ -730,9 +730,9 @@ private slots:
         QTest::addColumn<bool>("whenConnected");
         QTest::newRow("editing window") << "actShowEditWindow" << true;
         QTest::newRow("synchronise") << "actSync" << true;
+        QTest::newRow("unit report") << "actRepDE" << true;
         // Their windows arrive later: disabled rather than doing nothing.
         QTest::newRow("curricula") << "actPlans" << false;
-        QTest::newRow("unit report") << "actRepDE" << false;
         QTest::newRow("exit") << "actExit" << true;
     }
 

@@ -167,8 +167,12 @@ private slots:
         QTest::newRow("unit, linked subject of the system")
             << QList<int>{kProgramme, kSection, 2196} << 1
             << QStringList{"29|Окружающий мир|1", "15|Выпускник научится|6"};
-        QTest::newRow("unit, another system hides the subject folder")
-            << QList<int>{kProgramme, kSection, 2196} << 2 << QStringList{"15|Выпускник научится|6"};
+        // The school's system is a full copy of the first: its copies of the units are linked too.
+        QTest::newRow("unit, linked copy of the subject in another system")
+            << QList<int>{kProgramme, kSection, 2196} << 2
+            << QStringList{"29|Окружающий мир|1", "15|Выпускник научится|6"};
+        QTest::newRow("unit, a system without the links hides the subject folder")
+            << QList<int>{kProgramme, kSection, 2196} << 3 << QStringList{"15|Выпускник научится|6"};
         QTest::newRow("links to the subject's units")
             << QList<int>{kProgramme, kSection, 2196, 1005} << 1
             << QStringList{"14|5.1.3. Растения и животные|5", "14|5.3.2. Правила безопасного|5"};

@@ -1,0 +1,240 @@
+#include "model/TdmKrv3Reports.h"
+
+#include "model/TdmKrv3.h"
+#include "platform/report/QueryDataSource.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportError.h"
+#include "platform/report/ReportExporter.h"
+#include "platform/report/ReportPreview.h"
+#include "platform/report/ReportPreviewDialog.h"
+#include "platform/ui/Messages.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QProgressDialog>
+
+TdmKrv3Reports* dmKrv3Reports = nullptr;
+
+const QString TdmKrv3Reports::SqlRepDE = QStringLiteral("select * from krv3_getrepde1(:deid) order by ORDERNUM desc");
+
+namespace {
+
+const QString kDataset = QStringLiteral("frxDBDataset1");
+const QString kName = QStringLiteral("frxDBDataset1NAME");
+const QString kNum = QStringLiteral("frxDBDataset1NUM");
+const QString kFullNum = QStringLiteral("frxDBDataset1FULLNUM");
+
+// JPEG pictures of the pages with a progress window for long reports. The file name the
+// user chose is only the pattern of the names written (one picture per page), so existing
+// pictures are replaced without asking.
+class TKrv3JpegExport : public qw::JpegExporter {
+public:
+    void exportReport(const qw::PreparedReport& report, const QString& fileName) override
+    {
+        QProgressDialog dlg(QStringLiteral("Идет экспорт отчета, пожалуйста, подождите..."), QString(), 0,
+                            std::max(1, report.pageCount()), QApplication::activeWindow());
+        dlg.setObjectName(QStringLiteral("frmExportProgress"));
+        dlg.setWindowTitle(QApplication::applicationDisplayName());
+        dlg.setWindowModality(Qt::WindowModal);
+        dlg.setMinimumDuration(500);
+        progress = [&dlg](int page) { dlg.setValue(page); };
+        try {
+            qw::JpegExporter::exportReport(report, fileName);
+        } catch (...) {
+            progress = {};
+            throw;
+        }
+        progress = {};
+    }
+};
+
+// Ends the read of a report: the rows are in the pages, the transaction is not needed.
+void endRead(qw::QueryDataSource* query, bool failed)
+{
+    query->close();
+    if (!dmKrv3 || !dmKrv3->trnMain.active())
+        return;
+    if (!failed) {
+        dmKrv3->trnMain.commit();
+        return;
+    }
+    try {
+        dmKrv3->trnMain.commit();
+    } catch (const std::exception&) {
+        // The error that stopped the report is the one the user needs to see.
+    }
+}
+
+} // namespace
+
+TdmKrv3Reports::TdmKrv3Reports(QObject* owner) : QObject(owner)
+{
+    setObjectName(QStringLiteral("dmKrv3Reports"));
+    IBQuery1 = std::make_unique<qw::QueryDataSource>(kDataset, dmKrv3 ? &dmKrv3->IBDatabase1 : nullptr,
+                                                     dmKrv3 ? &dmKrv3->trnMain : nullptr, SqlRepDE);
+    frxReport1 = BuildRepDE();
+    frxJPEGExport1 = std::make_shared<TKrv3JpegExport>();
+}
+
+TdmKrv3Reports::~TdmKrv3Reports()
+{
+    IBQuery1.reset();
+    if (dmKrv3Reports == this)
+        dmKrv3Reports = nullptr;
+}
+
+qw::ReportTemplate TdmKrv3Reports::BuildRepDE()
+{
+    qw::ReportTemplate t;
+    t.name = QStringLiteral("frxReport1");
+    qw::ReportPage page;
+    page.name = QStringLiteral("Page1");
+    page.width = 210;
+    page.height = 297;
+    page.marginLeft = page.marginTop = page.marginRight = page.marginBottom = 10;
+    page.font.family = QStringLiteral("Arial");
+    page.font.size = 11;
+
+    qw::ReportBand title;
+    title.type = qw::BandType::ReportTitle;
+    title.name = QStringLiteral("ReportTitle1");
+    title.height = 0;
+    page.bands << title;
+
+    qw::ReportBand data;
+    data.type = qw::BandType::MasterData;
+    data.name = QStringLiteral("MasterData1");
+    data.dataset = kDataset;
+    data.height = 6;
+    data.stretch = true;
+
+    // Numbers stand in a column of their own at the left, the names beside them.
+    constexpr double numWidth = 20;
+    constexpr double gap = 2;
+    auto text = [&](const QString& name, const QString& field, double x, double width) {
+        qw::ReportObject o;
+        o.kind = qw::ObjectKind::Text;
+        o.name = name;
+        o.x = x;
+        o.y = 0;
+        o.width = width;
+        o.height = 6;
+        o.text = QStringLiteral("[%1.\"%2\"]").arg(kDataset, field);
+        return o;
+    };
+    qw::ReportObject name = text(kName, QStringLiteral("NAME"), numWidth + gap, page.bodyWidth() - numWidth - gap);
+    name.grow = true;
+    qw::ReportObject num = text(kNum, QStringLiteral("NUM"), 0, numWidth);
+    num.hAlign = qw::HAlign::Right;
+    qw::ReportObject fullNum = text(kFullNum, QStringLiteral("FULLNUM"), 0, numWidth);
+    fullNum.hAlign = qw::HAlign::Right;
+    fullNum.visible = false;
+    data.objects << name << num << fullNum;
+    page.bands << data;
+    t.pages << page;
+    return t;
+}
+
+void TdmKrv3Reports::frxDBDataset1NAMEAfterData(qw::ReportHookContext& Hook)
+{
+    qw::ObjectState* name = Hook.object();
+    if (!name || name->name != kName)
+        return;
+    const int itemType = Hook.value(kDataset, QStringLiteral("ITEMTYPE")).toInt();
+    const int orderNum = Hook.value(kDataset, QStringLiteral("ORDERNUM")).toInt();
+
+    bool bold = false, italic = false, fullNumShown = false;
+    QColor fill;  // none
+    qw::HAlign align = qw::HAlign::Left;
+    if (itemType == 0) {
+        // The unit the report is about.
+        italic = true;
+        fill = QColor(0xC0, 0xC0, 0xC0);
+    } else if (orderNum >= 0) {
+        // The subject and the sections down to the unit.
+        bold = true;
+        align = qw::HAlign::Center;
+    } else if (itemType == 18 || itemType == 21) {
+        bold = true;
+    } else if (itemType == 29) {
+    } else if (itemType == 31) {
+        bold = italic = true;
+    } else {
+        fullNumShown = true;
+    }
+    name->font.bold = bold;
+    name->font.italic = italic;
+    name->fill = fill;
+    name->hAlign = align;
+    if (qw::ObjectState* num = Hook.object(kNum))
+        num->visible = false;
+    if (qw::ObjectState* fullNum = Hook.object(kFullNum))
+        fullNum->visible = fullNumShown;
+}
+
+int TdmKrv3Reports::PrepareDEReport(int DEID)
+{
+    frxReport1Pages.clear();
+    if (!dmKrv3)
+        throw qw::ReportError(QStringLiteral("Отчет не подготовлен: нет соединения с базой данных."));
+    int rows = 0;
+    qw::ReportContext ctx;
+    ctx.datasets.insert(kDataset, IBQuery1.get());
+    ctx.beforeBandPrint = [&rows](qw::ReportHookContext& h) {
+        if (h.bandName() == QLatin1String("MasterData1"))
+            ++rows;
+    };
+    ctx.afterData = frxDBDataset1NAMEAfterData;
+
+    dmKrv3->trnMain.startIfNeeded();
+    IBQuery1->close();
+    IBQuery1->setParam(QStringLiteral("deid"), DEID);
+    try {
+        qw::ReportEngine::prepare(frxReport1, ctx, frxReport1Pages);
+    } catch (...) {
+        endRead(IBQuery1.get(), true);
+        throw;
+    }
+    endRead(IBQuery1.get(), false);
+    return rows;
+}
+
+void TdmKrv3Reports::ShowDEReport(int DEID, QWidget* Parent)
+{
+    if (PrepareDEReport(DEID) == 0) {
+        qw::Messages::info(
+            QStringLiteral("Дидактическая единица не найдена в базе данных: возможно, она уже удалена.\r"
+                           "Обновите окно, чтобы увидеть изменения."));
+        return;
+    }
+    Preview(frxReport1Pages, Parent);
+}
+
+std::vector<std::shared_ptr<qw::ReportExporter>> TdmKrv3Reports::Exporters() const
+{
+    return {frxJPEGExport1};
+}
+
+void TdmKrv3Reports::Preview(const qw::PreparedReport& Report, QWidget* Parent)
+{
+    qw::ReportPreviewDialog dlg(Parent);
+    qw::ReportPreview* preview = dlg.preview();
+    if (dmKrv3Reports) {
+        for (const auto& e : dmKrv3Reports->Exporters())
+            preview->addExporter(e);
+    }
+    // The JPEG export names one picture per page after the name chosen, so the dialog's
+    // question about that one name would mislead.
+    preview->chooseFile = [preview](bool save, const QString& filter, const QString& suffix) {
+        QFileDialog fd(preview, save ? QStringLiteral("Сохранить") : QStringLiteral("Открыть"), QString(), filter);
+        fd.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        fd.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        fd.setDefaultSuffix(suffix);
+        if (save && suffix == QLatin1String("jpg"))
+            fd.setOption(QFileDialog::DontConfirmOverwrite, true);
+        return fd.exec() == QDialog::Accepted && !fd.selectedFiles().isEmpty() ? fd.selectedFiles().first()
+                                                                               : QString();
+    };
+    preview->setReport(Report);
+    dlg.exec();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/report/PreparedReport.h"
+#include "platform/report/ReportTemplate.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+namespace qw {
+class JpegExporter;
+class QueryDataSource;
+class ReportExporter;
+class ReportHookContext;
+}
+
+// The reports of korvel3 with the queries that feed them, and the export formats every
+// preview of the program offers. The queries run on dmKrv3's connection and its one
+// transaction, bound when the module is made (so dmKrv3 must exist by then).
+class TdmKrv3Reports : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TdmKrv3Reports(QObject* owner = nullptr);
+    ~TdmKrv3Reports() override;
+
+    // The didactic-unit report: the unit, the sections down to it and its links, one
+    // line per row of IBQuery1 (dataset "frxDBDataset1").
+    static const QString SqlRepDE;
+    std::unique_ptr<qw::QueryDataSource> IBQuery1;
+    qw::ReportTemplate frxReport1;
+    // What frxReport1 prepared last.
+    qw::PreparedReport frxReport1Pages;
+
+    // Pages as JPEG pictures, offered by the preview; it writes over existing files
+    // without asking and shows its progress.
+    std::shared_ptr<qw::JpegExporter> frxJPEGExport1;
+
+    // Prepares frxReport1 for a unit into frxReport1Pages (the previous pages cleared),
+    // reading and committing in one go. Returns the number of rows the report printed:
+    // 0 when the unit is not in the database. A database or report error is thrown on.
+    int PrepareDEReport(int DEID);
+    // The report of a unit in the preview; a unit that is no longer in the database is
+    // reported instead of showing an empty page.
+    void ShowDEReport(int DEID, QWidget* Parent);
+
+    // The export formats the program's previews offer.
+    std::vector<std::shared_ptr<qw::ReportExporter>> Exporters() const;
+    // The program's preview (modal) with those formats; without the module, with none.
+    static void Preview(const qw::PreparedReport& Report, QWidget* Parent);
+
+    static qw::ReportTemplate BuildRepDE();
+    // How a line of the unit report looks, set when its name receives its data.
+    static void frxDBDataset1NAMEAfterData(qw::ReportHookContext& Hook);
+};
+
+extern TdmKrv3Reports* dmKrv3Reports;

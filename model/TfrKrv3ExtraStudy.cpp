@@ -1,0 +1,326 @@
+#include "model/TfrKrv3ExtraStudy.h"
+
+#include "model/Krv3Reads.h"
+#include "model/TdmKrv3.h"
+#include "model/TfrmKrv3ExtraStudyProp.h"
+#include "model/TfrmKrv3ExtraStudyTypeProp.h"
+#include "platform/db/SqlCommand.h"
+#include "platform/ui/Messages.h"
+
+#include <QHeaderView>
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+T3ExtraStudy& rec(qw::TreeNode* n)
+{
+    return n->record<T3ExtraStudy>();
+}
+
+constexpr int kDirectionImage = 44;
+constexpr int kActivityImage = 43;
+
+// The word for the item in the delete messages, with the blanks around it.
+QString kindWord(std::uint8_t Kind)
+{
+    return Kind == NodeKind::ExtraStudyType ? QStringLiteral(" направление внеурочной деятельности ")
+                                            : QStringLiteral(" внеурочную деятельность ");
+}
+
+// Shows the dialog until the item is written or the user gives up. A write the database
+// refuses is reported and the dialog comes back with what was entered in it.
+template <typename Write>
+bool runDialog(TfrmKrv3ExtraStudyPropBase* Dlg, T3ExtraStudy& Item, Write&& write)
+{
+    for (;;) {
+        if (Dlg->exec() != QDialog::Accepted)
+            return false;
+        Dlg->GetData(Item);
+        QString err;
+        if (write(Item, err))
+            return true;
+        TfrKrv3Tree::ReportError(err);
+    }
+}
+
+} // namespace
+
+TfrKrv3ExtraStudy::TfrKrv3ExtraStudy(QWidget* owner) : TfrKrv3Tree(owner)
+{
+    setObjectName(QStringLiteral("frKrv3ExtraStudy"));
+    SetEditActions({29, 30, 31, 32});
+    vst->setOnGetText([this](qw::TreeNode* n, int c) { return vstGetText(n, c); });
+    vst->setOnGetImageIndex([this](qw::TreeNode* n, int c) { return vstGetImageIndex(n, c); });
+    vst->setOnInitChildren([this](qw::TreeNode* n) { vstInitChildren(n); });
+}
+
+void TfrKrv3ExtraStudy::SetupColumns()
+{
+    if (vst->columnCount() > 0)
+        return;
+    vst->addColumn(QStringLiteral("Название"), 300);
+    vst->addColumn(QStringLiteral("Используется"), 100, Qt::AlignRight | Qt::AlignVCenter);
+    // Wordings are long: they take the room the window gives, the count stays at the right.
+    vst->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    vst->setImages(dmKrv3->imgTree);
+}
+
+void TfrKrv3ExtraStudy::LoadFirstLevel()
+{
+    vst->clear();
+    // The new nodes are announced once the read is over, so that a view does not start a
+    // second read on the same statement for a node it was just told about.
+    const Krv3TreeBatch batch(vst);
+    Krv3ReadRows(QStringLiteral("select * from KRV3_GETEXTRASTUDYTYPES"), {}, [this](qw::SqlCommand& q) {
+        qw::TreeNode* node = vst->addChild(nullptr);
+        T3ExtraStudy& r = rec(node);
+        r.ID = intField(q, "id");
+        r.Num = intField(q, "posnum");
+        r.Name = textField(q, "name");
+        r.Kind = NodeKind::ExtraStudyType;
+        r.UseCount = intField(q, "usedcount");
+        if (intField(q, "childcount") > 0)
+            vst->setHasChildren(node, true);
+    });
+}
+
+void TfrKrv3ExtraStudy::vstInitChildren(qw::TreeNode* Node)
+{
+    if (rec(Node).Kind != NodeKind::ExtraStudyType)
+        return;
+    const int directionId = rec(Node).ID;
+    Krv3ReadRows(
+        QStringLiteral("select * from KRV3_GETEXTRASTUDY(?parentid)"),
+        [directionId](qw::SqlCommand& q) { q.setParam(QStringLiteral("parentid"), directionId); },
+        [this, Node, directionId](qw::SqlCommand& q) {
+            qw::TreeNode* node = vst->addChild(Node);
+            T3ExtraStudy& r = rec(node);
+            r.ID = intField(q, "id");
+            r.Num = intField(q, "num");
+            r.Name = textField(q, "name");
+            r.UseCount = intField(q, "usedcount");
+            r.Kind = static_cast<std::uint8_t>(intField(q, "itemtype"));
+            r.ExtraStudyType = directionId;
+            // An activity the curriculum already has cannot be picked a second time.
+            if (CheckMode && r.Kind == NodeKind::ExtraStudy && !IsLinkedID(r.ID))
+                vst->setCheckType(node, qw::CheckType::CheckBox);
+        });
+}
+
+QString TfrKrv3ExtraStudy::vstGetText(qw::TreeNode* Node, int Column) const
+{
+    const T3ExtraStudy& r = rec(Node);
+    switch (Column) {
+    case 0: return r.Name;
+    case 1: return QString::number(r.UseCount);
+    default: return QString();
+    }
+}
+
+int TfrKrv3ExtraStudy::vstGetImageIndex(qw::TreeNode* Node, int Column) const
+{
+    if (Column != 0)
+        return -1;
+    switch (rec(Node).Kind) {
+    case NodeKind::ExtraStudyType: return kDirectionImage;
+    case NodeKind::ExtraStudy: return kActivityImage;
+    default: return -1;
+    }
+}
+
+void TfrKrv3ExtraStudy::DoEditAction(TEditAction Code)
+{
+    TfrKrv3Tree::DoEditAction(Code);
+    qw::TreeNode* focused = vst->focusedNode();
+    const std::uint8_t kind = focused ? rec(focused).Kind : 0;
+    switch (Code) {
+    case 0:
+        if (kind == NodeKind::ExtraStudyType)
+            EditExtraStudyType(false);
+        else if (kind == NodeKind::ExtraStudy)
+            EditExtraStudy(false);
+        break;
+    case 1:
+        DeleteFocused();
+        break;
+    case 29:
+        EditExtraStudyType(true);
+        break;
+    case 30:
+        EditExtraStudy(true);
+        break;
+    case 31:
+    case 32:
+        MoveFocused(Code == 31);
+        break;
+    default:
+        break;
+    }
+}
+
+bool TfrKrv3ExtraStudy::WriteItem(T3ExtraStudy& Rec, bool IsNew, QString& ErrMsg)
+{
+    return Rec.Kind == NodeKind::ExtraStudyType ? dmKrv3->ExtraStudyTypesIU(Rec, IsNew, ErrMsg)
+                                                : dmKrv3->ExtraStudyIU(Rec, IsNew, ErrMsg);
+}
+
+void TfrKrv3ExtraStudy::EditExtraStudyType(bool IsNew)
+{
+    qw::TreeNode* focused = vst->focusedNode();
+    T3ExtraStudy item;
+    if (IsNew) {
+        item.Kind = NodeKind::ExtraStudyType;
+        item.Num = vst->rootNodeCount() + 1;
+        item.UseCount = 0;
+    } else {
+        if (!focused || rec(focused).Kind != NodeKind::ExtraStudyType)
+            return;
+        item = rec(focused);
+    }
+    auto dlg = std::make_unique<TfrmKrv3ExtraStudyTypeProp>(this);
+    dlg->SetIsNew(IsNew);
+    dlg->InitDialog();
+    dlg->SetData(item);
+    if (!runDialog(dlg.get(), item, [IsNew](T3ExtraStudy& r, QString& err) {
+            return dmKrv3->ExtraStudyTypesIU(r, IsNew, err);
+        }))
+        return;
+    qw::TreeNode* node = IsNew ? vst->addChild(nullptr) : focused;
+    node->setRecord(item);
+    vst->invalidateNode(node);
+    if (IsNew)
+        vst->setFocusedNode(node);
+}
+
+void TfrKrv3ExtraStudy::EditExtraStudy(bool IsNew)
+{
+    qw::TreeNode* focused = vst->focusedNode();
+    if (!focused)
+        return;
+    const std::uint8_t kind = rec(focused).Kind;
+    T3ExtraStudy item;
+    qw::TreeNode* direction = nullptr;
+    if (IsNew) {
+        direction = kind == NodeKind::ExtraStudyType ? focused : kind == NodeKind::ExtraStudy ? focused->parent() : nullptr;
+        if (!direction)
+            return;
+        // Read the direction's activities first: its count gives the number, and read
+        // after the write they would bring the new one from the database a second time.
+        if (direction->childrenPending())
+            vst->loadChildren(direction);
+        item.Kind = NodeKind::ExtraStudy;
+        item.ExtraStudyType = rec(direction).ID;
+        item.Num = direction->childCount() + 1;
+        item.UseCount = 0;
+    } else {
+        if (kind != NodeKind::ExtraStudy)
+            return;
+        item = rec(focused);
+    }
+    auto dlg = std::make_unique<TfrmKrv3ExtraStudyProp>(this);
+    dlg->SetIsNew(IsNew);
+    dlg->InitDialog();
+    dlg->SetData(item);
+    if (!runDialog(dlg.get(), item, [IsNew](T3ExtraStudy& r, QString& err) {
+            return dmKrv3->ExtraStudyIU(r, IsNew, err);
+        }))
+        return;
+    if (IsNew) {
+        AddWrittenNode(direction, item, qw::CheckType::CheckBox);
+        return;
+    }
+    focused->setRecord(item);
+    vst->invalidateNode(focused);
+}
+
+void TfrKrv3ExtraStudy::DeleteFocused()
+{
+    qw::TreeNode* node = vst->focusedNode();
+    if (!node)
+        return;
+    const T3ExtraStudy r = rec(node);
+    if (r.Kind != NodeKind::ExtraStudyType && r.Kind != NodeKind::ExtraStudy)
+        return;
+    if (r.UseCount > 0) {
+        qw::Messages::warning(QStringLiteral("Невозможно удалить") + kindWord(r.Kind) + QLatin1Char('\r') +
+                                  QLatin1Char('"') + r.Name + QStringLiteral("\", ") + QLatin1Char('\r') +
+                                  QStringLiteral("так как используется в учебном плане."),
+                              QStringLiteral("Сообщение"));
+        return;
+    }
+    if (!qw::Messages::askYesNo(QStringLiteral("Вы действительно хотите удалить") + kindWord(r.Kind) +
+                                    QLatin1Char('\r') + QLatin1Char('"') + r.Name + QStringLiteral("\"?") +
+                                    QLatin1Char('\r') +
+                                    QStringLiteral("Все связанные с этим элементом данные будут потеряны!"),
+                                QStringLiteral("Запрос")))
+        return;
+    QString err;
+    if (!dmKrv3->DeleteItem(r.ID, r.Kind, err)) {
+        ReportError(err);
+        return;
+    }
+    // The items after it close the gap, in the database as well as here: new items are
+    // numbered by the count, and a move exchanges numbers, so they must stay a sequence.
+    qw::TreeNode* parent = node->parent();
+    const int count = parent ? parent->childCount() : vst->rootNodeCount();
+    QList<qw::TreeNode*> following;
+    for (int i = node->index() + 1; i < count; ++i)
+        following << (parent ? parent->child(i) : vst->rootNode(i));
+    vst->deleteNode(node);
+    QString firstError;
+    for (qw::TreeNode* n : following) {
+        T3ExtraStudy closer = rec(n);
+        closer.Num -= 1;
+        if (WriteItem(closer, false, err))
+            rec(n).Num = closer.Num;
+        else if (firstError.isEmpty())
+            firstError = err;
+    }
+    if (!firstError.isEmpty())
+        ReportError(firstError);
+}
+
+void TfrKrv3ExtraStudy::MoveFocused(bool Up)
+{
+    qw::TreeNode* node = vst->focusedNode();
+    if (!node)
+        return;
+    qw::TreeNode* parent = node->parent();
+    const int i = node->index();
+    const int count = parent ? parent->childCount() : vst->rootNodeCount();
+    const int j = Up ? i - 1 : i + 1;
+    if (j < 0 || j >= count)
+        return;
+    qw::TreeNode* sibling = parent ? parent->child(j) : vst->rootNode(j);
+    using Attach = qw::VirtualTree::AttachMode;
+
+    std::swap(rec(node).Num, rec(sibling).Num);
+    vst->moveNode(node, sibling, Up ? Attach::InsertBefore : Attach::InsertAfter);
+    vst->setFocusedNode(node);
+    vst->invalidateNode(node);
+    vst->invalidateNode(sibling);
+
+    QString err;
+    T3ExtraStudy moved = rec(node);
+    if (!WriteItem(moved, false, err)) {
+        // Nothing was written: the tree goes back to what the database holds.
+        std::swap(rec(node).Num, rec(sibling).Num);
+        vst->moveNode(node, sibling, Up ? Attach::InsertAfter : Attach::InsertBefore);
+        vst->setFocusedNode(node);
+        ReportError(err);
+        return;
+    }
+    T3ExtraStudy other = rec(sibling);
+    if (!WriteItem(other, false, err)) {
+        // The moved item gets its own number back, so that two items do not share one.
+        std::swap(rec(node).Num, rec(sibling).Num);
+        T3ExtraStudy back = rec(node);
+        QString ignored;
+        WriteItem(back, false, ignored);
+        vst->moveNode(node, sibling, Up ? Attach::InsertAfter : Attach::InsertBefore);
+        vst->setFocusedNode(node);
+        ReportError(err);
+    }
+}

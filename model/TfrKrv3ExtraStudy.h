@@ -1,0 +1,34 @@
+#pragma once
+
+#include "model/PlanningItems.h"
+#include "model/TfrKrv3Tree.h"
+
+// The catalogue of extracurricular study: directions at the top, their activities below,
+// each with the number of curricula that use it. Creates, edits, deletes and reorders
+// directions and activities; serves the editing window of the main window and, in check
+// mode, the picker of activities for a curriculum (activities already in the curriculum,
+// given as linked ids, and directions get no check box).
+class TfrKrv3ExtraStudy : public TfrKrv3Tree {
+    Q_OBJECT
+
+public:
+    explicit TfrKrv3ExtraStudy(QWidget* owner = nullptr);
+
+    void SetupColumns() override;
+    void LoadFirstLevel() override;
+    void DoEditAction(TEditAction Code) override;
+
+    // Edit actions.
+    void EditExtraStudyType(bool IsNew);
+    void EditExtraStudy(bool IsNew);
+    void DeleteFocused();
+    void MoveFocused(bool Up);
+
+    QString vstGetText(qw::TreeNode* Node, int Column) const;
+    int vstGetImageIndex(qw::TreeNode* Node, int Column) const;
+    void vstInitChildren(qw::TreeNode* Node);
+
+private:
+    // Writes a direction or an activity as the kind of its record says.
+    static bool WriteItem(T3ExtraStudy& Rec, bool IsNew, QString& ErrMsg);
+};

@@ -1,0 +1,111 @@
+#include "model/TfrmKrv3MetaprogramProperties.h"
+
+#include "model/Krv3Lookup.h"
+#include "model/Krv3Widgets.h"
+#include "model/TdmKrv3.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+TfrmKrv3MetaprogramProperties::TfrmKrv3MetaprogramProperties(QWidget* owner) : TfrmKrv3Properties(owner)
+{
+    setObjectName(QStringLiteral("frmKrv3MetaprogramProperties"));
+    setWindowTitle(QStringLiteral("Образовательная система"));
+    btnOk->setText(QStringLiteral("Сохранить изменения"));
+    memName = Krv3Widgets::memo(tsMain, "memName");
+    memInfo = Krv3Widgets::memo(tsMain, "memInfo");
+    cbEduLevel = Krv3Widgets::lookupList(tsMain, "cbEduLevel");
+    cbEduStages = Krv3Widgets::lookupList(tsMain, "cbEduStages");
+    addRow(QStringLiteral("Формулировка"), memName);
+    addRow(QStringLiteral("Информация о системе"), memInfo);
+    addRow(QStringLiteral("Уровень включения"), cbEduLevel);
+    addRow(QStringLiteral("Ступень обучения"), cbEduStages);
+
+    gbAdditional = new QGroupBox(QStringLiteral("Дополнительно"), tsMain);
+    gbAdditional->setObjectName(QStringLiteral("gbAdditional"));
+    cbBaseProgram = Krv3Widgets::lookupList(gbAdditional, "cbBaseProgram");
+    chbFullCopy = new QCheckBox(QStringLiteral("Полная копия"), gbAdditional);
+    chbFullCopy->setObjectName(QStringLiteral("chbFullCopy"));
+    auto* extra = new QFormLayout(gbAdditional);
+    extra->setRowWrapPolicy(QFormLayout::WrapAllRows);
+    extra->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    auto* baseLabel = new QLabel(QStringLiteral("Система - основа"), gbAdditional);
+    baseLabel->setBuddy(cbBaseProgram);
+    extra->addRow(baseLabel, cbBaseProgram);
+    extra->addRow(chbFullCopy);
+    mainLayout()->addRow(gbAdditional);
+
+    connect(cbEduStages, &QComboBox::currentIndexChanged, this, &TfrmKrv3MetaprogramProperties::cbEduStagesChange);
+    resize(600, 520);
+}
+
+void TfrmKrv3MetaprogramProperties::InitDialog()
+{
+    gbAdditional->setVisible(IsNew);
+    qw::Transaction& tr = dmKrv3->trnMain;
+    qw::SqlCommand& cmd = dmKrv3->IBSQL1;
+    tr.startIfNeeded();
+    FillLookup(cbEduLevel, cmd, QStringLiteral("select * from KRV_GET_EDULEVELS"));
+    FillLookup(cbEduStages, cmd, QStringLiteral("select * from KRV_GET_EDUSTAGES"));
+    tr.commit();
+    if (cbEduLevel->count() > 0)
+        cbEduLevel->setCurrentIndex(0);
+    if (cbEduStages->count() > 0) {
+        // The base list is filled once below, not once more for this selection.
+        const QSignalBlocker quiet(cbEduStages);
+        cbEduStages->setCurrentIndex(0);
+    }
+    if (IsNew)
+        FillBasePrograms();
+    else
+        TdmKrv3::ClearComboObjects(cbBaseProgram);
+    chbFullCopy->setChecked(false);
+    memName->clear();
+    memInfo->clear();
+}
+
+void TfrmKrv3MetaprogramProperties::cbEduStagesChange()
+{
+    if (IsNew)
+        FillBasePrograms();
+}
+
+void TfrmKrv3MetaprogramProperties::FillBasePrograms()
+{
+    qw::Transaction& tr = dmKrv3->trnMain;
+    tr.startIfNeeded();
+    FillLookup(cbBaseProgram, dmKrv3->IBSQL1,
+               QStringLiteral("select * from KRV3_GETMETAPROGRAMS where edustageid = ?edustageid order by id"),
+               QStringLiteral("edustageid"), TdmKrv3::GetSelectedID(cbEduStages));
+    tr.commit();
+    // Names of systems are long: the whole name shows as the item's tool tip.
+    for (int i = 0; i < cbBaseProgram->count(); ++i)
+        cbBaseProgram->setItemData(i, cbBaseProgram->itemText(i), Qt::ToolTipRole);
+    if (cbBaseProgram->count() > 0)
+        cbBaseProgram->setCurrentIndex(0);
+}
+
+void TfrmKrv3MetaprogramProperties::SetData(const T3MetaProgramItem& Rec)
+{
+    memName->setPlainText(Rec.Name);
+    memInfo->setPlainText(Rec.Info);
+    TdmKrv3::SelectComboID(cbEduLevel, Rec.EduLevelID);
+    TdmKrv3::SelectComboID(cbEduStages, Rec.EduStageID);
+}
+
+void TfrmKrv3MetaprogramProperties::GetData(T3MetaProgramItem& Rec) const
+{
+    Rec.Name = memName->toPlainText();
+    Rec.Info = memInfo->toPlainText();
+    Rec.EduLevelID = TdmKrv3::GetSelectedID(cbEduLevel);
+    Rec.EduLevelName = cbEduLevel->currentText();
+    Rec.EduStageID = TdmKrv3::GetSelectedID(cbEduStages);
+    Rec.EduStageName = cbEduStages->currentText();
+    Rec.BaseID = TdmKrv3::GetSelectedID(cbBaseProgram);
+}
