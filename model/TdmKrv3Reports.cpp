@@ -89,9 +89,7 @@ qw::ReportTemplate TdmKrv3Reports::BuildRepDE()
     t.name = QStringLiteral("frxReport1");
     qw::ReportPage page;
     page.name = QStringLiteral("Page1");
-    page.width = 210;
-    page.height = 297;
-    page.marginLeft = page.marginTop = page.marginRight = page.marginBottom = 10;
+    // A4 with margins of 10 mm, as a page is made.
     page.font.family = QStringLiteral("Arial");
     page.font.size = 11;
 

@@ -36,9 +36,7 @@ qw::ReportTemplate TdmTszReports::BuildRepPreview()
     t.name = QStringLiteral("RepPreview");
     qw::ReportPage page;
     page.name = QStringLiteral("Page1");
-    page.width = 210;
-    page.height = 297;
-    page.marginLeft = page.marginTop = page.marginRight = page.marginBottom = 10;
+    // A4 with margins of 10 mm, as a page is made.
 
     qw::ReportBand band;
     band.type = qw::BandType::MasterData;
