@@ -12,6 +12,7 @@
 #include "model/TfrmKrv3ExtraStudyTypeProp.h"
 #include "model/TfrmKrv3Main.h"
 #include "platform/ui/Messages.h"
+#include "tests/model/Krv3FrameFixture.h"
 #include "tests/model/Krv3TestDb.h"
 #include "tests/model/Krv3TreeWalk.h"
 #include "tests/support/AnswerDialog.h"
@@ -145,13 +146,9 @@ private:
 
 } // namespace
 
-class TestKrv3ExtraStudy : public QObject {
+class TestKrv3ExtraStudy : public QObject, private Krv3FrameFixture<TfrKrv3ExtraStudy> {
     Q_OBJECT
 
-    std::unique_ptr<qw::test::TestDb> m_file;
-    std::unique_ptr<TfrKrv3ExtraStudy> m_frame;
-    QList<qw::Prompt> m_prompts;
-    int m_answer = QMessageBox::Yes;
 
     TfrKrv3ExtraStudy* tree() { return m_frame.get(); }
 
@@ -168,22 +165,10 @@ class TestKrv3ExtraStudy : public QObject {
 private slots:
     void init()
     {
-        m_answer = QMessageBox::Yes;
-        qw::test::recordPrompts(m_prompts, &m_answer);
-        CreateKrv3Forms();
-        m_file = krv3test::connectDemoModel();
-        QVERIFY2(m_file->ok(), qPrintable(m_file->error()));
-        m_frame = std::make_unique<TfrKrv3ExtraStudy>();
-        m_frame->Initialize();
+        QVERIFY(openFixture());
     }
 
-    void cleanup()
-    {
-        m_frame.reset();
-        delete frmKrv3Main;
-        m_file.reset();
-        qw::Messages::setPromptHandler({});
-    }
+    void cleanup() { closeFixture(); }
 
     // ---- loading and display ----------------------------------------------------------------
 

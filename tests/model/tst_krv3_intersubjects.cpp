@@ -9,6 +9,7 @@
 #include "model/TfrmKrv3Main.h"
 #include "platform/db/SqlCommand.h"
 #include "platform/db/Transaction.h"
+#include "tests/model/Krv3FrameFixture.h"
 #include "tests/model/Krv3TestDb.h"
 #include "tests/model/Krv3TreeWalk.h"
 #include "tests/support/AnswerDialog.h"
@@ -65,13 +66,9 @@ QStringList comboTexts(const QComboBox* c)
 
 } // namespace
 
-class TestKrv3InterSubjects : public QObject {
+class TestKrv3InterSubjects : public QObject, private Krv3FrameFixture<TfrKrv3InterSubjects> {
     Q_OBJECT
 
-    std::unique_ptr<qw::test::TestDb> m_file;
-    std::unique_ptr<TfrKrv3InterSubjects> m_frame;
-    QList<qw::Prompt> m_prompts;
-    int m_answer = QMessageBox::Yes;
 
     TfrKrv3InterSubjects* frame() { return m_frame.get(); }
 
@@ -80,24 +77,12 @@ class TestKrv3InterSubjects : public QObject {
 private slots:
     void init()
     {
-        m_answer = QMessageBox::Yes;
-        qw::test::recordPrompts(m_prompts, &m_answer);
-        CreateKrv3Forms();
-        m_file = krv3test::connectDemoModel();
-        QVERIFY2(m_file->ok(), qPrintable(m_file->error()));
-        m_frame = std::make_unique<TfrKrv3InterSubjects>();
-        m_frame->Initialize();
+        QVERIFY(openFixture());
         m_frame->SetEduStageID(1);
         m_frame->SetMetaprogramID(1);
     }
 
-    void cleanup()
-    {
-        m_frame.reset();
-        delete frmKrv3Main;
-        m_file.reset();
-        qw::Messages::setPromptHandler({});
-    }
+    void cleanup() { closeFixture(); }
 
     // ---- loading and display ------------------------------------------------------------
 

@@ -11,6 +11,7 @@
 #include "model/TfrmKrv3Main.h"
 #include "model/TfrmKrv3VeaProperties.h"
 #include "platform/ui/Messages.h"
+#include "tests/model/Krv3FrameFixture.h"
 #include "tests/model/Krv3TestDb.h"
 #include "tests/model/Krv3TreeWalk.h"
 #include "tests/support/AnswerDialog.h"
@@ -78,13 +79,9 @@ auto closeOnExit(QDialog* d)
 
 } // namespace
 
-class TestKrv3Veas : public QObject {
+class TestKrv3Veas : public QObject, private Krv3FrameFixture<TfrKrv3VEACoreTree> {
     Q_OBJECT
 
-    std::unique_ptr<qw::test::TestDb> m_file;
-    std::unique_ptr<TfrKrv3VEACoreTree> m_frame;
-    QList<qw::Prompt> m_prompts;
-    int m_answer = QMessageBox::Yes;
 
     TfrKrv3VEACoreTree* tree() { return m_frame.get(); }
 
@@ -100,23 +97,11 @@ class TestKrv3Veas : public QObject {
 private slots:
     void init()
     {
-        m_answer = QMessageBox::Yes;
-        qw::test::recordPrompts(m_prompts, &m_answer);
-        CreateKrv3Forms();
-        m_file = krv3test::connectDemoModel();
-        QVERIFY2(m_file->ok(), qPrintable(m_file->error()));
-        m_frame = std::make_unique<TfrKrv3VEACoreTree>();
-        m_frame->Initialize();
+        QVERIFY(openFixture());
         m_frame->SetMetaprogramID(1);
     }
 
-    void cleanup()
-    {
-        m_frame.reset();
-        delete frmKrv3Main;
-        m_file.reset();
-        qw::Messages::setPromptHandler({});
-    }
+    void cleanup() { closeFixture(); }
 
     // ---- loading and display ----------------------------------------------------------------
 

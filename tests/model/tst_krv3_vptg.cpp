@@ -14,6 +14,7 @@
 #include "model/TfrmKrv3VPTGFolderProperties.h"
 #include "model/TfrmKrv3Main.h"
 #include "platform/ui/Messages.h"
+#include "tests/model/Krv3FrameFixture.h"
 #include "tests/model/Krv3TestDb.h"
 #include "tests/model/Krv3TreeWalk.h"
 #include "tests/support/RecordPrompts.h"
@@ -71,13 +72,9 @@ QString shape(TfrKrv3VeaPlanTG* f, qw::TreeNode* n = nullptr)
 
 } // namespace
 
-class TestKrv3Vptg : public QObject {
+class TestKrv3Vptg : public QObject, private Krv3FrameFixture<TfrKrv3VeaPlanTG> {
     Q_OBJECT
 
-    std::unique_ptr<qw::test::TestDb> m_file;
-    std::unique_ptr<TfrKrv3VeaPlanTG> m_frame;
-    QList<qw::Prompt> m_prompts;
-    int m_answer = QMessageBox::Yes;
 
     TfrKrv3VeaPlanTG* maths() { return m_frame.get(); }
 
@@ -92,25 +89,13 @@ class TestKrv3Vptg : public QObject {
 private slots:
     void init()
     {
-        m_answer = QMessageBox::Yes;
-        qw::test::recordPrompts(m_prompts, &m_answer);
-        CreateKrv3Forms();
-        m_file = krv3test::connectDemoModel();
-        QVERIFY2(m_file->ok(), qPrintable(m_file->error()));
-        m_frame = std::make_unique<TfrKrv3VeaPlanTG>();
-        m_frame->Initialize();
+        QVERIFY(openFixture());
         m_frame->SetVptgSetID(5004);
         m_frame->SetSubjectID(1004);
         m_frame->MetaprogramID = 1;
     }
 
-    void cleanup()
-    {
-        m_frame.reset();
-        delete frmKrv3Main;
-        m_file.reset();
-        qw::Messages::setPromptHandler({});
-    }
+    void cleanup() { closeFixture(); }
 
     // ---- loading and display ----------------------------------------------------------------
 

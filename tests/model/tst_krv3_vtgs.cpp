@@ -12,6 +12,7 @@
 #include "model/TfrmKrv3Main.h"
 #include "model/TfrmKrv3VTGProperties.h"
 #include "platform/ui/Messages.h"
+#include "tests/model/Krv3FrameFixture.h"
 #include "tests/model/Krv3TestDb.h"
 #include "tests/model/Krv3TreeWalk.h"
 #include "tests/support/AnswerDialog.h"
@@ -96,13 +97,9 @@ QList<int> operator+(QList<int> steps, int step)
 
 } // namespace
 
-class TestKrv3Vtgs : public QObject {
+class TestKrv3Vtgs : public QObject, private Krv3FrameFixture<TfrKrv3VEATargets> {
     Q_OBJECT
 
-    std::unique_ptr<qw::test::TestDb> m_file;
-    std::unique_ptr<TfrKrv3VEATargets> m_frame;
-    QList<qw::Prompt> m_prompts;
-    int m_answer = QMessageBox::Yes;
 
     // The frame as the editing window hosts it: stage 1, system 1.
     TfrKrv3VEATargets* tree() { return m_frame.get(); }
@@ -119,24 +116,12 @@ class TestKrv3Vtgs : public QObject {
 private slots:
     void init()
     {
-        m_answer = QMessageBox::Yes;
-        qw::test::recordPrompts(m_prompts, &m_answer);
-        CreateKrv3Forms();
-        m_file = krv3test::connectDemoModel();
-        QVERIFY2(m_file->ok(), qPrintable(m_file->error()));
-        m_frame = std::make_unique<TfrKrv3VEATargets>();
-        m_frame->Initialize();
+        QVERIFY(openFixture());
         m_frame->SetEduStageID(1);
         m_frame->MetaprogramID = 1;
     }
 
-    void cleanup()
-    {
-        m_frame.reset();
-        delete frmKrv3Main;
-        m_file.reset();
-        qw::Messages::setPromptHandler({});
-    }
+    void cleanup() { closeFixture(); }
 
     // ---- loading and display ----------------------------------------------------------------
 
