@@ -52,4 +52,23 @@ QStringList describeChildren(TfrKrv3Tree* f, qw::TreeNode* n, const QStringList&
     return out;
 }
 
+// The IDs of a node's children, read first.
+template <typename Rec>
+QList<int> childIds(TfrKrv3Tree* f, qw::TreeNode* n)
+{
+    f->vst->loadChildren(n);
+    QList<int> ids;
+    for (int i = 0; i < n->childCount(); ++i)
+        ids << n->child(i)->record<Rec>().ID;
+    return ids;
+}
+
+// Every node of a tree with its children read (a picker read through).
+inline QList<qw::TreeNode*> allNodes(qw::VirtualTree* vst)
+{
+    for (qw::TreeNode* n = vst->firstNode(); n; n = vst->nextNode(n))
+        vst->loadChildren(n);
+    return vst->nodes();
+}
+
 } // namespace krv3test

@@ -112,15 +112,6 @@ void refuse(const char* table, const char* event, int id)
              .arg(id));
 }
 
-// Rejects a dialog that a failed check left open, so that the test goes on to report it.
-auto closeOnExit(QDialog* d)
-{
-    return qScopeGuard([d] {
-        if (d->isVisible())
-            d->reject();
-    });
-}
-
 // Answers every showing of a modal dialog of type T, one answer per showing in order, for
 // as long as it lives; shown() tells how many were answered.
 template <typename T>
@@ -277,7 +268,7 @@ private slots:
         // A new activity made in the picker can be picked at once.
         picker.vst->setFocusedNode(direction);
         qw::test::whenModalShown<TfrmKrv3ExtraStudyProp>([](TfrmKrv3ExtraStudyProp* d) {
-            const auto guard = closeOnExit(d);
+            const auto guard = qw::test::closeOnExit(d);
             d->memName->setPlainText(QStringLiteral("Краеведческий музей"));
             d->btnOk->click();
         });
@@ -289,7 +280,7 @@ private slots:
         // Outside the picker nothing has a check box.
         focus({2});
         qw::test::whenModalShown<TfrmKrv3ExtraStudyProp>([](TfrmKrv3ExtraStudyProp* d) {
-            const auto guard = closeOnExit(d);
+            const auto guard = qw::test::closeOnExit(d);
             d->memName->setPlainText(QStringLiteral("Экскурсии"));
             d->btnOk->click();
         });
@@ -367,7 +358,7 @@ private slots:
         bool seen = false;
         qw::test::whenModalShown<TfrmKrv3ExtraStudyTypeProp>(
             [](TfrmKrv3ExtraStudyTypeProp* d) {
-                const auto guard = closeOnExit(d);
+                const auto guard = qw::test::closeOnExit(d);
                 QVERIFY(d->memName->toPlainText().isEmpty());
                 QVERIFY(d->memUsedList->toPlainText().isEmpty());
                 QCOMPARE(d->focusWidget(), d->memName);
@@ -391,7 +382,7 @@ private slots:
 
         // Activities go into it from the first.
         qw::test::whenModalShown<TfrmKrv3ExtraStudyProp>([](TfrmKrv3ExtraStudyProp* d) {
-            const auto guard = closeOnExit(d);
+            const auto guard = qw::test::closeOnExit(d);
             d->memName->setPlainText(QStringLiteral("Школьный проект"));
             d->btnOk->click();
         });
@@ -430,7 +421,7 @@ private slots:
         bool seen = false;
         qw::test::whenModalShown<TfrmKrv3ExtraStudyProp>(
             [](TfrmKrv3ExtraStudyProp* d) {
-                const auto guard = closeOnExit(d);
+                const auto guard = qw::test::closeOnExit(d);
                 QVERIFY(d->memName->toPlainText().isEmpty());
                 QVERIFY(d->memUsedList->toPlainText().isEmpty());
                 d->memName->setPlainText(QStringLiteral("Кружок «Умелые руки»"));
@@ -475,7 +466,7 @@ private slots:
         const QStringList before = describe(tree(), nullptr) + describe(tree(), path({1}));
         bool seen = false;
         const auto answer = [](QDialog* d) {
-            const auto guard = closeOnExit(d);
+            const auto guard = qw::test::closeOnExit(d);
             d->findChild<QPlainTextEdit*>(QStringLiteral("memName"))->setPlainText(QStringLiteral("не сохранится"));
             d->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
         };
@@ -516,7 +507,7 @@ private slots:
         const QString oldName = rec(node).Name;
         bool seen = false;
         const auto answer = [oldName](QDialog* d) {
-            const auto guard = closeOnExit(d);
+            const auto guard = qw::test::closeOnExit(d);
             auto* memName = d->findChild<QPlainTextEdit*>(QStringLiteral("memName"));
             QCOMPARE(memName->toPlainText(), oldName);
             QCOMPARE(d->findChild<QPlainTextEdit*>(QStringLiteral("memUsedList"))->toPlainText(),
@@ -729,12 +720,12 @@ private slots:
         const bool directionDialog = code == 29 || (code == 0 && focusPath.size() == 1);
 
         const auto first = [&](QDialog* d) {
-            const auto guard = closeOnExit(d);
+            const auto guard = qw::test::closeOnExit(d);
             d->findChild<QPlainTextEdit*>(QStringLiteral("memName"))->setPlainText(tooLong);
             d->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
         };
         const auto second = [&](QDialog* d) {
-            const auto guard = closeOnExit(d);
+            const auto guard = qw::test::closeOnExit(d);
             auto* memName = d->findChild<QPlainTextEdit*>(QStringLiteral("memName"));
             QCOMPARE(memName->toPlainText(), tooLong);  // what was entered is still there
             QCOMPARE(m_prompts.size(), 1);
@@ -870,7 +861,7 @@ private slots:
         bool dialogFromToolBar = false;
         qw::test::whenModalShown<TfrmKrv3EditorContainer>(
             [&](TfrmKrv3EditorContainer* ed) {
-                const auto guard = closeOnExit(ed);
+                const auto guard = qw::test::closeOnExit(ed);
                 QCOMPARE(ed->windowTitle(), QStringLiteral("Внеурочная деятельность"));
                 auto* f = qobject_cast<TfrKrv3ExtraStudy*>(ed->Frame);
                 QVERIFY(f);

@@ -39,15 +39,6 @@ namespace {
 
 const T3MetaProgramItem& rec(qw::TreeNode* n) { return n->record<T3MetaProgramItem>(); }
 
-// Rejects a dialog that a failed check left open, so that the test goes on to report it.
-auto closeOnExit(QDialog* d)
-{
-    return qScopeGuard([d] {
-        if (d->isVisible())
-            d->reject();
-    });
-}
-
 QList<int> comboIds(const QComboBox* c)
 {
     QList<int> ids;
@@ -162,7 +153,7 @@ class TestKrv3Metaprograms : public QObject {
         bool seen = false;
         qw::test::whenModalShown<TfrmKrv3MetaprogramProperties>(
             [answer](TfrmKrv3MetaprogramProperties* d) {
-                const auto guard = closeOnExit(d);
+                const auto guard = qw::test::closeOnExit(d);
                 answer(d);
             },
             &seen);
@@ -594,7 +585,7 @@ private slots:
                        qw::test::answerWhenShown(
                            d,
                            [&, d] {
-                               const auto guard = closeOnExit(d);
+                               const auto guard = qw::test::closeOnExit(d);
                                QCOMPARE(d->memName->toPlainText(), name);
                                QCOMPARE(d->memInfo->toPlainText(), QStringLiteral("Сведения"));
                                QCOMPARE(TdmKrv3::GetSelectedID(d->cbEduLevel), 2);
@@ -668,7 +659,7 @@ private slots:
         bool seen = false;
         qw::test::whenModalShown<TfrmKrv3Metaprograms>(
             [&](TfrmKrv3Metaprograms* l) {
-                const auto guard = closeOnExit(l);
+                const auto guard = qw::test::closeOnExit(l);
                 QCOMPARE(l, list());
                 QCOMPARE(l->windowTitle(), QStringLiteral("Образовательные системы"));
                 QCOMPARE(tree()->text(systemNode(1)->child(0), 0), QStringLiteral("Прочитано заново"));

@@ -51,31 +51,12 @@ QStringList describeChildren(TfrKrv3VEACoreTree* f, qw::TreeNode* n, const QStri
     return krv3test::describeChildren<T3VeaItem>(f, n, expected);
 }
 
-QList<int> childIds(TfrKrv3VEACoreTree* f, qw::TreeNode* n)
+QList<int> childIds(TfrKrv3Tree* f, qw::TreeNode* n)
 {
-    f->vst->loadChildren(n);
-    QList<int> ids;
-    for (int i = 0; i < n->childCount(); ++i)
-        ids << rec(n->child(i)).ID;
-    return ids;
+    return krv3test::childIds<T3VeaItem>(f, n);
 }
 
-// Every node of a picker with its children read.
-QList<qw::TreeNode*> allNodes(qw::VirtualTree* vst)
-{
-    for (qw::TreeNode* n = vst->firstNode(); n; n = vst->nextNode(n))
-        vst->loadChildren(n);
-    return vst->nodes();
-}
-
-// Rejects a dialog that a failed check left open, so that the test goes on to report it.
-auto closeOnExit(QDialog* d)
-{
-    return qScopeGuard([d] {
-        if (d->isVisible())
-            d->reject();
-    });
-}
+using krv3test::allNodes;
 
 } // namespace
 
@@ -290,7 +271,7 @@ private slots:
         bool seen = false;
         qw::test::whenModalShown<TfrmKrv3VeaProperties>(
             [](TfrmKrv3VeaProperties* d) {
-                const auto guard = closeOnExit(d);
+                const auto guard = qw::test::closeOnExit(d);
                 QCOMPARE(d->seNum->value(), 4);  // the type's next free number
                 QCOMPARE(d->edLocation->text(), QStringLiteral("Регулятивные универсальные учебные действия\\"));
                 QVERIFY(d->memName->toPlainText().isEmpty());
@@ -319,7 +300,7 @@ private slots:
     {
         focus({2});
         qw::test::whenModalShown<TfrmKrv3VeaProperties>([](TfrmKrv3VeaProperties* d) {
-            const auto guard = closeOnExit(d);
+            const auto guard = qw::test::closeOnExit(d);
             d->memName->setPlainText(QStringLiteral("не сохранится"));
             d->btnCancel->click();
         });
@@ -336,7 +317,7 @@ private slots:
         bool seen = false;
         qw::test::whenModalShown<TfrmKrv3VeaProperties>(
             [](TfrmKrv3VeaProperties* d) {
-                const auto guard = closeOnExit(d);
+                const auto guard = qw::test::closeOnExit(d);
                 QCOMPARE(d->edLocation->text(), QStringLiteral("Личностные универсальные учебные действия\\"));
                 QCOMPARE(d->seNum->value(), 2);
                 QCOMPARE(d->memName->toPlainText(), QStringLiteral("Смыслообразование: учебно-познавательная мотивация"));
@@ -478,7 +459,7 @@ private slots:
         bool seen = false;
         qw::test::whenModalShown<TfrmKrv3BrowseContainer>(
             [linked](TfrmKrv3BrowseContainer* d) {
-                const auto guard = closeOnExit(d);
+                const auto guard = qw::test::closeOnExit(d);
                 QCOMPARE(d->windowTitle(), QStringLiteral("Обзор результатов освоения образовательной программы"));
                 auto* picker = qobject_cast<TfrKrv3CoreResTree*>(d->Frame);
                 QVERIFY(picker && picker->checkMode());
@@ -527,7 +508,7 @@ private slots:
         bool seen = false;
         qw::test::whenModalShown<TfrmKrv3VeaProperties>(
             [](TfrmKrv3VeaProperties* d) {
-                const auto guard = closeOnExit(d);
+                const auto guard = qw::test::closeOnExit(d);
                 d->memName->setPlainText(QString(2100, QChar(0x044F)));  // longer than a name may be
                 d->btnOk->click();
             },
@@ -556,7 +537,7 @@ private slots:
         bool seen = false;
         qw::test::whenModalShown<TfrmKrv3BrowseContainer>(
             [](TfrmKrv3BrowseContainer* d) {
-                const auto guard = closeOnExit(d);
+                const auto guard = qw::test::closeOnExit(d);
                 for (qw::TreeNode* n : allNodes(d->Frame->vst)) {
                     const T3StudyResItem* r = n->recordIf<T3StudyResItem>();
                     if (r && r->Kind == NodeKind::StudyRes && (r->ID == 6010 || r->ID == 6009) &&
@@ -611,7 +592,7 @@ private slots:
         bool seen = false;
         qw::test::whenModalShown<TfrmKrv3EditorContainer>(
             [](TfrmKrv3EditorContainer* ed) {
-                const auto guard = closeOnExit(ed);
+                const auto guard = qw::test::closeOnExit(ed);
                 auto* f = qobject_cast<TfrKrv3VEACoreTree*>(ed->Frame);
                 QVERIFY(f);
                 QCOMPARE(f->metaprogramID(), 1);

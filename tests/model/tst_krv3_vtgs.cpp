@@ -53,11 +53,7 @@ QStringList describeChildren(TfrKrv3VEATargets* f, qw::TreeNode* n, const QStrin
 
 QList<int> childIds(TfrKrv3Tree* f, qw::TreeNode* n)
 {
-    f->vst->loadChildren(n);
-    QList<int> ids;
-    for (int i = 0; i < n->childCount(); ++i)
-        ids << rec(n->child(i)).ID;
-    return ids;
+    return krv3test::childIds<T3VEATargetItem>(f, n);
 }
 
 // Where a target stands in the database: "type/group/stage/tag" (group -1 for none).
@@ -69,15 +65,6 @@ QString placeOf(int id)
                                             .arg(QLatin1String(column))
                                             .arg(id)));
     return parts.join(QLatin1Char('/'));
-}
-
-// Rejects a dialog that a failed check left open, so that the test goes on to report it.
-auto closeOnExit(QDialog* d)
-{
-    return qScopeGuard([d] {
-        if (d->isVisible())
-            d->reject();
-    });
 }
 
 // Paths through the demo targets: type 1, group 4501, target 4506 with its link to 4521
@@ -395,7 +382,7 @@ private slots:
         bool seen = false;
         qw::test::whenModalShown<TfrmKrv3VTGProperties>(
             [location, num](TfrmKrv3VTGProperties* d) {
-                const auto guard = closeOnExit(d);
+                const auto guard = qw::test::closeOnExit(d);
                 QCOMPARE(d->edLocation->text(), location);
                 QCOMPARE(d->seNum->value(), num);
                 QVERIFY(d->memName->toPlainText().isEmpty());
@@ -435,7 +422,7 @@ private slots:
     {
         focus({1, 4502});
         qw::test::whenModalShown<TfrmKrv3VTGProperties>([](TfrmKrv3VTGProperties* d) {
-            const auto guard = closeOnExit(d);
+            const auto guard = qw::test::closeOnExit(d);
             d->memName->setPlainText(QStringLiteral("не сохранится"));
             d->btnCancel->click();
         });
@@ -476,7 +463,7 @@ private slots:
         bool seen = false;
         qw::test::whenModalShown<TfrmKrv3VTGProperties>(
             [location, oldName, oldNum](TfrmKrv3VTGProperties* d) {
-                const auto guard = closeOnExit(d);
+                const auto guard = qw::test::closeOnExit(d);
                 QCOMPARE(d->edLocation->text(), location);
                 QCOMPARE(d->seNum->value(), oldNum);
                 QCOMPARE(d->memName->toPlainText(), oldName);
@@ -662,7 +649,7 @@ private slots:
         bool seen = false;
         qw::test::whenModalShown<TfrmKrv3BrowseContainer>(
             [linked, pick](TfrmKrv3BrowseContainer* d) {
-                const auto guard = closeOnExit(d);
+                const auto guard = qw::test::closeOnExit(d);
                 QCOMPARE(d->windowTitle(), QStringLiteral("Обзор УУД"));
                 auto* picker = qobject_cast<TfrKrv3VEACoreTree*>(d->Frame);
                 QVERIFY(picker && picker->checkMode());
@@ -742,7 +729,7 @@ private slots:
         bool seen = false;
         qw::test::whenModalShown<TfrmKrv3VTGProperties>(
             [](TfrmKrv3VTGProperties* d) {
-                const auto guard = closeOnExit(d);
+                const auto guard = qw::test::closeOnExit(d);
                 d->memName->setPlainText(QString(2100, QChar(0x044F)));  // longer than a wording may be
                 d->btnOk->click();
             },
@@ -770,7 +757,7 @@ private slots:
         bool seen = false;
         qw::test::whenModalShown<TfrmKrv3BrowseContainer>(
             [](TfrmKrv3BrowseContainer* d) {
-                const auto guard = closeOnExit(d);
+                const auto guard = qw::test::closeOnExit(d);
                 for (const int id : {4011, 4013})
                     d->Frame->vst->setCheckState(krv3test::walk<T3VeaItem>(d->Frame, {4, id}, false), Qt::Checked);
                 exec(QStringLiteral("delete from KRV3_VEA where id = 4013"));
@@ -833,7 +820,7 @@ private slots:
         bool seen = false;
         qw::test::whenModalShown<TfrmKrv3EditorContainer>(
             [](TfrmKrv3EditorContainer* ed) {
-                const auto guard = closeOnExit(ed);
+                const auto guard = qw::test::closeOnExit(ed);
                 auto* f = qobject_cast<TfrKrv3VEATargets*>(ed->Frame);
                 QVERIFY(f);
                 QCOMPARE(f->eduStageID(), 1);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -51,6 +52,16 @@ void whenModalShown(F answer, bool* shown = nullptr)
             other->reject();
         if (!shown)
             QTest::qFail("the expected dialog did not show", __FILE__, __LINE__);
+    });
+}
+
+// Rejects, when the guard goes, a dialog that a failed check left open, so that the test
+// goes on to report the failure instead of waiting on the dialog.
+inline auto closeOnExit(QDialog* d)
+{
+    return qScopeGuard([d] {
+        if (d->isVisible())
+            d->reject();
     });
 }
 
