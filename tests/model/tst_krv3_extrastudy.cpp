@@ -137,21 +137,11 @@ private:
 
 } // namespace
 
-class TestKrv3ExtraStudy : public QObject, private Krv3FrameFixture<TfrKrv3ExtraStudy> {
+class TestKrv3ExtraStudy : public QObject, private Krv3FrameFixture<TfrKrv3ExtraStudy, T3ExtraStudy> {
     Q_OBJECT
-
-
-    TfrKrv3ExtraStudy* tree() { return m_frame.get(); }
 
     // A positive step is a node's ID; the top level holds directions, the next activities.
     qw::TreeNode* path(const QList<int>& steps) { return krv3test::walk<T3ExtraStudy>(tree(), steps, false); }
-
-    void focus(const QList<int>& steps)
-    {
-        qw::TreeNode* n = path(steps);
-        QVERIFY(n);
-        tree()->vst->setFocusedNode(n);
-    }
 
 private slots:
     void init()

@@ -66,9 +66,8 @@ QStringList comboTexts(const QComboBox* c)
 
 } // namespace
 
-class TestKrv3InterSubjects : public QObject, private Krv3FrameFixture<TfrKrv3InterSubjects> {
+class TestKrv3InterSubjects : public QObject, private Krv3FrameFixture<TfrKrv3InterSubjects, T3SubjectItem> {
     Q_OBJECT
-
 
     TfrKrv3InterSubjects* frame() { return m_frame.get(); }
 

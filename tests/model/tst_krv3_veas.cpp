@@ -60,20 +60,8 @@ using krv3test::allNodes;
 
 } // namespace
 
-class TestKrv3Veas : public QObject, private Krv3FrameFixture<TfrKrv3VEACoreTree> {
+class TestKrv3Veas : public QObject, private Krv3FrameFixture<TfrKrv3VEACoreTree, T3VeaItem> {
     Q_OBJECT
-
-
-    TfrKrv3VEACoreTree* tree() { return m_frame.get(); }
-
-    void focus(const QList<int>& steps)
-    {
-        qw::TreeNode* n = path(tree(), steps);
-        QVERIFY(n);
-        tree()->vst->setFocusedNode(n);
-    }
-
-    void verifyOneError(const QString& part = QString()) { qw::test::verifyOneError(m_prompts, part); }
 
 private slots:
     void init()

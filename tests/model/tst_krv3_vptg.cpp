@@ -72,19 +72,12 @@ QString shape(TfrKrv3VeaPlanTG* f, qw::TreeNode* n = nullptr)
 
 } // namespace
 
-class TestKrv3Vptg : public QObject, private Krv3FrameFixture<TfrKrv3VeaPlanTG> {
+class TestKrv3Vptg : public QObject, private Krv3FrameFixture<TfrKrv3VeaPlanTG, T3VEAPlanTGItem> {
     Q_OBJECT
-
 
     TfrKrv3VeaPlanTG* maths() { return m_frame.get(); }
 
     // The frame as the editing window hosts it: mathematics, system 1.
-    void focus(const QList<int>& steps)
-    {
-        qw::TreeNode* n = path(maths(), steps);
-        QVERIFY(n);
-        maths()->vst->setFocusedNode(n);
-    }
 
 private slots:
     void init()

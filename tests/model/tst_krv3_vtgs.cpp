@@ -84,21 +84,8 @@ QList<int> operator+(QList<int> steps, int step)
 
 } // namespace
 
-class TestKrv3Vtgs : public QObject, private Krv3FrameFixture<TfrKrv3VEATargets> {
+class TestKrv3Vtgs : public QObject, private Krv3FrameFixture<TfrKrv3VEATargets, T3VEATargetItem> {
     Q_OBJECT
-
-
-    // The frame as the editing window hosts it: stage 1, system 1.
-    TfrKrv3VEATargets* tree() { return m_frame.get(); }
-
-    void focus(const QList<int>& steps)
-    {
-        qw::TreeNode* n = path(tree(), steps);
-        QVERIFY(n);
-        tree()->vst->setFocusedNode(n);
-    }
-
-    void verifyOneError(const QString& part = QString()) { qw::test::verifyOneError(m_prompts, part); }
 
 private slots:
     void init()
