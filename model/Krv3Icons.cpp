@@ -214,8 +214,8 @@ qw::ImageList makeVeaCoreTreeList()
     // Links to targets and to results look as they do in the planned-results tree.
     const Entry glyphs[] = {
         {Glyph::None, 0},          {Glyph::Folder, 0xe0b040}, {Glyph::Star, 0x3a6fc4},    // 0-2: -, type, action
-        {Glyph::Link, 0x45818e},   {Glyph::Person, 0x45818e}, {Glyph::None, 0},           // 3-5: target links, target, -
-        {Glyph::None, 0},          {Glyph::Link, 0xe69138},   {Glyph::Unit, 0xe69138},    // 6-8: -, result links, result
+        {Glyph::Link, 0x45818e},   {Glyph::Person, 0x45818e}, {Glyph::Book, 0x3a6fc4},    // 3-5: target links, target, subject
+        {Glyph::Document, 0x6aa84f}, {Glyph::Link, 0xe69138}, {Glyph::Unit, 0xe69138},    // 6-8: thematic plan, result links, result
     };
     return fromTable(QSize(30, 18), glyphs);
 }

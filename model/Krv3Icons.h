@@ -16,7 +16,7 @@ enum class Glyph {
 qw::ImageList makeTreeList();
 // The pictures of the learning-actions tree, by the index the tree gives each node: types
 // of actions, actions, and the folders and items of an action's links to targets and to
-// results of mastering.
+// results of mastering; subjects and their thematic plans under an action.
 qw::ImageList makeVeaCoreTreeList();
 // The pictures of the planned-results tree, by the index the tree gives each node: groups
 // and folders, planned results by level, skills, and the folders and items of their links.

@@ -88,34 +88,43 @@ void TfrKrv3VEACoreTree::vstInitChildren(qw::TreeNode* Node)
     }
 }
 
-void TfrKrv3VEACoreTree::LoadActions(qw::TreeNode* Node)
+void LoadVeaActions(qw::VirtualTree* vst, qw::TreeNode* Node,
+                    const std::function<void(qw::TreeNode*, const T3VeaItem&)>& decorate)
 {
-    const int typeId = rec(Node).ID;
+    const int typeId = Node->record<T3VeaItem>().ID;
     Krv3ReadRows(
         QStringLiteral("select * from KRV3_GETCOREVEANEXTLEVEL(?parentid)"),
         [typeId](qw::SqlCommand& q) { q.setParam(QStringLiteral("parentid"), typeId); },
-        [this, Node, typeId](qw::SqlCommand& q) {
+        [&](qw::SqlCommand& q) {
             qw::TreeNode* node = vst->addChild(Node);
             T3VeaItem& r = node->record<T3VeaItem>();
             r.ID = intField(q, "id");
             r.Num = intField(q, "num");
             r.Name = textField(q, "name");
-            r.Kind = kindField(q);
+            r.Kind = static_cast<std::uint8_t>(intField(q, "itemtype"));
             r.VeaTypeID = typeId;
             if (r.Kind == NodeKind::Vea) {
                 r.EduStageID = intField(q, "edustageid");
                 r.EduStageName = textField(q, "edustagename");
                 r.Methods = textField(q, "methods");
             }
-            if (CheckMode) {
-                if (r.Kind == NodeKind::Vea && !IsLinkedID(r.ID))
-                    vst->setCheckType(node, qw::CheckType::CheckBox);
-                else if (r.Kind == NodeKind::VeaType)
-                    vst->setCheckType(node, qw::CheckType::TriStateCheckBox);
-            }
+            if (decorate)
+                decorate(node, r);
             if (intField(q, "childcount") > 0)
                 vst->setHasChildren(node, true);
         });
+}
+
+void TfrKrv3VEACoreTree::LoadActions(qw::TreeNode* Node)
+{
+    LoadVeaActions(vst, Node, [this](qw::TreeNode* node, const T3VeaItem& r) {
+        if (!CheckMode)
+            return;
+        if (r.Kind == NodeKind::Vea && !IsLinkedID(r.ID))
+            vst->setCheckType(node, qw::CheckType::CheckBox);
+        else if (r.Kind == NodeKind::VeaType)
+            vst->setCheckType(node, qw::CheckType::TriStateCheckBox);
+    });
 }
 
 void TfrKrv3VEACoreTree::LoadActionFolders(qw::TreeNode* Node)

@@ -2,11 +2,18 @@
 
 #include "model/TfrKrv3Tree.h"
 
+#include <functional>
+
 // Universal learning actions: the types of actions at the top, their actions, and under
 // every action the targets it is linked to (one folder per requirement group) and the
 // results of mastering it is linked to. Creates, edits and deletes actions and links
 // results to them; serves the docked actions window, its editing window and the picker
 // of actions (check mode). It is never filtered.
+// Reads the actions of the type at Node into the tree below it; decorate, when given, sees
+// each new node with its record (check boxes of a picker).
+void LoadVeaActions(qw::VirtualTree* vst, qw::TreeNode* Node,
+                    const std::function<void(qw::TreeNode*, const T3VeaItem&)>& decorate = {});
+
 class TfrKrv3VEACoreTree : public TfrKrv3Tree {
     Q_OBJECT
 

@@ -8,6 +8,8 @@
 #include "model/TfrmKrv3EditorContainer.h"
 #include "model/TfrmKrv3Metaprograms.h"
 #include "model/TfrKrv3VeaPlanTG.h"
+#include "model/TfrKrv3VeaProgram.h"
+#include "model/TfrmKrv3BrowseContainer.h"
 #include "model/Tkrv3Container.h"
 #include "model/TdmKrv3.h"
 #include "model/TdmKrv3Reports.h"
@@ -151,6 +153,7 @@ TfrmKrv3Main::TfrmKrv3Main(QWidget* parent) : QMainWindow(parent)
     connect(actRepDE, &QAction::triggered, this, &TfrmKrv3Main::actRepDEExecute);
     connect(actSubjectPrograms, &QAction::triggered, this, &TfrmKrv3Main::actSubjectProgramsExecute);
     connect(actExtraStudy, &QAction::triggered, this, &TfrmKrv3Main::actExtraStudyExecute);
+    connect(actVeaProgram, &QAction::triggered, this, &TfrmKrv3Main::actVeaProgramExecute);
     connect(mnuChooseProgram, &QMenu::triggered, this, &TfrmKrv3Main::SystemMenuItemClick);
     connect(actHelpAbout, &QAction::triggered, this, [] {
         if (frmAbout)
@@ -161,6 +164,7 @@ TfrmKrv3Main::TfrmKrv3Main(QWidget* parent) : QMainWindow(parent)
     // than doing nothing when chosen, and join this list as their windows are written.
     m_databaseActions = {actSync, actUnSync, actShowEditWindow, actSubjectPrograms, actRepDE};
     m_databaseActions << actExtraStudy;
+    m_databaseActions << actVeaProgram;
 
     FormCreate();
 }
@@ -644,6 +648,23 @@ void TfrmKrv3Main::actExtraStudyExecute()
     editor->BuildToolbar(frame->editActions());
     frame->Initialize();
     editor->exec();
+}
+
+void TfrmKrv3Main::actVeaProgramExecute()
+{
+    const QString title = QStringLiteral("Формирование УУД");
+    auto browse = std::make_unique<TfrmKrv3BrowseContainer>(this);
+    // The frame is a child of the window's panel and goes with the window.
+    auto* frame = new TfrKrv3VeaProgram(browse->pnl);
+    browse->Frame = frame;
+    browse->pnl->layout()->addWidget(frame);
+    frame->SetCaption(title);
+    frame->SetMetaprogramID(MetaprogramID);
+    frame->SetEduStageID(DefaultEduStage);
+    browse->setWindowTitle(title);
+    frame->Initialize();
+    // Only a view: how the window was closed does not matter.
+    browse->exec();
 }
 
 void TfrmKrv3Main::actSubjectProgramsExecute()

@@ -100,6 +100,8 @@ public slots:
     void actSubjectProgramsExecute();
     // The editing window of the extracurricular-study catalogue.
     void actExtraStudyExecute();
+    // The programme for forming universal learning actions of the current system.
+    void actVeaProgramExecute();
     void SystemMenuItemClick(QAction* item);
     // A subjects frame announced its current subject.
     void WMSubjectChanged(int SubjectID);

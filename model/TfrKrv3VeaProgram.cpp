@@ -1,0 +1,274 @@
+#include "model/TfrKrv3VeaProgram.h"
+
+#include "model/Krv3Reads.h"
+#include "model/TfrKrv3VEACoreTree.h"
+#include "model/TdmKrv3.h"
+#include "platform/db/SqlCommand.h"
+#include "platform/ui/TreeItemDelegate.h"
+
+#include <QPainter>
+
+namespace {
+
+// A thematic plan of a subject; only this tree shows plans among actions.
+constexpr std::uint8_t ThemePlanKind = 26;
+// The mark of a parallel in imgTree.
+constexpr int ParallelMarkImage = 23;
+
+const T3VeaItem& rec(qw::TreeNode* n)
+{
+    return n->record<T3VeaItem>();
+}
+
+// Paints a cell as the tree does, then lets the frame draw over it.
+class VeaProgramDelegate : public qw::TreeItemDelegate {
+public:
+    VeaProgramDelegate(qw::VirtualTree* tree, const TfrKrv3VeaProgram* frame)
+        : qw::TreeItemDelegate(tree), m_tree(tree), m_frame(frame)
+    {
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        qw::TreeItemDelegate::paint(painter, option, index);
+        if (qw::TreeNode* node = m_tree->treeModel()->nodeFromIndex(index))
+            m_frame->vstAfterCellPaint(painter, node, index.column(), option.rect);
+    }
+
+private:
+    qw::VirtualTree* m_tree;
+    const TfrKrv3VeaProgram* m_frame;
+};
+
+} // namespace
+
+TfrKrv3VeaProgram::TfrKrv3VeaProgram(QWidget* owner) : TfrKrv3Tree(owner)
+{
+    setObjectName(QStringLiteral("frKrv3VeaProgram"));
+    // Nothing here is edited: the frame offers no edit actions.
+    SetEditActions({});
+    vst->setOnGetText([this](qw::TreeNode* n, int c) { return vstGetText(n, c); });
+    vst->setOnGetImageIndex([this](qw::TreeNode* n, int c) { return vstGetImageIndex(n, c); });
+    vst->setOnGetHint([this](qw::TreeNode* n, int c) { return vstGetHint(n, c); });
+    vst->setOnInitChildren([this](qw::TreeNode* n) { vstInitChildren(n); });
+}
+
+void TfrKrv3VeaProgram::SetupColumns()
+{
+    if (vst->columnCount() > 0)
+        return;
+    vst->addColumn(QStringLiteral("Название/Элемент"), 300);
+    vst->addColumn(QStringLiteral("№"), 25, Qt::AlignRight | Qt::AlignVCenter);
+    // One column per parallel of the primary stage; the tag is the parallel's number.
+    const QStringList parallels{QStringLiteral("I"), QStringLiteral("II"), QStringLiteral("III"),
+                                QStringLiteral("IV")};
+    auto* delegate = new VeaProgramDelegate(vst, this);
+    for (int i = 0; i < parallels.size(); ++i) {
+        const int column = vst->addColumn(parallels[i], 50, Qt::AlignCenter, i + 1);
+        vst->setItemDelegateForColumn(column, delegate);
+    }
+    vst->setImages(dmKrv3->img3VeaCoreTree);
+}
+
+void TfrKrv3VeaProgram::LoadFirstLevel()
+{
+    vst->clear();
+    const Krv3TreeBatch batch(vst);
+    Krv3ReadRows(QStringLiteral("select * from KRV3_GETVEATYPESFIRSTLEVEL"), {}, [this](qw::SqlCommand& q) {
+        qw::TreeNode* node = vst->addChild(nullptr);
+        T3VeaItem& r = node->record<T3VeaItem>();
+        r.ID = intField(q, "id");
+        r.Num = intField(q, "num");
+        r.Name = textField(q, "name");
+        r.Kind = NodeKind::VeaType;
+        if (intField(q, "childcount") > 0)
+            vst->setHasChildren(node, true);
+    });
+}
+
+void TfrKrv3VeaProgram::vstInitChildren(qw::TreeNode* Node)
+{
+    switch (rec(Node).Kind) {
+    case NodeKind::VeaType:
+        LoadActions(Node);
+        break;
+    case NodeKind::Vea:
+        LoadActionChildren(Node);
+        break;
+    case NodeKind::VtgLinkFolder:
+        LoadTargetLinks(Node);
+        break;
+    case NodeKind::Subject:
+        LoadThemePlans(Node);
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrKrv3VeaProgram::LoadActions(qw::TreeNode* Node)
+{
+    LoadVeaActions(vst, Node);
+}
+
+void TfrKrv3VeaProgram::LoadActionChildren(qw::TreeNode* Node)
+{
+    const int veaId = rec(Node).ID;
+    // The folders carry the action's ID: their targets are read by it.
+    Krv3ReadRows(
+        QStringLiteral("select * from KRV3_GETVEAVTGLNKFOLDERS(?veaid)"),
+        [veaId](qw::SqlCommand& q) { q.setParam(QStringLiteral("veaid"), veaId); },
+        [this, Node, veaId](qw::SqlCommand& q) {
+            qw::TreeNode* node = vst->addChild(Node);
+            T3VeaItem& r = node->record<T3VeaItem>();
+            r.ID = veaId;
+            r.Num = intField(q, "reqtag");
+            r.Name = textField(q, "name");
+            r.Kind = NodeKind::VtgLinkFolder;
+            vst->setHasChildren(node, true);
+        });
+    // Every action lists the same subjects; what differs is the marks of their plans.
+    Krv3ReadRows(
+        QStringLiteral("select * from KRV3_GETVEASUBJECTLIST(?edustageid, ?metaprogramid)"),
+        [this](qw::SqlCommand& q) {
+            q.setParam(QStringLiteral("edustageid"), EduStageID);
+            q.setParam(QStringLiteral("metaprogramid"), MetaprogramID);
+        },
+        [this, Node](qw::SqlCommand& q) {
+            qw::TreeNode* node = vst->addChild(Node);
+            T3VeaItem& r = node->record<T3VeaItem>();
+            r.ID = intField(q, "id");
+            r.Num = intField(q, "num");
+            r.Name = textField(q, "name");
+            r.Kind = NodeKind::Subject;
+            r.EduLevelID = intField(q, "edulevelid");
+            r.EduLevelName = textField(q, "edulevelname");
+            r.EduStageID = EduStageID;
+            if (intField(q, "childcount") > 0)
+                vst->setHasChildren(node, true);
+        });
+}
+
+void TfrKrv3VeaProgram::LoadTargetLinks(qw::TreeNode* Node)
+{
+    const T3VeaItem folder = rec(Node);
+    Krv3ReadRows(
+        QStringLiteral("select * from KRV3_GETVEAVTGLINKS(?veaid) where reqtag = ?reqtag order by deforder"),
+        [&folder](qw::SqlCommand& q) {
+            q.setParam(QStringLiteral("veaid"), folder.ID);
+            q.setParam(QStringLiteral("reqtag"), folder.Num);
+        },
+        [this, Node](qw::SqlCommand& q) {
+            qw::TreeNode* node = vst->addChild(Node);
+            T3VeaItem& r = node->record<T3VeaItem>();
+            r.ID = intField(q, "id");
+            r.Num = intField(q, "num");
+            r.Name = textField(q, "name");
+            r.Kind = static_cast<std::uint8_t>(intField(q, "itemtype"));
+            r.EduLevelID = intField(q, "edulevelid");
+            r.EduLevelName = textField(q, "edulevelname");
+            r.VTGFullNum = textField(q, "vtgfullnum");
+        });
+}
+
+void TfrKrv3VeaProgram::LoadThemePlans(qw::TreeNode* Node)
+{
+    qw::TreeNode* action = Node->parent();
+    while (action && rec(action).Kind != NodeKind::Vea)
+        action = action->parent();
+    if (!action)
+        return;
+    const int veaId = rec(action).ID;
+    const int subjectId = rec(Node).ID;
+
+    // The counts are read per plan on the second reader while the plans are being read.
+    qw::SqlCommand& counts = dmKrv3->sqlCommon;
+    counts.close();
+    counts.setSql(QStringLiteral("select sum(ocount) as veacount, PARALLELNUM from "
+                                 "KRV3_GETVEAVSTPPARALLELCOUNT(?veaid, ?themeplanid) group by parallelnum"));
+    counts.clearParams();
+    counts.setParam(QStringLiteral("veaid"), veaId);
+    try {
+        Krv3ReadRows(
+            QStringLiteral("select * from KRV3_GETSUBJTHEMEPLANS(?subjectid)"),
+            [subjectId](qw::SqlCommand& q) { q.setParam(QStringLiteral("subjectid"), subjectId); },
+            [this, Node, &counts](qw::SqlCommand& q) {
+                qw::TreeNode* node = vst->addChild(Node);
+                T3VeaItem& r = node->record<T3VeaItem>();
+                r.ID = intField(q, "id");
+                r.Name = textField(q, "name");
+                r.Kind = ThemePlanKind;
+                r.ParallelCounts.fill(0);
+                counts.close();
+                counts.setParam(QStringLiteral("themeplanid"), r.ID);
+                for (counts.execQuery(); !counts.eof(); counts.next()) {
+                    const int parallel = intField(counts, "parallelnum");
+                    if (parallel >= 1 && parallel <= int(r.ParallelCounts.size()))
+                        r.ParallelCounts[parallel - 1] = intField(counts, "veacount");
+                }
+                counts.close();
+            });
+    } catch (...) {
+        counts.close();
+        throw;
+    }
+}
+
+QString TfrKrv3VeaProgram::vstGetText(qw::TreeNode* Node, int Column) const
+{
+    const T3VeaItem& r = rec(Node);
+    switch (Column) {
+    case 0:
+        return r.VTGFullNum.isEmpty() ? r.Name : r.VTGFullNum + QStringLiteral(". ") + r.Name;
+    case 1:
+        if (r.Kind == NodeKind::Subject || r.Kind == ThemePlanKind)
+            return QString();
+        return QString::number(r.Num);
+    default:
+        return QString();
+    }
+}
+
+int TfrKrv3VeaProgram::vstGetImageIndex(qw::TreeNode* Node, int Column) const
+{
+    if (Column != 0)
+        return -1;
+    switch (rec(Node).Kind) {
+    case NodeKind::VeaType: return 1;
+    case NodeKind::Vea: return 2;
+    case NodeKind::VtgLinkFolder: return 3;
+    case NodeKind::Vtg: return 4;
+    case NodeKind::Subject: return 5;
+    case ThemePlanKind: return 6;
+    default: return -1;
+    }
+}
+
+QString TfrKrv3VeaProgram::vstGetHint(qw::TreeNode* Node, int Column) const
+{
+    Q_UNUSED(Column);
+    return rec(Node).Name;
+}
+
+bool TfrKrv3VeaProgram::HasParallelMark(qw::TreeNode* Node, int Column) const
+{
+    const T3VeaItem& r = rec(Node);
+    if (r.Kind != ThemePlanKind || Column < 0 || Column >= vst->columnCount())
+        return false;
+    const int parallel = vst->columnTag(Column);
+    return parallel >= 1 && parallel <= int(r.ParallelCounts.size()) && r.ParallelCounts[parallel - 1] >= 1;
+}
+
+void TfrKrv3VeaProgram::vstAfterCellPaint(QPainter* Painter, qw::TreeNode* Node, int Column,
+                                          const QRect& CellRect) const
+{
+    if (!HasParallelMark(Node, Column) || !dmKrv3)
+        return;
+    const QPixmap mark = dmKrv3->imgTree.pixmap(ParallelMarkImage);
+    if (mark.isNull())
+        return;
+    const QSize size = mark.deviceIndependentSize().toSize();
+    const QPoint topLeft(CellRect.left() + (CellRect.width() - size.width()) / 2,
+                         CellRect.top() + (CellRect.height() - size.height()) / 2);
+    Painter->drawPixmap(topLeft, mark);
+}
