@@ -250,10 +250,7 @@ void TfrKrv3ExtraStudy::DeleteFocused()
                               QStringLiteral("Сообщение"));
         return;
     }
-    if (!qw::Messages::askYesNo(QStringLiteral("Вы действительно хотите удалить") + kindWord(r.Kind) +
-                                    QLatin1Char('\r') + QLatin1Char('"') + r.Name + QStringLiteral("\"?") +
-                                    QLatin1Char('\r') +
-                                    QStringLiteral("Все связанные с этим элементом данные будут потеряны!"),
+    if (!qw::Messages::askYesNo(DeleteQuestion(kindWord(r.Kind), r.Name),
                                 QStringLiteral("Запрос")))
         return;
     QString err;

@@ -659,10 +659,8 @@ void TfrKrv3Subjects::DeleteFocused()
     default: return;
     }
     const QString question = what.isEmpty()
-                                 ? QStringLiteral("Удалить выделенную связь?")
-                                 : QStringLiteral("Вы действительно хотите удалить") + what + QLatin1Char('\r') +
-                                       QLatin1Char('"') + r.Name + QStringLiteral("\"?") + QLatin1Char('\r') +
-                                       QStringLiteral("Все связанные с этим элементом данные будут потеряны!");
+                                 ? DeleteLinkQuestion()
+                                 : DeleteQuestion(what, r.Name);
     if (!qw::Messages::askYesNo(question, QStringLiteral("Запрос")))
         return;
 
@@ -727,14 +725,21 @@ BrowseForLinkSpec unitLinkSpec(std::uint8_t folderKind, const QString& caption)
 
 } // namespace
 
-void TfrKrv3Subjects::LinkDEs()
+qw::TreeNode* TfrKrv3Subjects::FocusedUnit()
 {
     qw::TreeNode* unit = vst->focusedNode();
-    if (!unit)
-        return;
+    if (!unit || unit->record<T3SubjectItem>().Kind != NodeKind::DE)
+        return nullptr;
+    // Its links are read first: the picker is told which items are linked already.
     if (unit->childrenPending())
         vst->loadChildren(unit);
-    if (unit->record<T3SubjectItem>().Kind != NodeKind::DE)
+    return unit;
+}
+
+void TfrKrv3Subjects::LinkDEs()
+{
+    qw::TreeNode* unit = FocusedUnit();
+    if (!unit)
         return;
 
     BrowseForLinkSpec spec =
@@ -768,12 +773,8 @@ void TfrKrv3Subjects::LinkDEs()
 
 void TfrKrv3Subjects::LinkPlannedResults()
 {
-    qw::TreeNode* unit = vst->focusedNode();
+    qw::TreeNode* unit = FocusedUnit();
     if (!unit)
-        return;
-    if (unit->childrenPending())
-        vst->loadChildren(unit);
-    if (unit->record<T3SubjectItem>().Kind != NodeKind::DE)
         return;
     BrowseForLinkSpec spec = unitLinkSpec(NodeKind::VptgFolder, QStringLiteral("Обзор планируемых результатов"));
     spec.makePicker = [](QWidget* owner) { return CreateKrv3Frame(wtVeaPlanTG, owner); };
@@ -791,12 +792,8 @@ void TfrKrv3Subjects::LinkPlannedResults()
 
 void TfrKrv3Subjects::LinkCore()
 {
-    qw::TreeNode* unit = vst->focusedNode();
+    qw::TreeNode* unit = FocusedUnit();
     if (!unit)
-        return;
-    if (unit->childrenPending())
-        vst->loadChildren(unit);
-    if (unit->record<T3SubjectItem>().Kind != NodeKind::DE)
         return;
     BrowseForLinkSpec spec = unitLinkSpec(NodeKind::DECoreFolder, QStringLiteral("Обзор фундаментального ядра"));
     spec.makePicker = [](QWidget* owner) { return CreateKrv3Frame(wtCoreTree, owner); };

@@ -75,6 +75,8 @@ protected:
     int SubjectID = 0;
 
 private:
+    // The focused didactic unit with its links read, or none.
+    qw::TreeNode* FocusedUnit();
     void LoadNextLevel(qw::TreeNode* Node);
     void LoadUnitLinks(qw::TreeNode* Node);
     void ApplyUnitCheckBox(qw::TreeNode* Node);

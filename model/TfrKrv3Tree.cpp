@@ -31,6 +31,12 @@ void TfrKrv3Tree::abstractError(const char* operation) const
     throw std::logic_error(std::string("Abstract error: ") + metaObject()->className() + "::" + operation);
 }
 
+QString TfrKrv3Tree::DeleteQuestion(const QString& What, const QString& Name)
+{
+    return QStringLiteral("Вы действительно хотите удалить") + What + QLatin1Char('\r') + QLatin1Char('"') + Name +
+           QStringLiteral("\"?") + QLatin1Char('\r') + QStringLiteral("Все связанные с этим элементом данные будут потеряны!");
+}
+
 void TfrKrv3Tree::ReportError(const QString& ErrMsg)
 {
     qw::Messages::error(QStringLiteral("Текст ошибки: ") + ErrMsg, QStringLiteral("Ошибка"));

@@ -48,6 +48,11 @@ public:
     bool IsLinkedID(int ID) const;
     void ClearFilter();
 
+    // The question before an item goes: "Вы действительно хотите удалить" + What (the kind
+    // word with its spaces) + the name in quotes, with the warning about its data.
+    static QString DeleteQuestion(const QString& What, const QString& Name);
+    static QString DeleteLinkQuestion() { return QStringLiteral("Удалить выделенную связь?"); }
+
     // Shows the text of a write the database refused (it was rolled back), so that what
     // the user entered is not lost without a word.
     static void ReportError(const QString& ErrMsg);

@@ -329,15 +329,13 @@ void TfrKrv3VEACoreTree::DeleteFocused()
     qw::TreeNode* action = nullptr;
     QString question;
     if (r.Kind == NodeKind::Vea) {
-        question = QStringLiteral("Вы действительно хотите удалить") + QStringLiteral(" УУД ") + QLatin1Char('\r') +
-                   QLatin1Char('"') + r.Name + QStringLiteral("\"?") + QLatin1Char('\r') +
-                   QStringLiteral("Все связанные с этим элементом данные будут потеряны!");
+        question = DeleteQuestion(QStringLiteral(" УУД "), r.Name);
     } else if (r.Kind == NodeKind::StudyRes) {
         folder = node->parent();
         action = folder ? folder->parent() : nullptr;
         if (!action)
             return;
-        question = QStringLiteral("Удалить выделенную связь?");
+        question = DeleteLinkQuestion();
     } else {
         // Targets are unlinked where the targets are kept.
         return;

@@ -411,15 +411,13 @@ void TfrKrv3VEATargets::DeleteFocused()
     qw::TreeNode* owner = nullptr;
     QString question;
     if (r.Kind == NodeKind::Vtg) {
-        question = QStringLiteral("Вы действительно хотите удалить") + QStringLiteral(" цель УУД ") + QLatin1Char('\r') +
-                   QLatin1Char('"') + r.Name + QStringLiteral("\"?") + QLatin1Char('\r') +
-                   QStringLiteral("Все связанные с этим элементом данные будут потеряны!");
+        question = DeleteQuestion(QStringLiteral(" цель УУД "), r.Name);
     } else if (r.Kind == NodeKind::Vea) {
         // The target above the "УУД" folder.
         owner = node->parent() ? node->parent()->parent() : nullptr;
         if (!owner)
             return;
-        question = QStringLiteral("Удалить выделенную связь?");
+        question = DeleteLinkQuestion();
     } else {
         return;
     }

@@ -548,11 +548,9 @@ void TfrKrv3VeaPlanTG::DeleteFocused()
     if (r.Kind == NodeKind::VptgFolder || (r.Kind == NodeKind::Vptg && !isLink)) {
         const QString what = r.Kind == NodeKind::VptgFolder ? QStringLiteral(" раздел (подраздел) ")
                                                             : QStringLiteral(" элемент ");
-        question = QStringLiteral("Вы действительно хотите удалить") + what + QLatin1Char('\r') + QLatin1Char('"') +
-                   r.Name + QStringLiteral("\"?") + QLatin1Char('\r') +
-                   QStringLiteral("Все связанные с этим элементом данные будут потеряны!");
+        question = DeleteQuestion(what, r.Name);
     } else if (r.Kind == NodeKind::StudyRes || r.Kind == NodeKind::Vtg || isLink) {
-        question = QStringLiteral("Удалить выделенную связь?");
+        question = DeleteLinkQuestion();
     } else {
         return;
     }
