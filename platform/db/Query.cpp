@@ -346,7 +346,20 @@ void Query::setValue(const QString& name, const QVariant& value)
     m_modified = true;
 }
 
-void Query::runUpdate(const QString& sql, const QVector<QVariant>& newRow, const QVector<QVariant>& oldRow)
+namespace {
+
+void runPlain(Database* db, Transaction* tr, const QString& sql)
+{
+    StatementCore st(db, tr);
+    st.setSql(sql);
+    st.execute();
+    st.close();
+}
+
+} // namespace
+
+void Query::runUpdate(const QString& sql, const QVector<QVariant>& newRow, const QVector<QVariant>& oldRow,
+                      RowCheck check)
 {
     StatementCore st(m_core.database(), m_core.transaction());
     st.setSql(sql);
@@ -367,8 +380,47 @@ void Query::runUpdate(const QString& sql, const QVector<QVariant>& newRow, const
         }
         throw DbError(QStringLiteral("Параметр \"%1\" не соответствует ни одному полю").arg(name));
     }
-    st.execute();
-    st.close();
+    if (check == RowCheck::None) {
+        st.execute();
+        st.close();
+        return;
+    }
+    // A statement that wrote the wrong number of rows must leave nothing behind in the
+    // transaction, or the next commit would store it.
+    Database* db = m_core.database();
+    Transaction* tr = m_core.transaction();
+    const QString savepoint = QStringLiteral("QW_ROW_WRITE");
+    runPlain(db, tr, QStringLiteral("SAVEPOINT ") + savepoint);
+    int rows = 0;
+    try {
+        st.execute();
+        rows = st.rowsAffected();
+        st.close();
+        if (rows != 1 && rows >= 0)
+            runPlain(db, tr, QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
+        runPlain(db, tr, QStringLiteral("RELEASE SAVEPOINT ") + savepoint + QStringLiteral(" ONLY"));
+    } catch (...) {
+        try {
+            runPlain(db, tr, QStringLiteral("RELEASE SAVEPOINT ") + savepoint + QStringLiteral(" ONLY"));
+        } catch (const DbError&) {
+            // the first error is the one to report
+        }
+        throw;
+    }
+    // Procedures (rows < 0) answer for the rows they touch themselves.
+    if (rows == 0) {
+        throw DbError(check == RowCheck::Modify
+                          ? QStringLiteral("Запись не сохранена: её больше нет в базе данных "
+                                           "(возможно, её удалил другой пользователь)")
+                          : QStringLiteral("Запись не удалена: её больше нет в базе данных "
+                                           "(возможно, её удалил другой пользователь)"));
+    }
+    if (rows > 1) {
+        throw DbError((check == RowCheck::Modify
+                           ? QStringLiteral("Запись не сохранена: инструкция изменила бы записей: %1 вместо одной")
+                           : QStringLiteral("Запись не удалена: инструкция удалила бы записей: %1 вместо одной"))
+                          .arg(rows));
+    }
 }
 
 void Query::post()
@@ -381,12 +433,12 @@ void Query::post()
     if (m_state == State::Edit) {
         if (m_update.modifySql.trimmed().isEmpty())
             throw DbError(QStringLiteral("Для набора данных не задана инструкция изменения записи"));
-        runUpdate(m_update.modifySql, m_editRow, m_rows[m_pos]);
+        runUpdate(m_update.modifySql, m_editRow, m_rows[m_pos], RowCheck::Modify);
         m_rows[m_pos] = m_editRow;
     } else {
         if (m_update.insertSql.trimmed().isEmpty())
             throw DbError(QStringLiteral("Для набора данных не задана инструкция добавления записи"));
-        runUpdate(m_update.insertSql, m_editRow, {});
+        runUpdate(m_update.insertSql, m_editRow, {}, RowCheck::None);
         const int at = m_pos < 0 ? 0 : m_pos;
         m_rows.insert(at, m_editRow);
         m_pos = at;
@@ -423,7 +475,7 @@ void Query::remove()
     if (beforeDelete)
         beforeDelete(*this);
     const QVector<QVariant> old = m_rows[m_pos];
-    runUpdate(m_update.deleteSql, old, old);
+    runUpdate(m_update.deleteSql, old, old, RowCheck::Delete);
     m_editRow.clear();
     m_state = State::Browse;
     m_rows.remove(m_pos);

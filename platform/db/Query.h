@@ -25,6 +25,11 @@ struct UpdateSql {
 // A buffered query: open() runs the statement and keeps every row in memory, so the rows
 // stay readable after a commit retaining. A hard commit or rollback closes it, and using
 // a closed query is an error. Rows can be edited, inserted and deleted through UpdateSql.
+//
+// Posting an edit and deleting a row must write exactly one row: when an update or delete
+// statement finds no row (another workstation deleted it) or more than one, what it did
+// is undone, DbError is raised, and the query stays as it was: an edit stays in editing
+// with its new values, a row to delete stays. Nothing is inserted in its place.
 class Query : public TransactionUser {
 public:
     enum class State { Inactive, Browse, Edit, Insert };
@@ -103,7 +108,9 @@ private:
     void requireOpen() const;
     void requireRow() const;
     void scrolled();
-    void runUpdate(const QString& sql, const QVector<QVariant>& newRow, const QVector<QVariant>& oldRow);
+    enum class RowCheck { None, Modify, Delete };
+    void runUpdate(const QString& sql, const QVector<QVariant>& newRow, const QVector<QVariant>& oldRow,
+                   RowCheck check);
     void checkedField(const QString& name, int* index) const;
     void internalClose();
 

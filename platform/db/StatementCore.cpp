@@ -547,6 +547,39 @@ bool StatementCore::isSelect() const
     return m_type == isc_info_sql_stmt_select || m_type == isc_info_sql_stmt_select_for_upd;
 }
 
+int StatementCore::rowsAffected() const
+{
+    char wanted;
+    switch (m_type) {
+    case isc_info_sql_stmt_insert: wanted = isc_info_req_insert_count; break;
+    case isc_info_sql_stmt_update: wanted = isc_info_req_update_count; break;
+    case isc_info_sql_stmt_delete: wanted = isc_info_req_delete_count; break;
+    default: return -1;
+    }
+    if (!m_stmt)
+        return -1;
+    ISC_STATUS_ARRAY status;
+    const char item = isc_info_sql_records;
+    char info[64];
+    isc_dsql_sql_info(status, const_cast<isc_stmt_handle*>(&m_stmt), 1, &item, sizeof info, info);
+    checkStatus(status, m_db);
+    if (info[0] != isc_info_sql_records)
+        throw DbError(QStringLiteral("Сервер не сообщил число записей, измененных инструкцией"));
+    // isc_info_sql_records, its length, then (item, length, count) triples to isc_info_end.
+    const char* p = info + 3;
+    const char* const end = info + sizeof info;
+    while (p + 3 <= end && *p != isc_info_end) {
+        const char kind = *p;
+        const short len = static_cast<short>(isc_vax_integer(p + 1, 2));
+        if (len < 0 || p + 3 + len > end)
+            break;
+        if (kind == wanted)
+            return static_cast<int>(isc_vax_integer(p + 3, len));
+        p += 3 + len;
+    }
+    return 0;
+}
+
 void StatementCore::execute()
 {
     requireDb();

@@ -58,6 +58,10 @@ public:
     // procedure with outputs yields one row; anything else yields none.
     void execute();
     bool isSelect() const;
+    // Rows that the last run of an insert, update or delete wrote, counted by the server
+    // for that statement alone (not for triggers or procedures it set off); -1 for any
+    // other kind of statement.
+    int rowsAffected() const;
     bool hasCursor() const { return m_cursorOpen; }
     bool eof() const { return m_eof; }
     bool fetch();   // next row; false at the end

@@ -75,6 +75,8 @@ private slots:
     void defaultActionOnDisconnect_data();
     void defaultActionOnDisconnect();
     void queryEditsThroughUpdateStatements();
+    void postedWriteNeedsExactlyOneRow_data();
+    void postedWriteNeedsExactlyOneRow();
     void serverConnection();
     void serverRefusesWrongPassword();
 };
@@ -478,6 +480,105 @@ void TestDbLayer::queryEditsThroughUpdateStatements()
     QCOMPARE(f.scalar(QStringLiteral("select count(*) from people where id = 77")).toInt(), 0);
     QCOMPARE(events, (QStringList{"beforeEdit", "beforePost", "afterPost", "beforeEdit", "beforePost",
                                   "afterCancel", "beforePost", "afterPost"}));
+}
+
+// An edit or delete whose statement finds no row, or more than one, is refused: nothing
+// of it stays in the transaction, the query keeps the edit as typed (or the row to
+// delete), and no row is put back in place of one deleted elsewhere.
+void TestDbLayer::postedWriteNeedsExactlyOneRow_data()
+{
+    QTest::addColumn<bool>("remove");           // delete the row instead of editing it
+    // "other" connection (the server then reports a conflict with the row version this
+    // transaction reads), "own" transaction (the statement finds no row), or none.
+    QTest::addColumn<QString>("deletedBy");
+    QTest::addColumn<QString>("where");         // how the update statements find the row
+    QTest::addColumn<QString>("error");         // part of the message; empty: written
+
+    const QString byId = QStringLiteral("id = :old_id");
+    const QString fromId = QStringLiteral("id >= :old_id");  // rows 2 and 3
+    QTest::newRow("edit of a row another connection deleted")
+        << false << "other" << byId << "update conflicts";
+    QTest::newRow("delete of a row another connection deleted")
+        << true << "other" << byId << "update conflicts";
+    QTest::newRow("edit of a row gone from the transaction")
+        << false << "own" << byId << "её больше нет в базе данных";
+    QTest::newRow("edit matching two rows") << false << "" << fromId << "записей: 2 вместо одной";
+    QTest::newRow("edit of one row") << false << "" << byId << "";
+    QTest::newRow("delete of a row gone from the transaction")
+        << true << "own" << byId << "Запись не удалена: её больше нет";
+    QTest::newRow("delete matching two rows") << true << "" << fromId << "удалила бы записей: 2 вместо одной";
+    QTest::newRow("delete of one row") << true << "" << byId << "";
+}
+
+void TestDbLayer::postedWriteNeedsExactlyOneRow()
+{
+    QFETCH(bool, remove);
+    QFETCH(QString, deletedBy);
+    QFETCH(QString, where);
+    QFETCH(QString, error);
+    Fixture f;
+    REQUIRE_FIXTURE(f);
+    auto names = [&] {
+        return f.scalar(QStringLiteral("select list(id || ':' || name, ',') from (select id, name from people "
+                                       "order by id)")).toString();
+    };
+    const QString before = names();
+    Query q(&f.db, &f.tr);
+    q.setSql(QStringLiteral("select id, name from people where id = 2"));
+    q.setUpdateSql({QStringLiteral("update people set name = :name where ") + where,
+                    QStringLiteral("insert into people (id, name) values (:id, :name)"),
+                    QStringLiteral("delete from people where ") + where});
+    int written = 0;
+    q.afterPost = q.afterDelete = [&](Query&) { ++written; };
+    q.open();
+    const QString typed = QStringLiteral("Изменённое имя");
+    if (!remove) {
+        q.edit();
+        q.setValue(QStringLiteral("name"), typed);
+    }
+
+    if (deletedBy == u"own") {
+        SqlCommand c(&f.db, &f.tr);
+        c.setSql(QStringLiteral("delete from people where id = 2"));
+        c.execQuery();
+    } else if (deletedBy == u"other") {
+        Database db;
+        db.setDatabaseName(f.file.path());
+        db.setParams(test::embeddedParams());
+        db.connect();
+        Transaction tr(&db);
+        SqlCommand c(&db, &tr);
+        c.setSql(QStringLiteral("delete from people where id = 2"));
+        c.execQuery();
+        tr.commit();
+    }
+    const QString afterDelete = names();
+
+    const QString err = errorOf([&] { remove ? q.remove() : q.post(); });
+    if (error.isEmpty()) {
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+        QCOMPARE(written, 1);
+        QCOMPARE(q.state(), Query::State::Browse);
+        f.tr.commit();
+        QCOMPARE(f.scalar(QStringLiteral("select name from people where id = 2")).toString(),
+                 remove ? QString() : typed);
+        return;
+    }
+    QVERIFY2(err.contains(error), qPrintable(err));
+    QCOMPARE(written, 0);
+    if (remove) {
+        QCOMPARE(q.recordCount(), 1);
+        QCOMPARE(q.asInteger(QStringLiteral("id")), 2);
+    } else {
+        QCOMPARE(q.state(), Query::State::Edit);
+        QVERIFY(q.modified());
+        QCOMPARE(q.asString(QStringLiteral("name")), typed);
+    }
+    // Nothing of the refused statement stays, and nothing comes back.
+    QCOMPARE(names(), afterDelete);
+    f.tr.commit();
+    QCOMPARE(names(), deletedBy.isEmpty() ? before : QString(before).remove(QRegularExpression(QStringLiteral("2:[^,]*,"))));
+    QVERIFY(!names().contains(typed));
 }
 
 void TestDbLayer::serverConnection()
