@@ -21,8 +21,9 @@ Credentials defaultLocal();
 Credentials defaultConnectAgent();
 Credentials defaultTeacher();
 
-// The local user from the ini file; an unreadable file gives the defaults.
-Credentials localCredentials(const QString& iniFile);
+// The local user from the ini file. A file that cannot be read gives the defaults and
+// its error text in *error (empty otherwise).
+Credentials localCredentials(const QString& iniFile, QString* error = nullptr);
 
 struct ServerLocation {
     QString Host;

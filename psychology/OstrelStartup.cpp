@@ -11,8 +11,10 @@ bool StartOstrel()
         && !DM->IBQ1.isEmpty())
         DM->SchoolName = DM->IBQ1.asString(QStringLiteral("ONAME"));
     if (!DM->Failed && !DM->LocalMode) {
-        if (!DM->ConnectAs(DM->Server.Teacher.UserName, DM->Server.Teacher.Password))
+        if (!DM->ConnectAs(DM->Server.Teacher.UserName, DM->Server.Teacher.Password)) {
+            DM->ShowConnectError();
             DM->Failed = true;
+        }
     }
     if (!DM->Failed) {
         if (!DM->Login())

@@ -1,9 +1,12 @@
 #include "psychology/PasswordHash.h"
 
 #include <QCryptographicHash>
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QStringList>
+
+#include <openssl/evp.h>
+
+#include <stdexcept>
 
 namespace PasswordHash {
 
@@ -13,10 +16,18 @@ const QString kPrefix = QStringLiteral("pbkdf2-sha256");
 constexpr int kKeyLength = 32;
 constexpr int kMaxIterations = 1000000;  // a stored value must not stall the login
 
+// The crypto library's PBKDF2: several times faster than a loop of Qt's HMAC, which
+// matters at hundreds of thousands of iterations per login.
 QByteArray derive(const QString& password, const QByteArray& salt, int iterations, int length)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt,
-                                              iterations, static_cast<quint64>(length));
+    const QByteArray secret = password.toUtf8();
+    QByteArray key(length, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(secret.constData(), static_cast<int>(secret.size()),
+                          reinterpret_cast<const unsigned char*>(salt.constData()), static_cast<int>(salt.size()),
+                          iterations, EVP_sha256(), length, reinterpret_cast<unsigned char*>(key.data()))
+        != 1)
+        throw std::runtime_error("PBKDF2 failed");
+    return key;
 }
 
 // Compares without stopping at the first difference.
@@ -49,8 +60,14 @@ bool isHashed(const QString& stored)
 
 bool verify(const QString& password, const QString& stored)
 {
-    if (!isHashed(stored))
-        return !stored.isEmpty() && stored == password;
+    if (!isHashed(stored)) {
+        // Digests of equal length, so the time taken says nothing about where or whether
+        // the texts differ, nor about the stored length.
+        const auto digest = [](const QString& s) {
+            return QCryptographicHash::hash(s.toUtf8(), QCryptographicHash::Sha256);
+        };
+        return sameBytes(digest(password), digest(stored)) && !stored.isEmpty();
+    }
     const QStringList parts = stored.split(QLatin1Char('$'));
     if (parts.size() != 4)
         return false;

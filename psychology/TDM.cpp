@@ -118,7 +118,14 @@ void TDM::DataModuleCreate()
     if (QFile::exists(ini)) {
         LocalMode = true;
         file = qw::AppPaths::besideProgram(QStringLiteral("ostrel.gdb"));
-        Local = OstrelSettings::localCredentials(ini);
+        QString iniError;
+        Local = OstrelSettings::localCredentials(ini, &iniError);
+        if (!iniError.isEmpty()) {
+            LogFailure(ini, iniError);
+            qw::Messages::error(QStringLiteral("Файл настроек \"%1\" не прочитан: %2\nПодключение с "
+                                               "пользователем по умолчанию.")
+                                    .arg(ini, iniError));
+        }
     } else {
         auto readHive = [&](qw::Hive hive) {
             try {
@@ -161,8 +168,7 @@ void TDM::DataModuleCreate()
     const OstrelSettings::Credentials& who = LocalMode ? Local : Server.Connect;
     IBD.setDatabaseName(LocalMode ? file : host + QLatin1Char(':') + file);
     if (!ConnectAs(who.UserName, who.Password)) {
-        qw::Messages::box(QStringLiteral("Возникла ошибка подключения к базе данных \"%1\"").arg(IBD.databaseName()),
-                          QStringLiteral("Ошибка подключения"), QMessageBox::Critical, QMessageBox::Ok);
+        ShowConnectError();
         Failed = true;
     }
 }
@@ -176,9 +182,18 @@ bool TDM::ConnectAs(const QString& UserName, const QString& Password)
                      << QStringLiteral("password=") + Password;
         IBD.connect();
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        LastError = QString::fromUtf8(e.what());
+        LogFailure(QStringLiteral("CONNECT '%1' USER '%2'").arg(IBD.databaseName(), UserName), LastError);
         return false;
     }
+}
+
+void TDM::ShowConnectError()
+{
+    qw::Messages::box(QStringLiteral("Возникла ошибка подключения к базе данных \"%1\"\n%2")
+                          .arg(IBD.databaseName(), LastError),
+                      QStringLiteral("Ошибка подключения"), QMessageBox::Critical, QMessageBox::Ok);
 }
 
 bool TDM::Login()
@@ -210,11 +225,25 @@ bool TDM::Login()
             {{QStringLiteral("LASTNAME"), last},
              {QStringLiteral("FIRSTNAME"), first},
              {QStringLiteral("MIDDLENAME"), middle}});
-        if (ran && IBQ1.isOpen()) {
-            for (IBQ1.first(); !IBQ1.eof(); IBQ1.next()) {
-                if (PasswordHash::verify(password, IBQ1.asString(QStringLiteral("PWDLINE"))))
-                    return true;
+        if (!ran)
+            continue;  // the database's message has been shown; the dialog comes again
+        QVariant accepted;
+        QString stored;
+        if (IBQ1.isOpen()) {
+            for (IBQ1.first(); !IBQ1.eof() && accepted.isNull(); IBQ1.next()) {
+                stored = IBQ1.asString(QStringLiteral("PWDLINE"));
+                if (PasswordHash::verify(password, stored))
+                    accepted = IBQ1.value(QStringLiteral("ID"));
             }
+        }
+        if (!accepted.isNull()) {
+            // A password kept as typed is hashed now that it is known to be right. A
+            // failure is logged and shown; the user is admitted all the same.
+            if (!PasswordHash::isHashed(stored))
+                ExecQuery(1, QStringLiteral("UPDATE USERS SET PWDLINE = :PWDLINE WHERE ID = :ID"), true, true,
+                          {{QStringLiteral("PWDLINE"), PasswordHash::hash(password)},
+                           {QStringLiteral("ID"), accepted}});
+            return true;
         }
         qw::Messages::box(QStringLiteral("Доступ к базе данных запрещен. Проверьте регистрационные данные."),
                           QStringLiteral("Доступ запрещен"), QMessageBox::Critical, QMessageBox::Ok);
@@ -242,17 +271,11 @@ bool TDM::ExecQuery(int Slot, const QString& SQL, bool Commit, bool CloseAfter, 
         for (auto it = Params.cbegin(); it != Params.cend(); ++it)
             q->setParam(it.key(), it.value());
         q->open();
-    } catch (const std::exception&) {
-        try {
-            WriteLog(SQL);
-        } catch (const std::exception& e) {
-            // One box for a log that cannot be written, not one for every statement.
-            if (!m_logFailureReported) {
-                m_logFailureReported = true;
-                qw::Messages::error(QStringLiteral("Не удалось записать журнал ошибок \"%1\": %2")
-                                        .arg(LogFileName(), QString::fromUtf8(e.what())));
-            }
-        }
+    } catch (const std::exception& e) {
+        LastError = QString::fromUtf8(e.what());
+        LogFailure(SQL, LastError);
+        if (IBD.connected())
+            qw::Messages::error(LastError);
         return false;
     }
     if (Commit)
@@ -260,6 +283,21 @@ bool TDM::ExecQuery(int Slot, const QString& SQL, bool Commit, bool CloseAfter, 
     if (CloseAfter)
         q->close();
     return true;
+}
+
+void TDM::LogFailure(const QString& What, const QString& Error)
+{
+    try {
+        // " -- " starts an SQL comment: the line still runs as the statement it logs.
+        WriteLog(What + QStringLiteral(" -- ") + Error);
+    } catch (const std::exception& e) {
+        // One box for a log that cannot be written, not one for every failure.
+        if (!m_logFailureReported) {
+            m_logFailureReported = true;
+            qw::Messages::error(QStringLiteral("Не удалось записать журнал ошибок \"%1\": %2")
+                                    .arg(LogFileName(), QString::fromUtf8(e.what())));
+        }
+    }
 }
 
 QString TDM::LogFileName()
@@ -368,8 +406,22 @@ void TDM::ibqResBeforeClose()
     if (!shownEntryFrame() || !saveEnabled())
         return;
     if (AskYesNo(QStringLiteral("Индивидуальные данные были изменены. Сохранить изменения?"), QStringLiteral("Запрос")))
-        ibqRes.post();
+        PostRes();
     else
         ibqRes.cancel();
     setSaveEnabled(false);
+}
+
+void TDM::PostRes()
+{
+    const QString statement = ibqRes.state() == qw::Query::State::Insert ? ibqRes.updateSql().insertSql
+                                                                        : ibqRes.updateSql().modifySql;
+    try {
+        ibqRes.post();
+    } catch (const qw::DbError& e) {
+        LastError = e.message();
+        LogFailure(statement, LastError);
+        qw::Messages::error(LastError);
+        throw qw::Abort();
+    }
 }

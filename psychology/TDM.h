@@ -37,13 +37,21 @@ public:
     OstrelSettings::ServerLocation Server;
     OstrelSettings::Credentials Local = OstrelSettings::defaultLocal();
 
+    // The database's text of the last failure of ConnectAs, ExecQuery or PostRes.
+    QString LastError;
+
     void DataModuleCreate();
+    // False when the connection failed; the failure is logged and its text kept in
+    // LastError for the caller's message (ShowConnectError).
     bool ConnectAs(const QString& UserName, const QString& Password);
+    void ShowConnectError();
     bool Login();
 
     // Runs SQL in query slot 1, 2 or 3 with its parameters bound by name. A failing
-    // statement is written to ostrel.log (the statement text, parameters as placeholders)
-    // and gives false; nothing is shown to the user.
+    // statement is written to ostrel.log with its error text (the statement as written,
+    // parameters as placeholders), shown once with the database's message, and gives
+    // false. Without a connection only the log is written: start-up has already said
+    // why there is none.
     bool ExecQuery(int Slot, const QString& SQL, bool Commit, bool CloseAfter,
                    const QVariantMap& Params = {});
     qw::Query* SlotQuery(int Slot);
@@ -58,6 +66,10 @@ public:
     // The question asked before the current result row is left with unsaved changes.
     // Throws qw::Abort when the row could not be saved.
     void SaveQuestion();
+    // Writes the current pupil's row. A save refused by the saving rules or by the
+    // database (the row was deleted meanwhile, a write error) throws qw::Abort after its
+    // message, with the row still in editing as typed; the database's refusal is logged.
+    void PostRes();
 
     // Events.
     void ibqSpisokKlassaAfterScroll();
@@ -68,6 +80,9 @@ public:
     void ibqResBeforeClose();
 
 private:
+    // One line of ostrel.log: what failed, then the error text.
+    void LogFailure(const QString& What, const QString& Error);
+
     bool m_logFailureReported = false;
 };
 

@@ -436,7 +436,7 @@ void TfrmMain::sbIndClick()
 void TfrmMain::sbSaveClick()
 {
     try {
-        DM->ibqRes.post();
+        DM->PostRes();
     } catch (const qw::Abort&) {
         return;
     }

@@ -7,6 +7,7 @@
 #include "platform/ui/AppPaths.h"
 #include "platform/ui/Messages.h"
 #include "psychology/OstrelStartup.h"
+#include "psychology/PasswordHash.h"
 #include "psychology/TDM.h"
 #include "psychology/TfrmAuth.h"
 #include "psychology/TfrmInd.h"
@@ -162,24 +163,29 @@ private:
         return lines;
     }
 
-    // A value of the pupil's row as the database has it now (seen through the program's
-    // own transaction, so it shows what the program has written and committed).
-    QVariant stored(int pupil, const QString& column)
+    // A value of a row as the database has it now, read on a connection of its own (to
+    // the program's file through the embedded engine unless another name is given); the
+    // text "<no row>" when there is no row with that ID.
+    QVariant storedIn(const QString& table, int id, const QString& column, const QString& dbName = {},
+                      const QStringList& params = qw::test::embeddedParams())
     {
         qw::Database db;
-        db.setDatabaseName(gdb());
-        db.setParams(qw::test::embeddedParams());
+        db.setDatabaseName(dbName.isEmpty() ? gdb() : dbName);
+        db.setParams(params);
         db.connect();
         qw::Transaction tr(&db);
         qw::SqlCommand c(&db, &tr);
-        c.setSql(QStringLiteral("select * from DV_RES where ID = :ID"));
-        c.setParam(QStringLiteral("ID"), pupil);
+        c.setSql(QStringLiteral("select * from %1 where ID = :ID").arg(table));
+        c.setParam(QStringLiteral("ID"), id);
         c.execQuery();
         const QVariant v = c.eof() ? QVariant(QStringLiteral("<no row>")) : c.fieldByName(column).value();
         c.close();
         tr.commit();
         return v;
     }
+
+    QVariant stored(int pupil, const QString& column) { return storedIn(QStringLiteral("DV_RES"), pupil, column); }
+    QString password(int user) { return storedIn(QStringLiteral("USERS"), user, QStringLiteral("PWDLINE")).toString(); }
 
     bool hasRow(int pupil) { return stored(pupil, QStringLiteral("ID")) != QVariant(QStringLiteral("<no row>")); }
 
@@ -290,7 +296,22 @@ private slots:
         const bool started = StartOstrel();
         QCOMPARE(started, !failed);
         QCOMPARE(DM == nullptr, failed);
-        QCOMPARE(prompts(), message.isEmpty() ? QStringList() : QStringList{QString(message).replace(QStringLiteral("<bin>"), bin())});
+        const QString expected = QString(message).replace(QStringLiteral("<bin>"), bin());
+        if (caption == u"Ошибка подключения") {
+            // The fixed text, then the server's own on the next line; both in the log too,
+            // and the first failure is the only one shown.
+            QCOMPARE(prompts().size(), 1);
+            QVERIFY2(prompts()[0].startsWith(expected + QLatin1Char('\n')) && prompts()[0].size() > expected.size() + 1,
+                     qPrintable(prompts()[0]));
+            const QString serverText = prompts()[0].mid(expected.size() + 1);
+            QVERIFY(!logLines().isEmpty());
+            QCOMPARE(logLines()[0], QStringLiteral("CONNECT '%1' USER '%2' -- %3")
+                                        .arg(QString(databaseName).replace(QStringLiteral("<bin>"), bin()),
+                                             ini ? QStringLiteral("sysdba") : QStringLiteral("ConnectAgent"),
+                                             QString(serverText).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+        } else {
+            QCOMPARE(prompts(), message.isEmpty() ? QStringList() : QStringList{expected});
+        }
         if (!caption.isEmpty())
             QCOMPARE(m_prompts.first().caption, caption);
         if (!failed) {
@@ -305,20 +326,23 @@ private slots:
     }
 
     // The local user can be set in the ini file; a file that cannot be read still selects
-    // the local database.
+    // the local database, with the default user, and says why.
     void localUserFromIni_data()
     {
         QTest::addColumn<QByteArray>("ini");
         QTest::addColumn<QString>("user");
-        QTest::newRow("user set") << QByteArray("[Database]\r\nUserName=SYSDBA\r\nPassword=other\r\n") << "SYSDBA";
-        QTest::newRow("other section") << QByteArray("[Other]\nUserName=x\n") << "sysdba";
-        QTest::newRow("unreadable") << QByteArray("[Database]\nUserName=x\0y\n", 24) << "sysdba";
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("user set") << QByteArray("[Database]\r\nUserName=SYSDBA\r\nPassword=other\r\n") << "SYSDBA"
+                                  << true;
+        QTest::newRow("other section") << QByteArray("[Other]\nUserName=x\n") << "sysdba" << true;
+        QTest::newRow("unreadable") << QByteArray("[Database]\nUserName=x\0y\n", 24) << "sysdba" << false;
     }
 
     void localUserFromIni()
     {
         QFETCH(QByteArray, ini);
         QFETCH(QString, user);
+        QFETCH(bool, readable);
         makeProgramFolder(false, true);
         QFile f(bin() + QStringLiteral("/ostrel.ini"));
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -328,6 +352,17 @@ private slots:
         QVERIFY(!DM->Failed);
         QVERIFY(DM->LocalMode);
         QVERIFY(DM->IBD.params().contains(QStringLiteral("user_name=") + user));
+        const QString iniPath = bin() + QStringLiteral("/ostrel.ini");
+        if (readable) {
+            QVERIFY(prompts().isEmpty());
+            QVERIFY(logLines().isEmpty());
+            return;
+        }
+        QCOMPARE(prompts(QStringLiteral("Ошибка")).size(), 1);
+        QVERIFY(prompts(QStringLiteral("Ошибка"))[0].contains(iniPath));
+        QCOMPARE(logLines().size(), 1);
+        QVERIFY(logLines()[0].startsWith(iniPath + QStringLiteral(" -- ")));
+        QVERIFY(logLines()[0].size() > iniPath.size() + 4);
     }
 
     // Server mode against the private server: the first connection reads the school's
@@ -337,10 +372,11 @@ private slots:
         QTest::addColumn<int>("hive");
         QTest::addColumn<bool>("ownUsers");  // users given as settings instead of the defaults
         QTest::addColumn<QString>("teacherPassword");
-        QTest::newRow("user hive") << int(qw::Hive::CurrentUser) << false << "";
-        QTest::newRow("machine hive") << int(qw::Hive::LocalMachine) << false << "";
-        QTest::newRow("users from settings") << int(qw::Hive::CurrentUser) << true << "teacher-pw";
-        QTest::newRow("second connection refused") << int(qw::Hive::CurrentUser) << true << "wrong";
+        QTest::addColumn<bool>("plainPassword");  // the psychologist's password stored as typed
+        QTest::newRow("user hive") << int(qw::Hive::CurrentUser) << false << "" << false;
+        QTest::newRow("machine hive, plain password hashed") << int(qw::Hive::LocalMachine) << false << "" << true;
+        QTest::newRow("users from settings") << int(qw::Hive::CurrentUser) << true << "teacher-pw" << false;
+        QTest::newRow("second connection refused") << int(qw::Hive::CurrentUser) << true << "wrong" << false;
     }
 
     void startupServer()
@@ -348,6 +384,7 @@ private slots:
         QFETCH(int, hive);
         QFETCH(bool, ownUsers);
         QFETCH(QString, teacherPassword);
+        QFETCH(bool, plainPassword);
         const qw::test::TestServer server = qw::test::TestServer::get();
         if (!server.running())
             QSKIP("the private Firebird server is not running");
@@ -365,7 +402,8 @@ private slots:
                 QStringLiteral("grant select on CLASSES to user PSYTEACHER"),
                 QStringLiteral("grant select on PARALLELS to user PSYTEACHER"),
                 QStringLiteral("grant execute on procedure DV_GET_SPISOK_KLASSA to user PSYTEACHER"),
-                QStringLiteral("grant all on DV_RES to user PSYTEACHER")});
+                QStringLiteral("grant all on DV_RES to user PSYTEACHER"),
+                QStringLiteral("update USERS set PWDLINE = '1234' where ID = 1 and %1 = 1").arg(int(plainPassword))});
         QVariantMap values{{"Host", host}, {"File", gdb()}};
         if (ownUsers) {
             values.insert(QStringLiteral("ConnectUser"), QStringLiteral("PSYAGENT"));
@@ -375,12 +413,17 @@ private slots:
         }
         writeRegistry(static_cast<qw::Hive>(hive), values);
         if (teacherPassword == u"wrong") {
-            // Nothing is shown: the program just ends before the login.
+            // The server's refusal is shown and logged; the program ends before the login.
             LoginAnswerer answers({kPsychologist});
             QVERIFY(!StartOstrel());
             QVERIFY(!DM);
             QCOMPARE(answers.shown, 0);
-            QVERIFY(prompts().isEmpty());
+            QCOMPARE(prompts(QStringLiteral("Ошибка подключения")).size(), 1);
+            QVERIFY2(prompts()[0].contains(QStringLiteral("user name and password are not defined")),
+                     qPrintable(prompts()[0]));
+            QCOMPARE(logLines().size(), 1);
+            QVERIFY(logLines()[0].contains(QStringLiteral("USER 'PSYTEACHER' -- ")));
+            QVERIFY(!logLines()[0].contains(teacherPassword));
             return;
         }
 
@@ -394,6 +437,61 @@ private slots:
         QCOMPARE(frmMain->cbUch->count(), 10);
         QVERIFY(prompts().isEmpty());
         QVERIFY(logLines().isEmpty());
+        if (plainPassword) {
+            const QString after =
+                storedIn(QStringLiteral("USERS"), 1, QStringLiteral("PWDLINE"), host + QLatin1Char(':') + gdb(), sysdba)
+                    .toString();
+            QVERIFY2(after.startsWith(QStringLiteral("pbkdf2-sha256$600000$")), qPrintable(after));
+        }
+    }
+
+    // A pupil's row deleted while it is being edited is not written again: the save shows
+    // the database's refusal, the page keeps what was typed and the save stays possible.
+    void rowDeletedWhileEdited_data()
+    {
+        QTest::addColumn<bool>("otherConnection");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("by another connection") << true << "update conflicts with concurrent update";
+        QTest::newRow("in the program's own transaction") << false << "её больше нет в базе данных";
+    }
+
+    void rowDeletedWhileEdited()
+    {
+        QFETCH(bool, otherConnection);
+        QFETCH(QString, error);
+        openMainWindow();
+        TfrmInd* frame = openEntryPage(2);
+        QVERIFY(hasRow(3));
+        QTest::mouseClick(frame->dbePN2, Qt::LeftButton);
+        QVERIFY(enter(frame, QStringLiteral("PZ2"), QStringLiteral("9")));
+        QVERIFY(enter(frame, QStringLiteral("PS2"), QStringLiteral("4")));
+        if (otherConnection)
+            runSql(gdb(), qw::test::embeddedParams(), {QStringLiteral("delete from DV_RES where ID = 3")});
+        else
+            QVERIFY(DM->ExecQuery(3, QStringLiteral("delete from DV_RES where ID = 3"), true, true));
+        QVERIFY(!hasRow(3));
+
+        frmMain->sbSave->click();
+        QCOMPARE(prompts(QStringLiteral("Ошибка")).size(), 1);
+        QVERIFY2(prompts()[0].contains(error), qPrintable(prompts()[0]));
+        QVERIFY(frmMain->sbSave->isEnabled());
+        QCOMPARE(DM->ibqRes.state(), qw::Query::State::Edit);
+        QCOMPARE(frame->edit(QStringLiteral("PZ2"))->text(), QStringLiteral("9"));
+        QCOMPARE(DM->ibqRes.value(QStringLiteral("PS2")).toInt(), 4);
+        QVERIFY(!hasRow(3));
+        QCOMPARE(logLines().size(), 1);
+        QVERIFY(logLines()[0].startsWith(QStringLiteral("update DV_RES set ")));
+        QVERIFY(logLines()[0].contains(QStringLiteral(" -- ")));
+
+        // Moving on asks the save question; saving is refused the same way and the page
+        // stays on the pupil.
+        m_answers << QMessageBox::Yes;
+        frmMain->sbNext->click();
+        QCOMPARE(prompts(QStringLiteral("Ошибка")).size(), 2);
+        QCOMPARE(frmMain->cbUch->currentIndex(), 2);
+        QCOMPARE(DM->ibqRes.value(QStringLiteral("ID")).toInt(), 3);
+        QVERIFY(frmMain->sbSave->isEnabled());
+        QVERIFY(!hasRow(3));
     }
 
     void login_data()
@@ -403,15 +501,23 @@ private slots:
         QTest::addColumn<QString>("otch");
         QTest::addColumn<QString>("pass");
         QTest::addColumn<bool>("accepted");
+        // The user whose stored password is looked at afterwards, and what it must be:
+        // "same" as before, or "hashed" (a new hash of the typed password).
+        QTest::addColumn<int>("user");
+        QTest::addColumn<QString>("storedAfter");
 
-        QTest::newRow("psychologist, hashed") << "Соколова" << "Ирина" << "Владимировна" << "1234" << true;
-        QTest::newRow("mixed case and blanks") << "  сОКОЛОВА " << "ирина" << "ВЛАДИМИРОВНА\t" << "1234" << true;
-        QTest::newRow("wrong password") << "Соколова" << "Ирина" << "Владимировна" << "12345" << false;
-        QTest::newRow("status 2") << "Петрова" << "Анна" << "Сергеевна" << "1234" << false;
-        QTest::newRow("apostrophe, plain password") << "о'коннор" << "Шон" << "Патрикович" << "p'w 1" << true;
-        QTest::newRow("password sent as typed") << "О'коннор" << "Шон" << "Патрикович" << " p'w 1" << false;
-        QTest::newRow("quote games") << "x') or (1=1) or ('" << "x" << "x" << "' or '1'='1" << false;
-        QTest::newRow("status 3 with plain password") << "Лебедев" << "Ян" << "Ильич" << "pw" << false;
+        QTest::newRow("psychologist, older hash kept")
+            << "Соколова" << "Ирина" << "Владимировна" << "1234" << true << 1 << "same";
+        QTest::newRow("mixed case and blanks")
+            << "  сОКОЛОВА " << "ирина" << "ВЛАДИМИРОВНА\t" << "1234" << true << 1 << "same";
+        QTest::newRow("wrong password") << "Соколова" << "Ирина" << "Владимировна" << "12345" << false << 1 << "same";
+        QTest::newRow("status 2") << "Петрова" << "Анна" << "Сергеевна" << "1234" << false << 2 << "same";
+        QTest::newRow("apostrophe, plain password hashed")
+            << "о'коннор" << "Шон" << "Патрикович" << "p'w 1" << true << 10 << "hashed";
+        QTest::newRow("password sent as typed")
+            << "О'коннор" << "Шон" << "Патрикович" << " p'w 1" << false << 10 << "same";
+        QTest::newRow("quote games") << "x') or (1=1) or ('" << "x" << "x" << "' or '1'='1" << false << 10 << "same";
+        QTest::newRow("status 3 with plain password") << "Лебедев" << "Ян" << "Ильич" << "pw" << false << 11 << "same";
     }
 
     void login()
@@ -421,6 +527,8 @@ private slots:
         QFETCH(QString, otch);
         QFETCH(QString, pass);
         QFETCH(bool, accepted);
+        QFETCH(int, user);
+        QFETCH(QString, storedAfter);
 
         makeProgramFolder(true, true);
         runSql(gdb(), qw::test::embeddedParams(),
@@ -428,10 +536,18 @@ private slots:
                                "values (10, 'О''коннор', 'Шон', 'Патрикович', 'p''w 1', 4)"),
                 QStringLiteral("insert into USERS (ID, LASTNAME, FIRSTNAME, MIDDLENAME, PWDLINE, STATUSID) "
                                "values (11, 'Лебедев', 'Ян', 'Ильич', 'pw', 3)")});
+        const QString before = password(user);
         DM = new TDM;
         QVERIFY(!DM->Failed);
         LoginAnswerer answers({{fam, imy, otch, pass}});
         QCOMPARE(DM->Login(), accepted);
+        const QString after = password(user);
+        if (storedAfter == u"same") {
+            QCOMPARE(after, before);
+        } else {
+            QVERIFY2(after.startsWith(QStringLiteral("pbkdf2-sha256$600000$")), qPrintable(after));
+            QVERIFY(PasswordHash::verify(pass, after));
+        }
         QCOMPARE(DM->Failed, !accepted);
         // A refused login shows the dialog again; the second one is cancelled.
         QCOMPARE(answers.shown, accepted ? 1 : 2);
@@ -470,6 +586,8 @@ private slots:
         }
     }
 
+    // Each failing statement adds one line, its text and the database's error, and shows
+    // that error once.
     void failedStatementIsLogged()
     {
         makeProgramFolder(true, true);
@@ -477,14 +595,21 @@ private slots:
         QVERIFY(!QFile::exists(logFile()));
         const QString bad = QStringLiteral("SELECT * FROM NO_SUCH_TABLE WHERE ID = :ID");
         QVERIFY(!DM->ExecQuery(1, bad, false, false, {{QStringLiteral("ID"), 5}}));
-        QCOMPARE(logLines(), QStringList{bad});
+        QCOMPARE(logLines().size(), 1);
+        QVERIFY2(logLines()[0].startsWith(bad + QStringLiteral(" -- ")), qPrintable(logLines()[0]));
+        QVERIFY(logLines()[0].contains(QStringLiteral("Table unknown NO_SUCH_TABLE")));
+        QCOMPARE(prompts(QStringLiteral("Ошибка")), QStringList{DM->LastError});
+        QVERIFY(DM->LastError.contains(QStringLiteral("NO_SUCH_TABLE")));
         QVERIFY(!DM->ExecQuery(2, QStringLiteral("SELECT NOTHING FROM RDB$DATABASE"), true, true));
-        QCOMPARE(logLines(), (QStringList{bad, QStringLiteral("SELECT NOTHING FROM RDB$DATABASE")}));
+        QCOMPARE(logLines().size(), 2);
+        QVERIFY(logLines()[1].startsWith(QStringLiteral("SELECT NOTHING FROM RDB$DATABASE -- ")));
+        QVERIFY(logLines()[1].contains(QStringLiteral("NOTHING")));
+        QCOMPARE(prompts().size(), 2);
         QVERIFY(!DM->ExecQuery(4, QStringLiteral("SELECT 1 FROM RDB$DATABASE"), false, false));
         QCOMPARE(logLines().size(), 2);
         QVERIFY(DM->ExecQuery(3, QStringLiteral("SELECT 1 AS X FROM RDB$DATABASE"), false, false));
         QCOMPARE(DM->IBQ3.asInteger(QStringLiteral("X")), 1);
-        QVERIFY(prompts().isEmpty());
+        QCOMPARE(prompts().size(), 2);
     }
 
     void loginFailureLogsNoPassword()
@@ -495,10 +620,17 @@ private slots:
         LoginAnswerer answers({{QStringLiteral("Соколова"), QStringLiteral("Ирина"), QStringLiteral("Владимировна"),
                                 QStringLiteral("Тайна'42")}});
         QVERIFY(!DM->Login());
-        QCOMPARE(prompts(QStringLiteral("Доступ запрещен")), QStringList{kDenied});
+        // The database's failure is not a wrong password: its own text is shown, and the
+        // dialog comes again.
+        QCOMPARE(answers.shown, 2);
+        QVERIFY(prompts(QStringLiteral("Доступ запрещен")).isEmpty());
+        QCOMPARE(prompts(QStringLiteral("Ошибка")).size(), 1);
+        QVERIFY2(prompts(QStringLiteral("Ошибка"))[0].contains(QStringLiteral("Table unknown")),
+                 qPrintable(prompts(QStringLiteral("Ошибка"))[0]));
         const QStringList lines = logLines();
         QCOMPARE(lines.size(), 1);
         QVERIFY(lines[0].contains(QStringLiteral("FROM USERS")));
+        QVERIFY(lines[0].contains(QStringLiteral("Table unknown USERS")));
         QVERIFY(!lines[0].contains(QStringLiteral("Тайна")));
         QVERIFY(!lines[0].contains(QStringLiteral("Соколова")));
     }
@@ -510,8 +642,12 @@ private slots:
         DM = new TDM;
         for (int i = 0; i < 3; ++i)
             QVERIFY(!DM->ExecQuery(1, QStringLiteral("SELECT * FROM NO_SUCH_TABLE"), false, false));
-        QCOMPARE(prompts(QStringLiteral("Ошибка")).size(), 1);
-        QVERIFY(prompts(QStringLiteral("Ошибка")).first().contains(QStringLiteral("ostrel.log")));
+        // Every statement's error is shown; the log's own failure once.
+        const QStringList shown = prompts(QStringLiteral("Ошибка"));
+        QCOMPARE(shown.size(), 4);
+        QVERIFY(shown.first().contains(QStringLiteral("ostrel.log")));
+        for (int i = 1; i < 4; ++i)
+            QVERIFY(shown[i].contains(QStringLiteral("NO_SUCH_TABLE")));
     }
 
     void classesAndPupils()
@@ -613,6 +749,23 @@ private slots:
         QVERIFY(!frmMain->CurrentFrame);
         QVERIFY(!frmMain->sbClose->isEnabled());
         QVERIFY(prompts().isEmpty());
+    }
+
+    // A default row the database refuses is reported with its reason, once, and logged.
+    void defaultRowRefusedIsShown()
+    {
+        makeProgramFolder(true, true);
+        runSql(gdb(), qw::test::embeddedParams(),
+               {QStringLiteral("alter table DV_RES add constraint CHK_NOT_THREE check (ID <> 3)")});
+        DM = new TDM;
+        new TfrmMain;
+        QVERIFY(openEntryPage(2));
+        QVERIFY(!hasRow(3));
+        QCOMPARE(prompts(QStringLiteral("Ошибка")).size(), 1);
+        QVERIFY2(prompts()[0].contains(QStringLiteral("CHK_NOT_THREE")), qPrintable(prompts()[0]));
+        QCOMPARE(logLines().size(), 1);
+        QVERIFY(logLines()[0].startsWith(QStringLiteral("INSERT INTO DV_RES")));
+        QVERIFY(logLines()[0].contains(QStringLiteral("CHK_NOT_THREE")));
     }
 
     void entryScoresAndSaves()

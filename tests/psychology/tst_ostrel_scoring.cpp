@@ -350,6 +350,9 @@ private slots:
         QTest::newRow("hash typed as is") << h << h << false;
         QTest::newRow("plain, right") << "1234" << "1234" << true;
         QTest::newRow("plain, blanks count") << "1234" << " 1234" << false;
+        QTest::newRow("plain, typed longer") << "1234" << "12345" << false;
+        QTest::newRow("plain, typed shorter") << "1234" << "123" << false;
+        QTest::newRow("plain, typed empty") << "1234" << "" << false;
         QTest::newRow("empty stored") << "" << "" << false;
         QTest::newRow("malformed hash") << "pbkdf2-sha256$x$y$z" << "x" << false;
         QTest::newRow("absurd iterations")
@@ -367,6 +370,16 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, accepted);
         QCOMPARE(PasswordHash::verify(typed, stored), accepted);
+    }
+
+    // New hashes carry today's iteration count, and salts differ between them.
+    void newHashesUseCurrentCount()
+    {
+        const QString a = PasswordHash::hash(QStringLiteral("Пароль 1"));
+        QVERIFY2(a.startsWith(QStringLiteral("pbkdf2-sha256$600000$")), qPrintable(a));
+        QVERIFY(PasswordHash::isHashed(a));
+        QVERIFY(PasswordHash::verify(QStringLiteral("Пароль 1"), a));
+        QVERIFY(PasswordHash::hash(QStringLiteral("Пароль 1"), 1000) != PasswordHash::hash(QStringLiteral("Пароль 1"), 1000));
     }
 };
 
