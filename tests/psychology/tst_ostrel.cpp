@@ -189,10 +189,13 @@ private:
 
     bool hasRow(int pupil) { return stored(pupil, QStringLiteral("ID")) != QVariant(QStringLiteral("<no row>")); }
 
-    // The program as start-up leaves it in local mode, without the login.
-    void openMainWindow()
+    // The program as start-up leaves it in local mode, without the login, on the demo
+    // database changed by the given statements.
+    void openMainWindow(const QStringList& changes = {})
     {
         makeProgramFolder(true, true);
+        if (!changes.isEmpty())
+            runSql(gdb(), qw::test::embeddedParams(), changes);
         DM = new TDM;
         QVERIFY(!DM->Failed);
         new TfrmMain;
@@ -691,11 +694,7 @@ private slots:
 
     void classWithoutPupils()
     {
-        makeProgramFolder(true, true);
-        runSql(gdb(), qw::test::embeddedParams(),
-               {QStringLiteral("insert into CLASSES (ID, PARALLELID, SHORTNAME) values (9, 1, '1В')")});
-        DM = new TDM;
-        new TfrmMain;
+        openMainWindow({QStringLiteral("insert into CLASSES (ID, PARALLELID, SHORTNAME) values (9, 1, '1В')")});
         QCOMPARE(frmMain->cbKlass->count(), 3);
         frmMain->cbKlass->setCurrentIndex(2);
         frmMain->cbKlassChange();
@@ -706,12 +705,8 @@ private slots:
 
     void parallelWithoutClasses()
     {
-        makeProgramFolder(true, true);
-        runSql(gdb(), qw::test::embeddedParams(),
-               {QStringLiteral("delete from PUPILS where CLASSID in (1, 2)"),
-                QStringLiteral("delete from CLASSES where PARALLELID = 1")});
-        DM = new TDM;
-        new TfrmMain;
+        openMainWindow({QStringLiteral("delete from PUPILS where CLASSID in (1, 2)"),
+                        QStringLiteral("delete from CLASSES where PARALLELID = 1")});
         QVERIFY(!frmMain->gbKlass->isVisibleTo(frmMain));
         QVERIFY(!frmMain->gbUch->isVisibleTo(frmMain));
     }
@@ -754,11 +749,7 @@ private slots:
     // A default row the database refuses is reported with its reason, once, and logged.
     void defaultRowRefusedIsShown()
     {
-        makeProgramFolder(true, true);
-        runSql(gdb(), qw::test::embeddedParams(),
-               {QStringLiteral("alter table DV_RES add constraint CHK_NOT_THREE check (ID <> 3)")});
-        DM = new TDM;
-        new TfrmMain;
+        openMainWindow({QStringLiteral("alter table DV_RES add constraint CHK_NOT_THREE check (ID <> 3)")});
         QVERIFY(openEntryPage(2));
         QVERIFY(!hasRow(3));
         QCOMPARE(prompts(QStringLiteral("Ошибка")).size(), 1);
