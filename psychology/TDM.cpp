@@ -271,6 +271,8 @@ bool TDM::ExecQuery(int Slot, const QString& SQL, bool Commit, bool CloseAfter, 
         for (auto it = Params.cbegin(); it != Params.cend(); ++it)
             q->setParam(it.key(), it.value());
         q->open();
+        if (Commit)
+            IBTr.commitRetaining();
     } catch (const std::exception& e) {
         LastError = QString::fromUtf8(e.what());
         LogFailure(SQL, LastError);
@@ -278,8 +280,6 @@ bool TDM::ExecQuery(int Slot, const QString& SQL, bool Commit, bool CloseAfter, 
             qw::Messages::error(LastError);
         return false;
     }
-    if (Commit)
-        IBTr.commitRetaining();
     if (CloseAfter)
         q->close();
     return true;
