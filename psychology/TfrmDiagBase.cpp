@@ -142,9 +142,17 @@ void TfrmDiagBase::SetLeftAxisMax(double max)
 void TfrmDiagBase::Rebuild()
 {
     QChart* ch = chart();
+    if (!m_valueAxis) {
+        m_categoryAxis = new QBarCategoryAxis;
+        ch->addAxis(m_categoryAxis, Qt::AlignBottom);
+        m_valueAxis = new QValueAxis;
+        m_valueAxis->setLabelFormat(printfFormat(m_axis.format));
+        // Fixed limits leave room enough for the labels: draw them whole.
+        m_valueAxis->setTruncateLabels(false);
+        m_categoryAxis->setTruncateLabels(false);
+        ch->addAxis(m_valueAxis, Qt::AlignLeft);
+    }
     ch->removeAllSeries();
-    for (QAbstractAxis* a : ch->axes())
-        ch->removeAxis(a);
 
     auto* bars = new QBarSeries;
     bars->setLabelsVisible(false);
@@ -169,21 +177,14 @@ void TfrmDiagBase::Rebuild()
     }
     ch->addSeries(bars);
 
-    auto* categories = new QBarCategoryAxis;
-    categories->append(m_labels.isEmpty() ? QStringList{QString()} : m_labels);
-    ch->addAxis(categories, Qt::AlignBottom);
-    bars->attachAxis(categories);
-
-    m_valueAxis = new QValueAxis;
+    m_categoryAxis->clear();
+    m_categoryAxis->append(m_labels.isEmpty() ? QStringList{QString()} : m_labels);
+    bars->attachAxis(m_categoryAxis);
     m_valueAxis->setRange(0, m_axis.max);
     double interval = m_axis.step;
     while (interval > 0 && m_axis.max / interval > kMaxIntervals)
         interval += m_axis.step;
-    m_valueAxis->setTickType(QValueAxis::TicksDynamic);
-    m_valueAxis->setTickAnchor(0);
-    m_valueAxis->setTickInterval(interval);
-    m_valueAxis->setLabelFormat(printfFormat(m_axis.format));
-    ch->addAxis(m_valueAxis, Qt::AlignLeft);
+    m_valueAxis->setTickCount(interval > 0 ? qRound(m_axis.max / interval) + 1 : 2);
     bars->attachAxis(m_valueAxis);
 
     // The legend follows the bar sets' own look; keep the plain colour there.

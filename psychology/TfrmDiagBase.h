@@ -10,6 +10,7 @@ class QChart;
 class QChartView;
 class QPushButton;
 class QValueAxis;
+class QBarCategoryAxis;
 
 // What the five chart windows share: a bar chart of one to five series over labelled
 // categories with a fixed left axis, zoom by dragging, and the copy of the chart into a
@@ -79,4 +80,5 @@ private:
     QStringList m_labels;
     AxisDef m_axis;
     QValueAxis* m_valueAxis = nullptr;
+    QBarCategoryAxis* m_categoryAxis = nullptr;
 };

@@ -227,6 +227,18 @@ void TfrmResultView::SetRows(const ResultViews::Rows& rows)
     dbg->resizeColumnsToContents();
     for (int c = 0; c < m_model->columnCount(); ++c)
         dbg->setColumnWidth(c, std::max(dbg->columnWidth(c), isParal() ? 110 : 48));
+    // A header panel is as wide as its text (and button): its columns share what is missing.
+    for (const auto& [p, w] : m_panels) {
+        int width = 0;
+        for (int c = p.first; c <= p.last; ++c)
+            width += dbg->columnWidth(c);
+        const int needed = w->sizeHint().width();
+        const int columns = p.last - p.first + 1;
+        if (width < needed) {
+            for (int c = p.first; c <= p.last; ++c)
+                dbg->setColumnWidth(c, dbg->columnWidth(c) + (needed - width + columns - 1) / columns);
+        }
+    }
     LayoutPanels();
 }
 
