@@ -161,7 +161,7 @@ QList<View> makeParalViews()
     auto levels = [](const QStringList& headers, const QString& firstTitle) {
         QList<QPair<QString, QList<Column>>> groups;
         for (int n = 1; n <= headers.size(); ++n)
-            groups.append({headers[n - 1], rPair(QStringLiteral("R%11").arg(n), QStringLiteral("R%12").arg(n),
+            groups.append({headers[n - 1], rPair(QStringLiteral("R%1").arg(n) + QLatin1Char('1'), QStringLiteral("R%1").arg(n) + QLatin1Char('2'),
                                                  firstTitle)});
         return groups;
     };
@@ -394,7 +394,7 @@ Chart paralChart(Paral v, int button, const Rows& rows)
             c.title = thinking.value(button - 1);
         else
             c.title = view.panels.value(button).text;
-        fields = {QStringLiteral("R%11").arg(button), QStringLiteral("R%12").arg(button)};
+        fields = {QStringLiteral("R%1").arg(button) + QLatin1Char('1'), QStringLiteral("R%1").arg(button) + QLatin1Char('2')};
         names = {v == Paral::T ? kMid : kStart, kEnd};
         break;
     }

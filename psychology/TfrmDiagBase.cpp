@@ -212,7 +212,8 @@ QImage TfrmDiagBase::ChartImage()
     QChart* ch = chart();
     const QBrush face = ch->backgroundBrush();
     ch->setBackgroundBrush(Qt::white);
-    const QImage image = c->grab().toImage();
+    // Opaque: the document gets one picture, without a transparency mask beside it.
+    const QImage image = c->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ch->setBackgroundBrush(face);
     return image;
 }
