@@ -22,17 +22,20 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 // The axis draws at most this many intervals; a finer step is widened by whole multiples,
 // as a long axis with a short step would otherwise be a wall of labels.
 constexpr int kMaxIntervals = 20;
 
-QString printfFormat(const QString& designed)
+// Plain numbers show a decimal only where the labels step by fractions.
+QString printfFormat(const QString& designed, double interval)
 {
     if (designed == QLatin1String("#,##0 %"))
         return QStringLiteral("%.0f %%");
-    if (designed == QLatin1String("#,##0"))
+    if (designed == QLatin1String("#,##0") || interval == std::floor(interval))
         return QStringLiteral("%.0f");
     return QStringLiteral("%.1f");
 }
@@ -146,7 +149,6 @@ void TfrmDiagBase::Rebuild()
         m_categoryAxis = new QBarCategoryAxis;
         ch->addAxis(m_categoryAxis, Qt::AlignBottom);
         m_valueAxis = new QValueAxis;
-        m_valueAxis->setLabelFormat(printfFormat(m_axis.format));
         // Fixed limits leave room enough for the labels: draw them whole.
         m_valueAxis->setTruncateLabels(false);
         m_categoryAxis->setTruncateLabels(false);
@@ -185,6 +187,7 @@ void TfrmDiagBase::Rebuild()
     while (interval > 0 && m_axis.max / interval > kMaxIntervals)
         interval += m_axis.step;
     m_valueAxis->setTickCount(interval > 0 ? qRound(m_axis.max / interval) + 1 : 2);
+    m_valueAxis->setLabelFormat(printfFormat(m_axis.format, interval));
     bars->attachAxis(m_valueAxis);
 
     // The legend follows the bar sets' own look; keep the plain colour there.
