@@ -2,7 +2,9 @@
 
 #include "platform/ui/Messages.h"
 #include "psychology/ResultScoring.h"
+#include "psychology/ResultViews.h"
 #include "psychology/TDM.h"
+#include "psychology/TfrmDiagBase.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -210,8 +212,25 @@ TfrmInd::TfrmInd(QWidget* owner)
             return;
         DM->ibqRes.setValue(QStringLiteral("INFO"), dbmINFO->toPlainText());
     });
+    connect(btnMotiv, &QToolButton::clicked, this, &TfrmInd::btnMotivClick);
+    connect(btnTrev, &QToolButton::clicked, this, &TfrmInd::btnTrevClick);
 
     LoadRow();
+}
+
+QVariant TfrmInd::CurrentValue(const QString& column) const
+{
+    return DM->ibqRes.isOpen() && !DM->ibqRes.isEmpty() ? DM->ibqRes.value(column) : QVariant();
+}
+
+void TfrmInd::btnMotivClick()
+{
+    TfrmDiagBase::ShowChart(ResultViews::motivationChart([this](const QString& c) { return CurrentValue(c); }), this);
+}
+
+void TfrmInd::btnTrevClick()
+{
+    TfrmDiagBase::ShowChart(ResultViews::anxietyChart([this](const QString& c) { return CurrentValue(c); }), this);
 }
 
 QLineEdit* TfrmInd::addEdit(QFormLayout* form, const QString& column, const QString& label, bool readOnly)
@@ -324,8 +343,7 @@ void TfrmInd::EnableBlock(QCheckBox* box)
         return;
     const bool on = box->isEnabled() && !box->isChecked();
     for (QWidget* w : group->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        // The chart buttons wait for their chart windows.
-        if (w != box && w != btnMotiv && w != btnTrev)
+        if (w != box)
             w->setEnabled(on);
     }
 }

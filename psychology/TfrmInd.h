@@ -47,6 +47,10 @@ public:
     // The exit handler of the edit bound to `column`; false when the value was refused.
     bool FieldExit(const QString& column);
 
+    // The charts of the current row, saved or not; an empty value reads as 0.
+    void btnMotivClick();
+    void btnTrevClick();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -58,6 +62,7 @@ private:
     void EnableBlock(QCheckBox* box);
     bool BeginEdit();
     bool Editing() const;
+    QVariant CurrentValue(const QString& column) const;
 
     QHash<QString, QLineEdit*> m_edits;
     QHash<QCheckBox*, QString> m_flags;

@@ -4,6 +4,7 @@
 #include "platform/ui/Application.h"
 #include "psychology/TDM.h"
 #include "psychology/TfrmInd.h"
+#include "psychology/TfrmResultView.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -150,7 +151,6 @@ TfrmMain::TfrmMain(QWidget* parent)
     cbParal->addItem(QStringLiteral("1-ые классы"));
     cbParal->setCurrentIndex(0);
     bar->addWidget(cbParal);
-    // The parallel and class views are not offered yet: their buttons stay disabled.
     const std::pair<const char*, std::pair<const char*, const char*>> paral[] = {
         {"sbP", {"Г", "Готовность"}},   {"sbP1", {"М", "Мотивация"}}, {"sbP2", {"Т", "Тревожность"}},
         {"sbP3", {"В", "Внимание"}},    {"sbP4", {"П", "Память"}},    {"sbP5", {"УМ", "Мышление"}},
@@ -160,7 +160,6 @@ TfrmMain::TfrmMain(QWidget* parent)
         *paralButtons[i] = button(pn, paral[i].first, QString::fromUtf8(paral[i].second.first),
                                   QString::fromUtf8(paral[i].second.second));
         (*paralButtons[i])->setProperty("tag", i + 1);
-        (*paralButtons[i])->setEnabled(false);
         bar->addWidget(*paralButtons[i]);
     }
     bar->addSpacing(10);
@@ -190,7 +189,6 @@ TfrmMain::TfrmMain(QWidget* parent)
     for (int i = 0; i < 9; ++i) {
         *klassButtons[i] = button(gbKlass, klass[i].first, QString::fromUtf8(klass[i].second.first),
                                   QString::fromUtf8(klass[i].second.second));
-        (*klassButtons[i])->setEnabled(false);
         kl->addWidget(*klassButtons[i]);
     }
     bar->addWidget(gbKlass);
@@ -266,6 +264,16 @@ TfrmMain::TfrmMain(QWidget* parent)
     on(sbInd, &QToolButton::clicked, &TfrmMain::sbIndClick);
     on(sbSave, &QToolButton::clicked, &TfrmMain::sbSaveClick);
     connect(sbClose, &QToolButton::clicked, this, [this] { guarded([this] { sbCloseClick(); }); });
+    for (QToolButton** b : paralButtons) {
+        const int tag = (*b)->property("tag").toInt();
+        connect(*b, &QToolButton::clicked, this, [this, tag] { guarded([&] { sbPClick(tag); }); });
+    }
+    using K = ResultViews::Klass;
+    const std::pair<QToolButton*, K> klassViews[] = {{sbB, K::B},           {sbT, K::T},           {sbG, K::G},
+                                                     {sbKlassV, K::V},      {sbKlassP, K::P},      {sbKlassM, K::M},
+                                                     {sbKlassS, K::S},      {sbKlassSR, K::SR},    {sbKlassIOT, K::IOT}};
+    for (const auto& [b, v] : klassViews)
+        connect(b, &QToolButton::clicked, this, [this, v = v] { guarded([&] { OpenKlassView(v); }); });
 
     FormCreate();
 }
@@ -364,6 +372,7 @@ void TfrmMain::cbKlassChange()
         cbUch->setCurrentIndex(0);
         cbUchChange();
     }
+    ShowKlassResult();
 }
 
 void TfrmMain::cbUchChange()

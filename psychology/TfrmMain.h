@@ -1,5 +1,7 @@
 #pragma once
 
+#include "psychology/ResultViews.h"
+
 #include <QPoint>
 #include <QWidget>
 
@@ -9,6 +11,7 @@ class QLabel;
 class QToolButton;
 class QWidget;
 class TfrmInd;
+class TfrmResultView;
 
 // The main window of ostrel: its own frame and title bar, the choice of parallel, class
 // and pupil, and one result view at a time in the work area.
@@ -42,6 +45,8 @@ public:
     QWidget* CurrentFrame = nullptr;
     // The entry page when it is the view shown, else none.
     TfrmInd* IndFrame() const;
+    // The class or parallel result view when it is the view shown, else none.
+    TfrmResultView* ResultFrame() const;
 
     void SetWindowShape();
 
@@ -57,6 +62,13 @@ public slots:
     void sbSaveClick();
     // Closes the view shown; false when the save question ended in a refused save.
     bool sbCloseClick();
+    // The class view buttons and the parallel buttons (tags 1-7).
+    void OpenKlassView(ResultViews::Klass view);
+    void sbPClick(int tag);
+    // Titles and fills the class view shown for the chosen class.
+    void ShowKlassResult();
+    // Titles and fills the parallel view shown.
+    void ShowParalResult();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

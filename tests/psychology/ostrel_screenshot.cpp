@@ -1,10 +1,13 @@
 // Starts ostrel's main window on the demo database as the program does after the login,
 // opens the first pupil's entry page and saves a picture of the screen: for a person to
-// look at, run under Xvfb. With "login" as the second argument it shows the login dialog.
+// look at, run under Xvfb. With "login" as the second argument it shows the login dialog;
+// with "klass:<0-8>" or "paral:<1-7>" a class or parallel view, and with ":<tag>" after it
+// the chart of that view's button.
 #include "platform/ui/Application.h"
 #include "psychology/TDM.h"
 #include "psychology/TfrmAuth.h"
 #include "psychology/TfrmMain.h"
+#include "psychology/TfrmResultView.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -12,6 +15,8 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
+
+#include <cstdlib>
 #include <QToolButton>
 
 int main(int argc, char** argv)
@@ -41,6 +46,27 @@ int main(int argc, char** argv)
     new TfrmMain;
     frmMain->move(10, 10);
     frmMain->show();
+    const QList<QByteArray> view = argc > 2 ? QByteArray(argv[2]).split(':') : QList<QByteArray>{};
+    if (view.size() >= 2) {
+        QTimer::singleShot(300, [view] {
+            if (view[0] == "klass")
+                frmMain->OpenKlassView(static_cast<ResultViews::Klass>(view[1].toInt()));
+            else
+                frmMain->sbPClick(view[1].toInt());
+            if (view.size() > 2) {
+                QTimer::singleShot(100, [view] {
+                    const int tag = view[2].toInt();
+                    frmMain->ResultFrame()->chartButtons.value(tag - 1)->click();
+                });
+            }
+        });
+        // A chart window runs its own modal loop: leave from inside it once the picture is taken.
+        QTimer::singleShot(1500, [out] {
+            QGuiApplication::primaryScreen()->grabWindow(0).save(out);
+            std::_Exit(0);
+        });
+        return app.exec();
+    }
     const int pupil = argc > 3 ? QByteArray(argv[3]).toInt() : 0;
     QTimer::singleShot(300, [pupil] {
         frmMain->cbUch->setCurrentIndex(pupil);

@@ -12,6 +12,7 @@
 #include "psychology/TfrmAuth.h"
 #include "psychology/TfrmInd.h"
 #include "psychology/TfrmMain.h"
+#include "tests/psychology/OstrelFixture.h"
 #include "tests/support/TestDb.h"
 
 #include <QApplication>
@@ -77,55 +78,16 @@ private:
 const LoginAttempt kPsychologist{QStringLiteral("Соколова"), QStringLiteral("Ирина"), QStringLiteral("Владимировна"),
                                  QStringLiteral("1234")};
 
-// Runs statements on a database file as SYSDBA, outside the program.
-void runSql(const QString& dbName, const QStringList& params, const QStringList& statements)
-{
-    qw::Database db;
-    db.setDatabaseName(dbName);
-    db.setParams(params);
-    db.connect();
-    qw::Transaction tr(&db);
-    for (const QString& s : statements) {
-        qw::SqlCommand c(&db, &tr);
-        c.setSql(s);
-        c.execQuery();
-        c.close();
-    }
-    tr.commit();
-    db.disconnect();
-}
-
 } // namespace
 
-class TestOstrel : public QObject {
+class TestOstrel : public OstrelFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
     QList<qw::Prompt> m_prompts;
     QList<QMessageBox::StandardButton> m_answers;  // for questions, in turn; "No" when none
 
-    QString bin() const { return m_dir->filePath(QStringLiteral("bin")); }
-    QString gdb() const { return bin() + QStringLiteral("/ostrel.gdb"); }
     QString logFile() const { return bin() + QStringLiteral("/ostrel.log"); }
-
-    void makeProgramFolder(bool ini, bool database)
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        QDir().mkpath(bin());
-        qw::AppPaths::setProgramDir(bin());
-        qw::Registry::setHiveFile(qw::Hive::CurrentUser, m_dir->filePath(QStringLiteral("user.json")));
-        qw::Registry::setHiveFile(qw::Hive::LocalMachine, m_dir->filePath(QStringLiteral("machine.json")));
-        if (ini) {
-            QFile f(bin() + QStringLiteral("/ostrel.ini"));
-            QVERIFY(f.open(QIODevice::WriteOnly));
-        }
-        if (database) {
-            QVERIFY(QFile::copy(QString::fromUtf8(QW_TEST_DB_DIR) + QStringLiteral("/psychology.fdb"), gdb()));
-            QFile::setPermissions(gdb(), QFile::ReadOwner | QFile::WriteOwner);
-        }
-    }
 
     void writeRegistry(qw::Hive hive, const QVariantMap& values)
     {
@@ -234,13 +196,7 @@ private slots:
         });
     }
 
-    void cleanup()
-    {
-        FinishOstrel();
-        qw::Messages::setPromptHandler({});
-        qw::AppPaths::setProgramDir(QString());
-        m_dir.reset();
-    }
+    void cleanup() { closeProgram(); }
 
     void startup_data()
     {
