@@ -2,28 +2,28 @@
 -- references, profile bands, readiness standards, work-capacity and nervous-process
 -- norms, the levels of posture and feet findings, and the card's two word scales.
 
-INSERT INTO VG_PARAMGROUPS (ID, NAME, POS) VALUES (8, 'Физическая работоспособность (PWC170)', 8);
-INSERT INTO VG_PARAMGROUPS (ID, NAME, POS) VALUES (9, 'Свойства нервной системы (теппинг-тест)', 9);
-INSERT INTO VG_PARAMGROUPS (ID, NAME, POS) VALUES (10, 'Нозология', 10);
+INSERT INTO VG_PARAMGROUPS (ID, NAME, POS) VALUES (11, 'Физическая работоспособность (PWC170)', 8);
+INSERT INTO VG_PARAMGROUPS (ID, NAME, POS) VALUES (12, 'Свойства нервной системы (теппинг-тест)', 9);
+INSERT INTO VG_PARAMGROUPS (ID, NAME, POS) VALUES (13, 'Нозология', 10);
 
 -- General endurance completes the six quality groups of the readiness tests.
 INSERT INTO VG_PARAMS VALUES (155, 6, 55, '6-минутный бег', 'м', 0, 100, 2500, NULL, NULL, 6);
 -- The two-load test of physical work capacity: power of each load and the pulse after it.
-INSERT INTO VG_PARAMS VALUES (190, 8, 90, 'Мощность первой нагрузки (N1)', 'кгм/мин', 0, 50, 2000, NULL, NULL, 1);
-INSERT INTO VG_PARAMS VALUES (191, 8, 91, 'ЧСС после первой нагрузки (f1)', 'уд/мин', 0, 60, 220, NULL, NULL, 2);
-INSERT INTO VG_PARAMS VALUES (192, 8, 92, 'Мощность второй нагрузки (N2)', 'кгм/мин', 0, 50, 2000, NULL, NULL, 3);
-INSERT INTO VG_PARAMS VALUES (193, 8, 93, 'ЧСС после второй нагрузки (f2)', 'уд/мин', 0, 60, 220, NULL, NULL, 4);
+INSERT INTO VG_PARAMS VALUES (190, 11, 90, 'Мощность первой нагрузки (N1)', 'кгм/мин', 0, 50, 2000, NULL, NULL, 1);
+INSERT INTO VG_PARAMS VALUES (191, 11, 91, 'ЧСС после первой нагрузки (f1)', 'уд/мин', 0, 60, 220, NULL, NULL, 2);
+INSERT INTO VG_PARAMS VALUES (192, 11, 92, 'Мощность второй нагрузки (N2)', 'кгм/мин', 0, 50, 2000, NULL, NULL, 3);
+INSERT INTO VG_PARAMS VALUES (193, 11, 93, 'ЧСС после второй нагрузки (f2)', 'уд/мин', 0, 60, 220, NULL, NULL, 4);
 -- Tapping test: taps in each of six 5-second intervals.
-INSERT INTO VG_PARAMS VALUES (170, 9, 70, 'Теппинг-тест: 1-й интервал (5 с)', 'раз', 0, 0, 150, NULL, NULL, 1);
-INSERT INTO VG_PARAMS VALUES (171, 9, 71, 'Теппинг-тест: 2-й интервал (5 с)', 'раз', 0, 0, 150, NULL, NULL, 2);
-INSERT INTO VG_PARAMS VALUES (172, 9, 72, 'Теппинг-тест: 3-й интервал (5 с)', 'раз', 0, 0, 150, NULL, NULL, 3);
-INSERT INTO VG_PARAMS VALUES (173, 9, 73, 'Теппинг-тест: 4-й интервал (5 с)', 'раз', 0, 0, 150, NULL, NULL, 4);
-INSERT INTO VG_PARAMS VALUES (174, 9, 74, 'Теппинг-тест: 5-й интервал (5 с)', 'раз', 0, 0, 150, NULL, NULL, 5);
-INSERT INTO VG_PARAMS VALUES (175, 9, 75, 'Теппинг-тест: 6-й интервал (5 с)', 'раз', 0, 0, 150, NULL, NULL, 6);
+INSERT INTO VG_PARAMS VALUES (170, 12, 70, 'Теппинг-тест: 1-й интервал (5 с)', 'раз', 0, 0, 150, NULL, NULL, 1);
+INSERT INTO VG_PARAMS VALUES (171, 12, 71, 'Теппинг-тест: 2-й интервал (5 с)', 'раз', 0, 0, 150, NULL, NULL, 2);
+INSERT INTO VG_PARAMS VALUES (172, 12, 72, 'Теппинг-тест: 3-й интервал (5 с)', 'раз', 0, 0, 150, NULL, NULL, 3);
+INSERT INTO VG_PARAMS VALUES (173, 12, 73, 'Теппинг-тест: 4-й интервал (5 с)', 'раз', 0, 0, 150, NULL, NULL, 4);
+INSERT INTO VG_PARAMS VALUES (174, 12, 74, 'Теппинг-тест: 5-й интервал (5 с)', 'раз', 0, 0, 150, NULL, NULL, 5);
+INSERT INTO VG_PARAMS VALUES (175, 12, 75, 'Теппинг-тест: 6-й интервал (5 с)', 'раз', 0, 0, 150, NULL, NULL, 6);
 -- Up to three diagnoses per examination, each a list parameter of its own.
-INSERT INTO VG_PARAMS VALUES (180, 10, 80, 'Диагноз 1', NULL, 2, NULL, NULL, NULL, NULL, 1);
-INSERT INTO VG_PARAMS VALUES (181, 10, 81, 'Диагноз 2', NULL, 2, NULL, NULL, NULL, NULL, 2);
-INSERT INTO VG_PARAMS VALUES (182, 10, 82, 'Диагноз 3', NULL, 2, NULL, NULL, NULL, NULL, 3);
+INSERT INTO VG_PARAMS VALUES (180, 13, 80, 'Диагноз 1', NULL, 2, NULL, NULL, NULL, NULL, 1);
+INSERT INTO VG_PARAMS VALUES (181, 13, 81, 'Диагноз 2', NULL, 2, NULL, NULL, NULL, NULL, 2);
+INSERT INTO VG_PARAMS VALUES (182, 13, 82, 'Диагноз 3', NULL, 2, NULL, NULL, NULL, NULL, 3);
 INSERT INTO VG_ENUMVALUES VALUES (200, 180, NULL, 1, 'Миопия слабой степени');
 INSERT INTO VG_ENUMVALUES VALUES (201, 180, NULL, 2, 'Миопия средней степени');
 INSERT INTO VG_ENUMVALUES VALUES (202, 180, NULL, 3, 'Нарушение осанки');
