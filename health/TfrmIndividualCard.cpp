@@ -77,7 +77,7 @@ TfrmIndividualCard::TfrmIndividualCard(QWidget* owner)
     : TPupilForm(owner, QStringLiteral("Индивидуальная карта учащегося"))
 {
     setObjectName(QStringLiteral("frmIndividualCard"));
-    resize(760, 520);
+    resize(900, 560);
     sgReport = AddGrid("sgReport", 1, 100);
     sgReport->setRowCount(ShownRows);
     sgReport->setSelectionMode(QAbstractItemView::NoSelection);

@@ -38,7 +38,7 @@ TfrmPhisicReadyDiag::TfrmPhisicReadyDiag(QWidget* owner)
 {
     setObjectName(QStringLiteral("frmPhisicReadyDiag"));
     setWindowTitle(QStringLiteral("Динамика физической подготовленности"));
-    resize(640, 440);
+    resize(760, 480);
     auto* lay = new QVBoxLayout(this);
     auto* chart = new QChart;
     chart->setTitle(QStringLiteral("Динамика физической подготовленности"));

@@ -21,7 +21,7 @@ TfrmPhisicalReady::TfrmPhisicalReady(QWidget* owner)
     : TPupilForm(owner, QStringLiteral("Уровень физической подготовленности"))
 {
     setObjectName(QStringLiteral("frmPhisicalReady"));
-    resize(640, 480);
+    resize(860, 520);
     sgData = AddGrid("sgData", 1, 115);
     sgData->setRowCount(1);
     sgData->setDrawCellHook([this](QPainter& p, int col, int row, const QRect& r, bool selected) {
