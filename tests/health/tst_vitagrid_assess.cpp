@@ -588,26 +588,34 @@ void TestVitagridAssess::readiness()
     QCOMPARE(frmPhisicReadyDiag->Chart1->chart()->title(), QStringLiteral("Ученик 900"));
 }
 
-// A group missing a period: its points stay under their own periods.
+// Flexibility, read first, misses the autumn that only the jump brings: the columns
+// still run in time order, and each point stays under its own period.
 void TestVitagridAssess::readinessDiagram()
 {
     Fixture fx;
-    fx.putI(151, QStringLiteral("2025-04-15"), 157);
-    fx.putI(151, QStringLiteral("2026-04-14"), 86);
-    fx.putI(153, QStringLiteral("2025-04-15"), 4);
-    fx.putI(153, QStringLiteral("2025-10-14"), 4);
+    fx.putI(153, QStringLiteral("2025-04-15"), 4);    // level 3
     fx.putI(153, QStringLiteral("2026-04-14"), 4);
+    fx.putI(151, QStringLiteral("2025-04-15"), 157);  // 7 years: level 5
+    fx.putI(151, QStringLiteral("2025-10-14"), 120);  // level 3
+    fx.putI(151, QStringLiteral("2026-04-14"), 86);   // 8 years: level 1
     frmPhisicalReady->FillReadiness(900);
-    QCOMPARE(frmPhisicalReady->sgData->colCount(), 4);
-    QList<QPointF> jump;
+    qw::StringGrid* g = frmPhisicalReady->sgData;
+    QCOMPARE(g->colCount(), 4);
+    QCOMPARE(g->cells(2, 0), QStringLiteral("Осень 2025 г."));
+    QCOMPARE(g->cells(2, 2), QString());  // flexibility in the autumn
+    QCOMPARE(g->cells(3, 2), QStringLiteral("4"));
+    QCOMPARE(g->cells(2, 4), QStringLiteral("120"));
+    QList<QPointF> flexibility, jump;
     QStringList labels;
     qw::test::whenModalShown<TfrmPhisicReadyDiag>([&](TfrmPhisicReadyDiag* dlg) {
+        flexibility = dlg->SeriesOfGroup(30)->points();
         jump = dlg->SeriesOfGroup(33)->points();
         labels = dlg->AxisX->categoriesLabels();
         dlg->Button1->click();
     });
     frmPhisicalReady->Button2->click();
-    QCOMPARE(jump, QList<QPointF>({QPointF(1, 5), QPointF(3, 1)}));
+    QCOMPARE(flexibility, QList<QPointF>({QPointF(1, 3), QPointF(3, 3)}));
+    QCOMPARE(jump, QList<QPointF>({QPointF(1, 5), QPointF(2, 3), QPointF(3, 1)}));
     QCOMPARE(labels, QStringList({"Весна 2025 г.", "Осень 2025 г.", "Весна 2026 г."}));
     QCOMPARE(frmPhisicReadyDiag->AxisX->endValue(labels[2]), 3.0);
 
