@@ -237,7 +237,7 @@ const TfrmIndividualCard::TDataObject* TfrmIndividualCard::FindLevelMark(int col
 void TfrmIndividualCard::AutoSizeColumns()
 {
     for (int c = 0; c < sgReport->colCount(); ++c)
-        sgReport->setColWidths(c, std::max(sgReport->defaultColWidth(), sgReport->textWidth(c, 0, 15) + 8));
+        sgReport->setColWidths(c, std::max(sgReport->defaultColWidth(), sgReport->textWidth(c, 0, 15)) + 8);
 }
 
 void TfrmIndividualCard::AdjustLastRowHeight()
