@@ -2,12 +2,19 @@
 
 #include "model/Krv3Reads.h"
 #include "model/TdmKrv3.h"
+#include "model/TfrmKrv3ImportSubject.h"
+#include "model/TfrmKrv3ImportThemePlans.h"
+#include "model/TfrmKrv3ImportVPTG.h"
 #include "model/TfrmProgress.h"
+#include "platform/db/DbError.h"
 #include "platform/archive/ZipArchive.h"
 #include "platform/ui/Messages.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QSet>
 
 using namespace krv3x;
 
@@ -425,4 +432,544 @@ void TdmXML::exportThemePlan(TPBandFile& Band, int ThemePlanID)
              });
     }
     Band.ThemePlans.append(plan);
+}
+
+// ---- Imports --------------------------------------------------------------------------------
+
+void TdmXML::RunFromTree(const std::function<ImportResult()>& Import, const std::function<void()>& Reload)
+{
+    ImportResult result;
+    try {
+        result = Import();
+    } catch (const std::exception& e) {
+        const auto* db = dynamic_cast<const qw::DbError*>(&e);
+        const auto* file = dynamic_cast<const ExchangeError*>(&e);
+        const QString text = db ? db->message() : file ? file->message() : QString::fromUtf8(e.what());
+        qw::Messages::box(QStringLiteral("Текст ошибки: ") + text + QStringLiteral(" \rИмпорт не выполнен, данные не изменены"),
+                          QStringLiteral("Ошибка"), QMessageBox::Critical, QMessageBox::Ok);
+        return;
+    }
+    if (!result.Done)
+        return;
+    qw::Messages::box(CompletionText(result), QStringLiteral("Сообщение"), QMessageBox::Information, QMessageBox::Ok);
+    if (Reload)
+        Reload();
+}
+
+void TdmXML::inWriteTransaction(const std::function<void()>& Body)
+{
+    qw::Transaction& tr = dmKrv3->trnMain;
+    tr.startIfNeeded();
+    try {
+        Body();
+        dmKrv3->IBSQL1.close();
+        tr.commit();
+    } catch (...) {
+        dmKrv3->IBSQL1.close();
+        if (tr.active()) {
+            try {
+                tr.rollback();
+            } catch (const std::exception&) {
+                // The connection is gone; the server discards the transaction itself.
+            }
+        }
+        throw;
+    }
+}
+
+void TdmXML::execImport(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind)
+{
+    qw::SqlCommand& q = dmKrv3->IBSQL1;
+    dmKrv3->trnMain.startIfNeeded();
+    q.close();
+    q.setSql(Sql);
+    q.clearParams();
+    if (Bind)
+        Bind(q);
+    q.execQuery();
+    q.close();
+}
+
+int TdmXML::lookupId(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind)
+{
+    qw::SqlCommand& q = dmKrv3->IBSQL1;
+    dmKrv3->trnMain.startIfNeeded();
+    q.close();
+    q.setSql(Sql);
+    q.clearParams();
+    if (Bind)
+        Bind(q);
+    q.execQuery();
+    const int id = q.eof() || isNull(q, "id") ? -1 : intField(q, "id");
+    q.close();
+    return id;
+}
+
+namespace {
+
+// A write of the model data module that failed stops the import; its transaction is then
+// rolled back as a whole.
+void check(bool Ok, const QString& ErrMsg)
+{
+    if (!Ok)
+        throw qw::DbError(ErrMsg);
+}
+
+QString itemText(const QString& FullNum, const QString& Name)
+{
+    return QStringLiteral("«%1 %2»").arg(FullNum, Name).simplified();
+}
+
+// Pairs of a link table already written in this import; a link named twice (from both
+// of its ends, or twice in the file) is written once.
+class LinkSet {
+public:
+    // False when the pair was written already.
+    bool add(int A, int B)
+    {
+        if (A > B)
+            std::swap(A, B);
+        const quint64 key = (quint64(quint32(A)) << 32) | quint32(B);
+        if (m_pairs.contains(key))
+            return false;
+        m_pairs.insert(key);
+        return true;
+    }
+
+private:
+    QSet<quint64> m_pairs;
+};
+
+} // namespace
+
+void TdmXML::importDEs(int ParentID, const QList<SubjectDE>& DEs, QHash<QString, int>& NewIDs)
+{
+    for (const SubjectDE& d : DEs) {
+        T3SubjectItem item;
+        item.Num = d.Num;
+        item.Name = d.Name;
+        item.EduLevelID = d.EduLevel;
+        item.DEParallelID = d.ParallelID;
+        item.OwnerID = ParentID;
+        QString err;
+        check(dmKrv3->IUDEItems(item, true, err), err);
+        // Links name a unit by its full number; the first unit of that number is the one.
+        if (!NewIDs.contains(d.FullNum))
+            NewIDs.insert(d.FullNum, item.ID);
+    }
+}
+
+TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
+{
+    ImportResult result;
+    const QString path = chooseFile(false);
+    if (path.isEmpty())
+        return result;
+    ReadReport report;
+    SubjectFile doc = loadSubject(path, report);
+    frmKrv3ImportSubject->LoadLookups();
+    frmKrv3ImportSubject->SetSubject(doc);
+    if (frmKrv3ImportSubject->exec() != QDialog::Accepted)
+        return result;
+    const TfrmKrv3ImportSubject& dlg = *frmKrv3ImportSubject;
+    doc = dlg.Subject();
+    doc.ID = SubjectID;  // from here on the root means the target subject
+
+    ProgressScope progress(QStringLiteral("Импорт предмета..."), 8);
+    const auto bindSubject = [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("subjectid"), SubjectID); };
+    inWriteTransaction([&] {
+        QHash<QString, int> units;  // full number in the file -> unit in the target
+        const bool content = dlg.cbImportDE->isChecked();
+        if (content) {
+            execImport(QStringLiteral("execute procedure krv_clearsubject(?id)"),
+                       [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), SubjectID); });
+            importDEs(SubjectID, doc.DEs, units);
+            progress.StepIt();
+            // Sections come after their parents; the nearest earlier section of the
+            // parent's number is the parent. One that cannot be placed is left out with
+            // everything below it.
+            QList<int> created(doc.Paras.size(), -1);
+            QList<int> depth(doc.Paras.size(), 1);
+            for (int i = 0; i < doc.Paras.size(); ++i) {
+                const SubjectPara& p = doc.Paras[i];
+                int parent = -1;
+                int parentDepth = 1;
+                if (p.ParentFullNum.toUpper() == doc.FullNum.toUpper()) {
+                    parent = SubjectID;
+                } else {
+                    for (int j = i - 1; j >= 0; --j) {
+                        if (doc.Paras[j].FullNum == p.ParentFullNum) {
+                            parent = created[j];
+                            parentDepth = depth[j];
+                            break;
+                        }
+                    }
+                }
+                if (parent <= 0) {
+                    result.Skipped << QStringLiteral("раздел %1 (%2 ед.): нет родительского раздела «%3»")
+                                          .arg(itemText(p.FullNum, p.Name))
+                                          .arg(p.DEs.size())
+                                          .arg(p.ParentFullNum);
+                    continue;
+                }
+                T3SubjectItem s;
+                s.OwnerID = parent;
+                s.Num = p.Num;
+                s.Name = p.Name;
+                s.EduLevelID = p.EduLevel;
+                s.EduStage = p.EduStage;
+                QString err;
+                check(dmKrv3->CreateFolder(s, parentDepth, err), err);
+                created[i] = s.ID;
+                depth[i] = parentDepth + 1;
+                importDEs(s.ID, p.DEs, units);
+            }
+        }
+        progress.StepIt();
+
+        // The subject's own end of a link: a unit created just now, or, when the content
+        // stays, the unit of that full number in the target.
+        const auto ownUnit = [&](const QString& FullNum) {
+            if (content)
+                return units.value(FullNum, -1);
+            return lookupId(QStringLiteral("select id from KRV3_GETDEIDBYFULLNUM(?subjectid, ?fullnum)"),
+                            [&](qw::SqlCommand& c) {
+                                bindSubject(c);
+                                c.setParam(QStringLiteral("fullnum"), FullNum);
+                            });
+        };
+        LinkSet deLinks;
+        const auto addLink = [&](const DELink& l, int own, int far,
+                                 const std::function<bool(int, int, QString&)>& write, bool unorderedDE) {
+            if (own < 0 || far < 0) {
+                result.Skipped << QStringLiteral("связь %1 — «%2»: не найден конец связи").arg(l.DENum, l.LinkedNum);
+                return;
+            }
+            if (own == far) {
+                result.Skipped << QStringLiteral("связь %1 — «%2»: связь с самим собой").arg(l.DENum, l.LinkedNum);
+                return;
+            }
+            if (unorderedDE && !deLinks.add(own, far))
+                return;
+            QString err;
+            check(write(own, far, err), err);
+        };
+        const auto stage = [&](bool on, const char* deleteProc, DELinkKind kind,
+                               const std::function<int(const DELink&)>& far,
+                               const std::function<bool(int, int, QString&)>& write, bool unorderedDE) {
+            progress.StepIt();
+            if (!on)
+                return;
+            execImport(QStringLiteral("execute procedure %1(?subjectid)").arg(QLatin1String(deleteProc)), bindSubject);
+            for (const DELink& l : std::as_const(doc.Links)) {
+                if (l.Kind != kind)
+                    continue;
+                int own = ownUnit(l.DENum);
+                int other = far(l);
+                // A link inside the subject is stored from DENum's unit when IsInLink is 1,
+                // from LinkedDENum's otherwise.
+                if (kind == DELinkKind::DE && l.IsInLink != 1)
+                    std::swap(own, other);
+                addLink(l, own, other, write, unorderedDE);
+            }
+        };
+        const auto deDe = [](int a, int b, QString& e) { return dmKrv3->AddDEDELink(a, b, e); };
+
+        stage(content, "KRV3_DELETEALL_DE_DELINKS", DELinkKind::DE, [&](const DELink& l) { return ownUnit(l.LinkedNum); },
+              deDe, true);
+        stage(dlg.cbImportCoreLinks->isChecked(), "KRV3_DELETEALL_DE_CORELINKS", DELinkKind::CoreDE,
+              [&](const DELink& l) {
+                  return lookupId(QStringLiteral("select * from KRV3_GETCOREDEIDBYFULLNUM(?fullnum, ?coresubjectname)"),
+                                  [&](qw::SqlCommand& c) {
+                                      c.setParam(QStringLiteral("fullnum"), l.LinkedNum);
+                                      c.setParam(QStringLiteral("coresubjectname"), l.SubjectName);
+                                  });
+              },
+              [](int de, int core, QString& e) { return dmKrv3->AddDECoreLink(de, core, e); }, false);
+        stage(dlg.cbImportVPTGLinks->isChecked(), "KRV3_DELETEALL_DE_VPTGLINKS", DELinkKind::VPTG,
+              [&](const DELink& l) {
+                  return lookupId(QStringLiteral("select * from KRV3_GETVPTGIDBYFULLNUM(?fullnum, ?subjectid)"),
+                                  [&](qw::SqlCommand& c) {
+                                      c.setParam(QStringLiteral("fullnum"), l.LinkedNum);
+                                      bindSubject(c);
+                                  });
+              },
+              [](int de, int vptg, QString& e) { return dmKrv3->AddDEVPTGLink(de, vptg, e); }, false);
+        stage(dlg.cbImportSbjLinks->isChecked() && dlg.cbSbjLink->currentIndex() >= 0 && doc.SbjLinkID,
+              "KRV3_DELETEALL_DE_BASEDELINKS", DELinkKind::Sbj,
+              [&](const DELink& l) {
+                  return lookupId(QStringLiteral("select id from KRV3_GETDEIDBYFULLNUM(?subjectid, ?fullnum)"),
+                                  [&](qw::SqlCommand& c) {
+                                      c.setParam(QStringLiteral("subjectid"), *doc.SbjLinkID);
+                                      c.setParam(QStringLiteral("fullnum"), l.LinkedNum);
+                                  });
+              },
+              [](int de, int base, QString& e) { return dmKrv3->AddMpSbjSbjLink(de, base, e); }, false);
+        stage(dlg.cbImportEXLinks->isChecked(), "KRV3_DELETEALL_DE_EXDELINKS", DELinkKind::EXDE,
+              [&](const DELink& l) {
+                  return lookupId(
+                      QStringLiteral("select * from KRV3_GETDEIDEXBYFULLNUM(?subjectname, ?metaprogramid, ?fullnum)"),
+                      [&](qw::SqlCommand& c) {
+                          c.setParam(QStringLiteral("fullnum"), l.LinkedNum);
+                          c.setParam(QStringLiteral("subjectname"), l.SubjectName);
+                          const int type = doc.MPType.value_or(0);
+                          c.setParam(QStringLiteral("metaprogramid"),
+                                     type == 1 ? QVariant(doc.MPID.value_or(0)) : type == 2 ? QVariant(1) : QVariant());
+                      });
+              },
+              deDe, true);
+        stage(dlg.cbImportIntrLinks->isChecked(), "KRV3_DELETEALL_DE_INTERDELINKS", DELinkKind::IntrDE,
+              [&](const DELink& l) {
+                  return lookupId(QStringLiteral("select * from KRV3_GETDEIDINTERBYFULLNUM(?subjectname, ?fullnum)"),
+                                  [&](qw::SqlCommand& c) {
+                                      c.setParam(QStringLiteral("subjectname"), l.SubjectName);
+                                      c.setParam(QStringLiteral("fullnum"), l.LinkedNum);
+                                  });
+              },
+              deDe, true);
+        progress.Finish();
+    });
+    result.Done = true;
+    result.UnknownElements = report.unknownElements;
+    result.ReplacedChars = report.replacedChars;
+    return result;
+}
+
+void TdmXML::importVPTGItems(int FolderID, const QList<Vptg>& VPTGS, int VptgSetID, QHash<QString, int>& NewIDs)
+{
+    for (const Vptg& v : VPTGS) {
+        T3VEAPlanTGItem item;
+        item.Num = v.Num;
+        item.Name = v.Name;
+        item.EduLevelID = v.EduLevelID;
+        item.BlummID = v.BlummID.value_or(-1);
+        item.ReqTag = static_cast<std::uint8_t>(v.ReqTag);
+        item.ParentID = FolderID;
+        item.VptgSetID = VptgSetID;
+        QString err;
+        check(dmKrv3->VeaPlanTargetsIU(item, true, err), err);
+        if (!NewIDs.contains(v.FullNum))
+            NewIDs.insert(v.FullNum, item.ID);
+        for (const VptgConcrete& c : v.Concretes) {
+            T3ConcreteItem skill;
+            skill.Num = c.Num;
+            skill.Name = c.Name;
+            skill.VeaPlanTGID = item.ID;
+            check(dmKrv3->VeaPlanTGConcretIU(skill, true, err), err);
+        }
+    }
+}
+
+TdmXML::ImportResult TdmXML::ImportVPTGs(int SubjectID)
+{
+    ImportResult result;
+    const QString path = chooseFile(false);
+    if (path.isEmpty())
+        return result;
+    ReadReport report;
+    const VptgSetFile doc = loadVptgSet(path, report);
+    frmKrv3ImportVPTG->SetVptgSet(doc);
+    if (frmKrv3ImportVPTG->exec() != QDialog::Accepted)
+        return result;
+    const TfrmKrv3ImportVPTG& dlg = *frmKrv3ImportVPTG;
+
+    ProgressScope progress(QStringLiteral("Импорт планируемых результатов..."), 4);
+    inWriteTransaction([&] {
+        const int set = lookupId(QStringLiteral("select first 1 skip 0 id from KRV3_GETSUBJECTVPTGSET(?subjectid)"),
+                                 [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("subjectid"), SubjectID); });
+        if (set <= 0) {
+            result.Skipped << QStringLiteral("у предмета нет набора планируемых результатов");
+            return;
+        }
+        const auto bindSet = [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("vptgsetid"), set); };
+        QHash<QString, int> results;  // full number in the file -> planned result in the target
+        const bool structure = dlg.cbImportVPTG->isChecked();
+        if (structure) {
+            execImport(QStringLiteral("execute procedure KRV3_CLEARVPTGSET(?vptgsetid)"), bindSet);
+            importVPTGItems(-1, doc.VPTGS, set, results);
+            progress.StepIt();
+            // A folder goes under the nearest earlier folder of its parent's number, at the
+            // top of the set when no earlier folder has it; one whose parent was left out
+            // is left out with everything below it.
+            QList<int> created(doc.Folders.size(), -1);
+            for (int i = 0; i < doc.Folders.size(); ++i) {
+                const VptgFolder& f = doc.Folders[i];
+                int parent = -1;
+                bool parentSkipped = false;
+                if (!f.ParentFullNum.isEmpty()) {
+                    for (int j = i - 1; j >= 0; --j) {
+                        if (doc.Folders[j].FullNum == f.ParentFullNum) {
+                            parent = created[j];
+                            parentSkipped = parent < 0;
+                            break;
+                        }
+                    }
+                }
+                if (parentSkipped) {
+                    result.Skipped << QStringLiteral("папка %1: не создана родительская папка «%2»")
+                                          .arg(itemText(f.FullNum, f.Name), f.ParentFullNum);
+                    continue;
+                }
+                T3VEAPlanTGItem folder;
+                folder.Num = f.Num;
+                folder.Name = f.Name;
+                folder.ReqTag = static_cast<std::uint8_t>(f.ReqTag);
+                folder.VptgSetID = set;
+                folder.ParentID = parent;
+                QString err;
+                check(dmKrv3->CreateVPTGFolder(folder, parent < 0, err), err);
+                created[i] = folder.ID;
+                importVPTGItems(folder.ID, f.VPTGS, set, results);
+            }
+        }
+        // A planned result of this import, or, when the structure stays, of the target set.
+        const auto ownResult = [&](const QString& FullNum) {
+            if (structure)
+                return results.value(FullNum, -1);
+            return lookupId(QStringLiteral("select * from KRV3_GETVPTGIDBYFULLNUM(?fullnum, ?subjectid)"),
+                            [&](qw::SqlCommand& c) {
+                                c.setParam(QStringLiteral("fullnum"), FullNum);
+                                c.setParam(QStringLiteral("subjectid"), SubjectID);
+                            });
+        };
+        const auto stage = [&](bool on, const char* deleteProc, VptgLinkKind kind, const std::function<int(const QString&)>& far,
+                               const std::function<bool(int, int, QString&)>& write) {
+            progress.StepIt();
+            if (!on)
+                return;
+            execImport(QStringLiteral("execute procedure %1(?vptgsetid)").arg(QLatin1String(deleteProc)), bindSet);
+            LinkSet written;
+            for (const VptgLink& l : doc.Links) {
+                if (l.Kind != kind)
+                    continue;
+                const int own = ownResult(l.VPTGNum);
+                const int other = far(l.LinkedNum);
+                if (own < 0 || other < 0 || (kind == VptgLinkKind::VPTG && own == other)) {
+                    result.Skipped << QStringLiteral("связь «%1» — «%2»: %3")
+                                          .arg(l.VPTGNum, l.LinkedNum,
+                                               own == other ? QStringLiteral("связь с самим собой")
+                                                            : QStringLiteral("не найден конец связи"));
+                    continue;
+                }
+                if (!written.add(own, other))
+                    continue;
+                QString err;
+                check(write(own, other, err), err);
+            }
+        };
+        stage(dlg.cbImportVPTG_VPTGLinks->isChecked(), "KRV3_DELETEALL_VPTG_VPTGLINKS", VptgLinkKind::VPTG, ownResult,
+              [](int a, int b, QString& e) { return dmKrv3->AddVPTGVPTGLink(a, b, e); });
+        stage(dlg.cbImportVPTG_VTGLinks->isChecked(), "KRV3_DELETEALL_VPTG_VTGLINKS", VptgLinkKind::VTG,
+              [&](const QString& FullNum) {
+                  return lookupId(QStringLiteral("select id from KRV3_GETVTGIDBYFULLNUM(?fullnum)"),
+                                  [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("fullnum"), FullNum); });
+              },
+              [](int vptg, int vtg, QString& e) { return dmKrv3->AddVPTGVTGLink(vtg, vptg, e); });
+        progress.Finish();
+    });
+    result.Done = true;
+    result.UnknownElements = report.unknownElements;
+    result.ReplacedChars = report.replacedChars;
+    return result;
+}
+
+TdmXML::ImportResult TdmXML::ImportThemePlans(int BandID)
+{
+    ImportResult result;
+    const QString path = chooseFile(false);
+    if (path.isEmpty())
+        return result;
+    ReadReport report;
+    TPBandFile doc = loadTPBand(path, report);
+    doc.ID = BandID;  // the preview's unit check and the import both look at the target band
+    frmKrv3ImportThemePlans->SetBand(doc);
+    if (frmKrv3ImportThemePlans->exec() != QDialog::Accepted)
+        return result;
+    const TfrmKrv3ImportThemePlans& dlg = *frmKrv3ImportThemePlans;
+    const bool withUnits = !dlg.chbNotImportDE->isChecked();
+
+    ProgressScope progress(QStringLiteral("Импорт тематических планов..."), 6);
+    inWriteTransaction([&] {
+        for (const ThemePlanData& p : std::as_const(doc.ThemePlans)) {
+            if (!dlg.IsPlanChecked(p.ID))
+                continue;
+            T3ThemePlan plan;
+            plan.ID = -1;
+            plan.Name = p.Name;
+            plan.PlanBandID = BandID;
+            plan.TeacherName = p.TeacherName.value_or(QString());
+            plan.ApplyYear = p.ApplyYear;
+            plan.PlanNote = p.Note.value_or(QString());
+            plan.TeacherCategory = p.TeacherCategory.value_or(QString());
+            plan.StudyProgram = p.StudyProgram.value_or(QString());
+            plan.ProgramEditor = p.ProgramEditor.value_or(QString());
+            plan.SubjectSystem = p.SubjectSystem.value_or(QString());
+            QString err;
+            check(dmKrv3->IUThemePlans(plan, err), err);
+            for (const Theme& t : p.Themes) {
+                TThemePlanItem theme;
+                theme.ID = dmKrv3->GenThemesID();
+                theme.Name = t.Name;
+                theme.Num = t.Num;
+                theme.Hours = t.Hours;
+                theme.ParallelNum = t.ParallelNum;
+                theme.Text = t.ThemeText;
+                theme.OwnerID = plan.ID;
+                check(dmKrv3->ThemesIU(theme, err), err);
+                for (const ThemeWork& w : t.ThemeItems) {
+                    if (w.ItemType < 4 || w.ItemType > 6) {
+                        result.Skipped << QStringLiteral("работа «%1» темы «%2»: неизвестный вид работы %3")
+                                              .arg(w.Name, t.Name)
+                                              .arg(w.ItemType);
+                        continue;
+                    }
+                    TThemePlanItem item;
+                    item.ItemID = -1;
+                    item.Num = w.Num;
+                    item.Name = w.Name;
+                    item.Hours = w.Hours;
+                    item.OwnerID = theme.ID;
+                    item.Kind = w.ItemType == 4 ? 17 : w.ItemType == 5 ? 18 : 21;
+                    check(dmKrv3->IUThemeItems(item, err), err);
+                }
+                if (!withUnits)
+                    continue;
+                for (const TPDE& d : t.TPDes) {
+                    // Units the band's subject does not have are left out, as the preview shows.
+                    int unit = -1;
+                    bool exists = false;
+                    qw::SqlCommand& q = dmKrv3->IBSQL1;
+                    q.close();
+                    q.setSql(QStringLiteral("select * from KRV3_GETTPDEEXISTS(?bandid, ?fullnum)"));
+                    q.clearParams();
+                    q.setParam(QStringLiteral("bandid"), BandID);
+                    q.setParam(QStringLiteral("fullnum"), d.FullNum);
+                    q.execQuery();
+                    if (!q.eof()) {
+                        exists = intField(q, "deexists") > 0;
+                        unit = isNull(q, "deid") ? -1 : intField(q, "deid");
+                    }
+                    q.close();
+                    if (!exists)
+                        continue;
+                    if (unit < 0) {
+                        result.Skipped << QStringLiteral("единица %1 темы «%2»: не найдена").arg(itemText(d.FullNum, d.Name), t.Name);
+                        continue;
+                    }
+                    TThemePlanItem item;
+                    item.ItemID = -1;
+                    item.Kind = 3;
+                    item.Num = d.Pos;
+                    item.ID = unit;
+                    item.OwnerID = theme.ID;
+                    check(dmKrv3->IUThemeItems(item, err), err);
+                }
+            }
+        }
+        progress.Finish();
+    });
+    result.Done = true;
+    result.UnknownElements = report.unknownElements;
+    result.ReplacedChars = report.replacedChars;
+    return result;
 }

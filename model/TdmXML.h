@@ -3,6 +3,7 @@
 #include "model/Krv3Exchange.h"
 #include "platform/db/SqlCommand.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -48,9 +49,18 @@ public:
         int UnknownElements = 0;   // elements of the file this version does not know
         int ReplacedChars = 0;     // characters the model's code page cannot hold
     };
+    // ---- Imports (a file that cannot be read, or a database error, raises) ----------
+    ImportResult ImportSubject(int SubjectID);
+    ImportResult ImportVPTGs(int SubjectID);
+    ImportResult ImportThemePlans(int BandID);
+
     // The closing message of an import that went through: "Импорт завершен" and, on
     // further lines, what was left out or changed.
     static QString CompletionText(const ImportResult& Result);
+    // An import started from a tree: a cancelled one shows nothing; one that went through
+    // shows its closing message and reloads the tree; a failed one shows its error and
+    // that nothing was changed.
+    static void RunFromTree(const std::function<ImportResult()>& Import, const std::function<void()>& Reload);
 
 private:
     // Asks for the file; an empty result means the user cancelled.
@@ -67,6 +77,15 @@ private:
     void exportVPTGItems(int ParentID, QList<krv3x::Vptg>& VPTGS, int VptgSetID);
     void exportVPTGLinks(const krv3x::Vptg& VPTG, krv3x::VptgSetFile& Root);
     void exportThemePlan(krv3x::TPBandFile& Band, int ThemePlanID);
+
+    // The writes of one import: one transaction, rolled back when anything fails.
+    void inWriteTransaction(const std::function<void()>& Body);
+    // A statement of an import on IBSQL1, inside the import's transaction.
+    void execImport(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind);
+    // The column "id" of a look-up's first row; -1 for no row or NULL.
+    int lookupId(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind);
+    void importDEs(int ParentID, const QList<krv3x::SubjectDE>& DEs, QHash<QString, int>& NewIDs);
+    void importVPTGItems(int FolderID, const QList<krv3x::Vptg>& VPTGS, int VptgSetID, QHash<QString, int>& NewIDs);
 
     // Statements of their own on the model's connection and transaction, so that the
     // reads of an export can nest three deep.
