@@ -458,23 +458,17 @@ void TdmXML::RunFromTree(const std::function<ImportResult()>& Import, const std:
 
 void TdmXML::inWriteTransaction(const std::function<void()>& Body)
 {
-    qw::Transaction& tr = dmKrv3->trnMain;
-    tr.startIfNeeded();
+    TdmKrv3::WriteScope scope(*dmKrv3);
     try {
         Body();
-        dmKrv3->IBSQL1.close();
-        tr.commit();
     } catch (...) {
         dmKrv3->IBSQL1.close();
-        if (tr.active()) {
-            try {
-                tr.rollback();
-            } catch (const std::exception&) {
-                // The connection is gone; the server discards the transaction itself.
-            }
-        }
-        throw;
+        throw;  // the scope rolls the unit back
     }
+    dmKrv3->IBSQL1.close();
+    QString err;
+    if (!scope.commit(err))
+        throw qw::DbError(err);
 }
 
 void TdmXML::execImport(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind)
@@ -937,20 +931,7 @@ TdmXML::ImportResult TdmXML::ImportThemePlans(int BandID)
                 for (const TPDE& d : t.TPDes) {
                     // Units the band's subject does not have are left out, as the preview shows.
                     int unit = -1;
-                    bool exists = false;
-                    qw::SqlCommand& q = dmKrv3->IBSQL1;
-                    q.close();
-                    q.setSql(QStringLiteral("select * from KRV3_GETTPDEEXISTS(?bandid, ?fullnum)"));
-                    q.clearParams();
-                    q.setParam(QStringLiteral("bandid"), BandID);
-                    q.setParam(QStringLiteral("fullnum"), d.FullNum);
-                    q.execQuery();
-                    if (!q.eof()) {
-                        exists = intField(q, "deexists") > 0;
-                        unit = isNull(q, "deid") ? -1 : intField(q, "deid");
-                    }
-                    q.close();
-                    if (!exists)
+                    if (!TfrmKrv3ImportThemePlans::TPDeExists(BandID, d.FullNum, unit))
                         continue;
                     if (unit < 0) {
                         result.Skipped << QStringLiteral("единица %1 темы «%2»: не найдена").arg(itemText(d.FullNum, d.Name), t.Name);
