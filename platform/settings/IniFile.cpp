@@ -1,5 +1,6 @@
 #include "platform/settings/IniFile.h"
 
+#include "platform/text/BoundedRead.h"
 #include "platform/text/Cp1251.h"
 
 #include <QFile>
@@ -95,11 +96,10 @@ IniFile::IniFile(const QString &fileName)
                             .arg(fileName)
                             .arg(maxFileSize));
     };
-    if (file.size() > maxFileSize)
+    std::optional<QByteArray> read = file.size() > maxFileSize ? std::nullopt : readBounded(file, maxFileSize);
+    if (!read)
         throw tooLarge();
-    QByteArray data = file.read(maxFileSize + 1);
-    if (data.size() > maxFileSize)
-        throw tooLarge();
+    QByteArray data = std::move(*read);
     const auto notText = [&] {
         return IniError(QStringLiteral("The ini file '%1' is not a text file").arg(fileName));
     };

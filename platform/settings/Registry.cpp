@@ -1,5 +1,7 @@
 #include "platform/settings/Registry.h"
 
+#include "platform/text/BoundedRead.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -58,15 +60,13 @@ HiveDocument loadHive(Hive hive)
         throw RegistryError(QStringLiteral("Cannot read the %1 registry file '%2': %3")
                                 .arg(hiveName(hive), doc.path, file.errorString()));
     }
-    if (file.size() > maxHiveSize) {
+    const std::optional<QByteArray> read =
+        file.size() > maxHiveSize ? std::nullopt : readBounded(file, maxHiveSize);
+    if (!read) {
         throw RegistryError(QStringLiteral("The %1 registry file '%2' is too large")
                                 .arg(hiveName(hive), doc.path));
     }
-    const QByteArray data = file.read(maxHiveSize + 1);
-    if (data.size() > maxHiveSize) {
-        throw RegistryError(QStringLiteral("The %1 registry file '%2' is too large")
-                                .arg(hiveName(hive), doc.path));
-    }
+    const QByteArray &data = *read;
     if (data.trimmed().isEmpty())
         return doc;
 

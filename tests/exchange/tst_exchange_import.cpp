@@ -1,0 +1,490 @@
+// Imports into a fresh copy of the demo model: round trips of the three files, what the
+// dialogs offer, and files or writes that fail leaving the database as it was.
+
+#include "model/TdmKrv3.h"
+#include "model/TdmXML.h"
+#include "model/TfrmKrv3ImportSubject.h"
+#include "model/TfrmKrv3ImportThemePlans.h"
+#include "model/TfrmKrv3ImportVPTG.h"
+#include "platform/archive/ZipArchive.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/VirtualTree.h"
+#include "tests/exchange/ExchangeChecks.h"
+#include "tests/model/Krv3TestDb.h"
+#include "tests/support/AnswerDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace krv3x;
+
+namespace {
+
+constexpr int DemoSubject = 10007;
+constexpr int DemoBand = 10215;
+
+// What an import may touch, as counts and id sums: equal before and after means unchanged.
+QString dump()
+{
+    QStringList out;
+    for (const char* table : {"KRV3_EDUTREE", "KRV3_DE", "KRV3_VPTGFOLDERS", "KRV3_VPTG", "KRV3_VPTGCONCRETE",
+                              "KRV_THEMEPLANS", "KRV_THEMES", "KRV_THEMEITEMS"})
+        out << QStringLiteral("%1 %2 %3")
+                   .arg(QLatin1String(table))
+                   .arg(krv3test::scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))))
+                   .arg(krv3test::scalar(QStringLiteral("select coalesce(sum(ID), 0) from %1").arg(QLatin1String(table))));
+    for (const char* table : {"KRV3_DE_DELINKS", "KRV3_DE_CORELINKS", "KRV3_DE_VPTGLINKS", "KRV3_MP_DELINKS",
+                              "KRV3_VPTG_VPTGLINKS", "KRV3_VPTG_VTGLINKS"})
+        out << QStringLiteral("%1 %2").arg(QLatin1String(table)).arg(
+                   krv3test::scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))));
+    return out.join(QLatin1Char('\n'));
+}
+
+// A document's text without the identifiers of its items, and its links sorted: what must
+// survive a trip into another database.
+template <typename Doc>
+void dropIds(Doc& d);
+
+template <>
+void dropIds(SubjectFile& s)
+{
+    s.ID = 0;
+    for (SubjectDE& d : s.DEs)
+        d.ID.reset();
+    for (SubjectPara& p : s.Paras) {
+        p.ID.reset();
+        for (SubjectDE& d : p.DEs)
+            d.ID.reset();
+    }
+}
+
+template <>
+void dropIds(VptgSetFile& v)
+{
+    v.ID = 0;
+    const auto results = [](QList<Vptg>& list) {
+        for (Vptg& r : list) {
+            r.ID.reset();
+            for (VptgConcrete& c : r.Concretes)
+                c.ID.reset();
+        }
+    };
+    results(v.VPTGS);
+    for (VptgFolder& f : v.Folders) {
+        f.ID.reset();
+        results(f.VPTGS);
+    }
+}
+
+QStringList subjectLinks(const SubjectFile& s)
+{
+    QStringList out;
+    for (const DELink& l : s.Links)
+        out << QStringLiteral("%1|%2|%3|%4|%5").arg(int(l.Kind)).arg(l.IsInLink).arg(l.DENum, l.LinkedNum, l.SubjectName);
+    out.sort();
+    return out;
+}
+
+QStringList vptgLinks(const VptgSetFile& v)
+{
+    QStringList out;
+    for (const VptgLink& l : v.Links)
+        out << QStringLiteral("%1|%2|%3").arg(int(l.Kind)).arg(l.VPTGNum, l.LinkedNum);
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+class TestExchangeImport : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<qw::test::TestDb> m_db;
+    QTemporaryDir m_dir;
+    QList<qw::Prompt> m_messages;
+    QString m_answer;
+    int m_reloads = 0;
+
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+
+    void writeFile(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(file(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    // Runs an import the way a tree does, its dialog answered by `answer`.
+    template <typename Dialog>
+    void runFromTree(const std::function<TdmXML::ImportResult()>& import, const std::function<void(Dialog*)>& answer,
+                     bool* shown = nullptr)
+    {
+        qw::test::whenModalShown<Dialog>(answer, shown);
+        TdmXML::RunFromTree(import, [this] { ++m_reloads; });
+    }
+
+    const qw::Prompt* lastMessage() const { return m_messages.isEmpty() ? nullptr : &m_messages.last(); }
+
+private slots:
+    void init()
+    {
+        dmKrv3 = new TdmKrv3;
+        dmXML = new TdmXML;
+        frmKrv3ImportSubject = new TfrmKrv3ImportSubject;
+        frmKrv3ImportVPTG = new TfrmKrv3ImportVPTG;
+        frmKrv3ImportThemePlans = new TfrmKrv3ImportThemePlans;
+        m_db = krv3test::connectDemoModel();
+        QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+        m_messages.clear();
+        m_reloads = 0;
+        qw::Messages::setPromptHandler([this](const qw::Prompt& p) {
+            m_messages << p;
+            return int(QMessageBox::Ok);
+        });
+        dmXML->ChooseFile = [this](bool) { return m_answer; };
+    }
+
+    void cleanup()
+    {
+        qw::Messages::setPromptHandler({});
+        delete frmKrv3ImportThemePlans;
+        delete frmKrv3ImportVPTG;
+        delete frmKrv3ImportSubject;
+        delete dmXML;
+        dmKrv3->IBDatabase1.disconnect();
+        delete dmKrv3;
+        m_db.reset();
+    }
+
+    // Export the demo subject, import it into that subject of a fresh copy emptied first:
+    // re-exported, it is the same but for the identifiers.
+    void subjectRoundTrip()
+    {
+        m_answer = file(QStringLiteral("subject.krv3"));
+        dmXML->ExportSubject(DemoSubject);
+        SubjectFile before = dmXML->ReadSubject(DemoSubject);
+        krv3test::exec(QStringLiteral("execute procedure KRV_CLEARSUBJECT(%1)").arg(DemoSubject));
+        QVERIFY(dmXML->ReadSubject(DemoSubject).DEs.isEmpty());
+
+        bool shown = false;
+        runFromTree<TfrmKrv3ImportSubject>([] { return dmXML->ImportSubject(DemoSubject); },
+                                           [](TfrmKrv3ImportSubject* d) {
+                                               QCOMPARE(d->leMPName->text().isEmpty(), false);
+                                               QVERIFY(d->cbSbjLink->currentIndex() >= 0);
+                                               d->accept();
+                                           },
+                                           &shown);
+        QVERIFY(shown);
+        QVERIFY(lastMessage());
+        QCOMPARE(lastMessage()->text, QStringLiteral("Импорт завершен"));
+        QCOMPARE(lastMessage()->caption, QStringLiteral("Сообщение"));
+        QCOMPARE(m_reloads, 1);
+
+        SubjectFile after = dmXML->ReadSubject(DemoSubject);
+        QCOMPARE(subjectLinks(after), subjectLinks(before));
+        dropIds(before);
+        dropIds(after);
+        before.Links.clear();
+        after.Links.clear();
+        QCOMPARE(QString::fromUtf8(writeSubject(after)), QString::fromUtf8(writeSubject(before)));
+    }
+
+    // Links without the content: their own ends are the target's units of that number.
+    void linksWithoutContentFindTheirOwnEnds()
+    {
+        m_answer = file(QStringLiteral("subject.krv3"));
+        dmXML->ExportSubject(DemoSubject);
+        const SubjectFile before = dmXML->ReadSubject(DemoSubject);
+        krv3test::exec(QStringLiteral("execute procedure KRV3_DELETEALL_DE_CORELINKS(%1)").arg(DemoSubject));
+        const int units = krv3test::scalar(QStringLiteral("select count(*) from KRV3_DE"));
+        runFromTree<TfrmKrv3ImportSubject>([] { return dmXML->ImportSubject(DemoSubject); },
+                                           [](TfrmKrv3ImportSubject* d) {
+                                               d->cbImportDE->setChecked(false);
+                                               d->accept();
+                                           });
+        QCOMPARE(krv3test::scalar(QStringLiteral("select count(*) from KRV3_DE")), units);
+        QCOMPARE(subjectLinks(dmXML->ReadSubject(DemoSubject)), subjectLinks(before));
+    }
+
+    void plannedResultsRoundTrip()
+    {
+        m_answer = file(QStringLiteral("vptgs.krv3"));
+        dmXML->ExportVPTGs(DemoSubject);
+        VptgSetFile before;
+        QVERIFY(dmXML->ReadVPTGs(DemoSubject, before));
+        const int set = before.ID;
+        krv3test::exec(QStringLiteral("execute procedure KRV3_CLEARVPTGSET(%1)").arg(set));
+
+        runFromTree<TfrmKrv3ImportVPTG>([] { return dmXML->ImportVPTGs(DemoSubject); },
+                                        [&](TfrmKrv3ImportVPTG* d) {
+                                            QCOMPARE(d->leName->text(), before.SubjectName);
+                                            d->accept();
+                                        });
+        QCOMPARE(lastMessage()->text, QStringLiteral("Импорт завершен"));
+        VptgSetFile after;
+        QVERIFY(dmXML->ReadVPTGs(DemoSubject, after));
+        QCOMPARE(vptgLinks(after), vptgLinks(before));
+        dropIds(before);
+        dropIds(after);
+        before.Links.clear();
+        after.Links.clear();
+        QCOMPARE(QString::fromUtf8(writeVptgSet(after)), QString::fromUtf8(writeVptgSet(before)));
+    }
+
+    // A whole band into an empty band of the same subject: the plans come over as they were.
+    void themePlansRoundTrip()
+    {
+        m_answer = file(QStringLiteral("plans.krv3"));
+        dmXML->ExportThemePlans(DemoBand, true, 0);
+        krv3test::exec(QStringLiteral("insert into KRV3_TPBANDS (ID, NAME, SUBJECTID, EDUSTAGEID, NUM) "
+                                      "select 99001, 'пустая', SUBJECTID, EDUSTAGEID, 9 from KRV3_TPBANDS where ID = %1")
+                           .arg(DemoBand));
+        bool shown = false;
+        runFromTree<TfrmKrv3ImportThemePlans>([] { return dmXML->ImportThemePlans(99001); },
+                                              [](TfrmKrv3ImportThemePlans* d) {
+                                                  QCOMPARE(d->vstTPItems->rootNodeCount(), 2);
+                                                  for (int i = 0; i < 2; ++i)
+                                                      d->vstTPItems->setCheckState(d->vstTPItems->rootNode(i), Qt::Checked);
+                                                  d->accept();
+                                              },
+                                              &shown);
+        QVERIFY(shown);
+        QCOMPARE(lastMessage()->text, QStringLiteral("Импорт завершен"));
+        TPBandFile before = dmXML->ReadThemePlans(DemoBand, true, 0);
+        TPBandFile after = dmXML->ReadThemePlans(99001, true, 0);
+        QCOMPARE(after.ThemePlans.size(), before.ThemePlans.size());
+        for (TPBandFile* b : {&before, &after}) {
+            *b = TPBandFile{false, 0, {}, 0, {}, 0, 0, 0, b->ThemePlans};
+            for (ThemePlanData& p : b->ThemePlans) {
+                p.ID = 0;
+                for (Theme& t : p.Themes) {
+                    t.ID.reset();
+                    for (ThemeWork& w : t.ThemeItems)
+                        w.ID.reset();
+                }
+            }
+        }
+        QCOMPARE(QString::fromUtf8(writeTPBand(after)), QString::fromUtf8(writeTPBand(before)));
+    }
+
+    // The preview: lazy children, only ticked plans, units the band lacks, and the option
+    // that leaves units out.
+    void themePlanPreviewAndOptions()
+    {
+        TPBandFile band;
+        band.HasRow = true;
+        band.SubjectName = QStringLiteral("Математика");
+        ThemePlanData full;
+        full.ID = 1;
+        full.HasRow = true;
+        full.Name = QStringLiteral("С учителем");
+        full.TeacherName = QStringLiteral("Иванова");
+        full.ApplyYear = 2025;
+        full.Parallels = {{1, 34}, {2, 36}};
+        const SubjectFile subject = dmXML->ReadSubject(DemoSubject);
+        const QString known = subject.Paras.isEmpty() ? subject.DEs[0].FullNum : subject.Paras[0].DEs.value(0).FullNum;
+        Theme t{std::nullopt, QStringLiteral("Тема"), 1, 1.5, 1, QStringLiteral("текст"),
+                {{1, QStringLiteral("есть"), known, 1}, {2, QStringLiteral("нет"), QStringLiteral("99.99.99"), 2}},
+                {{3, QStringLiteral("лаб"), 3, 4, 1}, {4, QStringLiteral("контр"), 4, 5, 1}, {5, QStringLiteral("др"), 5, 6, 0.5},
+                 {6, QStringLiteral("чужая"), 6, 9, 1}}};
+        full.Themes = {t};
+        ThemePlanData bare;
+        bare.ID = 2;
+        bare.HasRow = true;
+        bare.Name = QStringLiteral("Без учителя");
+        band.ThemePlans = {full, bare};
+        m_answer = file(QStringLiteral("hand.krv3"));
+        qw::ZipArchive::writeSingleEntry(m_answer, ThemePlansEntry, writeTPBand(band));
+
+        const int plans = krv3test::scalar(QStringLiteral("select count(*) from KRV_THEMEPLANS"));
+        runFromTree<TfrmKrv3ImportThemePlans>([] { return dmXML->ImportThemePlans(DemoBand); },
+                                              [&](TfrmKrv3ImportThemePlans* d) {
+                                                  qw::VirtualTree* tree = d->vstTPItems;
+                                                  qw::TreeNode* plan = tree->rootNode(0);
+                                                  QCOMPARE(tree->text(plan, 1), QLocale().toString(1.5, 'f', 2));
+                                                  tree->expandNode(plan);
+                                                  QStringList lines;
+                                                  for (int i = 0; i < plan->childCount(); ++i)
+                                                      lines << tree->text(plan->child(i), 0);
+                                                  QCOMPARE(lines, (QStringList{"Предмет: Математика",
+                                                                               "Преподаватель: Иванова",
+                                                                               "Год внедрения: 2025", "I класс",
+                                                                               "II класс"}));
+                                                  qw::TreeNode* first = plan->child(3);
+                                                  tree->expandNode(first);
+                                                  qw::TreeNode* theme = first->child(0);
+                                                  tree->expandNode(theme);
+                                                  // two units, then three groups: the unknown work has none
+                                                  QCOMPARE(theme->childCount(), 5);
+                                                  QCOMPARE(tree->treeModel()->imageIndex(theme->child(0), 0), 4);
+                                                  QCOMPARE(tree->treeModel()->imageIndex(theme->child(1), 0), 23);
+                                                  // only the second plan is ticked
+                                                  tree->setCheckState(tree->rootNode(1), Qt::Checked);
+                                                  d->chbNotImportDE->setChecked(true);
+                                                  d->accept();
+                                              });
+        QCOMPARE(krv3test::scalar(QStringLiteral("select count(*) from KRV_THEMEPLANS")), plans + 1);
+        QCOMPARE(krv3test::scalar(QStringLiteral("select count(*) from KRV_THEMEPLANS where NAME = 'Без учителя' "
+                                                 "and coalesce(TEACHERNAME, '') = ''")), 1);
+
+        // Now the first plan with its units: the one the subject lacks is left out, the
+        // work of an unknown kind is listed.
+        runFromTree<TfrmKrv3ImportThemePlans>([] { return dmXML->ImportThemePlans(DemoBand); },
+                                              [&](TfrmKrv3ImportThemePlans* d) {
+                                                  d->vstTPItems->setCheckState(d->vstTPItems->rootNode(0), Qt::Checked);
+                                                  d->chbNotImportDE->setChecked(false);
+                                                  d->accept();
+                                              });
+        QVERIFY(lastMessage()->text.contains(QStringLiteral("чужая")));
+        const int plan = krv3test::scalar(QStringLiteral("select ID from KRV_THEMEPLANS where NAME = 'С учителем'"));
+        QCOMPARE(krv3test::scalar(QStringLiteral("select count(*) from KRV_THEMEITEMS i join KRV_THEMES t on "
+                                                 "t.ID = i.THEMEID where t.THEMEPLANID = %1").arg(plan)), 4);
+        QCOMPARE(krv3test::scalar(QStringLiteral("select count(*) from KRV_THEMEITEMS i join KRV_THEMES t on "
+                                                 "t.ID = i.THEMEID where t.THEMEPLANID = %1 and i.DEID is not null")
+                                      .arg(plan)),
+                 1);
+    }
+
+    // "1,5" and "1.5" are the same hours, whatever the user's settings.
+    void hoursReadWithEitherSeparator_data()
+    {
+        QTest::addColumn<QByteArray>("hours");
+        QTest::newRow("comma") << QByteArray("1,5");
+        QTest::newRow("dot") << QByteArray("1.5");
+    }
+    void hoursReadWithEitherSeparator()
+    {
+        QFETCH(QByteArray, hours);
+        m_answer = file(QStringLiteral("hours.krv3"));
+        qw::ZipArchive::writeSingleEntry(
+            m_answer, ThemePlansEntry,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><KRV3_TPBand><ThemePlans><ThemePlan ID=\"5\" Name=\"Часы\" "
+            "ApplyYear=\"0\"><Themes><Theme Name=\"т\" Num=\"1\" ParallelNum=\"1\" Hours=\"" + hours +
+                "\"/></Themes></ThemePlan></ThemePlans></KRV3_TPBand>");
+        runFromTree<TfrmKrv3ImportThemePlans>([] { return dmXML->ImportThemePlans(DemoBand); },
+                                              [](TfrmKrv3ImportThemePlans* d) {
+                                                  d->vstTPItems->setCheckState(d->vstTPItems->rootNode(0), Qt::Checked);
+                                                  d->accept();
+                                              });
+        QCOMPARE(krv3test::scalar(QStringLiteral("select count(*) from KRV_THEMES t join KRV_THEMEPLANS p on "
+                                                 "p.ID = t.THEMEPLANID where p.NAME = 'Часы' and t.HOURS = 1.5")),
+                 1);
+    }
+
+    void brokenFilesChangeNothing_data()
+    {
+        QTest::addColumn<QByteArray>("archive");
+        QTest::addColumn<QString>("message");
+        const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+        QTest::newRow("not a zip") << QByteArray("not a zip") << "zip";
+        QTest::newRow("missing entry") << qw::ZipArchive::build(VptgEntry, head + "<KRV3_VptgSet/>") << "нет файла";
+        QTest::newRow("outside the folder") << qw::ZipArchive::build("../" + SubjectEntry, head + "<KRV3_Subject/>")
+                                            << "нет файла";
+        QTest::newRow("wrong encoding")
+            << qw::ZipArchive::build(SubjectEntry, "<KRV3_Subject Name=\"\xcc\xe0\xf2\xe5\xec\xe0\xf2\xe8\xea\xe0\"/>")
+            << "UTF-8";
+        QTest::newRow("truncated") << qw::ZipArchive::build(SubjectEntry, head + "<KRV3_Subject><DEs><DE Num=\"1\"")
+                                   << "повреждён";
+        QTest::newRow("number missing")
+            << qw::ZipArchive::build(SubjectEntry, head + "<KRV3_Subject><DEs><DE Num=\"1\" ParallelID=\"1\"/></DEs>"
+                                                          "</KRV3_Subject>")
+            << "EduLevel";
+        QTest::newRow("not a number")
+            << qw::ZipArchive::build(SubjectEntry, head + "<KRV3_Subject><KRV3_Paras><KRV3_Para Num=\"x\" EduStage=\"1\" "
+                                                          "EduLevel=\"1\"/></KRV3_Paras></KRV3_Subject>")
+            << "«x»";
+    }
+    void brokenFilesChangeNothing()
+    {
+        QFETCH(QByteArray, archive);
+        QFETCH(QString, message);
+        m_answer = file(QStringLiteral("broken.krv3"));
+        writeFile(QStringLiteral("broken.krv3"), archive);
+        const QString before = dump();
+        bool shown = false;
+        runFromTree<TfrmKrv3ImportSubject>([] { return dmXML->ImportSubject(DemoSubject); },
+                                           [](TfrmKrv3ImportSubject* d) { d->accept(); }, &shown);
+        QVERIFY(!shown);
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages[0].caption, QStringLiteral("Ошибка"));
+        QVERIFY2(m_messages[0].text.contains(message) && m_messages[0].text.contains(m_answer),
+                 qPrintable(m_messages[0].text));
+        QCOMPARE(m_reloads, 0);
+        QCOMPARE(dump(), before);
+        QVERIFY(QDir(m_dir.path()).entryList(QDir::Files).contains(QStringLiteral("broken.krv3")));
+    }
+
+    // An element a newer writer may add is skipped and counted in the closing message.
+    void unknownElementsAreCounted()
+    {
+        m_answer = file(QStringLiteral("newer.krv3"));
+        qw::ZipArchive::writeSingleEntry(m_answer, VptgEntry,
+                                         "<KRV3_VptgSet><Extra/><VPTGS><VPTG Num=\"1\" EduLevelID=\"1\" ReqTag=\"1\" "
+                                         "Name=\"новый\"><Rating/></VPTG></VPTGS></KRV3_VptgSet>");
+        runFromTree<TfrmKrv3ImportVPTG>([] { return dmXML->ImportVPTGs(DemoSubject); },
+                                        [](TfrmKrv3ImportVPTG* d) { d->accept(); });
+        QVERIFY2(lastMessage()->text.contains(QStringLiteral("неизвестных элементов файла: 2")),
+                 qPrintable(lastMessage()->text));
+        QCOMPARE(krv3test::scalar(QStringLiteral("select count(*) from KRV3_VPTG where NAME = 'новый'")), 1);
+    }
+
+    // A write that fails half-way undoes the whole import, the clearing of the subject or
+    // set included, and closes the progress window.
+    void failedWritesChangeNothing_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("subject") << 0;
+        QTest::newRow("planned results") << 1;
+    }
+    void failedWritesChangeNothing()
+    {
+        QFETCH(int, kind);
+        m_answer = file(QStringLiteral("fails.krv3"));
+        if (kind == 0) {
+            SubjectFile s = dmXML->ReadSubject(DemoSubject);
+            QVERIFY(!s.Paras.isEmpty());
+            s.Paras.last().DEs.append({std::nullopt, QStringLiteral("плохая"), QStringLiteral("9.9"), 99, 987654, 1, 1});
+            qw::ZipArchive::writeSingleEntry(m_answer, SubjectEntry, writeSubject(s));
+        } else {
+            VptgSetFile v;
+            QVERIFY(dmXML->ReadVPTGs(DemoSubject, v));
+            v.Folders.last().VPTGS.append({std::nullopt, QStringLiteral("плохой"), QStringLiteral("9.9"), 99,
+                                           std::nullopt, 987654, 1, {}});
+            qw::ZipArchive::writeSingleEntry(m_answer, VptgEntry, writeVptgSet(v));
+        }
+        const QString before = dump();
+        if (kind == 0)
+            runFromTree<TfrmKrv3ImportSubject>([] { return dmXML->ImportSubject(DemoSubject); },
+                                               [](TfrmKrv3ImportSubject* d) { d->accept(); });
+        else
+            runFromTree<TfrmKrv3ImportVPTG>([] { return dmXML->ImportVPTGs(DemoSubject); },
+                                            [](TfrmKrv3ImportVPTG* d) { d->accept(); });
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY2(m_messages[0].text.startsWith(QStringLiteral("Текст ошибки: ")), qPrintable(m_messages[0].caption + m_messages[0].text));
+        QVERIFY(m_messages[0].text.contains(QStringLiteral("данные не изменены")));
+        QCOMPARE(dump(), before);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+        QVERIFY(!dmKrv3->trnMain.active());
+    }
+
+    void cancelShowsNothing()
+    {
+        m_answer = file(QStringLiteral("subject.krv3"));
+        dmXML->ExportSubject(DemoSubject);
+        const QString before = dump();
+        runFromTree<TfrmKrv3ImportSubject>([] { return dmXML->ImportSubject(DemoSubject); },
+                                           [](TfrmKrv3ImportSubject* d) { d->reject(); });
+        m_answer.clear();
+        TdmXML::RunFromTree([] { return dmXML->ImportVPTGs(DemoSubject); }, [this] { ++m_reloads; });
+        QVERIFY(m_messages.isEmpty());
+        QCOMPARE(m_reloads, 0);
+        QCOMPARE(dump(), before);
+    }
+};
+
+QTEST_MAIN(TestExchangeImport)
+#include "tst_exchange_import.moc"
