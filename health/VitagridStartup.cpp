@@ -5,14 +5,6 @@
 #include "health/TfrmSelectData.h"
 #include "health/TfrmSetPeriod.h"
 
-#include <QLocale>
-
-void SetUpVitagridLocale()
-{
-    if (QLocale::system().language() == QLocale::C)
-        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-}
-
 void CreateVitagridForms()
 {
     frmMain = new TfrmMain;

@@ -21,7 +21,6 @@ int main(int argc, char** argv)
     qw::Application app(argc, argv, QStringLiteral("Мониторинг здоровья учащихся"));
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("vitagrid.png");
     const int group = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 0;
-    SetUpVitagridLocale();
     CreateVitagridForms();
     frmMain->move(10, 10);
     frmMain->show();
