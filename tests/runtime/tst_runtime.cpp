@@ -50,6 +50,9 @@ struct ProgramDir {
 QProcessEnvironment envFor(const ProgramDir& dir)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // Started as from a desktop launcher: the program sets up its engine by itself.
+    env.remove(QStringLiteral("FIREBIRD"));
+    env.remove(QStringLiteral("FIREBIRD_LOCK"));
     env.insert(QStringLiteral("QW_APP_DIR"), dir.dir.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QW_REGISTRY_USER"), Registry::hiveFile(Hive::CurrentUser));
