@@ -13,8 +13,11 @@ setup:
 configure: setup
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
+# The demo databases and settings beside the programs, so that build/bin/<program> started
+# directly opens its demo database.
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
+	@bash scripts/demo $(BUILD)
 
 test: build
 	@. scripts/fbenv && ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

@@ -15,14 +15,6 @@
 #include "health/TfrmSelectData.h"
 #include "health/TfrmSetPeriod.h"
 
-#include <QLocale>
-
-void SetUpVitagridLocale()
-{
-    if (QLocale::system().language() == QLocale::C)
-        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-}
-
 void CreateVitagridForms()
 {
     // In the order of the start-up list; the windows of the class reports join it as

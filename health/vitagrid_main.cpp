@@ -6,7 +6,6 @@ int main(int argc, char** argv)
 {
     qw::Application app(argc, argv, QStringLiteral("Мониторинг здоровья учащихся"));
     QApplication::setApplicationDisplayName(QStringLiteral("Мониторинг здоровья учащихся"));
-    SetUpVitagridLocale();
     CreateVitagridForms();
     frmMain->show();
     const int rc = app.exec();

@@ -32,7 +32,6 @@ int main(int argc, char** argv)
     const QString view = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     bool numeric = true;
     const int group = view.isEmpty() ? 0 : view.toInt(&numeric);
-    SetUpVitagridLocale();
     CreateVitagridForms();
     frmMain->move(10, 10);
     frmMain->show();

@@ -1,6 +1,7 @@
 #include "platform/db/Database.h"
 
 #include "platform/text/Cp1251.h"
+#include "platform/db/Engine.h"
 #include "platform/db/FbStatus.h"
 #include "platform/db/StatementCore.h"
 #include "platform/db/Transaction.h"
@@ -21,6 +22,33 @@ void addDpbString(std::string& dpb, char tag, const QByteArray& value)
     dpb.push_back(tag);
     dpb.push_back(static_cast<char>(value.size()));
     dpb.append(value.constData(), static_cast<size_t>(value.size()));
+}
+
+// For a local file that the engine refused: which processes hold it open, in a line to
+// add to the server's text; empty when that is not why it was refused.
+QString heldBy(const QString& name, const ISC_STATUS* status)
+{
+    // "host:file" and "host/port:file" name a server; a plain path is local.
+    if (name.contains(QLatin1Char(':')))
+        return QString();
+    bool alreadyOpened = false;
+    bool ioError = false;
+    for (const ISC_STATUS* s = status; *s != isc_arg_end; s += 2) {
+        if (s[0] == isc_arg_gds && s[1] == isc_already_opened)
+            alreadyOpened = true;
+        else if (s[0] == isc_arg_gds && s[1] == isc_io_error)
+            ioError = true;
+        else if (s[0] == isc_arg_cstring)
+            ++s;  // length, then the text
+    }
+    if (!alreadyOpened && !ioError)
+        return QString();
+    const QStringList who = Engine::holders(name);
+    if (who.isEmpty() && !alreadyOpened)
+        return QString();
+    if (who.isEmpty())
+        return QStringLiteral("Файл \"%1\" занят программой другого пользователя или сервером Firebird.").arg(name);
+    return QStringLiteral("Файл \"%1\" занят: его держит открытым %2.").arg(name, who.join(QStringLiteral(", ")));
 }
 
 } // namespace
@@ -65,6 +93,7 @@ void Database::connect()
 {
     if (connected())
         return;
+    Engine::setUp();
     std::string dpb;
     dpb.push_back(isc_dpb_version1);
     dpb.push_back(isc_dpb_utf8_filename);
@@ -91,16 +120,27 @@ void Database::connect()
     const QByteArray file = m_name.toUtf8();
     ISC_STATUS_ARRAY status;
     isc_db_handle handle = 0;
-    isc_attach_database(status, static_cast<short>(file.size()), file.constData(), &handle,
-                        static_cast<short>(dpb.size()), dpb.data());
+    {
+        Engine::SignalsHeld held;
+        isc_attach_database(status, static_cast<short>(file.size()), file.constData(), &handle,
+                            static_cast<short>(dpb.size()), dpb.data());
+    }
     if (status[0] == 1 && status[1]) {
         if (handle) {
             ISC_STATUS_ARRAY ignored;
             isc_detach_database(ignored, &handle);
         }
-        throwStatus(status, this);
+        try {
+            throwStatus(status, this);
+        } catch (const DbError& e) {
+            const QString held = heldBy(m_name, status);
+            if (held.isEmpty())
+                throw;
+            throw DbError(e.message() + QLatin1Char('\n') + held, e.sqlCode(), e.gdsCode());
+        }
     }
     m_handle = handle;
+    Engine::attached();
     m_utf8 = utf8;
 }
 
@@ -108,6 +148,21 @@ void Database::disconnect()
 {
     if (!connected())
         return;
+    // After a signal a detach can spin inside the engine; its own shutdown ends every
+    // attachment of the process at once, rolling back what is not committed.
+    if (Engine::quitRequested())
+        Engine::shutDown();
+    if (Engine::isDown()) {
+        for (auto* st : m_statements)
+            st->databaseGone();
+        for (auto* tr : m_transactions)
+            tr->databaseGone();
+        m_statements.clear();
+        m_transactions.clear();
+        m_defaultTransaction = nullptr;
+        m_handle = 0;
+        return;
+    }
     // Transactions end with their default action before the attachment goes away.
     std::vector<Transaction*> transactions = m_transactions;
     for (auto* tr : transactions) {
@@ -117,7 +172,10 @@ void Database::disconnect()
     for (auto* st : m_statements)
         st->unprepare();
     ISC_STATUS_ARRAY status;
-    isc_detach_database(status, &m_handle);
+    {
+        Engine::SignalsHeld held;
+        isc_detach_database(status, &m_handle);
+    }
     m_handle = 0;
     checkStatus(status, this);
 }

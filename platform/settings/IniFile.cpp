@@ -4,6 +4,7 @@
 #include "platform/text/Cp1251.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -300,8 +301,13 @@ void IniFile::updateFile()
     }
     }
 
+    // A new file may hold a password: only its owner reads it. An existing one keeps the
+    // permissions it has.
+    const bool created = !QFileInfo::exists(m_fileName);
     QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly)
+        || (created && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        || file.write(data) != data.size() || !file.commit())
         throw IniError(QStringLiteral("Cannot write the ini file '%1': %2").arg(m_fileName, file.errorString()));
 }
 

@@ -44,6 +44,7 @@ QString joinKey(const QStringList &parts)
 
 struct HiveDocument
 {
+    Hive hive = Hive::CurrentUser;
     QString path;
     QJsonObject top;
     QJsonObject keys;
@@ -52,6 +53,7 @@ struct HiveDocument
 HiveDocument loadHive(Hive hive)
 {
     HiveDocument doc;
+    doc.hive = hive;
     doc.path = Registry::hiveFile(hive);
     QFile file(doc.path);
     if (!file.exists())
@@ -103,6 +105,13 @@ bool saveHive(HiveDocument &doc, QString *errorText)
     }
     QSaveFile file(doc.path);
     if (!file.open(QIODevice::WriteOnly)) {
+        *errorText = file.errorString();
+        return false;
+    }
+    // The user's values include passwords (tessora's connection settings): only the user
+    // reads them. The machine's file is read by every user of the machine and keeps the
+    // permissions it was given.
+    if (doc.hive == Hive::CurrentUser && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         *errorText = file.errorString();
         return false;
     }

@@ -1,9 +1,11 @@
 #include "platform/ui/Application.h"
 
+#include "platform/db/Engine.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Messages.h"
 
 #include <QLibraryInfo>
+#include <QLocale>
 
 #include <exception>
 
@@ -17,6 +19,30 @@ Application::Application(int &argc, char **argv, const QString &name)
     // system's language, like the rest of the user interface.
     if (m_qtTranslator.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(&m_qtTranslator);
+    setUpLocale();
+    Engine::setUp();
+    Engine::quitOnSignals();
+}
+
+Application::~Application()
+{
+    Engine::shutDown();
+}
+
+int Application::exec()
+{
+    if (Engine::quitRequested())
+        return 0;
+    return QApplication::exec();
+}
+
+void Application::setUpLocale()
+{
+    QLocale locale = QLocale::system();
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::Russian, QLocale::Russia);
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    QLocale::setDefault(locale);
 }
 
 void Application::showException(const std::exception &e)

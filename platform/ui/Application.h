@@ -6,14 +6,27 @@
 
 namespace qw {
 
-// The application object of every program: Russian Qt texts, and one error box for an
-// exception that escapes an event handler, after which the program goes on.
+// The application object of every program: Russian Qt texts and numbers, and one error box
+// for an exception that escapes an event handler, after which the program goes on. It sets
+// up the embedded engine before anything attaches, ends the event loop on SIGTERM, SIGINT
+// and SIGHUP, and shuts the engine down when it goes, after the program's windows and
+// data modules have closed their databases.
 class Application : public QApplication
 {
     Q_OBJECT
 
 public:
     Application(int &argc, char **argv, const QString &name);
+    ~Application() override;
+
+    // Runs the event loop; returns 0 at once when a signal asked the program to end
+    // before the loop ran (during a modal start-up step).
+    static int exec();
+
+    // Numbers and dates as a Russian user reads them: the system's settings, Russian ones
+    // when the system has none (the "C" locale); numbers without group separators, as the
+    // programs print them ("%f", "%.2f").
+    static void setUpLocale();
 
     bool notify(QObject *receiver, QEvent *event) override;
 

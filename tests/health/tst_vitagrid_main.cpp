@@ -8,6 +8,7 @@
 #include "health/TfrmSelectData.h"
 #include "health/TfrmSetPeriod.h"
 #include "health/VitagridStartup.h"
+#include "platform/ui/Application.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/AppPaths.h"
 #include "platform/ui/Messages.h"
@@ -158,7 +159,8 @@ private slots:
 
 void TestVitagridMain::initTestCase()
 {
-    QLocale::setDefault(QLocale::c());
+    // Numbers as the program shows them.
+    qw::Application::setUpLocale();
     qw::Messages::setPromptHandler([](const qw::Prompt& p) {
         g_prompts << p;
         if (p.buttons & QMessageBox::Yes)
@@ -393,7 +395,7 @@ void TestVitagridMain::fillShowsPeriodValues()
     QVERIFY(h->HasValue);
     QVERIFY(!h->DatePicker->Checked());
     QVERIFY(!h->ChangedBox->isChecked());
-    QCOMPARE(h->HintText->text(), QStringLiteral("Действительное число, в диапазоне от 80.00 до 210.00"));
+    QCOMPARE(h->HintText->text(), QStringLiteral("Действительное число, в диапазоне от 80,00 до 210,00"));
     QCOMPARE(h->DatePicker->DateEdit->displayFormat(), QStringLiteral("d MMM yyyy"));
 
     // A list parameter shows the stored item.
@@ -420,7 +422,7 @@ void TestVitagridMain::fillWithoutValuesShowsMinimumAndHints_data()
     QTest::addColumn<int>("param");
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("hint");
-    QTest::newRow("real, both bounds") << 1 << 102 << 10.0 << "Действительное число, в диапазоне от 10.00 до 150.00";
+    QTest::newRow("real, both bounds") << 1 << 102 << 10.0 << "Действительное число, в диапазоне от 10,00 до 150,00";
     QTest::newRow("integer, both bounds") << 3 << 125 << 60.0 << "Целое число, в диапазоне от 60 до 200";
     QTest::newRow("integer, minimum only") << 6 << 153 << -30.0 << "Целое число";
     QTest::newRow("integer, from 0 up") << 6 << 154 << 0.0 << "Целое число";
@@ -500,7 +502,7 @@ void TestVitagridMain::saveWritesMarkedPanelsOnly()
     // A typed value is written without ticking anything by hand.
     auto* typed = panel<TValuedParamHolder>(103);
     typed->SpinEdit->selectAll();
-    QTest::keyClicks(typed->SpinEdit, QStringLiteral("64.5"));
+    QTest::keyClicks(typed->SpinEdit, QStringLiteral("64,5"));
     QVERIFY(frmMain->SaveParams());
     // Nothing stored in the period: the picker held today's date.
     QCOMPARE(app.scalar(QStringLiteral("select floatvalue from vg_values where paramid = 103 and studentid = %1 "

@@ -1,6 +1,7 @@
 // The parameter panels: status marks, clearing, list items, spin edit bounds and what a
 // user's typing does to a panel.
 #include "health/TParamHolder.h"
+#include "platform/ui/Application.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -176,7 +177,7 @@ void TestVitagridPanels::typedValue_data()
     // The keystroke that would leave the range is refused.
     QTest::newRow("integer below open-topped range refused") << false << QVariant(-30) << QVariant() << "-45" << -4.0;
     QTest::newRow("integer far above open top") << false << QVariant(-30) << QVariant() << "5000" << 5000.0;
-    QTest::newRow("real in range") << true << QVariant(80.0) << QVariant(210.0) << "121.5" << 121.5;
+    QTest::newRow("real in range") << true << QVariant(80.0) << QVariant(210.0) << "121,5" << 121.5;
     QTest::newRow("real above range refused") << true << QVariant(80.0) << QVariant(210.0) << "250" << 80.0;
 }
 
@@ -192,8 +193,8 @@ void TestVitagridPanels::typedValue()
     h.SetValue(h.EmptyValue());
     h.SetStatus(2);
     h.DatePicker->SetChecked(false);
-    QLocale::setDefault(QLocale::c());
-    h.SpinEdit->setLocale(QLocale::c());
+    qw::Application::setUpLocale();
+    h.SpinEdit->setLocale(QLocale());
     h.SpinEdit->selectAll();
     QTest::keyClicks(h.SpinEdit, typed);
     QTest::keyClick(h.SpinEdit, Qt::Key_Tab);

@@ -1,4 +1,5 @@
 // Scoring of results into category codes, the saving rules, and the small text helpers.
+#include "platform/ui/Application.h"
 #include "psychology/PasswordHash.h"
 #include "psychology/ResultScoring.h"
 #include "psychology/SavingRules.h"
@@ -15,8 +16,8 @@ class TestOstrelScoring : public QObject {
 private slots:
     void initTestCase()
     {
-        // The program runs with the Russian decimal comma.
-        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        // Numbers as the program reads and shows them.
+        qw::Application::setUpLocale();
     }
 
     void scoreField_data()

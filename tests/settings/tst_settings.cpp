@@ -14,6 +14,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 using qw::Hive;
 using qw::IniError;
 using qw::IniFile;
@@ -494,6 +496,49 @@ private slots:
         const IniFile ini(path(QStringLiteral("n.ini")));
         QTEST(ini.readInteger(QStringLiteral("s"), QStringLiteral("k"), -99), "integer");
         QTEST(ini.readBool(QStringLiteral("s"), QStringLiteral("k"), true), "boolean");
+    }
+
+    // Files that may hold passwords are the owner's alone when they are created; the
+    // machine's hive is read by every user and an existing ini file keeps its permissions.
+    void settingsFilePermissions_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<int>("expected");
+        const int ownerOnly = int(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+        const int shared = ownerOnly | int(QFile::ReadGroup | QFile::ReadOther);
+        QTest::newRow("user hive, new") << "user" << false << ownerOnly;
+        QTest::newRow("user hive, readable by others before") << "user" << true << ownerOnly;
+        QTest::newRow("machine hive, new") << "machine" << false << shared;
+        QTest::newRow("ini file, new") << "ini" << false << ownerOnly;
+        QTest::newRow("ini file, existing") << "ini" << true << shared;
+    }
+
+    void settingsFilePermissions()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, existing);
+        QFETCH(int, expected);
+        const mode_t oldMask = ::umask(022);
+        const QString file = kind == QLatin1String("user") ? userHive()
+            : kind == QLatin1String("machine")             ? machineHive()
+                                                           : path(QStringLiteral("p.ini"));
+        if (existing) {
+            QDir().mkpath(QFileInfo(file).absolutePath());
+            writeFile(file, kind == QLatin1String("ini") ? QByteArray("[A]\r\n") : QByteArray("{}"));
+        }
+        if (kind == QLatin1String("ini")) {
+            IniFile ini(file);
+            ini.writeString(QStringLiteral("Database"), QStringLiteral("Password"), QStringLiteral("секрет"));
+            ini.updateFile();
+        } else {
+            Registry reg;
+            reg.setRootKey(kind == QLatin1String("user") ? Hive::CurrentUser : Hive::LocalMachine);
+            QVERIFY(reg.openKey(QStringLiteral("SOFTWARE\\QUELLWERK\\TESSORA"), true));
+            reg.writeString(QStringLiteral("Password"), QStringLiteral("секрет"));
+        }
+        ::umask(oldMask);
+        QCOMPARE(int(QFile::permissions(file)), expected);
     }
 
     void iniWriteKeepsOtherLines()

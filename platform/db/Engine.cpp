@@ -1,0 +1,294 @@
+#include "platform/db/Engine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSocketNotifier>
+
+#include <ibase.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <mutex>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qw {
+
+namespace {
+
+const char kEngineConf[] = "# Written by the programs at start-up: every process of this user shares\n"
+                           "# database files through the lock folder named by FIREBIRD_LOCK.\n"
+                           "ServerMode = SuperClassic\n"
+                           "UdfAccess = None\n";
+
+// The root of the installed engine: the folder that holds plugins/libEngine12.so.
+QString systemRoot()
+{
+    static const char* const candidates[] = {
+        "/usr/lib/x86_64-linux-gnu/firebird/3.0", "/usr/lib/aarch64-linux-gnu/firebird/3.0",
+        "/usr/lib/i386-linux-gnu/firebird/3.0", "/usr/lib/firebird/3.0", "/opt/firebird"};
+    for (const char* c : candidates) {
+        const QString dir = QString::fromLatin1(c);
+        if (QFileInfo::exists(dir + QStringLiteral("/plugins/libEngine12.so")))
+            return dir;
+    }
+    return QString();
+}
+
+void warn(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+// A folder of ours alone: created with mode 0700, not a link, owned by this user.
+bool ownFolder(const QString& path)
+{
+    const QByteArray p = QFile::encodeName(path);
+    if (::mkdir(p.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st {};
+    if (::lstat(p.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    if ((st.st_mode & 0077) != 0 && ::chmod(p.constData(), 0700) != 0)
+        return false;
+    return true;
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    const QFileInfo fa(a), fb(b);
+    return fa.exists() && fb.exists() && fa.size() == fb.size();
+}
+
+bool rootComplete(const QString& root, const QString& sys)
+{
+    QFile conf(root + QStringLiteral("/firebird.conf"));
+    if (!conf.open(QIODevice::ReadOnly) || conf.readAll() != QByteArray(kEngineConf))
+        return false;
+    return sameFile(root + QStringLiteral("/intl/libfbintl.so"), sys + QStringLiteral("/intl/libfbintl.so"))
+        && QFileInfo::exists(root + QStringLiteral("/intl/fbintl.conf"))
+        && QFileInfo::exists(root + QStringLiteral("/plugins/libEngine12.so"))
+        && QFileInfo::exists(root + QStringLiteral("/firebird.msg"));
+}
+
+// Builds the root in a folder of its own and renames it into place, so that programs
+// starting together never see half of one.
+bool buildRoot(const QString& root, const QString& sys)
+{
+    const QString tmp = root + QStringLiteral(".%1").arg(::getpid());
+    QDir(tmp).removeRecursively();
+    if (!QDir().mkpath(tmp + QStringLiteral("/intl")))
+        return false;
+    bool ok = true;
+    for (const char* name : {"plugins", "UDF", "firebird.msg", "plugins.conf"}) {
+        const QString src = sys + QLatin1Char('/') + QLatin1String(name);
+        if (QFileInfo::exists(src))
+            ok = QFile::link(QFileInfo(src).canonicalFilePath(), tmp + QLatin1Char('/') + QLatin1String(name)) && ok;
+    }
+    // The engine loads its character sets only from a real copy of the module.
+    ok = QFile::copy(sys + QStringLiteral("/intl/libfbintl.so"), tmp + QStringLiteral("/intl/libfbintl.so")) && ok;
+    ok = QFile::link(QFileInfo(sys + QStringLiteral("/intl/fbintl.conf")).canonicalFilePath(),
+                     tmp + QStringLiteral("/intl/fbintl.conf"))
+        && ok;
+    QFile conf(tmp + QStringLiteral("/firebird.conf"));
+    ok = conf.open(QIODevice::WriteOnly) && conf.write(kEngineConf) == qint64(sizeof kEngineConf - 1) && ok;
+    conf.close();
+    QFile databases(tmp + QStringLiteral("/databases.conf"));
+    ok = databases.open(QIODevice::WriteOnly) && ok;
+    databases.close();
+    if (ok) {
+        if (QFileInfo::exists(root) && !rootComplete(root, sys)) {
+            const QString stale = root + QStringLiteral(".old%1").arg(::getpid());
+            QDir().rename(root, stale);
+            QDir(stale).removeRecursively();
+        }
+        // Another program may have finished first; its root is as good as ours.
+        QDir().rename(tmp, root);
+    }
+    QDir(tmp).removeRecursively();
+    return rootComplete(root, sys);
+}
+
+// Signals arrive on any thread; the handler only writes their number into a socket that
+// the event loop reads.
+int signalFds[2] = {-1, -1};
+std::atomic<bool> signalled{false};
+bool handlersWanted = false;
+bool down = false;
+
+void onSignal(int sig)
+{
+    const int saved = errno;
+    signalled = true;
+    if (signalFds[0] >= 0) {
+        const char c = static_cast<char>(sig);
+        [[maybe_unused]] const auto n = ::write(signalFds[0], &c, 1);
+    }
+    errno = saved;
+}
+
+void installHandlers()
+{
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(sig, &sa, nullptr);
+}
+
+// The engine asks before it shuts itself down on a signal that reached its own handler
+// (one that came while it was loading); it is refused, and the program leaves its own way.
+int confirmShutdown(const int reason, const int, void*)
+{
+    if (reason != fb_shutrsn_signal)
+        return 0;
+    onSignal(SIGTERM);
+    return 1;  // non-zero: not now
+}
+
+} // namespace
+
+Engine::SignalsHeld::SignalsHeld()
+{
+    static_assert(sizeof(sigset_t) <= sizeof m_saved);
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&held, sig);
+    pthread_sigmask(SIG_BLOCK, &held, reinterpret_cast<sigset_t*>(m_saved));
+}
+
+Engine::SignalsHeld::~SignalsHeld()
+{
+    // A signal that came meanwhile is taken here by the handler, now that it may run.
+    pthread_sigmask(SIG_SETMASK, reinterpret_cast<const sigset_t*>(m_saved), nullptr);
+}
+
+QString Engine::defaultLockFolder()
+{
+    return QStringLiteral("/tmp/firebird-%1").arg(::geteuid());
+}
+
+void Engine::setUp()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
+            const QString lock = defaultLockFolder();
+            if (ownFolder(lock))
+                qputenv("FIREBIRD_LOCK", QFile::encodeName(lock));
+            else
+                warn(QStringLiteral("Папка блокировок %1 принадлежит другому пользователю; "
+                                    "база данных будет доступна только одной программе.")
+                         .arg(lock));
+        }
+        if (qEnvironmentVariableIsEmpty("FIREBIRD")) {
+            const QString sys = systemRoot();
+            const QString lock = qEnvironmentVariable("FIREBIRD_LOCK");
+            if (!sys.isEmpty() && !lock.isEmpty()) {
+                const QString root = lock + QStringLiteral("/engine");
+                if (rootComplete(root, sys) || buildRoot(root, sys))
+                    qputenv("FIREBIRD", QFile::encodeName(root));
+                else
+                    warn(QStringLiteral("Не удалось подготовить %1; база данных будет доступна только одной "
+                                        "программе.")
+                             .arg(root));
+            }
+        }
+        ISC_STATUS_ARRAY status;
+        fb_shutdown_callback(status, confirmShutdown, fb_shut_confirmation, nullptr);
+    });
+}
+
+void Engine::quitOnSignals()
+{
+    if (signalFds[0] >= 0 || !QCoreApplication::instance())
+        return;
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+        return;
+    ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    auto* notifier = new QSocketNotifier(fds[1], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [fd = fds[1]] {
+        char buf[16];
+        [[maybe_unused]] const auto n = ::read(fd, buf, sizeof buf);
+        // Ends the main loop and any modal one inside it; closing events are not sent, so
+        // nothing asks the user (who may be logging out) a question.
+        QCoreApplication::exit(0);
+    });
+    signalFds[0] = fds[0];
+    signalFds[1] = fds[1];
+    handlersWanted = true;
+    installHandlers();
+}
+
+bool Engine::quitRequested()
+{
+    return signalled;
+}
+
+void Engine::attached()
+{
+    static bool done = false;
+    if (handlersWanted && !done) {
+        done = true;
+        installHandlers();
+    }
+}
+
+bool Engine::isDown()
+{
+    return down;
+}
+
+void Engine::shutDown()
+{
+    if (down)
+        return;
+    down = true;
+    SignalsHeld held;
+    fb_shutdown(5000, fb_shutrsn_app_stopped);
+}
+
+QStringList Engine::holders(const QString& file)
+{
+    const QString target = QFileInfo(file).canonicalFilePath();
+    if (target.isEmpty())
+        return {};
+    std::vector<std::pair<qint64, QString>> found;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pidText : pids) {
+        bool ok = false;
+        const qint64 pid = pidText.toLongLong(&ok);
+        if (!ok)
+            continue;
+        const QString fdDir = QStringLiteral("/proc/") + pidText + QStringLiteral("/fd");
+        const QStringList fds = QDir(fdDir).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& fd : fds) {
+            if (QFile::symLinkTarget(fdDir + QLatin1Char('/') + fd) == target) {
+                QFile comm(QStringLiteral("/proc/") + pidText + QStringLiteral("/comm"));
+                QString name = comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll()).trimmed()
+                                                              : QString();
+                found.emplace_back(pid, QStringLiteral("%1 (pid %2)").arg(name.isEmpty() ? QStringLiteral("?") : name)
+                                            .arg(pid));
+                break;
+            }
+        }
+    }
+    std::sort(found.begin(), found.end());
+    QStringList out;
+    for (const auto& f : found)
+        out << f.second;
+    return out;
+}
+
+} // namespace qw

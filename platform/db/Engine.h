@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace qw {
+
+// The embedded engine as every program of this user runs it.
+//
+// By default the engine takes a database file for one process alone: a second program on
+// the same local file is refused ("Database already opened with engine instance,
+// incompatible with current"). setUp() gives the process a private engine root whose
+// firebird.conf sets ServerMode = SuperClassic, and one lock folder common to all
+// processes of the user, so that they share a file through the engine's lock table. The
+// two go together: processes with different lock folders would each think they are alone
+// with the file.
+//
+// An explicit FIREBIRD (engine root) or FIREBIRD_LOCK in the environment is kept as given.
+class Engine {
+public:
+    // Idempotent; runs before the first attachment of the process (Database::connect
+    // calls it). Failures leave the engine's defaults in place and say so on stderr.
+    static void setUp();
+
+    // The lock folder setUp() chose when the environment named none: /tmp/firebird-<uid>,
+    // a folder only this user may write to.
+    static QString defaultLockFolder();
+
+    // From now on SIGTERM, SIGINT and SIGHUP end the application's event loop (exit code
+    // 0) instead of the process, so that the program leaves as on closing its main window.
+    // The engine's own handling of these signals (which shuts the engine down underneath
+    // the program and then leaves it running) is switched off. Needs a QCoreApplication.
+    static void quitOnSignals();
+    // A signal arrived (also before the event loop ran).
+    static bool quitRequested();
+    // Called by Database after each attachment: the engine installs its signal handlers
+    // when it loads, over ours.
+    static void attached();
+
+    // Keeps SIGTERM, SIGINT and SIGHUP away from the calling thread while it lives. The
+    // engine starts its threads inside attach and detach calls; they inherit this mask
+    // and so never take these signals, which would interrupt their waits and leave a later
+    // detach spinning. The program's own threads take them instead.
+    class SignalsHeld {
+    public:
+        SignalsHeld();
+        ~SignalsHeld();
+        SignalsHeld(const SignalsHeld&) = delete;
+        SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+    private:
+        unsigned char m_saved[128];
+    };
+
+    // Ends every attachment still open in this process (rolling back what is not
+    // committed) and stops the engine, so that no database file is left open. Nothing can
+    // attach afterwards. Idempotent.
+    static void shutDown();
+    static bool isDown();
+
+    // The processes that have `file` open, as "name (pid N)", in pid order; the ones of
+    // other users are not visible and not listed.
+    static QStringList holders(const QString& file);
+};
+
+} // namespace qw

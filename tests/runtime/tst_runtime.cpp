@@ -1,0 +1,294 @@
+// The programs as processes: local database files shared between them, their end on a
+// signal, and the message when a file is held by a program that does not share it.
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Engine.h"
+#include "platform/db/SqlCommand.h"
+#include "platform/db/Transaction.h"
+#include "platform/settings/Registry.h"
+#include "tests/support/RegistryValues.h"
+#include "tests/support/TestDb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace qw;
+
+namespace {
+
+QString templateDb(const QString& name)
+{
+    const QByteArray dir = qgetenv("QW_TEST_DB_DIR");
+    return (dir.isEmpty() ? QStringLiteral(QW_TEST_DB_DIR) : QString::fromLocal8Bit(dir)) + QLatin1Char('/') + name
+        + QStringLiteral(".fdb");
+}
+
+// A program folder as the demo set-up leaves it: the database files beside the program,
+// the ini files, and local mode in the registry.
+struct ProgramDir {
+    QTemporaryDir dir;
+    QString path(const QString& rel) const { return dir.filePath(rel); }
+    bool place(const QString& templ, const QString& rel)
+    {
+        QDir().mkpath(QFileInfo(path(rel)).absolutePath());
+        return QFile::copy(templateDb(templ), path(rel))
+            && QFile::setPermissions(path(rel), QFile::ReadOwner | QFile::WriteOwner);
+    }
+    void writeText(const QString& rel, const QByteArray& text) const
+    {
+        QFile f(path(rel));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+};
+
+QProcessEnvironment envFor(const ProgramDir& dir)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // Started as from a desktop launcher: the program sets up its engine by itself.
+    env.remove(QStringLiteral("FIREBIRD"));
+    env.remove(QStringLiteral("FIREBIRD_LOCK"));
+    env.insert(QStringLiteral("QW_APP_DIR"), dir.dir.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QW_REGISTRY_USER"), Registry::hiveFile(Hive::CurrentUser));
+    env.insert(QStringLiteral("QW_REGISTRY_MACHINE"), Registry::hiveFile(Hive::LocalMachine));
+    return env;
+}
+
+bool holds(qint64 pid, const QString& file)
+{
+    const QString mine = QStringLiteral("(pid %1)").arg(pid);
+    for (const QString& h : Engine::holders(file))
+        if (h.endsWith(mine))
+            return true;
+    return false;
+}
+
+// The process has its own handler for SIGTERM in place.
+bool catchesTerm(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+    return false;
+}
+
+// The first line the process writes; empty when it ends or stays silent for a minute.
+QByteArray firstLine(QProcess& p)
+{
+    p.waitForStarted();
+    QElapsedTimer t;
+    t.start();
+    while (!p.canReadLine() && p.state() == QProcess::Running && t.elapsed() < 60000)
+        p.waitForReadyRead(100);
+    return p.readLine().trimmed();
+}
+
+bool waitFor(const std::function<bool()>& done, int ms = 60000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+void verifyEndsOnTerm(QProcess& p, const char* what)
+{
+    ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+    QVERIFY2(p.waitForFinished(5000), what);
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+}
+
+// Nobody holds the file, and an attachment made now finds no other.
+void verifyClosed(const QString& file)
+{
+    QCOMPARE(Engine::holders(file), QStringList());
+    Database db;
+    db.setDatabaseName(file);
+    db.setParams(test::embeddedParams());
+    db.connect();
+    Transaction tr(&db);
+    SqlCommand c(&db, &tr);
+    c.setSql(QStringLiteral("select count(*) from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                            "and MON$SYSTEM_FLAG = 0"));
+    tr.start();
+    c.execQuery();
+    QCOMPARE(c.field(0).asInteger(), 0);
+    c.close();
+    tr.commit();
+}
+
+void exec(Database& db, const QString& sql)
+{
+    Transaction tr(&db);
+    SqlCommand c(&db, &tr);
+    c.setSql(sql);
+    tr.start();
+    c.execQuery();
+    tr.commit();
+}
+
+} // namespace
+
+class TestRuntime : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void twoWritersShareOneLocalFile();
+    void korvel3AndTessoraConnectedAtOnce();
+    void programEndsOnSignal_data();
+    void programEndsOnSignal();
+    void fileHeldExclusivelyNamesItsHolder();
+
+private:
+    QTemporaryDir m_hives;
+};
+
+void TestRuntime::initTestCase()
+{
+    QVERIFY(m_hives.isValid());
+    Registry::setHiveFile(Hive::CurrentUser, m_hives.filePath(QStringLiteral("user.json")));
+    Registry::setHiveFile(Hive::LocalMachine, m_hives.filePath(QStringLiteral("machine.json")));
+    test::writeRegistryValues(QStringLiteral("SOFTWARE\\QUELLWERK\\KORVEL3"),
+                              {{Hive::CurrentUser, QStringLiteral("UseLocal"), 1}});
+    test::writeRegistryValues(QStringLiteral("SOFTWARE\\QUELLWERK\\TESSORA"),
+                              {{Hive::CurrentUser, QStringLiteral("UseLocal"), 1},
+                               {Hive::CurrentUser, QStringLiteral("Krv3UseLocal"), 1}});
+}
+
+void TestRuntime::twoWritersShareOneLocalFile()
+{
+    test::TestDb file(QStringLiteral("dbtest"));
+    QVERIFY2(file.ok(), qPrintable(file.error()));
+    {
+        Database db;
+        db.setDatabaseName(file.path());
+        db.setParams(test::embeddedParams());
+        db.connect();
+        exec(db, QStringLiteral("create table PEER_ROWS (TAG varchar(8) not null, N integer not null)"));
+    }
+    QProcess a, b;
+    a.start(QStringLiteral(QW_PEER), {QStringLiteral("write"), file.path(), QStringLiteral("A"), QStringLiteral("40")});
+    b.start(QStringLiteral(QW_PEER), {QStringLiteral("write"), file.path(), QStringLiteral("B"), QStringLiteral("40")});
+    QVERIFY(a.waitForFinished(90000));
+    QVERIFY(b.waitForFinished(90000));
+    QVERIFY2(a.exitCode() == 0, a.readAllStandardError().constData());
+    QVERIFY2(b.exitCode() == 0, b.readAllStandardError().constData());
+    QCOMPARE(a.readAllStandardOutput().trimmed(), QByteArray("A saw 40"));
+    QCOMPARE(b.readAllStandardOutput().trimmed(), QByteArray("B saw 40"));
+    verifyClosed(file.path());
+}
+
+void TestRuntime::korvel3AndTessoraConnectedAtOnce()
+{
+    ProgramDir dir;
+    QVERIFY(dir.place(QStringLiteral("model"), QStringLiteral("Data/MERIDANKRV2.FDB")));
+    QVERIFY(dir.place(QStringLiteral("programme"), QStringLiteral("Data/tessora.FDB")));
+    QProcess krv, tsz;
+    for (auto [p, mode] : {std::pair{&krv, "korvel3"}, std::pair{&tsz, "tessora"}}) {
+        p->setProcessEnvironment(envFor(dir));
+        p->start(QStringLiteral(QW_PEER), {QString::fromLatin1(mode)});
+    }
+    for (QProcess* p : {&krv, &tsz}) {
+        QVERIFY2(firstLine(*p) == "connected", p->readAllStandardError().constData());
+    }
+    const QString model = dir.path(QStringLiteral("Data/MERIDANKRV2.FDB"));
+    QVERIFY(holds(krv.processId(), model));
+    QVERIFY(holds(tsz.processId(), model));
+    verifyEndsOnTerm(krv, "korvel3");
+    verifyEndsOnTerm(tsz, "tessora");
+    verifyClosed(model);
+    verifyClosed(dir.path(QStringLiteral("Data/tessora.FDB")));
+}
+
+void TestRuntime::programEndsOnSignal_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("templ");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<QByteArray>("iniText");
+    // korvel3 and tessora start disconnected; vitagrid connects in its main window, ostrel
+    // before its login dialog.
+    QTest::newRow("korvel3") << "korvel3" << "model" << "Data/MERIDANKRV2.FDB" << QString() << QByteArray();
+    QTest::newRow("tessora") << "tessora" << "programme" << "Data/tessora.FDB" << QString() << QByteArray();
+    QTest::newRow("vitagrid") << "vitagrid" << "health" << "Data/health.fdb" << "vitagrid.ini"
+                              << QByteArray("[Database]\r\nName=Data\\health.fdb\r\n");
+    QTest::newRow("ostrel") << "ostrel" << "psychology" << "ostrel.gdb" << "ostrel.ini" << QByteArray();
+}
+
+void TestRuntime::programEndsOnSignal()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, templ);
+    QFETCH(QString, file);
+    QFETCH(QString, ini);
+    QFETCH(QByteArray, iniText);
+    ProgramDir dir;
+    QVERIFY(dir.place(templ, file));
+    if (!ini.isEmpty())
+        dir.writeText(ini, iniText);
+    QProcess p;
+    p.setProcessEnvironment(envFor(dir));
+    p.start(QStringLiteral(QW_BIN_DIR "/") + program);
+    QVERIFY(p.waitForStarted());
+    const qint64 pid = p.processId();
+    const QString db = dir.path(file);
+    const bool connects = !ini.isEmpty();
+    QVERIFY2(waitFor([&] {
+                 return p.state() != QProcess::Running || (catchesTerm(pid) && (!connects || holds(pid, db)));
+             }),
+             p.readAllStandardError().constData());
+    QCOMPARE(p.state(), QProcess::Running);
+    verifyEndsOnTerm(p, qPrintable(program));
+    verifyClosed(db);
+}
+
+void TestRuntime::fileHeldExclusivelyNamesItsHolder()
+{
+    // A process on the engine's default set-up takes the file for itself alone.
+    test::TestDb file(QStringLiteral("dbtest"));
+    QVERIFY2(file.ok(), qPrintable(file.error()));
+    QProcess holder;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FIREBIRD"), QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0"));
+    holder.setProcessEnvironment(env);
+    holder.start(QStringLiteral(QW_PEER), {QStringLiteral("hold"), file.path()});
+    QVERIFY2(firstLine(holder) == "connected", holder.readAllStandardError().constData());
+
+    Database db;
+    db.setDatabaseName(file.path());
+    db.setParams(test::embeddedParams());
+    try {
+        db.connect();
+        QFAIL("the file opened while another process held it alone");
+    } catch (const DbError& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("incompatible with current")), qPrintable(e.message()));
+        const QString held = QStringLiteral("Файл \"%1\" занят: его держит открытым runtime_peer (pid %2).")
+                                 .arg(file.path())
+                                 .arg(holder.processId());
+        QVERIFY2(e.message().endsWith(held), qPrintable(e.message()));
+    }
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(10000));
+    QCOMPARE(holder.exitCode(), 0);
+    db.connect();
+    QVERIFY(db.connected());
+}
+
+QTEST_GUILESS_MAIN(TestRuntime)
+#include "tst_runtime.moc"
