@@ -270,6 +270,13 @@ QByteArray PreparedReport::save() const
             o.str(it.text);
         }
     }
+    o.u32(quint32(outline.size()));
+    for (const PreparedOutlineItem& e : outline) {
+        o.str(e.text);
+        o.u32(quint32(e.page));
+        o.f64(e.y);
+        o.u32(quint32(e.level));
+    }
     const QByteArray& payload = o.bytes();
 
     uLongf packedSize = compressBound(uLong(payload.size()));
@@ -374,6 +381,21 @@ PreparedReport PreparedReport::load(const QByteArray& bytes)
             page.items.append(it);
         }
         r.pages.append(page);
+    }
+    if (version >= 2) {
+        const quint32 entries = in.count(4 + 4 + 8 + 4);
+        for (quint32 i = 0; i < entries; ++i) {
+            PreparedOutlineItem e;
+            e.text = in.str();
+            const quint32 page = in.u32();
+            e.y = in.f64();
+            const quint32 level = in.u32();
+            if (page >= pageCount || level > quint32(kMaxOutlineLevel))
+                broken(QStringLiteral("неверная ссылка оглавления"));
+            e.page = int(page);
+            e.level = int(level);
+            r.outline.append(e);
+        }
     }
     if (in.left() != 0)
         broken(QStringLiteral("лишние данные в конце"));

@@ -38,6 +38,15 @@ struct PreparedItem {
     bool operator==(const PreparedItem&) const = default;
 };
 
+// An entry of the outline: a heading the template named, where it printed.
+struct PreparedOutlineItem {
+    QString text;
+    int page = 0;   // 0-based
+    double y = 0;   // mm from the sheet's top
+    int level = 0;  // 0 outermost
+    bool operator==(const PreparedOutlineItem&) const = default;
+};
+
 struct PreparedPage {
     double width = 210, height = 297; // mm
     // The template page's margins, for exports that lay a page out as a document.
@@ -60,6 +69,7 @@ public:
     QList<PreparedPage> pages;
     QList<PreparedFont> fonts;
     QList<QByteArray> pictures;
+    QList<PreparedOutlineItem> outline;
 
     int pageCount() const { return int(pages.size()); }
     void clear()
@@ -67,6 +77,7 @@ public:
         pages.clear();
         fonts.clear();
         pictures.clear();
+        outline.clear();
         m_fontIndex.clear();
         m_pictureIndex.clear();
         m_decoded.clear();
@@ -86,13 +97,14 @@ public:
     static PreparedReport load(const QByteArray& bytes);
     bool operator==(const PreparedReport& o) const
     {
-        return pages == o.pages && fonts == o.fonts && pictures == o.pictures;
+        return pages == o.pages && fonts == o.fonts && pictures == o.pictures && outline == o.outline;
     }
 
     static constexpr qsizetype kMaxBytes = 512ll * 1024 * 1024;
     static constexpr qsizetype kMaxPictureBytes = 32ll * 1024 * 1024;     // encoded
     static constexpr qsizetype kMaxPicturePixels = 40ll * 1000 * 1000;   // decoded
     static constexpr int kMaxPictureSide = 20000;
+    static constexpr int kMaxOutlineLevel = 32;
 
 private:
     QHash<QString, quint32> m_fontIndex;

@@ -34,6 +34,8 @@ struct LaidObject {
 struct LaidBand {
     double height = 0;
     bool allowSplit = false;
+    QString outline; // the band's outline entry, empty for none
+    int outlineLevel = 0;
     std::vector<LaidObject> objects;
 };
 
@@ -327,6 +329,7 @@ private:
     int m_page = 0;
     int m_line = 0;
     int m_subDepth = 0;
+    int m_outlineLevel = 0;
     ReportHookContext m_hook;
     const ReportBand* m_band = nullptr;
     QList<ObjectState*> m_states;
@@ -470,9 +473,16 @@ private:
     {
         ensurePage();
         LaidBand b = std::move(band);
+        // The outline entry points where the band starts to print.
+        auto mark = [&] {
+            if (!b.outline.isEmpty())
+                m_run.out().outline.append({b.outline, m_index, m_y, b.outlineLevel});
+            b.outline.clear();
+        };
         for (int guard = 0; guard < 100000; ++guard) {
             const double avail = m_bottom - m_y;
             if (b.height <= avail + kEps) {
+                mark();
                 draw(b, m_y);
                 m_y += b.height;
                 if (b.height > kEps)
@@ -499,6 +509,7 @@ private:
                 // and let it overflow rather than lose it.
                 splitBand(b, std::max(avail, firstLineBottom(b)), first, rest);
             }
+            mark();
             draw(first, m_y);
             m_fresh = false;
             if (rest.objects.empty())
@@ -708,12 +719,18 @@ void ReportRun::printNode(const ReportPage& page, const DataNode& n, Sink& sink)
                 groupValues[g] = v;
             }
             // A change of an outer group starts every inner one anew.
+            const int level = m_outlineLevel;
             if (changed >= 0)
-                for (int g = changed; g < n.groups.size(); ++g)
+                for (int g = changed; g < n.groups.size(); ++g) {
+                    m_outlineLevel = level + g;
                     printBand(*n.groups[g], page, sink, n.groups[g]->keepWithData, line);
+                }
+            m_outlineLevel = level + int(n.groups.size());
             printBand(*n.band, page, sink, false, line);
+            ++m_outlineLevel;
             for (const DataNode& d : n.details)
                 printNode(page, d, sink);
+            m_outlineLevel = level;
             firstRow = false;
         }
         if (ds)
@@ -729,6 +746,10 @@ void ReportRun::printBand(const ReportBand& b, const ReportPage& page, Sink& sin
     LaidBand lb = layoutBand(b, page);
     if (!bandVisible(&b))
         return;
+    if (!b.outline.isEmpty() && m_subDepth == 0) {
+        lb.outline = evalText(b.outline, {}).simplified();
+        lb.outlineLevel = std::min(m_outlineLevel, PreparedReport::kMaxOutlineLevel);
+    }
     sink.put(std::move(lb), keep);
     if (!b.child.isEmpty()) {
         for (const ReportBand& c : page.bands) {
