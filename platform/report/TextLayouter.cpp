@@ -100,7 +100,8 @@ QByteArray pictureBytes(const QTextDocument& doc, const QString& name, QSize* pi
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!img.save(&buffer, "PNG"))
+    // Light compression: pictures are encoded again on every band that prints them.
+    if (!img.save(&buffer, "PNG", 80))
         return {};
     *pixels = img.size();
     return png;
