@@ -200,7 +200,12 @@ ReportPreview::ReportPreview(QWidget* parent) : QWidget(parent)
     connect(m_outline, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         showOutlineItem(item->data(0, Qt::UserRole).toInt());
     });
-    connect(actOutline, &QAction::toggled, m_outline, &QWidget::setVisible);
+    connect(actOutline, &QAction::toggled, this, [this, split](bool on) {
+        m_outline->setVisible(on);
+        // A panel hidden when the splitter was laid out comes back with no width.
+        if (on && split->sizes().value(0) == 0)
+            split->setSizes({200, std::max(300, split->width() - 200)});
+    });
     m_scroll = new QScrollArea(split);
     m_scroll->setObjectName(QStringLiteral("saPages"));
     m_scroll->setWidgetResizable(false);
@@ -403,7 +408,7 @@ void ReportPreview::fillOutline()
     const bool any = !m_report.outline.isEmpty();
     actOutline->setEnabled(any);
     actOutline->setChecked(any);
-    m_outline->setVisible(any);
+    emit actOutline->toggled(any);
 }
 
 void ReportPreview::showOutlineItem(int index)

@@ -205,13 +205,9 @@ void TestReportExport::rtfOpensInLibreOfficeWithItsTextOnItsPages()
     const QString office = soffice();
     if (office.isEmpty())
         QSKIP("LibreOffice is not installed");
-    QTemporaryDir profile, out;
-    int code = -1;
-    rt::run(office, {QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--headless"),
-                     QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), out.path(), file},
-            &code);
-    const QString pdf = out.filePath(QStringLiteral("export-themes.pdf"));
-    QVERIFY2(QFileInfo::exists(pdf), "LibreOffice did not convert the RTF");
+    QTemporaryDir out;
+    const QString pdf = rt::officeToPdf(office, file, out.path());
+    QVERIFY2(!pdf.isEmpty(), "LibreOffice did not convert the RTF");
     QVERIFY(rt::pdfInfo(pdf).contains(QStringLiteral("Pages:           %1").arg(r.pageCount())));
     for (int p = 0; p < r.pageCount(); ++p) {
         const QString text = normalized(rt::run(QStringLiteral("pdftotext"),

@@ -96,6 +96,8 @@ void TestReportPreview::searchFindsTextAndShowsItsPage()
     auto* scroll = w.findChild<QScrollArea*>(QStringLiteral("saPages"));
     const int y = scroll->verticalScrollBar()->value();
     QVERIFY(y > 0);
+    // The window as a person sees it, found text marked, outline on the left.
+    w.grab().save(rt::outputDir() + QStringLiteral("/preview-search.png"));
     // Nothing further: the find stays and the user is told.
     w.actFindNext->trigger();
     QCOMPARE(w.foundPage(), page3);

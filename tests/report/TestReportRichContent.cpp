@@ -321,12 +321,9 @@ void TestReportRichContent::rtfOpensInLibreOfficeAsLaidOut()
     const QString file = rt::outputDir() + QStringLiteral("/richcontent.rtf");
     RtfExporter().exportReport(r, file);
 
-    QTemporaryDir profile;
-    const QString outDir = rt::outputDir();
-    rt::run(office, {QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--headless"),
-                     QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), outDir, file});
-    const QString pdf = outDir + QStringLiteral("/richcontent.pdf");
-    QVERIFY2(QFileInfo::exists(pdf), "LibreOffice did not convert the RTF");
+    QTemporaryDir out;
+    const QString pdf = rt::officeToPdf(office, file, out.path());
+    QVERIFY2(!pdf.isEmpty(), "LibreOffice did not convert the RTF");
     // One page per page, landscape as prepared.
     const QString info = rt::pdfInfo(pdf, 2);
     QVERIFY2(info.contains(QStringLiteral("Pages:           2")), qPrintable(info));
@@ -348,8 +345,8 @@ void TestReportRichContent::rtfOpensInLibreOfficeAsLaidOut()
                  qPrintable(text));
     QVERIFY(text.indexOf(QStringLiteral("A3")) < text.indexOf(QStringLiteral("Вторая страница")));
     QCOMPARE(imageCount(pdf), 1);
-    rt::run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"), pdf,
-                                         rt::outputDir() + QStringLiteral("/richcontent-rtf")});
+    QFile::remove(rt::outputDir() + QStringLiteral("/richcontent-rtf.pdf"));
+    QFile::copy(pdf, rt::outputDir() + QStringLiteral("/richcontent-rtf.pdf"));
 }
 
 void TestReportRichContent::hookSetsTheContent_data()
