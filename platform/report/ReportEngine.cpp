@@ -34,6 +34,8 @@ struct LaidObject {
 struct LaidBand {
     double height = 0;
     bool allowSplit = false;
+    QString outline; // the band's outline entry, empty for none
+    int outlineLevel = 0;
     std::vector<LaidObject> objects;
 };
 
@@ -88,13 +90,15 @@ PageStructure parseStructure(const ReportPage& p)
     return s;
 }
 
-// Largest s' <= s at which no atomic item of `items` is cut.
-double splitPoint(const LayoutItems& items, double s)
+// Largest s' <= s at which no atomic item of `items` is cut; keepers count as atomic
+// unless nothing would be left above the cut then (a table row taller than a sheet).
+double splitPoint(const LayoutItems& items, double s, bool honourKeepers = true)
 {
+    const double requested = s;
     for (bool changed = true; changed;) {
         changed = false;
         for (const LayoutItem& it : items) {
-            if (it.cuttable)
+            if (it.cuttable || (it.keeper && !honourKeepers))
                 continue;
             if (it.top() < s - kEps && it.bottom() > s + kEps) {
                 s = it.top();
@@ -102,6 +106,8 @@ double splitPoint(const LayoutItems& items, double s)
             }
         }
     }
+    if (s <= kEps && honourKeepers)
+        return splitPoint(items, requested, false);
     return s;
 }
 
@@ -323,6 +329,7 @@ private:
     int m_page = 0;
     int m_line = 0;
     int m_subDepth = 0;
+    int m_outlineLevel = 0;
     ReportHookContext m_hook;
     const ReportBand* m_band = nullptr;
     QList<ObjectState*> m_states;
@@ -413,6 +420,10 @@ private:
         PreparedPage page;
         page.width = m_page.width;
         page.height = m_page.height;
+        page.marginLeft = m_page.marginLeft;
+        page.marginTop = m_page.marginTop;
+        page.marginRight = m_page.marginRight;
+        page.marginBottom = m_page.marginBottom;
         m_run.out().pages.append(page);
         m_index = int(m_run.out().pages.size()) - 1;
         m_run.pageStarted(m_index + 1);
@@ -449,6 +460,8 @@ private:
         PreparedPage& page = m_run.out().pages[m_index];
         for (const LaidObject& o : b.objects) {
             for (const LayoutItem& it : o.items) {
+                if (it.keeper)
+                    continue;
                 PreparedItem p = it.item;
                 p.rect.translate(m_page.marginLeft, y + o.top);
                 page.items.append(std::move(p));
@@ -460,9 +473,16 @@ private:
     {
         ensurePage();
         LaidBand b = std::move(band);
+        // The outline entry points where the band starts to print.
+        auto mark = [&] {
+            if (!b.outline.isEmpty())
+                m_run.out().outline.append({b.outline, m_index, m_y, b.outlineLevel});
+            b.outline.clear();
+        };
         for (int guard = 0; guard < 100000; ++guard) {
             const double avail = m_bottom - m_y;
             if (b.height <= avail + kEps) {
+                mark();
                 draw(b, m_y);
                 m_y += b.height;
                 if (b.height > kEps)
@@ -489,6 +509,7 @@ private:
                 // and let it overflow rather than lose it.
                 splitBand(b, std::max(avail, firstLineBottom(b)), first, rest);
             }
+            mark();
             draw(first, m_y);
             m_fresh = false;
             if (rest.objects.empty())
@@ -508,6 +529,22 @@ private:
 };
 
 // ---------------------------------------------------------------- hook context
+
+void ObjectState::setRichContent(const QByteArray& rtfOrHtml)
+{
+    m_richSet = true;
+    m_richBytes = rtfOrHtml;
+    m_richDocument.reset();
+}
+
+void ObjectState::setRichContent(const QTextDocument& document)
+{
+    auto copy = std::make_shared<ReportRichDocument>();
+    copyRichContent(document, copy.get());
+    m_richSet = true;
+    m_richBytes.clear();
+    m_richDocument = std::move(copy);
+}
 
 QString ReportHookContext::bandName() const { return m_run->bandName(); }
 ObjectState* ReportHookContext::object() const { return m_object; }
@@ -682,12 +719,18 @@ void ReportRun::printNode(const ReportPage& page, const DataNode& n, Sink& sink)
                 groupValues[g] = v;
             }
             // A change of an outer group starts every inner one anew.
+            const int level = m_outlineLevel;
             if (changed >= 0)
-                for (int g = changed; g < n.groups.size(); ++g)
+                for (int g = changed; g < n.groups.size(); ++g) {
+                    m_outlineLevel = level + g;
                     printBand(*n.groups[g], page, sink, n.groups[g]->keepWithData, line);
+                }
+            m_outlineLevel = level + int(n.groups.size());
             printBand(*n.band, page, sink, false, line);
+            ++m_outlineLevel;
             for (const DataNode& d : n.details)
                 printNode(page, d, sink);
+            m_outlineLevel = level;
             firstRow = false;
         }
         if (ds)
@@ -703,6 +746,10 @@ void ReportRun::printBand(const ReportBand& b, const ReportPage& page, Sink& sin
     LaidBand lb = layoutBand(b, page);
     if (!bandVisible(&b))
         return;
+    if (!b.outline.isEmpty() && m_subDepth == 0) {
+        lb.outline = evalText(b.outline, {}).simplified();
+        lb.outlineLevel = std::min(m_outlineLevel, PreparedReport::kMaxOutlineLevel);
+    }
     sink.put(std::move(lb), keep);
     if (!b.child.isEmpty()) {
         for (const ReportBand& c : page.bands) {
@@ -871,17 +918,27 @@ LaidObject ReportRun::layoutObject(const ReportObject& o, ObjectState* st, const
     if (o.kind == ObjectKind::Text) {
         lo.items = layoutPlainText(st->text, st->font, innerWidth, st->hAlign, o.wordWrap, m_out, &textHeight);
     } else {
-        QByteArray data;
-        const QString src = o.text.trimmed();
-        if (src.startsWith(QLatin1Char('[')) && src.endsWith(QLatin1Char(']')) && src.count(QLatin1Char('[')) == 1)
-            data = richBytes(evalExpr(src.mid(1, src.size() - 2)));
-        else
-            data = richBytes(o.text);
-        QTextDocument doc;
+        ReportRichDocument doc;
         doc.setDefaultFont(reportFont(st->font));
-        loadRichContent(data, &doc);
+        bool empty = false;
+        if (st->m_richDocument) {
+            copyRichContent(*st->m_richDocument, &doc);
+            empty = doc.isEmpty();
+        } else {
+            QByteArray data;
+            const QString src = o.text.trimmed();
+            if (st->m_richSet)
+                data = st->m_richBytes;
+            else if (src.startsWith(QLatin1Char('[')) && src.endsWith(QLatin1Char(']')) &&
+                     src.count(QLatin1Char('[')) == 1)
+                data = richBytes(evalExpr(src.mid(1, src.size() - 2)));
+            else
+                data = richBytes(o.text);
+            loadRichContent(data, &doc);
+            empty = data.isEmpty();
+        }
         lo.items = layoutRichText(doc, innerWidth, m_out, &textHeight);
-        if (data.isEmpty())
+        if (empty)
             textHeight = 0;
     }
     const double needed = textHeight + 2 * kPad;

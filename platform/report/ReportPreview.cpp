@@ -8,9 +8,15 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QSplitter>
+#include <QTreeWidget>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -73,6 +79,16 @@ protected:
             p.save();
             p.setClipRect(rects[i]);
             paintPreparedPage(p, m_preview->report(), i, s, rects[i].topLeft());
+            if (i == m_preview->foundPage()) {
+                // The found text, marked as a selection is.
+                const QRectF f = m_preview->foundRect();
+                const QRectF r(rects[i].topLeft() + f.topLeft() * s, f.size() * s);
+                QColor mark = palette().color(QPalette::Highlight);
+                mark.setAlpha(90);
+                p.fillRect(r.adjusted(-2, -1, 2, 1), mark);
+                p.setPen(palette().color(QPalette::Highlight));
+                p.drawRect(r.adjusted(-2, -1, 2, 1));
+            }
             p.restore();
         }
     }
@@ -111,8 +127,15 @@ ReportPreview::ReportPreview(QWidget* parent) : QWidget(parent)
     connect(actPrior, &QAction::triggered, this, [this] { setCurrentPage(m_currentPage - 1); });
     connect(actNext, &QAction::triggered, this, [this] { setCurrentPage(m_currentPage + 1); });
     connect(actLast, &QAction::triggered, this, [this] { setCurrentPage(m_report.pageCount() - 1); });
+    actFindNext = makeAction("actFindNext", QStringLiteral("Найти далее"), QStyle::SP_ArrowDown);
+    actFindPrior = makeAction("actFindPrior", QStringLiteral("Найти назад"), QStyle::SP_ArrowUp);
+    actOutline = makeAction("actOutline", QStringLiteral("Структура отчета"), QStyle::SP_FileDialogListView);
+    actOutline->setCheckable(true);
+    actPageSetup = makeAction("actPageSetup", QStringLiteral("Параметры страницы"), QStyle::SP_FileDialogDetailedView);
+    connect(actPageSetup, &QAction::triggered, this, &ReportPreview::actPageSetupExecute);
 
     bar->addAction(actPrint);
+    bar->addAction(actPageSetup);
     m_exportMenu = new QMenu(this);
     m_exportMenu->setObjectName(QStringLiteral("mnuExport"));
     m_exportButton = new QToolButton(bar);
@@ -143,17 +166,59 @@ ReportPreview::ReportPreview(QWidget* parent) : QWidget(parent)
     bar->addWidget(m_pageLabel);
     bar->addAction(actNext);
     bar->addAction(actLast);
+    bar->addSeparator();
+    m_find = new QLineEdit(bar);
+    m_find->setObjectName(QStringLiteral("edFind"));
+    m_find->setPlaceholderText(QStringLiteral("Поиск"));
+    m_find->setClearButtonEnabled(true);
+    m_find->setMaximumWidth(200);
+    bar->addWidget(m_find);
+    bar->addAction(actFindPrior);
+    bar->addAction(actFindNext);
+    bar->addSeparator();
+    bar->addAction(actOutline);
+    auto find = [this](bool forward) {
+        const QString text = m_find->text().trimmed();
+        if (!text.isEmpty() && !findText(text, forward) && showInfo)
+            showInfo(QStringLiteral("Текст \"%1\" не найден.").arg(text));
+    };
+    connect(actFindNext, &QAction::triggered, this, [find] { find(true); });
+    connect(actFindPrior, &QAction::triggered, this, [find] { find(false); });
+    connect(m_find, &QLineEdit::returnPressed, this, [find] { find(true); });
+    connect(m_find, &QLineEdit::textChanged, this, [this] {
+        m_foundPage = m_foundItem = -1;
+        m_view->update();
+        updateState();
+    });
 
-    m_scroll = new QScrollArea(this);
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->setObjectName(QStringLiteral("splPreview"));
+    m_outline = new QTreeWidget(split);
+    m_outline->setObjectName(QStringLiteral("tvOutline"));
+    m_outline->setHeaderHidden(true);
+    m_outline->setVisible(false);
+    connect(m_outline, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        showOutlineItem(item->data(0, Qt::UserRole).toInt());
+    });
+    connect(actOutline, &QAction::toggled, this, [this, split](bool on) {
+        m_outline->setVisible(on);
+        // A panel hidden when the splitter was laid out comes back with no width.
+        if (on && split->sizes().value(0) == 0)
+            split->setSizes({200, std::max(300, split->width() - 200)});
+    });
+    m_scroll = new QScrollArea(split);
     m_scroll->setObjectName(QStringLiteral("saPages"));
     m_scroll->setWidgetResizable(false);
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_view = new ReportPageView(this);
     m_scroll->setWidget(m_view);
-    layout->addWidget(m_scroll, 1);
+    split->addWidget(m_outline);
+    split->addWidget(m_scroll);
+    split->setStretchFactor(1, 1);
+    split->setSizes({200, 700});
+    layout->addWidget(split, 1);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &ReportPreview::scrolled);
 
-    print = [this](const PreparedReport& r) { printReportWithDialog(r, this); };
     chooseFile = [this](bool save, const QString& filter, const QString& suffix) {
         QFileDialog dlg(this, save ? QStringLiteral("Сохранить") : QStringLiteral("Открыть"), QString(), filter);
         dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -163,6 +228,21 @@ ReportPreview::ReportPreview(QWidget* parent) : QWidget(parent)
                                                                                  : QString();
     };
     showError = [this](const QString& message) { QMessageBox::critical(this, QStringLiteral("Ошибка"), message); };
+    showInfo = [this](const QString& message) {
+        QMessageBox::information(this, QStringLiteral("Информация"), message);
+    };
+    choosePageSetup = [this](QPageLayout& layout) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageLayout(layout);
+        QPageSetupDialog dlg(&printer, this);
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        layout = printer.pageLayout();
+        return true;
+    };
+    print = [this](const PreparedReport& r) {
+        printReportWithDialog(r, this, m_pageSetup ? &*m_pageSetup : nullptr);
+    };
     updateView();
 }
 
@@ -172,6 +252,8 @@ void ReportPreview::setReport(const PreparedReport& report)
 {
     m_report = report;
     m_currentPage = 0;
+    m_foundPage = m_foundItem = -1;
+    fillOutline();
     updateView();
     m_scroll->verticalScrollBar()->setValue(0);
     updateState();
@@ -253,6 +335,113 @@ void ReportPreview::setCurrentPage(int page)
     emit currentPageChanged(page);
 }
 
+bool ReportPreview::findText(const QString& text, bool forward)
+{
+    if (text.isEmpty() || m_report.pageCount() == 0)
+        return false;
+    // The text items of a page in reading order.
+    auto order = [this](int page) {
+        const QList<PreparedItem>& items = m_report.pages[page].items;
+        QList<int> idx;
+        for (int i = 0; i < items.size(); ++i)
+            if (items[i].kind == PreparedItem::Kind::Text)
+                idx.append(i);
+        auto base = [&](int i) { return items[i].rect.top() + items[i].baseline; };
+        std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) {
+            if (std::fabs(base(a) - base(b)) > 0.5)
+                return base(a) < base(b);
+            return items[a].rect.left() < items[b].rect.left();
+        });
+        return idx;
+    };
+    // Searching starts on the page shown when nothing was found yet.
+    int page = m_foundPage >= 0 ? m_foundPage : m_currentPage;
+    const int step = forward ? 1 : -1;
+    bool started = m_foundPage < 0;
+    for (; page >= 0 && page < m_report.pageCount(); page += step) {
+        const QList<int> idx = order(page);
+        int k = forward ? 0 : int(idx.size()) - 1;
+        if (!started) {
+            const int at = int(idx.indexOf(m_foundItem));
+            k = at + step;
+            started = true;
+        }
+        for (; k >= 0 && k < idx.size(); k += step) {
+            if (m_report.pages[page].items[idx[k]].text.contains(text, Qt::CaseInsensitive)) {
+                m_foundPage = page;
+                m_foundItem = idx[k];
+                const QRectF r = foundRect();
+                scrollTo(page, r.top());
+                m_scroll->ensureVisible(m_view->pageRects()[page].left() + int(r.left() * scale()),
+                                        m_view->pageRects()[page].top() + int(r.top() * scale()), 40, 40);
+                m_view->update();
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+QRectF ReportPreview::foundRect() const
+{
+    if (m_foundPage < 0 || m_foundPage >= m_report.pageCount() || m_foundItem < 0 ||
+        m_foundItem >= m_report.pages[m_foundPage].items.size())
+        return {};
+    return m_report.pages[m_foundPage].items[m_foundItem].rect;
+}
+
+void ReportPreview::fillOutline()
+{
+    m_outline->clear();
+    QList<QTreeWidgetItem*> parents;
+    for (int i = 0; i < m_report.outline.size(); ++i) {
+        const PreparedOutlineItem& e = m_report.outline[i];
+        while (parents.size() > e.level)
+            parents.removeLast();
+        auto* item = parents.isEmpty() ? new QTreeWidgetItem(m_outline) : new QTreeWidgetItem(parents.last());
+        item->setText(0, e.text);
+        item->setData(0, Qt::UserRole, i);
+        // A level skipped in between hangs the entry on the nearest one above.
+        parents.append(item);
+    }
+    m_outline->expandAll();
+    const bool any = !m_report.outline.isEmpty();
+    actOutline->setEnabled(any);
+    actOutline->setChecked(any);
+    emit actOutline->toggled(any);
+}
+
+void ReportPreview::showOutlineItem(int index)
+{
+    if (index < 0 || index >= m_report.outline.size())
+        return;
+    const PreparedOutlineItem& e = m_report.outline[index];
+    scrollTo(e.page, e.y);
+}
+
+void ReportPreview::scrollTo(int page, double yMm)
+{
+    if (page < 0 || page >= m_report.pageCount())
+        return;
+    setCurrentPage(page);
+    const QList<QRect> rects = m_view->pageRects();
+    const QSignalBlocker block(m_scroll->verticalScrollBar());
+    m_scroll->verticalScrollBar()->setValue(rects[page].top() + int(yMm * scale()) - kGap);
+}
+
+void ReportPreview::actPageSetupExecute()
+{
+    guarded([this] {
+        QPageLayout layout = m_pageSetup.value_or(QPageLayout(QPageSize(QPageSize::A4),
+                                                              !m_report.pages.isEmpty() && m_report.pages.first().landscape()
+                                                                  ? QPageLayout::Landscape
+                                                                  : QPageLayout::Portrait,
+                                                              QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+        if (choosePageSetup && choosePageSetup(layout))
+            m_pageSetup = layout;
+    });
+}
+
 QString ReportPreview::pageCaption() const
 {
     if (m_report.pageCount() == 0)
@@ -300,6 +489,8 @@ void ReportPreview::updateState()
     actNext->setEnabled(m_currentPage + 1 < n);
     actLast->setEnabled(m_currentPage + 1 < n);
     actPrint->setEnabled(n > 0);
+    actFindNext->setEnabled(n > 0);
+    actFindPrior->setEnabled(n > 0);
     actSave->setEnabled(n > 0);
     m_exportButton->setEnabled(n > 0 && !m_exporters.empty());
 }

@@ -3,26 +3,33 @@
 #include "platform/report/PreparedReport.h"
 #include "platform/report/ReportExporter.h"
 
+#include <QPageLayout>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QScrollArea;
 class QToolButton;
 class QMenu;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace qw {
 
 class ReportPageView;
 
 // Shows prepared pages: zoom (page width, whole page, percent), page navigation with
-// "Страница n из m", printing, the export formats the program registers, saving and
-// loading prepared pages. Embeddable; ReportPreviewDialog wraps it in a modal window.
+// "Страница n из m", search for text (next and previous, the found text marked on its
+// page), the outline of the headings the template named, page setup for printing,
+// printing, the export formats the program registers, saving and loading prepared
+// pages. Embeddable; ReportPreviewDialog wraps it in a modal window.
 class ReportPreview : public QWidget {
     Q_OBJECT
 
@@ -48,6 +55,20 @@ public:
     void setCurrentPage(int page);
     QString pageCaption() const;
 
+    // Finds the next (or previous) text item holding `text`, without regard to case,
+    // after (or before) the one found last, and shows its page. False when there is none
+    // further; the last find then stays.
+    bool findText(const QString& text, bool forward = true);
+    int foundPage() const { return m_foundPage; }
+    QRectF foundRect() const; // mm on foundPage(); empty when nothing is found
+    // Shows the page and place of an outline entry.
+    void showOutlineItem(int index);
+    QTreeWidget* outlineTree() const { return m_outline; }
+
+    // The paper, orientation and margins chosen for printing; none: each sheet as prepared.
+    const std::optional<QPageLayout>& pageSetup() const { return m_pageSetup; }
+    void setPageSetup(const std::optional<QPageLayout>& layout) { m_pageSetup = layout; }
+
     // Throw ReportError with a message for the user.
     void savePrepared(const QString& fileName) const;
     void loadPrepared(const QString& fileName);
@@ -58,6 +79,9 @@ public:
     std::function<QString(bool save, const QString& filter, const QString& suffix)> chooseFile;
     std::function<void(const PreparedReport&)> print;
     std::function<void(const QString& message)> showError;
+    std::function<void(const QString& message)> showInfo;
+    // Edits a page setup; false when cancelled.
+    std::function<bool(QPageLayout& layout)> choosePageSetup;
 
     QAction* actPrint = nullptr;
     QAction* actOpen = nullptr;
@@ -66,6 +90,10 @@ public:
     QAction* actPrior = nullptr;
     QAction* actNext = nullptr;
     QAction* actLast = nullptr;
+    QAction* actFindNext = nullptr;
+    QAction* actFindPrior = nullptr;
+    QAction* actOutline = nullptr;
+    QAction* actPageSetup = nullptr;
 
 signals:
     void currentPageChanged(int page);
@@ -74,6 +102,7 @@ private slots:
     void actPrintExecute();
     void actOpenExecute();
     void actSaveExecute();
+    void actPageSetupExecute();
     void cbZoomActivated(int index);
     void scrolled();
 
@@ -85,6 +114,8 @@ private:
     void updateState();
     void runExport(ReportExporter* exporter);
     void guarded(const std::function<void()>& f);
+    void fillOutline();
+    void scrollTo(int page, double yMm);
 
     PreparedReport m_report;
     std::vector<std::shared_ptr<ReportExporter>> m_exporters;
@@ -97,6 +128,11 @@ private:
     QLabel* m_pageLabel = nullptr;
     QToolButton* m_exportButton = nullptr;
     QMenu* m_exportMenu = nullptr;
+    QLineEdit* m_find = nullptr;
+    QTreeWidget* m_outline = nullptr;
+    int m_foundPage = -1;
+    int m_foundItem = -1;
+    std::optional<QPageLayout> m_pageSetup;
 };
 
 } // namespace qw

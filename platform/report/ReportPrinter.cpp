@@ -4,6 +4,8 @@
 #include "platform/report/ReportPainter.h"
 
 #include <QPainter>
+
+#include <algorithm>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -20,7 +22,8 @@ QPageLayout layoutFor(const PreparedPage& p)
 
 } // namespace
 
-void printReport(const PreparedReport& report, QPrinter& printer, const std::function<void(int)>& progress)
+void printReport(const PreparedReport& report, QPrinter& printer, const std::function<void(int)>& progress,
+                 const QPageLayout* pageSetup)
 {
     if (report.pageCount() == 0)
         return;
@@ -33,7 +36,8 @@ void printReport(const PreparedReport& report, QPrinter& printer, const std::fun
         return;
     const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
     printer.setFullPage(true);
-    printer.setPageLayout(layoutFor(report.pages[from - 1]));
+    auto sheetLayout = [&](int page) { return pageSetup ? *pageSetup : layoutFor(report.pages[page]); };
+    printer.setPageLayout(sheetLayout(from - 1));
     QPainter painter;
     if (!painter.begin(&printer))
         throw ReportError(QStringLiteral("Не удалось начать печать на принтере \"%1\".").arg(printer.printerName()));
@@ -43,11 +47,20 @@ void printReport(const PreparedReport& report, QPrinter& printer, const std::fun
     for (int c = 0; c < copies; ++c) {
         for (int p = from; p <= to; ++p) {
             if (!first) {
-                printer.setPageLayout(layoutFor(report.pages[p - 1]));
+                printer.setPageLayout(sheetLayout(p - 1));
                 printer.newPage();
             }
             first = false;
-            paintPreparedPage(painter, report, p - 1, pxPerMm);
+            if (pageSetup) {
+                const QRectF area = pageSetup->paintRect(QPageLayout::Millimeter);
+                const PreparedPage& pg = report.pages[p - 1];
+                const double fit = std::min({1.0, area.width() / pg.width, area.height() / pg.height});
+                const QPointF origin(area.left() + (area.width() - pg.width * fit) / 2,
+                                     area.top() + (area.height() - pg.height * fit) / 2);
+                paintPreparedPage(painter, report, p - 1, pxPerMm * fit, origin * pxPerMm);
+            } else {
+                paintPreparedPage(painter, report, p - 1, pxPerMm);
+            }
             if (progress)
                 progress(++done);
         }
@@ -55,10 +68,12 @@ void printReport(const PreparedReport& report, QPrinter& printer, const std::fun
     painter.end();
 }
 
-bool printReportWithDialog(const PreparedReport& report, QWidget* parent)
+bool printReportWithDialog(const PreparedReport& report, QWidget* parent, const QPageLayout* pageSetup)
 {
     QPrinter printer(QPrinter::HighResolution);
-    if (report.pageCount() > 0)
+    if (pageSetup)
+        printer.setPageLayout(*pageSetup);
+    else if (report.pageCount() > 0)
         printer.setPageLayout(layoutFor(report.pages.first()));
     QPrintDialog dlg(&printer, parent);
     dlg.setMinMax(1, std::max(1, report.pageCount()));
@@ -66,7 +81,7 @@ bool printReportWithDialog(const PreparedReport& report, QWidget* parent)
     dlg.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     if (dlg.exec() != QDialog::Accepted)
         return false;
-    printReport(report, printer);
+    printReport(report, printer, {}, pageSetup);
     return true;
 }
 

@@ -98,6 +98,7 @@ struct ReportBand {
     QString dataset;            // data bands
     int rowCount = 0;           // data band without a dataset: rows to print
     QString condition;          // group header: expression such as ds."FIELD"
+    QString outline;            // text with [expressions]: an entry of the preview's outline
     bool keepWithData = false;  // group header / header: never left alone at a page end
     bool stretch = false;       // height grows to hold its objects
     bool allowSplit = false;    // may be split across sheets at line boundaries

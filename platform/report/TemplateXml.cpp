@@ -541,6 +541,7 @@ void Reader::readBand(ReportPage& p)
     b.dataset = attr("dataset");
     b.rowCount = integer("rows", 0, 0, 100000000);
     b.condition = attr("condition");
+    b.outline = attr("outline");
     b.keepWithData = flag("keep-with-data", false);
     b.stretch = flag("stretch", false);
     b.allowSplit = flag("allow-split", false);
@@ -705,6 +706,8 @@ QByteArray saveTemplate(const ReportTemplate& t)
                 w.writeAttribute(QStringLiteral("rows"), QString::number(b.rowCount));
             if (!b.condition.isEmpty())
                 w.writeAttribute(QStringLiteral("condition"), b.condition);
+            if (!b.outline.isEmpty())
+                w.writeAttribute(QStringLiteral("outline"), b.outline);
             if (b.keepWithData)
                 w.writeAttribute(QStringLiteral("keep-with-data"), QStringLiteral("1"));
             if (b.stretch)

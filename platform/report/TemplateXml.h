@@ -14,7 +14,8 @@ namespace qw {
 //     <style name="Header" font-family="Arial" font-size="16" font-style="bold"/>
 //     <query name="rdsDetail"><sql>select ...</sql><param name="id" master="rdsMaster" field="ID"/></query>
 //     <page name="Page1" width="210" height="297" margins="10 10 10 10" font-family=".." font-size="..">
-//       <band type="master-data" name="MasterData1" height="6" dataset="rdsMaster" stretch="1">
+//       <band type="master-data" name="MasterData1" height="6" dataset="rdsMaster" stretch="1"
+//             outline="[rdsMaster."NAME"]">
 //         <text name="m1" x="0" y="0" width="50" height="5" align="right">[rdsMaster."NAME"]</text>
 //         <rich .../> <line .../> <subreport page="Page2" .../>
 //       </band>

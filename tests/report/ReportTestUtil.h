@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -69,6 +70,18 @@ inline QString pdfInfo(const QString& pdf, int lastPage = 0)
         args << QStringLiteral("-f") << QStringLiteral("1") << QStringLiteral("-l") << QString::number(lastPage);
     args << pdf;
     return run(QStringLiteral("pdfinfo"), args);
+}
+
+// Converts `file` to PDF in `outDir` with LibreOffice; the PDF's path, or empty when the
+// conversion failed. The tests share one LibreOffice profile: after the first run a
+// conversion takes seconds, not half a minute.
+inline QString officeToPdf(const QString& office, const QString& file, const QString& outDir)
+{
+    const QString profile = outputDir() + QStringLiteral("/office-profile");
+    run(office, {QStringLiteral("-env:UserInstallation=file://") + profile, QStringLiteral("--headless"),
+                 QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), outDir, file});
+    const QString pdf = outDir + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf");
+    return QFileInfo::exists(pdf) ? pdf : QString();
 }
 
 } // namespace rt
