@@ -232,7 +232,7 @@ void TestOffice::libreOfficeShowsHeadings()
         p.start(soffice, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
                           QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
                           format, QStringLiteral("--outdir"), dir, rtfPath});
-        if (!p.waitForFinished(50000)) {
+        if (!p.waitForFinished(120000)) {
             p.kill();
             p.waitForFinished();
             return QStringLiteral("timeout");
