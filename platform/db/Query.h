@@ -58,6 +58,10 @@ public:
 
     // Runs the statement; a statement without a result set is simply executed.
     void open();
+    // Prepares the statement without running it; isSelect() then tells whether it is a
+    // select (open() prepares on its own).
+    void prepare() { m_core.prepare(); }
+    bool isSelect() const { return m_core.isSelect(); }
     void close();
     bool isOpen() const { return m_state != State::Inactive; }
     bool active() const { return isOpen(); }

@@ -124,6 +124,47 @@ private:
     qsizetype m_pos = 0;
 };
 
+[[noreturn]] void tooLarge(const QString& what)
+{
+    throw ReportError(QStringLiteral("Подготовленный отчет слишком велик: %1.").arg(what));
+}
+
+// Inflates in steps, so memory follows what the stream really holds; more output than
+// the header declared stops the read at once.
+QByteArray inflateBounded(const char* data, qsizetype size, qsizetype declared)
+{
+    constexpr qsizetype kStep = 1024 * 1024;
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        throw ReportError(QStringLiteral("Не удалось распаковать подготовленный отчет."));
+    struct End {
+        z_stream* zs;
+        ~End() { inflateEnd(zs); }
+    } end{&zs};
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    zs.avail_in = uInt(size);
+    QByteArray out;
+    for (;;) {
+        const qsizetype at = out.size();
+        // One byte more than declared is room enough to see a stream that overruns.
+        const qsizetype step = std::min(kStep, declared - at + 1);
+        out.resize(at + step);
+        zs.next_out = reinterpret_cast<Bytef*>(out.data() + at);
+        zs.avail_out = uInt(step);
+        const int rc = inflate(&zs, Z_NO_FLUSH);
+        out.resize(at + step - qsizetype(zs.avail_out));
+        if (out.size() > declared)
+            broken(QStringLiteral("объем не совпадает с заголовком"));
+        if (rc == Z_STREAM_END)
+            break;
+        if (rc != Z_OK)
+            broken(QStringLiteral("сжатые данные не читаются"));
+    }
+    if (out.size() != declared)
+        broken(QStringLiteral("объем не совпадает с заголовком"));
+    return out;
+}
+
 QString fontKey(const PreparedFont& f)
 {
     return QStringLiteral("%1|%2|%3%4%5%6")
@@ -295,7 +336,7 @@ QByteArray PreparedReport::save() const
     return out;
 }
 
-PreparedReport PreparedReport::load(const QByteArray& bytes)
+PreparedReport PreparedReport::load(const QByteArray& bytes, const PreparedLimits& limits)
 {
     if (bytes.size() < kHeaderSize || std::memcmp(bytes.constData(), kMagic, 4) != 0)
         throw ReportError(QStringLiteral("Данные не являются подготовленным отчетом."));
@@ -308,15 +349,12 @@ PreparedReport PreparedReport::load(const QByteArray& bytes)
                               .arg(kVersion));
     const quint64 size = qFromLittleEndian<quint64>(h + 8);
     const quint32 crc = qFromLittleEndian<quint32>(h + 16);
-    if (size > quint64(kMaxBytes))
+    if (size > quint64(limits.maxBytes))
         broken(QStringLiteral("слишком большой объем"));
 
-    QByteArray payload(qsizetype(size), Qt::Uninitialized);
-    uLongf outSize = uLongf(size);
-    const int rc = uncompress(reinterpret_cast<Bytef*>(payload.data()), &outSize,
-                              reinterpret_cast<const Bytef*>(h + kHeaderSize), uLong(bytes.size() - kHeaderSize));
-    if (rc != Z_OK || outSize != size)
-        broken(QStringLiteral("сжатые данные не читаются"));
+    if (bytes.size() > limits.maxBytes)
+        broken(QStringLiteral("слишком большой объем"));
+    const QByteArray payload = inflateBounded(h + kHeaderSize, bytes.size() - kHeaderSize, qsizetype(size));
     if (crc32(0, reinterpret_cast<const Bytef*>(payload.constData()), uInt(payload.size())) != crc)
         broken(QStringLiteral("контрольная сумма не совпадает"));
 
@@ -343,6 +381,9 @@ PreparedReport PreparedReport::load(const QByteArray& bytes)
             r.pictures.append(in.picture());
     }
     const quint32 pageCount = in.count(version >= 2 ? 6 * 8 + 4 : 8 + 8 + 4);
+    if (pageCount > limits.maxPages)
+        tooLarge(QStringLiteral("больше %1 страниц").arg(limits.maxPages));
+    quint32 itemsInAll = 0;
     for (quint32 p = 0; p < pageCount; ++p) {
         PreparedPage page;
         page.width = in.f64();
@@ -356,6 +397,11 @@ PreparedReport PreparedReport::load(const QByteArray& bytes)
                 broken(QStringLiteral("недопустимые поля страницы"));
         }
         const quint32 itemCount = in.count(kMinItemBytes);
+        if (itemCount > limits.maxItemsPerPage)
+            tooLarge(QStringLiteral("больше %1 элементов на странице %2").arg(limits.maxItemsPerPage).arg(p + 1));
+        if (quint64(itemsInAll) + itemCount > limits.maxItems)
+            tooLarge(QStringLiteral("больше %1 элементов").arg(limits.maxItems));
+        itemsInAll += itemCount;
         page.items.reserve(itemCount);
         for (quint32 i = 0; i < itemCount; ++i) {
             PreparedItem it;

@@ -56,6 +56,16 @@ struct PreparedPage {
     bool operator==(const PreparedPage&) const = default;
 };
 
+// What loading accepts: the size of the file and of its contents, pages per file, items
+// per page and items in all; more is refused with ReportError. The contents are inflated
+// in steps, so a header that claims much takes no more memory than the data behind it.
+struct PreparedLimits {
+    qsizetype maxBytes = 512ll * 1024 * 1024;
+    quint32 maxPages = 10000;
+    quint32 maxItemsPerPage = 100000;
+    quint32 maxItems = 1000000;
+};
+
 // The pages a report prepared: what the preview shows, the printer prints and the
 // exporters write. Serialised to a versioned, compressed byte stream for a blob or a
 // file; loading checks every count, length and index and refuses anything else with
@@ -94,13 +104,13 @@ public:
     QString pageText(int page) const;
 
     QByteArray save() const;
-    static PreparedReport load(const QByteArray& bytes);
+    static PreparedReport load(const QByteArray& bytes, const PreparedLimits& limits = {});
     bool operator==(const PreparedReport& o) const
     {
         return pages == o.pages && fonts == o.fonts && pictures == o.pictures && outline == o.outline;
     }
 
-    static constexpr qsizetype kMaxBytes = 512ll * 1024 * 1024;
+    static constexpr qsizetype kMaxBytes = PreparedLimits().maxBytes;
     static constexpr qsizetype kMaxPictureBytes = 32ll * 1024 * 1024;     // encoded
     static constexpr qsizetype kMaxPicturePixels = 40ll * 1000 * 1000;   // decoded
     static constexpr int kMaxPictureSide = 20000;

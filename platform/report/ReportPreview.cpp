@@ -3,6 +3,7 @@
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportPainter.h"
 #include "platform/report/ReportPrinter.h"
+#include "platform/text/BoundedRead.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -505,9 +506,12 @@ void ReportPreview::loadPrepared(const QString& fileName)
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         throw ReportError(QStringLiteral("Не удалось открыть файл \"%1\": %2").arg(fileName, f.errorString()));
-    if (f.size() > PreparedReport::kMaxBytes)
+    // size() reads 0 for some files (under /proc, devices, pipes): the read itself is bounded.
+    const std::optional<QByteArray> bytes =
+        f.size() > PreparedReport::kMaxBytes ? std::nullopt : readBounded(f, PreparedReport::kMaxBytes);
+    if (!bytes)
         throw ReportError(QStringLiteral("Файл \"%1\" слишком велик.").arg(fileName));
-    setReport(PreparedReport::load(f.readAll()));
+    setReport(PreparedReport::load(*bytes));
 }
 
 void ReportPreview::exportTo(ReportExporter& exporter, const QString& fileName) const

@@ -91,6 +91,8 @@ private slots:
     void savedPagesLoadBackIdentical();
     void refused_data();
     void refused();
+    void limits_data();
+    void limits();
     void everyTruncationRefused();
     void everyFlippedByteRefused();
     void damagedPictureLeavesTheRestOfItsPage();
@@ -157,6 +159,59 @@ void TestPreparedReport::refused()
     try {
         PreparedReport::load(bytes);
         QFAIL("loaded");
+    } catch (const ReportError& e) {
+        QCOMPARE(e.message(), message);
+    }
+}
+
+void TestPreparedReport::limits_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<quint32>("maxPages");
+    QTest::addColumn<quint32>("maxItemsPerPage");
+    QTest::addColumn<quint32>("maxItems");
+    QTest::addColumn<QString>("message"); // empty: loads
+    const QByteArray item = QByteArray(1, char(2)) + f64(0) + f64(0) + f64(1) + f64(1) + f64(0) + f64(0) + u32(0) + u32(0) + u32(0);
+    const auto page = [&](int items) { return f64(210) + f64(297) + u32(quint32(items)) + item.repeated(items); };
+    const QByteArray threePages = wrap(u32(0) + u32(3) + page(0) + page(0) + page(0));
+    const QByteArray busyPage = wrap(u32(0) + u32(2) + page(1) + page(3));
+    const QByteArray fourItems = wrap(u32(0) + u32(2) + page(2) + page(2));
+    QTest::newRow("pages at the limit") << threePages << 3u << 10u << 10u << QString();
+    QTest::newRow("pages over the limit") << threePages << 2u << 10u << 10u
+                                          << QStringLiteral("Подготовленный отчет слишком велик: больше 2 страниц.");
+    QTest::newRow("items on a page at the limit") << busyPage << 10u << 3u << 10u << QString();
+    QTest::newRow("items on a page over the limit") << busyPage << 10u << 2u << 10u
+                                                    << QStringLiteral("Подготовленный отчет слишком велик: больше 2 элементов на странице 2.");
+    QTest::newRow("items in all at the limit") << fourItems << 10u << 10u << 4u << QString();
+    QTest::newRow("items in all over the limit") << fourItems << 10u << 10u << 3u
+                                                 << QStringLiteral("Подготовленный отчет слишком велик: больше 3 элементов.");
+
+    // The header's size against what the stream really inflates to.
+    const QByteArray pages = PreparedReport().save();
+    QByteArray claimsMore = pages;
+    qToLittleEndian(quint64(PreparedReport::kMaxBytes), claimsMore.data() + 8);
+    QByteArray claimsLess = wrap(u32(0) + u32(3) + page(0) + page(0) + page(0));
+    qToLittleEndian(quint64(10), claimsLess.data() + 8);
+    const QString sizeMismatch = QStringLiteral("Подготовленный отчет поврежден: объем не совпадает с заголовком.");
+    QTest::newRow("header claims more than the stream holds") << claimsMore << 10u << 10u << 10u << sizeMismatch;
+    QTest::newRow("stream holds more than the header claims") << claimsLess << 10u << 10u << 10u << sizeMismatch;
+}
+
+void TestPreparedReport::limits()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(quint32, maxPages);
+    QFETCH(quint32, maxItemsPerPage);
+    QFETCH(quint32, maxItems);
+    QFETCH(QString, message);
+    PreparedLimits limits;
+    limits.maxPages = maxPages;
+    limits.maxItemsPerPage = maxItemsPerPage;
+    limits.maxItems = maxItems;
+    try {
+        const PreparedReport r = PreparedReport::load(bytes, limits);
+        QVERIFY2(message.isEmpty(), "loaded");
+        QVERIFY(r.pageCount() > 0);
     } catch (const ReportError& e) {
         QCOMPARE(e.message(), message);
     }

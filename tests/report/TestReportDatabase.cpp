@@ -19,6 +19,7 @@ class TestReportDatabase : public QObject {
 private slots:
     void templateQueriesFollowTheMasterRow_data();
     void templateQueriesFollowTheMasterRow();
+    void templateQueriesCannotWrite_data();
     void templateQueriesCannotWrite();
     void programQueriesWithMasterLink();
 };
@@ -76,24 +77,45 @@ void TestReportDatabase::templateQueriesFollowTheMasterRow()
     QVERIFY(!c.tr.active());
 }
 
+void TestReportDatabase::templateQueriesCannotWrite_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("insert returning") << QStringLiteral("insert into RT_LOG (ID, NOTE) values (1, 'x') returning ID, ID as NUM");
+    QTest::newRow("update") << QStringLiteral("update RT_LOG set NOTE = 'x' where ID = 1");
+    QTest::newRow("execute procedure") << QStringLiteral("execute procedure RT_ADDLOG('x')");
+    QTest::newRow("execute block")
+        << QStringLiteral("execute block returns (ID integer, NUM integer) as begin "
+                          "insert into RT_LOG (ID, NOTE) values (1, 'x'); ID = 1; NUM = 1; suspend; end");
+    QTest::newRow("behind a comment") << QStringLiteral("/* select */ delete from RT_THEMEITEMS");
+}
+
 void TestReportDatabase::templateQueriesCannotWrite()
 {
+    QFETCH(QString, sql);
     Connected c;
     QVERIFY2(c.file.ok(), qPrintable(c.file.error()));
     c.db.connect();
     ReportTemplate t = rt::loadFixture(QStringLiteral("dbthemes.xml"));
-    t.queries[0].sql = QStringLiteral("insert into RT_LOG (ID, NOTE) values (1, 'x') returning ID, ID as NUM");
+    t.queries[0].sql = sql;
     t.queries[0].params.clear();
     ReportContext ctx;
     ctx.database = &c.db;
     PreparedReport r;
-    QVERIFY_THROWS_EXCEPTION(DbError, ReportEngine::prepare(t, ctx, r));
+    try {
+        ReportEngine::prepare(t, ctx, r);
+        QFAIL("the report ran");
+    } catch (const ReportError& e) {
+        QCOMPARE(e.message(), QStringLiteral("Запрос набора данных \"%1\" не является выборкой (select): "
+                                             "отчет может только читать данные.")
+                                  .arg(t.queries[0].name));
+    }
     QCOMPARE(r.pageCount(), 0);
     Query q(&c.db, &c.tr);
-    q.setSql(QStringLiteral("select count(*) from RT_LOG"));
+    q.setSql(QStringLiteral("select (select count(*) from RT_LOG), (select count(*) from RT_THEMEITEMS) from RDB$DATABASE"));
     c.tr.start();
     q.open();
     QCOMPARE(q.value(0).toInt(), 0);
+    QVERIFY(q.value(1).toInt() > 0);
     c.tr.commit();
 }
 

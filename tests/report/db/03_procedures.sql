@@ -1,0 +1,9 @@
+-- A procedure that writes: what a template's query must never reach.
+SET TERM ^ ;
+CREATE PROCEDURE RT_ADDLOG (NOTE VARCHAR(100)) RETURNS (ID INTEGER, NUM INTEGER) AS
+BEGIN
+  ID = (SELECT COALESCE(MAX(ID), 0) + 1 FROM RT_LOG);
+  NUM = ID;
+  INSERT INTO RT_LOG (ID, NOTE) VALUES (:ID, :NOTE);
+END^
+SET TERM ; ^
