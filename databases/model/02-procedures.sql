@@ -1050,14 +1050,20 @@ BEGIN
       VALUES (COALESCE(:ID, GEN_ID(GEN_KRV3_EXTRASTUDY_ID, 1)), :EXTRASTUDYTYPE, :NAME, COALESCE(:NUM, 0));
 END^
 
-/* A direction goes with its activities and their use in curricula. */
+/* A direction goes with its activities; neither goes while a curriculum uses it (the
+   use a tree showed may be out of date: the check is made here, when deleting). */
 CREATE PROCEDURE KRV3_DELETEEXTRASTUDYTYPE (ID INTEGER) AS
 BEGIN
+  IF (EXISTS (SELECT 1 FROM KRV3_PLANEXTRASTUDY u JOIN KRV3_EXTRASTUDY e ON e.ID = u.EXTRASTUDYID
+              WHERE e.EXTRASTUDYTYPE = :ID)) THEN
+    EXCEPTION KRV_ERROR 'Направление внеурочной деятельности используется в учебном плане';
   DELETE FROM KRV3_EXTRASTUDYTYPES WHERE ID = :ID;
 END^
 
 CREATE PROCEDURE KRV3_DELETEEXTRASTUDY (ID INTEGER) AS
 BEGIN
+  IF (EXISTS (SELECT 1 FROM KRV3_PLANEXTRASTUDY WHERE EXTRASTUDYID = :ID)) THEN
+    EXCEPTION KRV_ERROR 'Внеурочная деятельность используется в учебном плане';
   DELETE FROM KRV3_EXTRASTUDY WHERE ID = :ID;
 END^
 
