@@ -636,6 +636,8 @@ void TfrKrv3VeaPlanTG::LinkUUDTargets()
     if (kind != NodeKind::Vptg && kind != NodeKind::Vtg)
         return;
     BrowseForLinkSpec spec = MakeLinkSpec(NodeKind::Vptg, NodeKind::VtgType, QStringLiteral("Обзор целей УУД"));
+    // A result's targets sit in one folder per requirement group: all of them are linked.
+    spec.linkedFromEveryFolder = true;
     spec.makePicker = [](QWidget* owner) { return CreateKrv3Frame(wtVEATargets, owner); };
     const int metaprogram = MetaprogramID;
     spec.setupPicker = [metaprogram](TfrKrv3Tree* picker) {

@@ -96,6 +96,8 @@ private slots:
     void generatorsGiveNewIds();
     void writeScope_data();
     void writeScope();
+    void themeWritesRefuseOtherKinds_data();
+    void themeWritesRefuseOtherKinds();
     void editOfItemDeletedElsewhere_data();
     void editOfItemDeletedElsewhere();
     void romanNumeral_data();
@@ -437,12 +439,17 @@ void TestDmKrv3::deleteItemByKind_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("where");
     QTest::addColumn<int>("kind");
-    QTest::newRow("didactic unit") << "KRV3_DE" << "1 = 1" << 9;
-    QTest::newRow("section") << "KRV3_EDUTREE" << "itemtype = 3" << 3;
-    QTest::newRow("intersubject programme") << "KRV3_EDUTREE" << "itemtype = 27" << 27;
-    QTest::newRow("planned result") << "KRV3_VPTG" << "1 = 1" << 16;
-    QTest::newRow("extracurricular activity") << "KRV3_EXTRASTUDY" << "1 = 1" << 33;
-    QTest::newRow("extracurricular direction") << "KRV3_EXTRASTUDYTYPES" << "1 = 1" << 32;
+    QTest::addColumn<QString>("prepare");
+    QTest::newRow("didactic unit") << "KRV3_DE" << "1 = 1" << 9 << QString();
+    QTest::newRow("section") << "KRV3_EDUTREE" << "itemtype = 3" << 3 << QString();
+    QTest::newRow("intersubject programme") << "KRV3_EDUTREE" << "itemtype = 27" << 27 << QString();
+    QTest::newRow("planned result") << "KRV3_VPTG" << "1 = 1" << 16 << QString();
+    // Ones no curriculum uses: those in use are refused (see the extracurricular tree's tests).
+    QTest::newRow("extracurricular activity")
+        << "KRV3_EXTRASTUDY" << "id not in (select extrastudyid from KRV3_PLANEXTRASTUDY)" << 33 << QString();
+    QTest::newRow("extracurricular direction")
+        << "KRV3_EXTRASTUDYTYPES" << "id = 99" << 32
+        << "insert into KRV3_EXTRASTUDYTYPES (ID, NAME, POSNUM) values (99, 'Кружки', 99)";
 }
 
 void TestDmKrv3::deleteItemByKind()
@@ -450,8 +457,11 @@ void TestDmKrv3::deleteItemByKind()
     QFETCH(QString, table);
     QFETCH(QString, where);
     QFETCH(int, kind);
+    QFETCH(QString, prepare);
     Model m;
     REQUIRE_MODEL(m);
+    if (!prepare.isEmpty())
+        m.value(prepare);
     const int id = m.anyId(table, where);
     QVERIFY(id > 0);
     QString err;
@@ -745,6 +755,40 @@ void TestDmKrv3::writeScope()
     QVERIFY2(m.dm.UpdateSubjectPos(subject, numBefore + 7, err), qPrintable(err));
     QVERIFY2(next.commit(err), qPrintable(err));
     QCOMPARE(m.count(numOf, {subject}), numBefore + 7);
+}
+
+void TestDmKrv3::themeWritesRefuseOtherKinds_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("deleting");
+    QTest::newRow("delete, a folder kind") << 15 << true;
+    QTest::newRow("delete, no kind") << 0 << true;
+    QTest::newRow("store, a theme") << 14 << false;
+    QTest::newRow("store, a group node") << 31 << false;
+}
+
+// Kinds outside the lists run nothing and fail, as DeleteItem does (they used to run the
+// statement with NULLs and report success).
+void TestDmKrv3::themeWritesRefuseOtherKinds()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, deleting);
+    Model m;
+    REQUIRE_MODEL(m);
+    const QString items = QStringLiteral("select count(*) from KRV_THEMEITEMS");
+    const int before = m.count(items);
+    const int next = m.count(QStringLiteral("select gen_id(GEN_KRV_THEMESITEMS_ID, 0) from rdb$database"));
+    TThemePlanItem item;
+    item.Kind = static_cast<std::uint8_t>(kind);
+    item.ID = 1;
+    item.OwnerID = 1;
+    QString err;
+    QVERIFY(deleting ? !m.dm.DelThemePlanItem(item, err) : !m.dm.IUThemeItems(item, err));
+    QVERIFY(!err.isEmpty());
+    QCOMPARE(item.ItemID, -1);
+    QCOMPARE(m.count(items), before);
+    QCOMPARE(m.count(QStringLiteral("select gen_id(GEN_KRV_THEMESITEMS_ID, 0) from rdb$database")), next);
+    QVERIFY(!m.dm.trnMain.active());
 }
 
 void TestDmKrv3::editOfItemDeletedElsewhere_data()

@@ -712,6 +712,26 @@ private slots:
                  (QStringList{"13|1.2.1. принимать и сохранять|7", "13|1.3.3. проводить сравнение|7"}));
     }
 
+    // The result's targets sit in one folder per requirement group; started from a target
+    // in one of them, the picker still knows those of the other as linked.
+    void targetsPickerKnowsEveryGroupsLinks()
+    {
+        krv3test::exec(QStringLiteral("execute procedure KRV3_ADDVPTGVTGLINK(4520, 5202)"));
+        focus({1, 5101, 5202, -NodeKind::VtgType, 4514});
+        bool seen = false;
+        qw::test::whenModalShown<TfrmKrv3BrowseContainer>(
+            [](TfrmKrv3BrowseContainer* d) {
+                auto* picker = qobject_cast<TfrKrv3VEATargets*>(d->Frame);
+                QVERIFY(picker);
+                QVERIFY(picker->IsLinkedID(4514));
+                QVERIFY(picker->IsLinkedID(4520));
+                d->btnCancel->click();
+            },
+            &seen);
+        maths()->DoEditAction(12);
+        QVERIFY(seen);
+    }
+
     // ---- in the main window ----------------------------------------------------------------
 
     void dockedWindowFollowsTheSubjectAndTheFilter()
