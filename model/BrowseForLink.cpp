@@ -98,7 +98,7 @@ int RunBrowseForLink(TfrKrv3Tree* frame, const BrowseForLinkSpec& spec)
         qw::TreeNode* f = owner->child(i);
         if (spec.kindOf(f) != spec.linkFolderKind)
             continue;
-        if (folder && f != folder)
+        if (folder && f != folder && !spec.linkedFromEveryFolder)
             continue;
         if (f->childrenPending())
             vst->loadChildren(f);

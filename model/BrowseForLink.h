@@ -15,6 +15,9 @@ namespace qw { class TreeNode; }
 struct BrowseForLinkSpec {
     std::uint8_t ownerKind = 0;       // kind of the item the links belong to
     std::uint8_t linkFolderKind = 0;  // kind of the owner's folder that holds these links
+    // The items already linked are read from every such folder of the owner, also when the
+    // action starts from one of them (by default only from that one).
+    bool linkedFromEveryFolder = false;
     QString caption;                  // "Обзор ..."
     std::function<std::uint8_t(qw::TreeNode*)> kindOf;
     std::function<int(qw::TreeNode*)> idOf;

@@ -8,16 +8,25 @@
 void FillLookup(QComboBox* combo, qw::SqlCommand& cmd, const QString& sql, const QString& param,
                 const QVariant& value)
 {
+    // Clearing selects nothing: that too must not reach the list's change handler.
+    const QSignalBlocker quiet(combo);
     TdmKrv3::ClearComboObjects(combo);
     cmd.close();
     cmd.setSql(sql);
     cmd.clearParams();
     if (!param.isEmpty())
         cmd.setParam(param, value);
-    const QSignalBlocker quiet(combo);
     for (cmd.execQuery(); !cmd.eof(); cmd.next())
         TdmKrv3::AddComboItem(combo, cmd.fieldByName(QStringLiteral("NAME")).asString(),
                               cmd.fieldByName(QStringLiteral("ID")).asInteger());
     cmd.close();
     combo->setCurrentIndex(-1);
+}
+
+void SelectFirstQuietly(QComboBox* combo)
+{
+    if (combo->count() == 0)
+        return;
+    const QSignalBlocker quiet(combo);
+    combo->setCurrentIndex(0);
 }

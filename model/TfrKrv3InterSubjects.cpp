@@ -1,5 +1,6 @@
 #include "model/TfrKrv3InterSubjects.h"
 
+#include "model/Krv3Reads.h"
 #include "model/TdmKrv3.h"
 #include "model/TfrmKrv3InterSubjectProp.h"
 #include "platform/db/SqlCommand.h"
@@ -110,12 +111,12 @@ void TfrKrv3InterSubjects::EditInterSubject(bool IsNew)
             ReportError(err);
             return;
         }
-        // The programme exists now; the database numbers it after the last one.
+        // The programme exists now with the number the database gave it (after the last
+        // stored one, which may be one this tree does not show yet).
         local.IsNew = 0;
-        int last = 0;
-        for (int i = 0; i < vst->rootNodeCount(); ++i)
-            last = std::max(last, vst->rootNode(i)->record<T3SubjectItem>().Num);
-        local.Num = last + 1;
+        Krv3ReadRows(QStringLiteral("select num from KRV3_EDUTREE where id = ?id"),
+                     [&](qw::SqlCommand& q) { q.setParam(QStringLiteral("id"), local.ID); },
+                     [&](qw::SqlCommand& q) { local.Num = intField(q, "num"); });
         vst->setFocusedNode(AddNode(nullptr, local, false));
         return;
     }

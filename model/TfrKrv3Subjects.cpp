@@ -819,23 +819,35 @@ void TfrKrv3Subjects::MoveSubject(TEditAction Code)
         vst->moveNode(node, vst->rootNode(i - 1), qw::VirtualTree::AttachMode::InsertBefore);
     else if (Code == 32 && i + 1 < vst->rootNodeCount())
         vst->moveNode(node, vst->rootNode(i + 1), qw::VirtualTree::AttachMode::InsertAfter);
-    UpdateSubjectNums();
+    if (!UpdateSubjectNums() && node->index() != i) {
+        // Nothing was stored: the subject goes back beside the neighbour it passed.
+        const bool movedUp = node->index() < i;
+        vst->moveNode(node, vst->rootNode(i), movedUp ? qw::VirtualTree::AttachMode::InsertAfter
+                                                      : qw::VirtualTree::AttachMode::InsertBefore);
+    }
     vst->setFocusedNode(node);
 }
 
-void TfrKrv3Subjects::UpdateSubjectNums()
+bool TfrKrv3Subjects::UpdateSubjectNums()
 {
-    // Every subject is numbered by its place and written, moved or not.
-    QString firstError;
+    // Every subject is numbered by its place and written, moved or not, all in one unit:
+    // when one write fails none is kept and the tree keeps the numbers stored.
+    TdmKrv3::WriteScope scope(*dmKrv3);
+    QString err;
+    bool ok = true;
+    for (int n = 0; n < vst->rootNodeCount() && ok; ++n) {
+        const T3SubjectItem& r = vst->rootNode(n)->record<T3SubjectItem>();
+        ok = dmKrv3->UpdateSubjectPos(r.ID, n + 1, err);
+    }
+    ok = ok && scope.commit(err);
+    if (!ok) {
+        ReportError(err);
+        return false;
+    }
     for (int n = 0; n < vst->rootNodeCount(); ++n) {
         qw::TreeNode* root = vst->rootNode(n);
-        T3SubjectItem& r = root->record<T3SubjectItem>();
-        r.Num = n + 1;
+        root->record<T3SubjectItem>().Num = n + 1;
         vst->invalidateNode(root);
-        QString err;
-        if (!dmKrv3->UpdateSubjectPos(r.ID, r.Num, err) && firstError.isEmpty())
-            firstError = err;
     }
-    if (!firstError.isEmpty())
-        ReportError(firstError);
+    return true;
 }

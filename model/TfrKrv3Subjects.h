@@ -80,5 +80,5 @@ private:
     void LoadNextLevel(qw::TreeNode* Node);
     void LoadUnitLinks(qw::TreeNode* Node);
     void ApplyUnitCheckBox(qw::TreeNode* Node);
-    void UpdateSubjectNums();
+    bool UpdateSubjectNums();
 };

@@ -60,9 +60,7 @@ void TfrKrv3VEACoreTree::LoadFirstLevel()
         r.Num = intField(q, "num");
         r.Name = textField(q, "name");
         r.Kind = NodeKind::VeaType;
-        // In the picker a type stands for every action in it.
-        if (CheckMode)
-            vst->setCheckType(node, qw::CheckType::TriStateCheckBox);
+        // No box here, also in the picker: one click must not link every action of a type.
         if (intField(q, "childcount") > 0)
             vst->setHasChildren(node, true);
     });

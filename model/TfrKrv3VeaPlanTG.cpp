@@ -472,6 +472,20 @@ void TfrKrv3VeaPlanTG::EditVPTGFolder(bool IsNew, bool OneLevelDown)
     vst->invalidateNode(focused);
 }
 
+bool TfrKrv3VeaPlanTG::SavePlannedResult(TfrmKrv3VEAPTGProperties& Dialog, T3VEAPlanTGItem& Item, bool IsNew,
+                                         QString& ErrMsg)
+{
+    // The result and its skills are one unit: a skill that cannot be stored takes the
+    // result's change back with it.
+    TdmKrv3::WriteScope scope(*dmKrv3);
+    T3VEAPlanTGItem written = Item;
+    if (!dmKrv3->VeaPlanTargetsIU(written, IsNew, ErrMsg) || !Dialog.SaveConcretes(written.ID, ErrMsg)
+        || !scope.commit(ErrMsg))
+        return false;
+    Item = written;
+    return true;
+}
+
 void TfrKrv3VeaPlanTG::EditVPTG(bool IsNew)
 {
     qw::TreeNode* focused = vst->focusedNode();
@@ -501,13 +515,13 @@ void TfrKrv3VeaPlanTG::EditVPTG(bool IsNew)
         item.VptgSetID = p.VptgSetID;
         dlg->SetItem(item);
         dlg->LoadConcretes(-1);
-        if (dlg->exec() != QDialog::Accepted)
-            return;
-        dlg->GetItem(item);
-        if (!WriteUnder(parent, [&](QString& err) { return dmKrv3->VeaPlanTargetsIU(item, true, err); }))
-            return;
+        // A unit that could not be stored is shown again as it was typed.
+        do {
+            if (dlg->exec() != QDialog::Accepted)
+                return;
+            dlg->GetItem(item);
+        } while (!WriteUnder(parent, [&](QString& err) { return SavePlannedResult(*dlg, item, true, err); }));
         qw::TreeNode* node = AddWrittenNode(parent, item, qw::CheckType::CheckBox);
-        dlg->SaveConcretes(item.ID);
         if (dlg->vstConcrete->rootNodeCount() > 0)
             vst->setHasChildren(node, true);
         return;
@@ -527,16 +541,12 @@ void TfrKrv3VeaPlanTG::EditVPTG(bool IsNew)
     T3VEAPlanTGItem item = focused->record<T3VEAPlanTGItem>();
     dlg->SetItem(item);
     dlg->LoadConcretes(item.ID);
-    if (dlg->exec() != QDialog::Accepted)
-        return;
-    dlg->GetItem(item);
-    QString err;
-    if (!dmKrv3->VeaPlanTargetsIU(item, false, err)) {
-        ReportError(err);
-        return;
-    }
+    do {
+        if (dlg->exec() != QDialog::Accepted)
+            return;
+        dlg->GetItem(item);
+    } while (!WriteUnder(nullptr, [&](QString& err) { return SavePlannedResult(*dlg, item, false, err); }));
     focused->setRecord(item);
-    dlg->SaveConcretes(item.ID);
     // Its children are read again: the skills as stored, and the expand button follows the
     // links as well, which stay when every skill is removed.
     vst->reloadChildren(focused);
@@ -633,6 +643,8 @@ void TfrKrv3VeaPlanTG::LinkUUDTargets()
     if (kind != NodeKind::Vptg && kind != NodeKind::Vtg)
         return;
     BrowseForLinkSpec spec = MakeLinkSpec(NodeKind::Vptg, NodeKind::VtgType, QStringLiteral("Обзор целей УУД"));
+    // A result's targets sit in one folder per requirement group: all of them are linked.
+    spec.linkedFromEveryFolder = true;
     spec.makePicker = [](QWidget* owner) { return CreateKrv3Frame(wtVEATargets, owner); };
     const int metaprogram = MetaprogramID;
     spec.setupPicker = [metaprogram](TfrKrv3Tree* picker) {

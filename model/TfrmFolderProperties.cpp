@@ -142,14 +142,14 @@ bool TfrmFolderProperties::LevelAllowed() const
 void TfrmFolderProperties::LoadLists()
 {
     qw::SqlCommand& cmd = dmKrv3->IBSQL1;
-    dmKrv3->trnMain.startIfNeeded();
-    FillLookup(cbEduLevel, cmd, QStringLiteral("select * from KRV_GET_EDULEVELS"));
-    if (cbEduLevel->count() > 0)
-        cbEduLevel->setCurrentIndex(0);
-    FillLookup(cmbSubjectRegion, cmd, QStringLiteral("select * from KRV3_GETSUBJECTREGIONS"));
-    dmKrv3->trnMain.commit();
-    if (cmbSubjectRegion->count() > 0)
-        cmbSubjectRegion->setCurrentIndex(0);
+    dmKrv3->Read([&] {
+        FillLookup(cbEduLevel, cmd, QStringLiteral("select * from KRV_GET_EDULEVELS"));
+        SelectFirstQuietly(cbEduLevel);
+        FillLookup(cmbSubjectRegion, cmd, QStringLiteral("select * from KRV3_GETSUBJECTREGIONS"));
+    });
+    // The first items are only what shows until the caller selects Item's level and region:
+    // Item keeps its own values.
+    SelectFirstQuietly(cmbSubjectRegion);
     applySaveRule();
 }
 

@@ -276,10 +276,14 @@ void TfrmKrv3Main::actConnectExecute()
             frmLogin->lblHost->setText(host);
             frmLogin->edFileName->setText(fileName);
             frmLogin->lePassword->clear();
-            if (frmLogin->exec() != QDialog::Accepted)
+            const bool accepted = frmLogin->exec() == QDialog::Accepted;
+            const QString password = frmLogin->lePassword->text();
+            // The dialog lives on; the password does not stay in it.
+            frmLogin->lePassword->clear();
+            if (!accepted)
                 return;
             db.setParams({QStringLiteral("user_name=") + frmLogin->leUserName->text(),
-                          QStringLiteral("password=") + frmLogin->lePassword->text(),
+                          QStringLiteral("password=") + password,
                           QStringLiteral("lc_ctype=WIN1251"), QStringLiteral("sql_role_name=krv_role")});
         }
         db.connect();

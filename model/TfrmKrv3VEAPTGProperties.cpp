@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <limits>
+#include <vector>
 
 TfrmKrv3VEAPTGProperties* frmKrv3VEAPTGProperties = nullptr;
 
@@ -140,14 +141,14 @@ TfrmKrv3VEAPTGProperties::TfrmKrv3VEAPTGProperties(QWidget* owner) : TfrmKrv3Pro
 
 void TfrmKrv3VEAPTGProperties::InitDialog()
 {
-    dmKrv3->trnMain.startIfNeeded();
-    FillLookup(cbEduLevel, dmKrv3->IBSQL1, QStringLiteral("select * from KRV_GET_EDULEVELS"));
-    if (cbEduLevel->count() > 0)
-        cbEduLevel->setCurrentIndex(0);
-    FillLookup(cbBlumm, dmKrv3->IBSQL1, QStringLiteral("select * from KRV_GET_BLUMM"));
-    if (cbBlumm->count() > 0)
-        cbBlumm->setCurrentIndex(0);
-    dmKrv3->trnMain.commit();
+    dmKrv3->Read([&] {
+        FillLookup(cbEduLevel, dmKrv3->IBSQL1, QStringLiteral("select * from KRV_GET_EDULEVELS"));
+        if (cbEduLevel->count() > 0)
+            cbEduLevel->setCurrentIndex(0);
+        FillLookup(cbBlumm, dmKrv3->IBSQL1, QStringLiteral("select * from KRV_GET_BLUMM"));
+        if (cbBlumm->count() > 0)
+            cbBlumm->setCurrentIndex(0);
+    });
     memName->clear();
 }
 
@@ -192,23 +193,35 @@ void TfrmKrv3VEAPTGProperties::LoadConcretes(int VptgID)
         });
 }
 
-void TfrmKrv3VEAPTGProperties::SaveConcretes(int VptgID)
+bool TfrmKrv3VEAPTGProperties::SaveConcretes(int VptgID, QString& ErrMsg)
 {
-    QString err;
-    for (const auto& deleted : DeletedConcretes)
-        dmKrv3->DeleteItem(deleted->ID, NodeKind::Concrete, err);
-    DeletedConcretes.clear();
+    TdmKrv3::WriteScope scope(*dmKrv3);
+    for (const auto& deleted : DeletedConcretes) {
+        if (!dmKrv3->DeleteItem(deleted->ID, NodeKind::Concrete, ErrMsg))
+            return false;
+    }
+    std::vector<T3ConcreteItem*> written;
     for (int i = 0; i < vstConcrete->rootNodeCount(); ++i) {
         T3ConcreteItem& r = skill(vstConcrete->rootNode(i));
-        r.VeaPlanTGID = VptgID;
         if (r.Saved != 0)
             continue;
         // The write gets a copy: a new skill's generated identifier stays out of the list,
-        // which is read anew the next time the dialog opens.
+        // which is read anew the next time the dialog opens (and a unit rolled back is
+        // written again with new identifiers).
         T3ConcreteItem copy = r;
-        if (dmKrv3->VeaPlanTGConcretIU(copy, r.IsNew != 0, err))
-            r.Saved = 1;
+        copy.VeaPlanTGID = VptgID;
+        if (!dmKrv3->VeaPlanTGConcretIU(copy, r.IsNew != 0, ErrMsg))
+            return false;
+        written.push_back(&r);
     }
+    if (!scope.commit(ErrMsg))
+        return false;
+    DeletedConcretes.clear();
+    for (int i = 0; i < vstConcrete->rootNodeCount(); ++i)
+        skill(vstConcrete->rootNode(i)).VeaPlanTGID = VptgID;
+    for (T3ConcreteItem* r : written)
+        r->Saved = 1;
+    return true;
 }
 
 void TfrmKrv3VEAPTGProperties::actNewConcreteExecute()

@@ -27,8 +27,12 @@ public:
     void GetItem(T3VEAPlanTGItem& Item) const;
     // The skills of planned result VptgID (-1: a new result, no skills).
     void LoadConcretes(int VptgID);
-    // Writes the deletions and every changed skill, owned by planned result VptgID.
-    void SaveConcretes(int VptgID);
+    // Writes the deletions and every changed skill, owned by planned result VptgID, as one
+    // unit of work (inside the caller's write scope when there is one, so that the result and
+    // its skills are stored together). It stops at the first failure and returns false with
+    // the database's text; the list then stays as typed (nothing marked saved, the deletions
+    // kept) so that the whole unit can be written again.
+    bool SaveConcretes(int VptgID, QString& ErrMsg);
 
     QLineEdit* edLocation;
     QSpinBox* seNum;

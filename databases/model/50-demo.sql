@@ -5,6 +5,10 @@
    curricula, extracurricular study and a thematic plan. Ids below 10000 are fixed here;
    the item generator continues above them. */
 
+/* The demo gives its rows fixed ids through the insert-or-update procedures, which
+   otherwise create rows only for ids a generator procedure handed out (KRV3_CLAIMNEWID). */
+SELECT RDB$SET_CONTEXT('USER_SESSION', 'KRV3_LOADING', 1) FROM RDB$DATABASE;
+
 /* ---------------------------------------------------------------- subjects, sections, units */
 INSERT INTO KRV3_EDUTREE (ID, PARENTID, ROOTID, NUM, NAME, ITEMTYPE, NODETYPE, EDUSTAGEID, EDULEVELID, METAPROGRAMID) VALUES (1001, NULL, 1001, 1, 'Русский язык', 1, 1, 1, 1, 1);
 INSERT INTO KRV3_SUBJECTVSREGION (SUBJECTID, REGIONID) VALUES (1001, 1);

@@ -63,11 +63,14 @@ using LinkOp = std::function<bool(TdmKrv3&, int, int, QString&)>;
 // Ends a unit of work opened by the test; returns what the outermost commit() said (false
 // when it was not called).
 using UnitEnd = std::function<bool(TdmKrv3::WriteScope&, TdmKrv3&, QString&)>;
+// Creates (IsNew) or edits one item through the data module; ID is the item's identifier.
+using ItemWrite = std::function<bool(Model&, bool IsNew, int& ID, QString&)>;
 
 } // namespace
 
 Q_DECLARE_METATYPE(LinkOp)
 Q_DECLARE_METATYPE(UnitEnd)
+Q_DECLARE_METATYPE(ItemWrite)
 
 class TestDmKrv3 : public QObject {
     Q_OBJECT
@@ -93,6 +96,10 @@ private slots:
     void generatorsGiveNewIds();
     void writeScope_data();
     void writeScope();
+    void themeWritesRefuseOtherKinds_data();
+    void themeWritesRefuseOtherKinds();
+    void editOfItemDeletedElsewhere_data();
+    void editOfItemDeletedElsewhere();
     void romanNumeral_data();
     void romanNumeral();
     void comboUtilities();
@@ -432,12 +439,17 @@ void TestDmKrv3::deleteItemByKind_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("where");
     QTest::addColumn<int>("kind");
-    QTest::newRow("didactic unit") << "KRV3_DE" << "1 = 1" << 9;
-    QTest::newRow("section") << "KRV3_EDUTREE" << "itemtype = 3" << 3;
-    QTest::newRow("intersubject programme") << "KRV3_EDUTREE" << "itemtype = 27" << 27;
-    QTest::newRow("planned result") << "KRV3_VPTG" << "1 = 1" << 16;
-    QTest::newRow("extracurricular activity") << "KRV3_EXTRASTUDY" << "1 = 1" << 33;
-    QTest::newRow("extracurricular direction") << "KRV3_EXTRASTUDYTYPES" << "1 = 1" << 32;
+    QTest::addColumn<QString>("prepare");
+    QTest::newRow("didactic unit") << "KRV3_DE" << "1 = 1" << 9 << QString();
+    QTest::newRow("section") << "KRV3_EDUTREE" << "itemtype = 3" << 3 << QString();
+    QTest::newRow("intersubject programme") << "KRV3_EDUTREE" << "itemtype = 27" << 27 << QString();
+    QTest::newRow("planned result") << "KRV3_VPTG" << "1 = 1" << 16 << QString();
+    // Ones no curriculum uses: those in use are refused (see the extracurricular tree's tests).
+    QTest::newRow("extracurricular activity")
+        << "KRV3_EXTRASTUDY" << "id not in (select extrastudyid from KRV3_PLANEXTRASTUDY)" << 33 << QString();
+    QTest::newRow("extracurricular direction")
+        << "KRV3_EXTRASTUDYTYPES" << "id = 99" << 32
+        << "insert into KRV3_EXTRASTUDYTYPES (ID, NAME, POSNUM) values (99, 'Кружки', 99)";
 }
 
 void TestDmKrv3::deleteItemByKind()
@@ -445,8 +457,11 @@ void TestDmKrv3::deleteItemByKind()
     QFETCH(QString, table);
     QFETCH(QString, where);
     QFETCH(int, kind);
+    QFETCH(QString, prepare);
     Model m;
     REQUIRE_MODEL(m);
+    if (!prepare.isEmpty())
+        m.value(prepare);
     const int id = m.anyId(table, where);
     QVERIFY(id > 0);
     QString err;
@@ -740,6 +755,218 @@ void TestDmKrv3::writeScope()
     QVERIFY2(m.dm.UpdateSubjectPos(subject, numBefore + 7, err), qPrintable(err));
     QVERIFY2(next.commit(err), qPrintable(err));
     QCOMPARE(m.count(numOf, {subject}), numBefore + 7);
+}
+
+void TestDmKrv3::themeWritesRefuseOtherKinds_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("deleting");
+    QTest::newRow("delete, a folder kind") << 15 << true;
+    QTest::newRow("delete, no kind") << 0 << true;
+    QTest::newRow("store, a theme") << 14 << false;
+    QTest::newRow("store, a group node") << 31 << false;
+}
+
+// Kinds outside the lists run nothing and fail, as DeleteItem does (they used to run the
+// statement with NULLs and report success).
+void TestDmKrv3::themeWritesRefuseOtherKinds()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, deleting);
+    Model m;
+    REQUIRE_MODEL(m);
+    const QString items = QStringLiteral("select count(*) from KRV_THEMEITEMS");
+    const int before = m.count(items);
+    const int next = m.count(QStringLiteral("select gen_id(GEN_KRV_THEMESITEMS_ID, 0) from rdb$database"));
+    TThemePlanItem item;
+    item.Kind = static_cast<std::uint8_t>(kind);
+    item.ID = 1;
+    item.OwnerID = 1;
+    QString err;
+    QVERIFY(deleting ? !m.dm.DelThemePlanItem(item, err) : !m.dm.IUThemeItems(item, err));
+    QVERIFY(!err.isEmpty());
+    QCOMPARE(item.ItemID, -1);
+    QCOMPARE(m.count(items), before);
+    QCOMPARE(m.count(QStringLiteral("select gen_id(GEN_KRV_THEMESITEMS_ID, 0) from rdb$database")), next);
+    QVERIFY(!m.dm.trnMain.active());
+}
+
+void TestDmKrv3::editOfItemDeletedElsewhere_data()
+{
+    QTest::addColumn<ItemWrite>("write");
+    QTest::addColumn<QString>("table");
+    // Each row keeps its record between the create and the edit of one run.
+    const auto keep = [](auto record, auto body) {
+        auto r = std::make_shared<decltype(record)>(record);
+        return ItemWrite([r, body](Model& m, bool isNew, int& id, QString& err) { return body(m, *r, isNew, id, err); });
+    };
+    QTest::newRow("subject") << keep(T3SubjectItem{}, [](Model& m, T3SubjectItem& r, bool isNew, int& id, QString& err) {
+        r.Name = isNew ? QStringLiteral("Предмет") : QStringLiteral("Предмет изменён");
+        r.EduStage = 1;
+        r.EduLevelID = 1;
+        r.SubjectRegion = m.anyId(QStringLiteral("KRV3_SUBJECTREGIONS"));
+        const bool ok = isNew ? m.dm.CreateSubject(r, 1, err) : m.dm.IUSubjectRegion(r, err);
+        id = r.ID;
+        return ok;
+    }) << "KRV3_EDUTREE";
+    QTest::newRow("section") << keep(T3SubjectItem{}, [](Model& m, T3SubjectItem& r, bool isNew, int& id, QString& err) {
+        r.Name = isNew ? QStringLiteral("Раздел") : QStringLiteral("Раздел изменён");
+        r.Num = 77;
+        r.EduStage = 1;
+        r.EduLevelID = 1;
+        r.OwnerID = m.anyId(QStringLiteral("KRV3_EDUTREE"), QStringLiteral("itemtype = 1"));
+        const bool ok = isNew ? m.dm.CreateFolder(r, 1, err) : m.dm.UpdateFolder(r, 2, err);
+        id = r.ID;
+        return ok;
+    }) << "KRV3_EDUTREE";
+    QTest::newRow("didactic unit") << keep(T3SubjectItem{}, [](Model& m, T3SubjectItem& r, bool isNew, int& id,
+                                                               QString& err) {
+        r.Name = isNew ? QStringLiteral("Единица") : QStringLiteral("Единица изменена");
+        r.Num = 77;
+        r.EduLevelID = 1;
+        r.DEParallelID = m.anyId(QStringLiteral("KRV_PARALLELS"));
+        r.OwnerID = m.anyId(QStringLiteral("KRV3_EDUTREE"), QStringLiteral("itemtype = 3"));
+        const bool ok = m.dm.IUDEItems(r, isNew, err);
+        id = r.ID;
+        return ok;
+    }) << "KRV3_DE";
+    QTest::newRow("learning action") << keep(T3VeaItem{}, [](Model& m, T3VeaItem& r, bool isNew, int& id, QString& err) {
+        r.Name = isNew ? QStringLiteral("Действие") : QStringLiteral("Действие изменено");
+        r.VeaTypeID = m.anyId(QStringLiteral("KRV3_VEATYPES"));
+        r.EduStageID = 1;
+        const bool ok = m.dm.VeaIU(r, isNew, err);
+        id = r.ID;
+        return ok;
+    }) << "KRV3_VEA";
+    QTest::newRow("result of mastering") << keep(T3StudyResItem{}, [](Model& m, T3StudyResItem& r, bool isNew, int& id,
+                                                                      QString& err) {
+        r.Name = isNew ? QStringLiteral("Результат") : QStringLiteral("Результат изменён");
+        r.ResTypeID = 1;
+        r.ResProcID = m.anyId(QStringLiteral("KRV3_STUDYRESPROCS"));
+        r.SubjectID = -1;
+        r.SphereID = -1;
+        r.EduLevelID = 1;
+        r.MetaprogramID = 1;
+        const bool ok = m.dm.StudyResIU(r, isNew, err);
+        id = r.ID;
+        return ok;
+    }) << "KRV3_STUDYRES";
+    QTest::newRow("learning-action target") << keep(T3VEATargetItem{}, [](Model& m, T3VEATargetItem& r, bool isNew,
+                                                                          int& id, QString& err) {
+        r.Name = isNew ? QStringLiteral("Цель") : QStringLiteral("Цель изменена");
+        r.VeaTypeID = m.anyId(QStringLiteral("KRV3_VTGTYPES"));
+        r.EduLevelID = 1;
+        r.EduStage = 1;
+        r.ReqTag = 1;
+        const bool ok = m.dm.VeaTargetsIU(r, isNew, err);
+        id = r.ID;
+        return ok;
+    }) << "KRV3_VTG";
+    QTest::newRow("planned result") << keep(T3VEAPlanTGItem{}, [](Model& m, T3VEAPlanTGItem& r, bool isNew, int& id,
+                                                                  QString& err) {
+        r.Name = isNew ? QStringLiteral("Планируемый результат") : QStringLiteral("Результат изменён");
+        r.ParentID = m.anyId(QStringLiteral("KRV3_VPTGFOLDERS"));
+        r.VptgSetID = m.value(QStringLiteral("select setid from KRV3_VPTGFOLDERS where id = ?"), {r.ParentID}).toInt();
+        r.EduLevelID = 1;
+        r.ReqTag = 1;
+        r.BlummID = -1;
+        const bool ok = m.dm.VeaPlanTargetsIU(r, isNew, err);
+        id = r.ID;
+        return ok;
+    }) << "KRV3_VPTG";
+    QTest::newRow("skill") << keep(T3ConcreteItem{}, [](Model& m, T3ConcreteItem& r, bool isNew, int& id, QString& err) {
+        r.Name = isNew ? QStringLiteral("Умение") : QStringLiteral("Умение изменено");
+        r.VeaPlanTGID = m.anyId(QStringLiteral("KRV3_VPTG"));
+        const bool ok = m.dm.VeaPlanTGConcretIU(r, isNew, err);
+        id = r.ID;
+        return ok;
+    }) << "KRV3_VPTGCONCRETE";
+    QTest::newRow("system") << keep(T3MetaProgramItem{}, [](Model& m, T3MetaProgramItem& r, bool isNew, int& id,
+                                                            QString& err) {
+        r.Name = isNew ? QStringLiteral("Система") : QStringLiteral("Система изменена");
+        r.EduLevelID = 3;
+        r.EduStageID = 1;
+        r.BaseID = 1;
+        const bool ok = m.dm.MetaprogramsIU(r, isNew, false, err);
+        id = r.ID;
+        return ok;
+    }) << "KRV3_METAPROGRAMS";
+    QTest::newRow("direction") << keep(T3ExtraStudy{}, [](Model& m, T3ExtraStudy& r, bool isNew, int& id, QString& err) {
+        r.Name = isNew ? QStringLiteral("Направление") : QStringLiteral("Направление изменено");
+        const bool ok = m.dm.ExtraStudyTypesIU(r, isNew, err);
+        id = r.ID;
+        return ok;
+    }) << "KRV3_EXTRASTUDYTYPES";
+    QTest::newRow("activity") << keep(T3ExtraStudy{}, [](Model& m, T3ExtraStudy& r, bool isNew, int& id, QString& err) {
+        r.Name = isNew ? QStringLiteral("Кружок") : QStringLiteral("Кружок изменён");
+        r.ExtraStudyType = m.anyId(QStringLiteral("KRV3_EXTRASTUDYTYPES"));
+        const bool ok = m.dm.ExtraStudyIU(r, isNew, err);
+        id = r.ID;
+        return ok;
+    }) << "KRV3_EXTRASTUDY";
+    QTest::newRow("thematic plan") << keep(T3ThemePlan{}, [](Model& m, T3ThemePlan& r, bool, int& id, QString& err) {
+        r.Name = r.ID < 0 ? QStringLiteral("План") : QStringLiteral("План изменён");
+        r.PlanBandID = m.anyId(QStringLiteral("KRV3_TPBANDS"));
+        const bool ok = m.dm.IUThemePlans(r, err);
+        id = r.ID;
+        return ok;
+    }) << "KRV_THEMEPLANS";
+    QTest::newRow("theme") << keep(TThemePlanItem{}, [](Model& m, TThemePlanItem& r, bool isNew, int& id,
+                                                        QString& err) {
+        if (isNew) {
+            T3ThemePlan plan;
+            plan.Name = QStringLiteral("План");
+            plan.PlanBandID = m.anyId(QStringLiteral("KRV3_TPBANDS"));
+            if (!m.dm.IUThemePlans(plan, err))
+                return false;
+            r.OwnerID = plan.ID;
+            r.ID = m.dm.GenThemesID();
+        }
+        r.Name = isNew ? QStringLiteral("Тема") : QStringLiteral("Тема изменена");
+        r.Kind = 14;
+        r.ParallelNum = 2;
+        id = r.ID;
+        return m.dm.ThemesIU(r, err);
+    }) << "KRV_THEMES";
+}
+
+// Saving an edit of an item that another workstation deleted meanwhile is refused with the
+// database's message and creates nothing; creating takes its usual path.
+void TestDmKrv3::editOfItemDeletedElsewhere()
+{
+    QFETCH(ItemWrite, write);
+    QFETCH(QString, table);
+    Model m;
+    REQUIRE_MODEL(m);
+    int id = -1;
+    QString err;
+    QVERIFY2(write(m, true, id, err), qPrintable(err));
+    QVERIFY(id > 0);
+    const QString countOf = QStringLiteral("select count(*) from %1 where id = ?").arg(table);
+    QCOMPARE(m.count(countOf, {id}), 1);
+    QVERIFY2(write(m, false, id, err), qPrintable(err));
+    QCOMPARE(m.count(countOf, {id}), 1);
+
+    // The other workstation.
+    qw::Database other;
+    other.setDatabaseName(m.file.path());
+    other.setParams(qw::test::embeddedParams(QStringLiteral("krv_role")));
+    other.connect();
+    {
+        qw::Transaction tr(&other);
+        qw::SqlCommand c(&other, &tr);
+        c.setSql(QStringLiteral("delete from %1 where id = ?id").arg(table));
+        c.setParam(QStringLiteral("id"), id);
+        c.execQuery();
+        tr.commit();
+    }
+    other.disconnect();
+
+    err.clear();
+    QVERIFY(!write(m, false, id, err));
+    QVERIFY(!err.isEmpty());
+    QVERIFY(!m.dm.trnMain.active());
+    QCOMPARE(m.count(countOf, {id}), 0);
 }
 
 void TestDmKrv3::romanNumeral_data()

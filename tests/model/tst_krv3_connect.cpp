@@ -212,6 +212,7 @@ private slots:
         }
         // The dialog keeps the user name for the next attempt and never keeps the password shown.
         QCOMPARE(frmLogin->leUserName->text(), QStringLiteral("SYSDBA"));
+        QVERIFY(frmLogin->lePassword->text().isEmpty());
     }
 };
 

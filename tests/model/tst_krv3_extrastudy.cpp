@@ -785,6 +785,40 @@ private slots:
         QCOMPARE(tree()->vst->focusedNode(), node);
     }
 
+    // A curriculum took the activity up after the tree was read: the tree still shows it
+    // unused, the database refuses the delete and the tree shows why.
+    void deleteOfWhatBecameUsedIsRefused_data()
+    {
+        QTest::addColumn<QList<int>>("focusPath");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("activity") << QList<int>{6, 21} << "KRV3_EXTRASTUDY"
+                                  << "Внеурочная деятельность используется в учебном плане";
+        QTest::newRow("direction") << QList<int>{6} << "KRV3_EXTRASTUDYTYPES"
+                                   << "Направление внеурочной деятельности используется в учебном плане";
+    }
+
+    void deleteOfWhatBecameUsedIsRefused()
+    {
+        QFETCH(QList<int>, focusPath);
+        QFETCH(QString, table);
+        QFETCH(QString, reason);
+        exec(QStringLiteral("insert into KRV3_EXTRASTUDYTYPES (ID, NAME, POSNUM) values (6, 'Кружки', 6)"));
+        exec(QStringLiteral("insert into KRV3_EXTRASTUDY (ID, EXTRASTUDYTYPE, NAME, NUM) values (21, 6, 'Оригами', 1)"));
+        tree()->Refresh();
+        focus(focusPath);
+        qw::TreeNode* node = tree()->vst->focusedNode();
+        QCOMPARE(rec(node).UseCount, 0);
+        secondPlanWith({21});
+        tree()->DoEditAction(1);
+        QCOMPARE(m_prompts.size(), 2);
+        m_prompts.removeFirst();  // the question
+        qw::test::verifyOneError(m_prompts, reason);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from %1 where id = %2").arg(table).arg(focusPath.last())), 1);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from KRV3_PLANEXTRASTUDY where extrastudyid = 21")), 1);
+        QCOMPARE(tree()->vst->focusedNode(), node);
+    }
+
     void refusedRenumberingIsReported()
     {
         exec(QStringLiteral("insert into KRV3_EXTRASTUDY (ID, EXTRASTUDYTYPE, NAME, NUM) values (21, 1, 'Лапта', 3)"));

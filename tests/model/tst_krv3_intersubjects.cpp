@@ -246,6 +246,10 @@ private slots:
         QFETCH(int, level);
         QFETCH(QString, levelName);
         TfrKrv3InterSubjects* f = frame();
+        // Another workstation added a programme this tree has not read: the new one is
+        // numbered after it, and shows that number.
+        krv3test::exec(QStringLiteral("insert into KRV3_EDUTREE (ID, PARENTID, ROOTID, NUM, NAME, ITEMTYPE, NODETYPE, "
+                            "EDUSTAGEID, EDULEVELID) values (9901, NULL, 9901, 2, 'Программа соседа', 27, 1, 1, 1)"));
         qw::test::whenModalShown<TfrmKrv3InterSubjectProp>([&](TfrmKrv3InterSubjectProp* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("Свойства межпредметной программы"));
             QCOMPARE(d->btnOk->text(), QStringLiteral("Создать программу"));
@@ -278,14 +282,14 @@ private slots:
                                      "coalesce(metaprogramid, 0) || '|' || num from KRV3_EDUTREE "
                                      "where id = %1 and itemtype = 27 and parentid is null")
                           .arg(r.ID)),
-                 QStringLiteral("%1|%2|1|0|2").arg(name).arg(level));
+                 QStringLiteral("%1|%2|1|0|3").arg(name).arg(level));
         QCOMPARE(text(QStringLiteral("select name from KRV3_VPTGSETS where subjectid = %1").arg(r.ID)), name);
-        QCOMPARE(r.Num, 2);
+        QCOMPARE(r.Num, 3);
 
         // A section goes under the new programme, numbered below it.
         qw::test::whenModalShown<TfrmFolderProperties>([&](TfrmFolderProperties* d) {
             QCOMPARE(d->edFolder->text(), name + QLatin1Char('\\'));
-            QCOMPARE(d->lblFirst->text(), QStringLiteral("2."));
+            QCOMPARE(d->lblFirst->text(), QStringLiteral("3."));
             d->leName->setText(QStringLiteral("Раздел"));
             d->btnOk->click();
         });
@@ -294,9 +298,9 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("select count(*) from KRV3_EDUTREE where parentid = %1").arg(r.ID)), 1);
 
         f->Refresh();
-        QCOMPARE(f->vst->rootNodeCount(), 2);
-        QCOMPARE(rec(f->vst->rootNode(1)).ID, r.ID);
-        QVERIFY(f->vst->rootNode(1)->hasChildren());
+        QCOMPARE(f->vst->rootNodeCount(), 3);
+        QCOMPARE(rec(f->vst->rootNode(2)).ID, r.ID);
+        QVERIFY(f->vst->rootNode(2)->hasChildren());
     }
 
     void editProgramme()

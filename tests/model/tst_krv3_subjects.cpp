@@ -931,6 +931,132 @@ private slots:
         QCOMPARE(subject->child(0)->record<T3VEAPlanTGItem>().ID, 2025);
     }
 
+    // Filling a dialog's lists selects their first items quietly: what is stored stays
+    // stored when only the name is changed.
+    void editKeepsStoredChoices_data()
+    {
+        QTest::addColumn<QList<int>>("focusPath");
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("subject region, not the first") << QList<int>{1004}
+            << "update KRV3_SUBJECTVSREGION set regionid = (select max(id) from KRV3_SUBJECTREGIONS) "
+               "where subjectid = 1004"
+            << "select regionid - (select max(id) from KRV3_SUBJECTREGIONS) from KRV3_SUBJECTVSREGION "
+               "where subjectid = 1004" << 0;
+        QTest::newRow("subject region, the first") << QList<int>{1004}
+            << "update KRV3_SUBJECTVSREGION set regionid = (select min(id) from KRV3_SUBJECTREGIONS) "
+               "where subjectid = 1004"
+            << "select regionid - (select min(id) from KRV3_SUBJECTREGIONS) from KRV3_SUBJECTVSREGION "
+               "where subjectid = 1004" << 0;
+        QTest::newRow("unit parallel, not the preselected one") << QList<int>{1004, 1110, 2025}
+            << "update KRV3_DE set parallelid = (select max(id) from KRV_PARALLELS) where id = 2025"
+            << "select parallelid - (select max(id) from KRV_PARALLELS) from KRV3_DE where id = 2025" << 0;
+    }
+
+    void editKeepsStoredChoices()
+    {
+        QFETCH(QList<int>, focusPath);
+        QFETCH(QString, setup);
+        QFETCH(QString, check);
+        QFETCH(int, expected);
+        exec(setup);
+        TfrKrv3Subjects* f = frame();
+        f->Refresh();
+        qw::TreeNode* n = path(f, focusPath);
+        QVERIFY(n);
+        f->vst->setFocusedNode(n);
+        const QString name = QStringLiteral("Только новое название");
+        if (rec(n).Kind == NodeKind::DE) {
+            whenShown<TfrmKrv3DEProperties>([&](TfrmKrv3DEProperties* d) {
+                d->memName->setPlainText(name);
+                d->btnOk->click();
+            });
+        } else {
+            whenShown<TfrmFolderProperties>([&](TfrmFolderProperties* d) {
+                d->leName->setText(name);
+                d->btnOk->click();
+            });
+        }
+        f->DoEditAction(0);
+        QVERIFY(m_prompts.isEmpty());
+        QCOMPARE(rec(n).Name, name);
+        QCOMPARE(scalar(check), expected);
+    }
+
+    // Another workstation deletes the subject or section while it is being edited here:
+    // the save shows the database's refusal and nothing comes back.
+    void editOfItemDeletedElsewhere_data()
+    {
+        QTest::addColumn<QList<int>>("focusPath");
+        QTest::newRow("subject") << QList<int>{1004};
+        QTest::newRow("section") << QList<int>{1004, 1110};
+    }
+
+    void editOfItemDeletedElsewhere()
+    {
+        QFETCH(QList<int>, focusPath);
+        TfrKrv3Subjects* f = frame();
+        qw::TreeNode* n = path(f, focusPath);
+        QVERIFY(n);
+        f->vst->setFocusedNode(n);
+        const int id = rec(n).ID;
+        const QString path = m_file->path();
+        whenShown<TfrmFolderProperties>([&](TfrmFolderProperties* d) {
+            qw::Database other;
+            other.setDatabaseName(path);
+            other.setParams(qw::test::embeddedParams(QStringLiteral("krv_role")));
+            other.connect();
+            {
+                qw::Transaction tr(&other);
+                qw::SqlCommand c(&other, &tr);
+                c.setSql(QStringLiteral("delete from KRV3_EDUTREE where id = ?id"));
+                c.setParam(QStringLiteral("id"), id);
+                c.execQuery();
+                tr.commit();
+            }
+            other.disconnect();
+            d->leName->setText(QStringLiteral("Изменено здесь"));
+            d->btnOk->click();
+        });
+        f->DoEditAction(0);
+        QCOMPARE(m_prompts.size(), 1);
+        QCOMPARE(m_prompts[0].caption, QStringLiteral("Ошибка"));
+        QVERIFY(m_prompts[0].text.startsWith(QStringLiteral("Текст ошибки: ")));
+        QVERIFY(m_prompts[0].text.size() > 14);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from KRV3_EDUTREE where id = %1").arg(id)), 0);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from KRV3_EDUTREE where name = 'Изменено здесь'")), 0);
+        QVERIFY(!dmKrv3->trnMain.active());
+    }
+
+    // Renumbering is one unit: a write refused by the database keeps every stored number,
+    // and the tree shows them, in their order.
+    void moveSubjectsRefused()
+    {
+        TfrKrv3Subjects* f = frame();
+        QList<int> before;
+        for (int i = 0; i < 5; ++i)
+            before << rec(f->vst->rootNode(i)).ID;
+        const int lastBefore = scalar(QStringLiteral("select num from KRV3_EDUTREE where id = %1").arg(before[4]));
+        exec(QStringLiteral("create trigger TST_NO_NUM5 for KRV3_EDUTREE before update as begin "
+                            "if (new.parentid is null and new.num = 5 and new.id <> %1) then "
+                            "exception KRV_ERROR 'номер 5 занят'; end").arg(before[4]));
+        qw::TreeNode* n = f->vst->rootNode(4);
+        f->vst->setFocusedNode(n);
+        f->DoEditAction(31);  // up: the fourth subject would become the fifth
+        QCOMPARE(m_prompts.size(), 1);
+        QCOMPARE(m_prompts[0].caption, QStringLiteral("Ошибка"));
+        QVERIFY(m_prompts[0].text.contains(QStringLiteral("номер 5 занят")));
+        QCOMPARE(f->vst->focusedNode(), n);
+        for (int i = 0; i < 5; ++i) {
+            const T3SubjectItem& r = rec(f->vst->rootNode(i));
+            QCOMPARE(r.ID, before[i]);
+            QCOMPARE(r.Num, scalar(QStringLiteral("select num from KRV3_EDUTREE where id = %1").arg(r.ID)));
+        }
+        QCOMPARE(scalar(QStringLiteral("select num from KRV3_EDUTREE where id = %1").arg(before[4])), lastBefore);
+        QVERIFY(!dmKrv3->trnMain.active());
+    }
+
     void moveSubjects_data()
     {
         QTest::addColumn<int>("focus");

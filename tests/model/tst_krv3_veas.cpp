@@ -211,8 +211,9 @@ private slots:
         picker.SetCheckMode(true);
         picker.AddLinkedID(4002);
         picker.Initialize();
-        qw::TreeNode* type = picker.vst->rootNode(0);
-        QCOMPARE(type->checkType(), qw::CheckType::TriStateCheckBox);
+        // A type at the top has no box: one click would link every action in it.
+        for (int i = 0; i < picker.vst->rootNodeCount(); ++i)
+            QCOMPARE(picker.vst->rootNode(i)->checkType(), qw::CheckType::None);
         QCOMPARE(path(&picker, {1, 4001})->checkType(), qw::CheckType::CheckBox);
         qw::TreeNode* linked = path(&picker, {1, 4002});
         QCOMPARE(linked->checkType(), qw::CheckType::None);
@@ -220,16 +221,6 @@ private slots:
         for (int i = 0; i < linked->childCount(); ++i)
             QCOMPARE(linked->child(i)->checkType(), qw::CheckType::None);  // link folders
 
-        // Checking a type never opened checks its actions, not the linked one.
-        picker.Refresh();
-        type = picker.vst->rootNode(0);
-        QVERIFY(type->childrenPending());
-        picker.vst->setCheckState(type, Qt::Checked);
-        QList<int> checked;
-        for (qw::TreeNode* n : picker.vst->checkedNodes())
-            if (n->checkType() == qw::CheckType::CheckBox)
-                checked << rec(n).ID;
-        QCOMPARE(checked, (QList<int>{4001, 4003}));
     }
 
     // ---- editing ---------------------------------------------------------------------------

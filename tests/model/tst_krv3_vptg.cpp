@@ -459,6 +459,67 @@ private slots:
         QVERIFY(m_prompts.isEmpty());
     }
 
+    // The result and its skills are one unit: a skill the database refuses takes the
+    // whole save back, the error is shown and the dialog opens again as it was typed.
+    void plannedResultSaveFailingAtThirdSkill()
+    {
+        krv3test::exec(QStringLiteral("alter table KRV3_VPTGCONCRETE add constraint TST_NO_THIRD check (name <> "
+                                      "'третье умение')"));
+        const auto stored = [] {
+            QStringList out;
+            qw::Transaction tr(&dmKrv3->IBDatabase1);
+            qw::SqlCommand q(&dmKrv3->IBDatabase1, &tr);
+            q.setSql(QStringLiteral("select num, name from KRV3_VPTGCONCRETE where vptgid = 5201 order by num"));
+            for (q.execQuery(); !q.eof(); q.next())
+                out << q.field(0).asString() + "|" + q.field(1).asString();
+            tr.commit();
+            return out;
+        };
+        const QStringList before = stored();
+        QCOMPARE(before.size(), 2);
+        focus({1, 5101, 5201});
+        qw::TreeNode* target = maths()->vst->focusedNode();
+        const QString nameBefore = rec(target).Name;
+        const auto rename = [](TfrmKrv3VEAPTGProperties* d, int i, const QString& name) {
+            qw::TreeNode* n = d->vstConcrete->rootNode(i);
+            n->record<T3ConcreteItem>().Name = name;
+            n->record<T3ConcreteItem>().Saved = 0;
+        };
+        QStringList typedAgain;
+        bool second = false;
+        qw::test::whenModalShown<TfrmKrv3VEAPTGProperties>([&](TfrmKrv3VEAPTGProperties* d) {
+            d->memName->setPlainText(QStringLiteral("читать числа до миллиона"));
+            rename(d, 0, QStringLiteral("первое умение"));
+            rename(d, 1, QStringLiteral("второе умение"));
+            d->actNewConcrete->trigger();
+            rename(d, 2, QStringLiteral("третье умение"));
+            qw::test::whenModalShown<TfrmKrv3VEAPTGProperties>(
+                [&](TfrmKrv3VEAPTGProperties* again) {
+                    QCOMPARE(again->memName->toPlainText(), QStringLiteral("читать числа до миллиона"));
+                    for (int i = 0; i < again->vstConcrete->rootNodeCount(); ++i) {
+                        const T3ConcreteItem& r = again->vstConcrete->rootNode(i)->record<T3ConcreteItem>();
+                        typedAgain << QString::number(r.Num) + "|" + r.Name + "|" + QString::number(r.Saved);
+                    }
+                    again->btnCancel->click();
+                },
+                &second);
+            d->btnOk->click();
+        });
+        maths()->DoEditAction(0);
+        QVERIFY(second);
+        QCOMPARE(typedAgain, (QStringList{"1|первое умение|0", "2|второе умение|0", "3|третье умение|0"}));
+        QCOMPARE(m_prompts.size(), 1);
+        QVERIFY(m_prompts[0].text.startsWith(QStringLiteral("Текст ошибки: ")));
+        QVERIFY2(m_prompts[0].text.contains(QStringLiteral("TST_NO_THIRD")), qPrintable(m_prompts[0].text));
+        QCOMPARE(m_prompts[0].caption, QStringLiteral("Ошибка"));
+        QCOMPARE(stored(), before);
+        QCOMPARE(krv3test::scalar(QStringLiteral("select count(*) from KRV3_VPTG where id = 5201 and name = '%1'")
+                                      .arg(nameBefore)),
+                 1);
+        QCOMPARE(rec(target).Name, nameBefore);
+        QVERIFY(!dmKrv3->trnMain.active());
+    }
+
     void editPlannedResultRemovingEverySkill()
     {
         focus({1, 5101, 5201});
@@ -649,6 +710,26 @@ private slots:
         QCOMPARE(describeChildren(maths(), path(maths(), {1, 5101, 5202, -NodeKind::VtgType}),
                                   {"13|1.2.1. принимать и сохранять|7", "13|1.3.3. проводить сравнение|7"}),
                  (QStringList{"13|1.2.1. принимать и сохранять|7", "13|1.3.3. проводить сравнение|7"}));
+    }
+
+    // The result's targets sit in one folder per requirement group; started from a target
+    // in one of them, the picker still knows those of the other as linked.
+    void targetsPickerKnowsEveryGroupsLinks()
+    {
+        krv3test::exec(QStringLiteral("execute procedure KRV3_ADDVPTGVTGLINK(4520, 5202)"));
+        focus({1, 5101, 5202, -NodeKind::VtgType, 4514});
+        bool seen = false;
+        qw::test::whenModalShown<TfrmKrv3BrowseContainer>(
+            [](TfrmKrv3BrowseContainer* d) {
+                auto* picker = qobject_cast<TfrKrv3VEATargets*>(d->Frame);
+                QVERIFY(picker);
+                QVERIFY(picker->IsLinkedID(4514));
+                QVERIFY(picker->IsLinkedID(4520));
+                d->btnCancel->click();
+            },
+            &seen);
+        maths()->DoEditAction(12);
+        QVERIFY(seen);
     }
 
     // ---- in the main window ----------------------------------------------------------------

@@ -258,7 +258,8 @@ private slots:
         // Nothing reaches the database while the dialog is open.
         QCOMPARE(storedSkills(5201), (QStringList{"1|" + kFirst, "2|" + kSecond}));
 
-        d->SaveConcretes(5201);
+        QString err;
+        QVERIFY2(d->SaveConcretes(5201, err), qPrintable(err));
         QCOMPARE(storedSkills(5201), stored);
         QVERIFY(d->deletedConcretes().empty());
         for (int i = 0; i < d->vstConcrete->rootNodeCount(); ++i) {
@@ -310,7 +311,8 @@ private slots:
         d->LoadConcretes(5201);
         QCOMPARE(rows(d), (QStringList{"1|" + kFirst + "|1", "2|" + kSecond + "|1"}));
         QVERIFY(d->deletedConcretes().empty());
-        d->SaveConcretes(5201);
+        QString err;
+        QVERIFY2(d->SaveConcretes(5201, err), qPrintable(err));
         QCOMPARE(storedSkills(5201), (QStringList{"1|" + kFirst, "2|" + kSecond}));
 
         // A new planned result has no skills.
@@ -325,12 +327,15 @@ private slots:
         QVERIFY(run(d, {"edit:2", "type:сравнивать числа"}));
         // Changed elsewhere meanwhile: the skill the dialog did not touch keeps that change.
         exec(QStringLiteral("update KRV3_VPTGCONCRETE set name = 'читать числа' where id = 5501"));
-        d->SaveConcretes(5201);
+        QString err;
+        QVERIFY2(d->SaveConcretes(5201, err), qPrintable(err));
         QCOMPARE(storedSkills(5201), (QStringList{"1|читать числа", "2|сравнивать числа"}));
 
-        // A write that fails leaves its skill unsaved; nothing is said about it.
+        // A write that fails leaves its skill unsaved and hands the error to the caller,
+        // which shows it; the dialog itself says nothing.
         QVERIFY(run(d, {"new", "type:умение без результата"}));
-        d->SaveConcretes(987654);
+        QVERIFY(!d->SaveConcretes(987654, err));
+        QVERIFY(!err.isEmpty());
         QCOMPARE(rows(d).last(), QStringLiteral("3|умение без результата|0"));
         QVERIFY(m_prompts.isEmpty());
     }

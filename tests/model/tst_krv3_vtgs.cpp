@@ -618,8 +618,9 @@ private slots:
                                               << QList<int>{4002, 4013};
         QTest::newRow("target shown as a link") << kLinkedTarget << kLinkedTarget << QList<int>{4002}
                                                 << QList<int>{4013} << QList<int>{4002, 4013};
-        QTest::newRow("a whole type: its actions only")
-            << lonely << lonely << QList<int>{} << QList<int>{-4} << QList<int>{4011, 4012, 4013};
+        // A type has no box of its own (one click must not link a whole type).
+        QTest::newRow("every action of a type, one by one")
+            << lonely << lonely << QList<int>{} << QList<int>{4011, 4012, 4013} << QList<int>{4011, 4012, 4013};
         QTest::newRow("nothing checked") << kTarget << kTarget << QList<int>{4002} << QList<int>{}
                                          << QList<int>{4002};
     }
@@ -641,11 +642,9 @@ private slots:
                 auto* picker = qobject_cast<TfrKrv3VEACoreTree*>(d->Frame);
                 QVERIFY(picker && picker->checkMode());
                 QCOMPARE(picker->vst->rootNodeCount(), 4);
+                for (int i = 0; i < picker->vst->rootNodeCount(); ++i)
+                    QCOMPARE(picker->vst->rootNode(i)->checkType(), qw::CheckType::None);
                 for (const int id : pick) {
-                    if (id < 0) {
-                        picker->vst->setCheckState(picker->vst->rootNode(-id - 1), Qt::Checked);
-                        continue;
-                    }
                     const int type = id <= 4003 ? 1 : id <= 4006 ? 2 : id <= 4010 ? 3 : 4;
                     qw::TreeNode* n = krv3test::walk<T3VeaItem>(picker, {type, id}, false);
                     QVERIFY(n);
