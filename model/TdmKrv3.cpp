@@ -97,8 +97,8 @@ TdmKrv3::WriteScope::~WriteScope()
         m_dm.failUnit(QStringLiteral("Изменения не сохранены"));
     --m_dm.m_scopeDepth;
     if (m_outermost && !m_done) {
-        m_dm.sqlCommon.close();
         m_dm.IBSQL1.close();
+        m_dm.dropStatements();
         m_dm.endTransaction(false);
     }
 }
@@ -113,8 +113,8 @@ bool TdmKrv3::WriteScope::commit(QString& ErrMsg)
             ErrMsg = m_dm.m_unitError;
         return !m_dm.m_unitFailed;
     }
-    m_dm.sqlCommon.close();
     m_dm.IBSQL1.close();
+    m_dm.dropStatements();
     if (!m_dm.m_unitFailed) {
         try {
             m_dm.endTransaction(true);
@@ -157,12 +157,12 @@ bool TdmKrv3::guarded(QString& ErrMsg, const std::function<void()>& body)
     try {
         trnMain.startIfNeeded();
         body();
-        sqlCommon.close();
+        m_cmd->close();
         if (!InWriteScope())
             endTransaction(true);
         return true;
     } catch (const std::exception& e) {
-        sqlCommon.close();
+        m_cmd->close();
         ErrMsg = errorText(e);
         if (InWriteScope())
             failUnit(ErrMsg);
@@ -174,12 +174,35 @@ bool TdmKrv3::guarded(QString& ErrMsg, const std::function<void()>& body)
 
 void TdmKrv3::exec(const QString& sql, const std::function<void(qw::SqlCommand&)>& bind)
 {
-    sqlCommon.close();
-    sqlCommon.setSql(sql);
-    sqlCommon.clearParams();
+    qw::SqlCommand& c = Statement(sql);
+    c.clearParams();
     if (bind)
-        bind(sqlCommon);
-    sqlCommon.execQuery();
+        bind(c);
+    c.execQuery();
+}
+
+qw::SqlCommand& TdmKrv3::Statement(const QString& Sql)
+{
+    m_cmd->close();
+    if (!InWriteScope()) {
+        m_cmd = &sqlCommon;
+        sqlCommon.setSql(Sql);
+        return sqlCommon;
+    }
+    std::unique_ptr<qw::SqlCommand>& kept = m_kept[Sql];
+    if (!kept) {
+        kept = std::make_unique<qw::SqlCommand>(&IBDatabase1, &trnMain);
+        kept->setSql(Sql);
+    }
+    m_cmd = kept.get();
+    return *kept;
+}
+
+void TdmKrv3::dropStatements()
+{
+    m_cmd = &sqlCommon;
+    sqlCommon.close();
+    m_kept.clear();
 }
 
 bool TdmKrv3::execProc(const QString& sql, const std::function<void(qw::SqlCommand&)>& bind, QString& ErrMsg)
@@ -191,13 +214,12 @@ int TdmKrv3::generate(const QString& sql)
 {
     int id = 0;
     readKeeping([&] {
-        sqlCommon.close();
-        sqlCommon.setSql(sql);
-        sqlCommon.execQuery();
-        if (sqlCommon.eof())
+        qw::SqlCommand& c = Statement(sql);
+        c.execQuery();
+        if (c.eof())
             throw qw::DbError(QStringLiteral("Генератор не вернул значение: %1").arg(sql));
-        id = sqlCommon.field(0).asInteger();
-        sqlCommon.close();
+        id = c.field(0).asInteger();
+        c.close();
     });
     return id;
 }
@@ -376,10 +398,10 @@ bool TdmKrv3::CreateFolder(T3SubjectItem& Node, int ParentDepth, QString& ErrMsg
     T3SubjectItem result = Node;
     const bool ok = guarded(ErrMsg, [&] {
         exec(kFolderIU, [&](qw::SqlCommand& c) { bindFolder(c, Node, ParentDepth + 1); });
-        if (sqlCommon.eof())
+        if (m_cmd->eof())
             throw qw::DbError(QStringLiteral("Процедура KRV_IU_FOLDER не вернула идентификатор"));
-        result.ID = sqlCommon.fieldByName(QStringLiteral("oid")).asInteger();
-        result.EduLevelName = sqlCommon.fieldByName(QStringLiteral("edulevelname")).asString();
+        result.ID = m_cmd->fieldByName(QStringLiteral("oid")).asInteger();
+        result.EduLevelName = m_cmd->fieldByName(QStringLiteral("edulevelname")).asString();
     });
     if (ok)
         Node = result;
@@ -408,10 +430,10 @@ bool TdmKrv3::CreateSubject(T3SubjectItem& Node, int MetaprogramID, QString& Err
                  c.setParam(QStringLiteral("edulevel"), Node.EduLevelID);
                  c.setParam(QStringLiteral("metaprogramid"), MetaprogramID);
              });
-        if (sqlCommon.eof())
+        if (m_cmd->eof())
             throw qw::DbError(QStringLiteral("Процедура KRV3_CREATESUBJECT не вернула идентификатор"));
-        result.ID = sqlCommon.fieldByName(QStringLiteral("oid")).asInteger();
-        result.EduLevelName = sqlCommon.fieldByName(QStringLiteral("edulevelname")).asString();
+        result.ID = m_cmd->fieldByName(QStringLiteral("oid")).asInteger();
+        result.EduLevelName = m_cmd->fieldByName(QStringLiteral("edulevelname")).asString();
         exec(kSubjectRegionIU, [&](qw::SqlCommand& c) {
             c.setParam(QStringLiteral("regionid"), Node.SubjectRegion);
             c.setParam(QStringLiteral("subjectid"), result.ID);
@@ -433,10 +455,10 @@ bool TdmKrv3::CreateInterSubject(T3SubjectItem& Node, QString& ErrMsg)
                  c.setParam(QStringLiteral("edustage"), Node.EduStage);
                  c.setParam(QStringLiteral("edulevel"), Node.EduLevelID);
              });
-        if (sqlCommon.eof())
+        if (m_cmd->eof())
             throw qw::DbError(QStringLiteral("Процедура KRV3_CREATEINTERSUBJECT не вернула идентификатор"));
-        result.ID = sqlCommon.fieldByName(QStringLiteral("oid")).asInteger();
-        result.EduLevelName = sqlCommon.fieldByName(QStringLiteral("edulevelname")).asString();
+        result.ID = m_cmd->fieldByName(QStringLiteral("oid")).asInteger();
+        result.EduLevelName = m_cmd->fieldByName(QStringLiteral("edulevelname")).asString();
         exec(kVptgSetIU, [&](qw::SqlCommand& c) { bindVptgSet(c, result); });
     });
     if (ok)
@@ -477,9 +499,9 @@ bool TdmKrv3::CreateVPTGFolder(T3VEAPlanTGItem& Node, bool AtRoot, QString& ErrM
     int newId = 0;
     const bool ok = guarded(ErrMsg, [&] {
         exec(kVptgFolderIU, [&](qw::SqlCommand& c) { bindVptgFolder(c, Node, AtRoot); });
-        if (sqlCommon.eof())
+        if (m_cmd->eof())
             throw qw::DbError(QStringLiteral("Процедура KRV3_VEAPLANTGFOLDERS_IU не вернула идентификатор"));
-        newId = sqlCommon.fieldByName(QStringLiteral("oid")).asInteger();
+        newId = m_cmd->fieldByName(QStringLiteral("oid")).asInteger();
     });
     if (ok)
         Node.ID = newId;
@@ -917,7 +939,7 @@ bool TdmKrv3::FolderExists(int ParentID, int Num, QString& ErrMsg)
             c.setParam(QStringLiteral("iparentid"), ParentID);
             c.setParam(QStringLiteral("inum"), Num);
         });
-        exists = !sqlCommon.eof() && sqlCommon.fieldByName(QStringLiteral("oexists")).asInteger() == 1;
+        exists = !m_cmd->eof() && m_cmd->fieldByName(QStringLiteral("oexists")).asInteger() == 1;
     });
     if (ok)
         ErrMsg.clear();
@@ -944,9 +966,9 @@ int TdmKrv3::GetFreeNum(std::uint8_t Kind, int ParentID, bool FirstFree, QString
             c.setParam(QStringLiteral("parentid"), ParentID);
             c.setParam(QStringLiteral("firstfree"), FirstFree ? 1 : 0);
         });
-        if (sqlCommon.eof())
+        if (m_cmd->eof())
             throw qw::DbError(QStringLiteral("Процедура %1 не вернула номер").arg(proc));
-        num = sqlCommon.fieldByName(QStringLiteral("onum")).asInteger();
+        num = m_cmd->fieldByName(QStringLiteral("onum")).asInteger();
     });
     if (!ok)
         return -1;
@@ -964,9 +986,9 @@ int TdmKrv3::GetVPTGFolderFreeNum(int ParentID, bool UseReqTag, std::uint8_t Req
                  c.setParam(QStringLiteral("reqtag"), UseReqTag ? QVariant(ReqTag) : QVariant());
                  c.setParam(QStringLiteral("firstfree"), FirstFree ? 1 : 0);
              });
-        if (sqlCommon.eof())
+        if (m_cmd->eof())
             throw qw::DbError(QStringLiteral("Процедура KRV3_GETVPTGFOLDERFREENUM не вернула номер"));
-        num = sqlCommon.fieldByName(QStringLiteral("onum")).asInteger();
+        num = m_cmd->fieldByName(QStringLiteral("onum")).asInteger();
     });
     if (!ok)
         return -1;
@@ -980,7 +1002,7 @@ QString TdmKrv3::GetEduStageName(int ID, QString& ErrMsg)
     const bool ok = guarded(ErrMsg, [&] {
         exec(QStringLiteral("select name from KRV_GET_EDUSTAGES where id = ?id"),
              [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), ID); });
-        name = sqlCommon.eof() ? QStringLiteral("Неизвестно") : sqlCommon.fieldByName(QStringLiteral("name")).asString();
+        name = m_cmd->eof() ? QStringLiteral("Неизвестно") : m_cmd->fieldByName(QStringLiteral("name")).asString();
     });
     if (!ok)
         return QString();
@@ -997,13 +1019,13 @@ bool TdmKrv3::GetThemePlan(T3ThemePlan& Plan, QString& ErrMsg)
             c.setParam(QStringLiteral("iplanbandid"), Plan.PlanBandID);
             c.setParam(QStringLiteral("iid"), Plan.ID);
         });
-        if (sqlCommon.eof())
+        if (m_cmd->eof())
             return;
         found = true;
-        auto text = [&](const char* column) { return sqlCommon.fieldByName(QLatin1String(column)).asString(); };
+        auto text = [&](const char* column) { return m_cmd->fieldByName(QLatin1String(column)).asString(); };
         result.Name = text("name");
         result.TeacherName = text("teachername");
-        result.ApplyYear = sqlCommon.fieldByName(QStringLiteral("applyyear")).asInteger();
+        result.ApplyYear = m_cmd->fieldByName(QStringLiteral("applyyear")).asInteger();
         result.PlanNote = text("plannote");
         result.TeacherCategory = text("teachercategory");
         result.StudyProgram = text("studyprogram");

@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <unordered_map>
 
 class QComboBox;
 
@@ -56,6 +58,11 @@ public:
         bool m_done = false;
     };
     bool InWriteScope() const { return m_scopeDepth > 0; }
+
+    // The command for Sql, closed, parameters as last bound. Outside a write scope it is
+    // sqlCommon, prepared anew; inside one each text gets its own command, prepared on first
+    // use and kept until the outermost scope ends, so a long unit prepares every statement once.
+    qw::SqlCommand& Statement(const QString& Sql);
 
     // Runs a read on trnMain (IBSQL1 and the like): starts the transaction when needed and
     // commits after it, or rolls back when it throws; inside a write scope it leaves the
@@ -162,7 +169,10 @@ private:
     // as it was (callers of those expect it), but still fails an enclosing unit.
     void readKeeping(const std::function<void()>& body);
     void endTransaction(bool commit);
+    void dropStatements();
 
+    qw::SqlCommand* m_cmd = &sqlCommon;  // the command of the last exec or generate
+    std::unordered_map<QString, std::unique_ptr<qw::SqlCommand>> m_kept;
     int m_scopeDepth = 0;
     bool m_unitFailed = false;
     QString m_unitError;

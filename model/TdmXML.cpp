@@ -473,10 +473,7 @@ void TdmXML::inWriteTransaction(const std::function<void()>& Body)
 
 void TdmXML::execImport(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind)
 {
-    qw::SqlCommand& q = dmKrv3->IBSQL1;
-    dmKrv3->trnMain.startIfNeeded();
-    q.close();
-    q.setSql(Sql);
+    qw::SqlCommand& q = dmKrv3->Statement(Sql);
     q.clearParams();
     if (Bind)
         Bind(q);
@@ -486,10 +483,7 @@ void TdmXML::execImport(const QString& Sql, const std::function<void(qw::SqlComm
 
 int TdmXML::lookupId(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind)
 {
-    qw::SqlCommand& q = dmKrv3->IBSQL1;
-    dmKrv3->trnMain.startIfNeeded();
-    q.close();
-    q.setSql(Sql);
+    qw::SqlCommand& q = dmKrv3->Statement(Sql);
     q.clearParams();
     if (Bind)
         Bind(q);
