@@ -8,10 +8,12 @@ namespace qw {
 
 // A primitive while the engine lays out a band, in millimetres relative to the object
 // (or band) that holds it. Text lines are atomic: a page break never cuts one. Fills
-// and vertical lines may be cut in two where an object splits.
+// and vertical lines may be cut in two where an object splits. A keeper is never drawn:
+// it marks a stretch (a table row) that a page break should not cut while it can avoid it.
 struct LayoutItem {
     PreparedItem item;
     bool cuttable = false;
+    bool keeper = false;
 
     double top() const { return item.kind == PreparedItem::Kind::Line ? std::min(item.rect.top(), item.rect.bottom())
                                                                       : item.rect.top(); }

@@ -2,6 +2,9 @@
 
 #include "platform/report/ReportError.h"
 
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QImageReader>
 #include <QtEndian>
 
 #include <algorithm>
@@ -14,7 +17,8 @@ namespace qw {
 namespace {
 
 const char kMagic[4] = {'Q', 'W', 'P', 'R'};
-constexpr quint16 kVersion = 1;
+// Version 2 added pictures; version 1 streams still load.
+constexpr quint16 kVersion = 2;
 constexpr int kHeaderSize = 4 + 2 + 2 + 8 + 4;
 constexpr double kMaxCoord = 100000; // mm
 // The smallest item in the payload: kind, six doubles, colour, font, empty text.
@@ -94,6 +98,18 @@ public:
         m_pos += n;
         return s;
     }
+    // A picture's bytes. One beyond the size limit is kept empty, so it is not drawn
+    // while the rest of its page is.
+    QByteArray picture()
+    {
+        const quint32 n = u32();
+        need(qsizetype(n));
+        QByteArray b;
+        if (qsizetype(n) <= PreparedReport::kMaxPictureBytes)
+            b = QByteArray(m_b.constData() + m_pos, qsizetype(n));
+        m_pos += n;
+        return b;
+    }
     // A count of records, each at least minBytes long, must fit in what is left.
     quint32 count(qsizetype minBytes)
     {
@@ -138,6 +154,63 @@ quint32 PreparedReport::fontIndex(const PreparedFont& f)
     return idx;
 }
 
+quint32 PreparedReport::pictureIndex(const QByteArray& encoded)
+{
+    if (m_pictureIndex.size() != pictures.size()) {
+        m_pictureIndex.clear();
+        for (int i = 0; i < pictures.size(); ++i)
+            m_pictureIndex.insert(QCryptographicHash::hash(pictures[i], QCryptographicHash::Sha1), quint32(i));
+    }
+    const QByteArray key = QCryptographicHash::hash(encoded, QCryptographicHash::Sha1);
+    auto it = m_pictureIndex.constFind(key);
+    if (it != m_pictureIndex.constEnd())
+        return *it;
+    pictures.append(encoded);
+    const quint32 idx = quint32(pictures.size() - 1);
+    m_pictureIndex.insert(key, idx);
+    return idx;
+}
+
+bool PreparedReport::pictureSizeAllowed(const QSize& size)
+{
+    return size.isValid() && !size.isEmpty() && size.width() <= kMaxPictureSide && size.height() <= kMaxPictureSide &&
+           qint64(size.width()) * size.height() <= kMaxPicturePixels;
+}
+
+QImage PreparedReport::decodePicture(const QByteArray& encoded)
+{
+    if (encoded.isEmpty() || encoded.size() > kMaxPictureBytes)
+        return {};
+    QBuffer buffer;
+    buffer.setData(encoded);
+    buffer.open(QIODevice::ReadOnly);
+    const bool png = encoded.startsWith("\x89PNG");
+    const bool jpeg = encoded.startsWith("\xff\xd8");
+    if (!png && !jpeg)
+        return {};
+    QImageReader reader(&buffer, png ? "png" : "jpeg");
+    // The size comes from the header: a picture too large is refused before decoding.
+    const QSize size = reader.size();
+    if (!pictureSizeAllowed(size))
+        return {};
+    QImage image;
+    if (!reader.read(&image) || image.isNull() || image.size() != size)
+        return {};
+    return image;
+}
+
+QImage PreparedReport::picture(quint32 index) const
+{
+    if (index >= quint32(pictures.size()))
+        return {};
+    auto it = m_decoded.constFind(index);
+    if (it != m_decoded.constEnd())
+        return *it;
+    const QImage image = decodePicture(pictures[int(index)]);
+    m_decoded.insert(index, image);
+    return image;
+}
+
 QString PreparedReport::pageText(int page) const
 {
     if (page < 0 || page >= pages.size())
@@ -172,10 +245,17 @@ QByteArray PreparedReport::save() const
         o.f64(f.size);
         o.u8(quint8((f.bold ? 1 : 0) | (f.italic ? 2 : 0) | (f.underline ? 4 : 0) | (f.strikeOut ? 8 : 0)));
     }
+    o.u32(quint32(pictures.size()));
+    for (const QByteArray& pic : pictures) {
+        o.u32(quint32(pic.size()));
+        o.bytes().append(pic);
+    }
     o.u32(quint32(pages.size()));
     for (const PreparedPage& p : pages) {
         o.f64(p.width);
         o.f64(p.height);
+        for (double m : {p.marginLeft, p.marginTop, p.marginRight, p.marginBottom})
+            o.f64(m);
         o.u32(quint32(p.items.size()));
         for (const PreparedItem& it : p.items) {
             o.u8(quint8(it.kind));
@@ -186,7 +266,7 @@ QByteArray PreparedReport::save() const
             o.f64(it.baseline);
             o.f64(it.lineWidth);
             o.u32(it.color);
-            o.u32(it.font);
+            o.u32(it.kind == PreparedItem::Kind::Image ? it.image : it.font);
             o.str(it.text);
         }
     }
@@ -249,19 +329,31 @@ PreparedReport PreparedReport::load(const QByteArray& bytes)
         f.strikeOut = flags & 8;
         r.fonts.append(f);
     }
-    const quint32 pageCount = in.count(8 + 8 + 4);
+    quint32 pictureCount = 0;
+    if (version >= 2) {
+        pictureCount = in.count(4);
+        for (quint32 i = 0; i < pictureCount; ++i)
+            r.pictures.append(in.picture());
+    }
+    const quint32 pageCount = in.count(version >= 2 ? 6 * 8 + 4 : 8 + 8 + 4);
     for (quint32 p = 0; p < pageCount; ++p) {
         PreparedPage page;
         page.width = in.f64();
         page.height = in.f64();
         if (page.width < 1 || page.height < 1)
             broken(QStringLiteral("недопустимый размер страницы"));
+        if (version >= 2) {
+            for (double* m : {&page.marginLeft, &page.marginTop, &page.marginRight, &page.marginBottom})
+                *m = in.f64();
+            if (page.marginLeft < 0 || page.marginTop < 0 || page.marginRight < 0 || page.marginBottom < 0)
+                broken(QStringLiteral("недопустимые поля страницы"));
+        }
         const quint32 itemCount = in.count(kMinItemBytes);
         page.items.reserve(itemCount);
         for (quint32 i = 0; i < itemCount; ++i) {
             PreparedItem it;
             const quint8 kind = in.u8();
-            if (kind < 1 || kind > 3)
+            if (kind < 1 || kind > (version >= 2 ? 4 : 3))
                 broken(QStringLiteral("неизвестный вид элемента"));
             it.kind = PreparedItem::Kind(kind);
             const double x = in.f64(), y = in.f64(), w = in.f64(), hh = in.f64();
@@ -269,7 +361,13 @@ PreparedReport PreparedReport::load(const QByteArray& bytes)
             it.baseline = in.f64();
             it.lineWidth = in.f64();
             it.color = in.u32();
-            it.font = in.u32();
+            if (it.kind == PreparedItem::Kind::Image) {
+                it.image = in.u32();
+                if (it.image >= pictureCount)
+                    broken(QStringLiteral("ссылка на отсутствующий рисунок"));
+            } else {
+                it.font = in.u32();
+            }
             if (it.kind == PreparedItem::Kind::Text && it.font >= fontCount)
                 broken(QStringLiteral("ссылка на отсутствующий шрифт"));
             it.text = in.str();

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -23,20 +24,24 @@ struct PreparedFont {
 //        `baseline` mm below the box's top; drawn in fonts[font] and `color`.
 //  Rect: `rect` filled with `color`.
 //  Line: from rect.topLeft() to rect.bottomRight(), `lineWidth` mm wide, in `color`.
+//  Image: pictures[image] drawn into `rect`.
 struct PreparedItem {
-    enum class Kind : quint8 { Text = 1, Rect = 2, Line = 3 };
+    enum class Kind : quint8 { Text = 1, Rect = 2, Line = 3, Image = 4 };
     Kind kind = Kind::Text;
     QRectF rect;
     double baseline = 0;
     double lineWidth = 0;
     QRgb color = 0xff000000;
     quint32 font = 0;
+    quint32 image = 0;
     QString text;
     bool operator==(const PreparedItem&) const = default;
 };
 
 struct PreparedPage {
     double width = 210, height = 297; // mm
+    // The template page's margins, for exports that lay a page out as a document.
+    double marginLeft = 0, marginTop = 0, marginRight = 0, marginBottom = 0;
     QList<PreparedItem> items;
     bool landscape() const { return width > height; }
     bool operator==(const PreparedPage&) const = default;
@@ -46,25 +51,53 @@ struct PreparedPage {
 // exporters write. Serialised to a versioned, compressed byte stream for a blob or a
 // file; loading checks every count, length and index and refuses anything else with
 // ReportError.
+//
+// Pictures are kept once each, as the PNG or JPEG bytes they came in, and decoded when
+// drawn. A picture that does not decode, or whose encoded or decoded size is beyond the
+// limits below, is not drawn; its place on the page stays empty and nothing else is lost.
 class PreparedReport {
 public:
     QList<PreparedPage> pages;
     QList<PreparedFont> fonts;
+    QList<QByteArray> pictures;
 
     int pageCount() const { return int(pages.size()); }
-    void clear() { pages.clear(); fonts.clear(); m_fontIndex.clear(); }
+    void clear()
+    {
+        pages.clear();
+        fonts.clear();
+        pictures.clear();
+        m_fontIndex.clear();
+        m_pictureIndex.clear();
+        m_decoded.clear();
+    }
     quint32 fontIndex(const PreparedFont& f);
+    // The index of a picture's bytes, added when they are new.
+    quint32 pictureIndex(const QByteArray& encoded);
+    // The decoded picture; null when it is damaged, too large or out of range.
+    QImage picture(quint32 index) const;
+    // Decodes PNG or JPEG bytes within the limits; null otherwise.
+    static QImage decodePicture(const QByteArray& encoded);
+    static bool pictureSizeAllowed(const QSize& pixels);
     // Plain text of a page: its text items in reading order, one line per baseline.
     QString pageText(int page) const;
 
     QByteArray save() const;
     static PreparedReport load(const QByteArray& bytes);
-    bool operator==(const PreparedReport& o) const { return pages == o.pages && fonts == o.fonts; }
+    bool operator==(const PreparedReport& o) const
+    {
+        return pages == o.pages && fonts == o.fonts && pictures == o.pictures;
+    }
 
     static constexpr qsizetype kMaxBytes = 512ll * 1024 * 1024;
+    static constexpr qsizetype kMaxPictureBytes = 32ll * 1024 * 1024;     // encoded
+    static constexpr qsizetype kMaxPicturePixels = 40ll * 1000 * 1000;   // decoded
+    static constexpr int kMaxPictureSide = 20000;
 
 private:
     QHash<QString, quint32> m_fontIndex;
+    QHash<QByteArray, quint32> m_pictureIndex; // by digest
+    mutable QHash<quint32, QImage> m_decoded;
 };
 
 } // namespace qw

@@ -88,13 +88,15 @@ PageStructure parseStructure(const ReportPage& p)
     return s;
 }
 
-// Largest s' <= s at which no atomic item of `items` is cut.
-double splitPoint(const LayoutItems& items, double s)
+// Largest s' <= s at which no atomic item of `items` is cut; keepers count as atomic
+// unless nothing would be left above the cut then (a table row taller than a sheet).
+double splitPoint(const LayoutItems& items, double s, bool honourKeepers = true)
 {
+    const double requested = s;
     for (bool changed = true; changed;) {
         changed = false;
         for (const LayoutItem& it : items) {
-            if (it.cuttable)
+            if (it.cuttable || (it.keeper && !honourKeepers))
                 continue;
             if (it.top() < s - kEps && it.bottom() > s + kEps) {
                 s = it.top();
@@ -102,6 +104,8 @@ double splitPoint(const LayoutItems& items, double s)
             }
         }
     }
+    if (s <= kEps && honourKeepers)
+        return splitPoint(items, requested, false);
     return s;
 }
 
@@ -413,6 +417,10 @@ private:
         PreparedPage page;
         page.width = m_page.width;
         page.height = m_page.height;
+        page.marginLeft = m_page.marginLeft;
+        page.marginTop = m_page.marginTop;
+        page.marginRight = m_page.marginRight;
+        page.marginBottom = m_page.marginBottom;
         m_run.out().pages.append(page);
         m_index = int(m_run.out().pages.size()) - 1;
         m_run.pageStarted(m_index + 1);
@@ -449,6 +457,8 @@ private:
         PreparedPage& page = m_run.out().pages[m_index];
         for (const LaidObject& o : b.objects) {
             for (const LayoutItem& it : o.items) {
+                if (it.keeper)
+                    continue;
                 PreparedItem p = it.item;
                 p.rect.translate(m_page.marginLeft, y + o.top);
                 page.items.append(std::move(p));
@@ -508,6 +518,22 @@ private:
 };
 
 // ---------------------------------------------------------------- hook context
+
+void ObjectState::setRichContent(const QByteArray& rtfOrHtml)
+{
+    m_richSet = true;
+    m_richBytes = rtfOrHtml;
+    m_richDocument.reset();
+}
+
+void ObjectState::setRichContent(const QTextDocument& document)
+{
+    auto copy = std::make_shared<ReportRichDocument>();
+    copyRichContent(document, copy.get());
+    m_richSet = true;
+    m_richBytes.clear();
+    m_richDocument = std::move(copy);
+}
 
 QString ReportHookContext::bandName() const { return m_run->bandName(); }
 ObjectState* ReportHookContext::object() const { return m_object; }
@@ -871,17 +897,27 @@ LaidObject ReportRun::layoutObject(const ReportObject& o, ObjectState* st, const
     if (o.kind == ObjectKind::Text) {
         lo.items = layoutPlainText(st->text, st->font, innerWidth, st->hAlign, o.wordWrap, m_out, &textHeight);
     } else {
-        QByteArray data;
-        const QString src = o.text.trimmed();
-        if (src.startsWith(QLatin1Char('[')) && src.endsWith(QLatin1Char(']')) && src.count(QLatin1Char('[')) == 1)
-            data = richBytes(evalExpr(src.mid(1, src.size() - 2)));
-        else
-            data = richBytes(o.text);
-        QTextDocument doc;
+        ReportRichDocument doc;
         doc.setDefaultFont(reportFont(st->font));
-        loadRichContent(data, &doc);
+        bool empty = false;
+        if (st->m_richDocument) {
+            copyRichContent(*st->m_richDocument, &doc);
+            empty = doc.isEmpty();
+        } else {
+            QByteArray data;
+            const QString src = o.text.trimmed();
+            if (st->m_richSet)
+                data = st->m_richBytes;
+            else if (src.startsWith(QLatin1Char('[')) && src.endsWith(QLatin1Char(']')) &&
+                     src.count(QLatin1Char('[')) == 1)
+                data = richBytes(evalExpr(src.mid(1, src.size() - 2)));
+            else
+                data = richBytes(o.text);
+            loadRichContent(data, &doc);
+            empty = data.isEmpty();
+        }
         lo.items = layoutRichText(doc, innerWidth, m_out, &textHeight);
-        if (data.isEmpty())
+        if (empty)
             textHeight = 0;
     }
     const double needed = textHeight + 2 * kPad;

@@ -9,6 +9,9 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
+
+class QTextDocument;
 
 namespace qw {
 
@@ -24,6 +27,18 @@ struct ObjectState {
     HAlign hAlign = HAlign::Left;
     QColor fill;
     bool visible = true;
+
+    // Sets the content of a rich object, in place of what its expression or fixed text
+    // gives: RTF, HTML or plain text, or a copy of a document (pictures included).
+    void setRichContent(const QByteArray& rtfOrHtml);
+    void setRichContent(const QTextDocument& document);
+    bool hasRichContent() const { return m_richSet; }
+
+private:
+    friend class ReportRun;
+    bool m_richSet = false;
+    QByteArray m_richBytes;
+    std::shared_ptr<const QTextDocument> m_richDocument;
 };
 
 // Given to the hooks while a band is printed.

@@ -69,8 +69,9 @@ public:
     QString title;
 };
 
-// A flowing word-processor document: the texts of each page in reading order, a page
-// break between pages, written through the rich-text layer.
+// A word-processor document laid out like the pages: one section per page with its
+// size, orientation and margins, every text, fill, line and picture placed where the
+// page has it (texts keep their fonts), one page break per page.
 class RtfExporter : public ReportExporter {
 public:
     QString caption() const override;

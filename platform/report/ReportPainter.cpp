@@ -34,6 +34,13 @@ void paintPreparedPage(QPainter& p, const PreparedReport& r, int page, double px
             p.drawLine(map(it.rect.topLeft()), map(it.rect.bottomRight()));
             break;
         }
+        case PreparedItem::Kind::Image: {
+            // A damaged picture leaves its place empty.
+            const QImage img = r.picture(it.image);
+            if (!img.isNull())
+                p.drawImage(QRectF(map(it.rect.topLeft()), map(it.rect.bottomRight())), img);
+            break;
+        }
         case PreparedItem::Kind::Text: {
             if (it.font >= quint32(r.fonts.size()))
                 break;

@@ -3,12 +3,18 @@
 #include "platform/report/ReportFonts.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QFontMetricsF>
+#include <QPixmap>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
 #include <QTextLayout>
 #include <QTextList>
+#include <QTextObjectInterface>
+#include <QTextTable>
 
 #ifdef QW_HAVE_RICHTEXT
 #include "platform/richtext/Rtf.h"
@@ -48,7 +54,222 @@ bool isBreak(QChar c)
     return c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == QLatin1Char('\n');
 }
 
+// Properties the layout gives each picture before the document is laid out: its size in
+// layout pixels and its place in the list of pictures to draw (-1: left out).
+constexpr int kPictureWidth = QTextFormat::UserProperty + 0x5101;
+constexpr int kPictureHeight = QTextFormat::UserProperty + 0x5102;
+constexpr int kPictureIndex = QTextFormat::UserProperty + 0x5103;
+// Sizes in rich text are CSS pixels.
+constexpr double kLayoutPxPerCssPx = kLayoutDpi / 96.0;
+
+// Sizes pictures from the properties above, so that one which cannot be read keeps its
+// place; drawing is done from the prepared pages, never here.
+class PictureHandler : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+
+public:
+    using QObject::QObject;
+    QSizeF intrinsicSize(QTextDocument*, int, const QTextFormat& f) override
+    {
+        return QSizeF(f.doubleProperty(kPictureWidth), f.doubleProperty(kPictureHeight));
+    }
+    void drawObject(QPainter*, const QRectF&, QTextDocument*, int, const QTextFormat&) override {}
+};
+
+// The picture a name stands for, as PNG or JPEG bytes, with its size in pixels; empty
+// when there is none or it is damaged or too large.
+QByteArray pictureBytes(const QTextDocument& doc, const QString& name, QSize* pixels)
+{
+    const QVariant res = doc.resource(QTextDocument::ImageResource, QUrl(name));
+    if (res.typeId() == QMetaType::QByteArray) {
+        const QByteArray bytes = res.toByteArray();
+        const QImage img = PreparedReport::decodePicture(bytes);
+        if (img.isNull())
+            return {};
+        *pixels = img.size();
+        return bytes;
+    }
+    QImage img;
+    if (res.typeId() == QMetaType::QImage)
+        img = res.value<QImage>();
+    else if (res.typeId() == QMetaType::QPixmap)
+        img = res.value<QPixmap>().toImage();
+    if (img.isNull() || !PreparedReport::pictureSizeAllowed(img.size()))
+        return {};
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!img.save(&buffer, "PNG"))
+        return {};
+    *pixels = img.size();
+    return png;
+}
+
+// Gives every picture its size (scaled down to `widthPx`, or to its table column) and
+// its bytes a place in `pictures`.
+void preparePictures(QTextDocument& rich, double widthPx, std::vector<QByteArray>& pictures)
+{
+    struct Found {
+        int position, length;
+        QTextImageFormat format;
+    };
+    std::vector<Found> found;
+    for (QTextBlock block = rich.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fr = it.fragment();
+            if (fr.isValid() && fr.charFormat().isImageFormat())
+                found.push_back({fr.position(), fr.length(), fr.charFormat().toImageFormat()});
+        }
+    QTextCursor cursor(&rich);
+    for (Found& f : found) {
+        QSize px;
+        const QByteArray bytes = pictureBytes(rich, f.format.name(), &px);
+        double w = f.format.width() > 0 ? f.format.width() : 0;
+        double h = f.format.height() > 0 ? f.format.height() : 0;
+        if (!px.isEmpty()) {
+            if (w <= 0 && h <= 0) {
+                w = px.width();
+                h = px.height();
+            } else if (w <= 0) {
+                w = px.width() * h / px.height();
+            } else if (h <= 0) {
+                h = px.height() * w / px.width();
+            }
+        }
+        w *= kLayoutPxPerCssPx;
+        h *= kLayoutPxPerCssPx;
+        double limit = widthPx;
+        cursor.setPosition(f.position);
+        if (QTextTable* table = cursor.currentTable()) {
+            const QTextTableFormat tf = table->format();
+            const QTextLength len = tf.columnWidthConstraints().value(table->cellAt(f.position).column());
+            if (len.type() == QTextLength::FixedLength)
+                limit = std::min(limit, (len.rawValue() - 2 * tf.cellPadding() - tf.border()) * kLayoutPxPerCssPx);
+        }
+        limit = std::max(1.0, limit);
+        if (w > limit) {
+            h *= limit / w;
+            w = limit;
+        }
+        f.format.setProperty(kPictureWidth, w);
+        f.format.setProperty(kPictureHeight, h);
+        f.format.setProperty(kPictureIndex, bytes.isEmpty() ? -1 : int(pictures.size()));
+        if (!bytes.isEmpty())
+            pictures.push_back(bytes);
+    }
+    for (const Found& f : found) {
+        cursor.setPosition(f.position);
+        cursor.setPosition(f.position + f.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(f.format);
+    }
+}
+
+void collectTables(QTextFrame* frame, QList<QTextTable*>& tables)
+{
+    for (QTextFrame* child : frame->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(child))
+            tables.append(table);
+        collectTables(child, tables);
+    }
+}
+
+// Borders, shading and a keeper per cell of a table, from where the layout put the
+// cells' text: a cell reaches from its text's edges out by the cell padding; a row ends
+// where the next one starts.
+void layoutTable(QTextTable* table, QAbstractTextDocumentLayout* layout, LayoutItems& under, LayoutItems& over)
+{
+    const QTextTableFormat tf = table->format();
+    const int rows = table->rows(), columns = table->columns();
+    if (rows <= 0 || columns <= 0)
+        return;
+    const double pad = (tf.cellPadding() + tf.border() / 2) * kLayoutPxPerCssPx;
+    constexpr double kNone = 1e12;
+    std::vector<double> rowTop(size_t(rows + 1), kNone), colLeft(size_t(columns + 1), kNone);
+    double bottom = -kNone, right = -kNone;
+    struct Box {
+        QTextTableCell cell;
+        QRectF content;
+    };
+    std::vector<Box> boxes;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (!cell.isValid() || cell.row() != r || cell.column() != c)
+                continue;
+            const QRectF a = layout->blockBoundingRect(cell.firstCursorPosition().block());
+            const QRectF b = layout->blockBoundingRect(cell.lastCursorPosition().block());
+            const QRectF content = a.united(b);
+            boxes.push_back({cell, content});
+            rowTop[size_t(r)] = std::min(rowTop[size_t(r)], content.top() - pad);
+            colLeft[size_t(c)] = std::min(colLeft[size_t(c)], content.left() - pad);
+            if (r + cell.rowSpan() >= rows)
+                bottom = std::max(bottom, content.bottom() + pad);
+            if (c + cell.columnSpan() >= columns)
+                right = std::max(right, content.right() + pad);
+        }
+    rowTop[size_t(rows)] = bottom;
+    colLeft[size_t(columns)] = right;
+    // A row or column without a cell of its own starts where the one after it does.
+    for (int r = rows - 1; r >= 0; --r)
+        if (rowTop[size_t(r)] >= kNone)
+            rowTop[size_t(r)] = rowTop[size_t(r + 1)];
+    for (int c = columns - 1; c >= 0; --c)
+        if (colLeft[size_t(c)] >= kNone)
+            colLeft[size_t(c)] = colLeft[size_t(c + 1)];
+
+    const bool borders = tf.border() > 0 && tf.borderStyle() != QTextFrameFormat::BorderStyle_None;
+    const double lineWidth = std::max(0.1, tf.border() * 25.4 / 96.0);
+    const QBrush borderBrush = tf.borderBrush();
+    const QRgb borderColor = borderBrush.style() == Qt::NoBrush ? qRgb(0, 0, 0) : borderBrush.color().rgba();
+    auto mm = [](double px) { return px * kMmPerLayoutPx; };
+    for (const Box& box : boxes) {
+        const int r = box.cell.row(), c = box.cell.column();
+        const int r2 = std::min(rows, r + box.cell.rowSpan()), c2 = std::min(columns, c + box.cell.columnSpan());
+        const QRectF cellRect(QPointF(mm(colLeft[size_t(c)]), mm(rowTop[size_t(r)])),
+                              QPointF(mm(colLeft[size_t(c2)]), mm(rowTop[size_t(r2)])));
+        if (cellRect.width() <= 0 || cellRect.height() <= 0)
+            continue;
+        LayoutItem keep;
+        keep.keeper = true;
+        keep.item.kind = PreparedItem::Kind::Rect;
+        keep.item.rect = cellRect;
+        under.push_back(keep);
+        const QBrush bg = box.cell.format().background();
+        if (bg.style() != Qt::NoBrush && bg.color().alpha() > 0) {
+            LayoutItem fill;
+            fill.item.kind = PreparedItem::Kind::Rect;
+            fill.item.rect = cellRect;
+            fill.item.color = bg.color().rgba();
+            fill.cuttable = true;
+            under.push_back(fill);
+        }
+        if (!borders)
+            continue;
+        auto side = [&](QPointF a, QPointF b, bool vertical) {
+            LayoutItem l;
+            l.item.kind = PreparedItem::Kind::Line;
+            l.item.rect = QRectF(a, b);
+            l.item.lineWidth = lineWidth;
+            l.item.color = borderColor;
+            l.cuttable = vertical;
+            over.push_back(l);
+        };
+        side(cellRect.topLeft(), cellRect.topRight(), false);
+        side(cellRect.topLeft(), cellRect.bottomLeft(), true);
+        if (c2 >= columns)
+            side(cellRect.topRight(), cellRect.bottomRight(), true);
+        if (r2 >= rows)
+            side(cellRect.bottomLeft(), cellRect.bottomRight(), false);
+    }
+}
+
 } // namespace
+
+QVariant ReportRichDocument::loadResource(int, const QUrl&)
+{
+    return {};
+}
 
 LayoutItems layoutPlainText(const QString& input, const FontSpec& spec, double width, HAlign align, bool wordWrap,
                             PreparedReport& doc, double* height)
@@ -163,6 +384,10 @@ LayoutItems layoutRichText(QTextDocument& rich, double width, PreparedReport& do
     QTextOption opt = rich.defaultTextOption();
     opt.setUseDesignMetrics(true);
     rich.setDefaultTextOption(opt);
+    std::vector<QByteArray> pictures;
+    preparePictures(rich, std::max(1.0, width * kLayoutPxPerMm), pictures);
+    auto* handler = new PictureHandler(&rich);
+    rich.documentLayout()->registerHandler(QTextFormat::ImageObject, handler);
     rich.setTextWidth(std::max(1.0, width * kLayoutPxPerMm));
     const QSizeF size = rich.documentLayout()->documentSize();
     if (height)
@@ -206,8 +431,25 @@ LayoutItems layoutRichText(QTextDocument& rich, double width, PreparedReport& do
                 if (s >= e)
                     continue;
                 const QTextCharFormat cf = fr.charFormat();
-                if (cf.isImageFormat())
+                if (cf.isImageFormat()) {
+                    // Pictures stand on the baseline.
+                    const int index = cf.intProperty(kPictureIndex);
+                    if (!cf.hasProperty(kPictureIndex) || index < 0 || index >= int(pictures.size()))
+                        continue;
+                    const double w = cf.doubleProperty(kPictureWidth), h = cf.doubleProperty(kPictureHeight);
+                    const quint32 picture = doc.pictureIndex(pictures[size_t(index)]);
+                    for (int p = s; p < e; ++p) {
+                        LayoutItem li;
+                        li.item.kind = PreparedItem::Kind::Image;
+                        li.item.image = picture;
+                        const double x = br.left() + line.cursorToX(p);
+                        const double y = br.top() + line.y() + line.ascent() - h;
+                        li.item.rect = QRectF(x * kMmPerLayoutPx, y * kMmPerLayoutPx, w * kMmPerLayoutPx,
+                                              h * kMmPerLayoutPx);
+                        out.push_back(li);
+                    }
                     continue;
+                }
                 const QFont f = cf.font();
                 const quint32 fi = doc.fontIndex(preparedFont(f, {}));
                 const QBrush fg = cf.foreground();
@@ -241,7 +483,26 @@ LayoutItems layoutRichText(QTextDocument& rich, double width, PreparedReport& do
             }
         }
     }
+    QList<QTextTable*> tables;
+    collectTables(rich.rootFrame(), tables);
+    if (!tables.isEmpty()) {
+        LayoutItems under, over;
+        for (QTextTable* table : tables)
+            layoutTable(table, rich.documentLayout(), under, over);
+        out.insert(out.begin(), under.begin(), under.end());
+        out.insert(out.end(), over.begin(), over.end());
+    }
     return out;
+}
+
+void copyRichContent(const QTextDocument& source, QTextDocument* doc)
+{
+    doc->clear();
+    QTextCursor cursor(doc);
+    cursor.insertFragment(QTextDocumentFragment(&source));
+#ifdef QW_HAVE_RICHTEXT
+    copyImageResources(source, doc);
+#endif
 }
 
 void loadRichContent(const QByteArray& data, QTextDocument* doc)
@@ -267,3 +528,5 @@ void loadRichContent(const QByteArray& data, QTextDocument* doc)
 }
 
 } // namespace qw
+
+#include "TextLayouter.moc"

@@ -3,9 +3,19 @@
 #include "platform/report/LayoutItem.h"
 #include "platform/report/ReportTemplate.h"
 
-class QTextDocument;
+#include <QTextDocument>
 
 namespace qw {
+
+// The document a rich object is laid out in. Its pictures come only from the resources
+// the content brought along: a name in outside RTF or HTML never reads a file.
+class ReportRichDocument : public QTextDocument {
+public:
+    using QTextDocument::QTextDocument;
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override;
+};
 
 // Breaks text into lines at the fixed layout resolution and returns one text item per
 // line (one per word on justified lines), placed in a box `width` mm wide from y = 0.
@@ -13,10 +23,16 @@ namespace qw {
 LayoutItems layoutPlainText(const QString& text, const FontSpec& font, double width, HAlign align, bool wordWrap,
                             PreparedReport& doc, double* height);
 
-// Lays out a rich-text document `width` mm wide and returns its runs as text items.
+// Lays out a rich-text document `width` mm wide and returns its runs as text items, its
+// pictures as image items (at their size, scaled down to the width or to their table
+// column) and its tables' borders and cell shading. Each table cell is kept whole by a
+// keeper, so a page break falls between rows. A picture that cannot be read, or is
+// beyond the limits of prepared pages, is left out with its place kept.
 LayoutItems layoutRichText(QTextDocument& rich, double width, PreparedReport& doc, double* height);
 
 // Fills `doc` from RTF, HTML or plain text.
 void loadRichContent(const QByteArray& data, QTextDocument* doc);
+// Fills `doc` with a copy of `source`, pictures included.
+void copyRichContent(const QTextDocument& source, QTextDocument* doc);
 
 } // namespace qw

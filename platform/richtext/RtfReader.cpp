@@ -137,6 +137,7 @@ struct Cell {
 
 struct Row {
     std::vector<Cell> cells;
+    std::vector<int> shades; // colour-table index per cell, 0 none
 };
 
 struct PendingTable {
@@ -159,7 +160,7 @@ enum class Kw : unsigned char {
     Pard, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, S, OutlineLevel, Ls, Ilvl, Intbl, Itap, PageBB,
     Par, Sect, Line, Tab, Page, Cell, Row, NestCell, NestRow,
     // tables
-    Trowd, Cellx, Trgaph, BorderWord,
+    Trowd, Cellx, Trgaph, BorderWord, ClCbPat,
     // lists
     ListId, LevelNfc, PnLvlBlt, PnLvlBody, PnLvlCont, PnLvl, PnDec, PnLcLtr, PnUcLtr, PnLcRm, PnUcRm,
     // pictures
@@ -194,7 +195,7 @@ const std::unordered_map<std::string_view, Kw>& keywords()
             {"itap", Kw::Itap}, {"pagebb", Kw::PageBB},
             {"par", Kw::Par}, {"sect", Kw::Sect}, {"line", Kw::Line}, {"tab", Kw::Tab}, {"page", Kw::Page},
             {"cell", Kw::Cell}, {"row", Kw::Row}, {"nestcell", Kw::NestCell}, {"nestrow", Kw::NestRow},
-            {"trowd", Kw::Trowd}, {"cellx", Kw::Cellx}, {"trgaph", Kw::Trgaph},
+            {"trowd", Kw::Trowd}, {"cellx", Kw::Cellx}, {"trgaph", Kw::Trgaph}, {"clcbpat", Kw::ClCbPat},
             {"listid", Kw::ListId}, {"levelnfc", Kw::LevelNfc}, {"levelnfcn", Kw::LevelNfc},
             {"pnlvlblt", Kw::PnLvlBlt}, {"pnlvlbody", Kw::PnLvlBody}, {"pnlvlcont", Kw::PnLvlCont},
             {"pnlvl", Kw::PnLvl}, {"pndec", Kw::PnDec}, {"pnlcltr", Kw::PnLcLtr}, {"pnucltr", Kw::PnUcLtr},
@@ -362,6 +363,8 @@ private:
 
     // tables
     std::vector<int> rowCellx;
+    std::vector<int> rowShades; // per cell edge, from the shading word before it
+    int cellShade = 0;
     bool rowBorders = false;
     int rowGap = 108;
     std::unique_ptr<PendingTable> table;
@@ -1044,13 +1047,21 @@ void RtfReaderPrivate::handleWord(std::string_view word, bool hasParam, int para
         break;
     case Kw::Trowd:
         rowCellx.clear();
+        rowShades.clear();
+        cellShade = 0;
         rowBorders = false;
         rowGap = 108;
         break;
     case Kw::Cellx:
         // Cell edges beyond any page (22 inches) are outside input gone wrong.
-        if (rowCellx.size() < size_t(RtfReader::MaxColumns))
+        if (rowCellx.size() < size_t(RtfReader::MaxColumns)) {
             rowCellx.push_back(std::clamp(param, 0, 31680));
+            rowShades.push_back(cellShade);
+        }
+        cellShade = 0;
+        break;
+    case Kw::ClCbPat:
+        cellShade = std::max(0, param);
         break;
     case Kw::Trgaph:
         rowGap = std::clamp(param, 0, 1440);
@@ -1538,12 +1549,14 @@ void RtfReaderPrivate::ensureCell()
             tf.setColumnWidthConstraints(widths);
         table->rows.emplace_back();
         table->rows.back().cells.emplace_back();
+        table->rows.back().shades = rowShades;
         cellDone = rowDone = false;
         return;
     }
     if (rowDone) {
         table->rows.emplace_back();
         table->rows.back().cells.emplace_back();
+        table->rows.back().shades = rowShades;
         rowDone = cellDone = false;
     } else if (cellDone) {
         std::vector<Cell>& cells = table->rows.back().cells;
@@ -1575,7 +1588,15 @@ void RtfReaderPrivate::closeTable()
     QTextTable* qtable = cursor.insertTable(rows, columns, t->format);
     for (int r = 0; r < rows; ++r) {
         std::vector<Cell>& cells = t->rows[size_t(r)].cells;
+        const std::vector<int>& shades = t->rows[size_t(r)].shades;
         for (int c = 0; c < int(cells.size()); ++c) {
+            const int shade = c < int(shades.size()) ? shades[size_t(c)] : 0;
+            if (shade > 0 && size_t(shade) < colors.size() && colors[size_t(shade)].isValid()) {
+                QTextTableCell cell = qtable->cellAt(r, c);
+                QTextTableCellFormat cf = cell.format().toTableCellFormat();
+                cf.setBackground(colors[size_t(shade)]);
+                cell.setFormat(cf);
+            }
             cursor = qtable->cellAt(r, c).firstCursorPosition();
             bool first = true;
             for (Para& para : cells[size_t(c)].paras) {

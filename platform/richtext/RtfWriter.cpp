@@ -250,6 +250,9 @@ void RtfWriter::writeTable(QByteArray& out, QTextTable* table)
                 def += "\\clvmgf";
             if (borders)
                 def += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10";
+            const QBrush shade = cell.format().background();
+            if (shade.style() != Qt::NoBrush && shade.color().alpha() > 0)
+                def += "\\clcbpat" + QByteArray::number(colorIndex(shade.color()));
             def += "\\cellx" + QByteArray::number(right);
             cells.append(cell.row() == r ? cell : QTextTableCell());
         }
@@ -441,12 +444,18 @@ void RtfWriter::writePicture(QByteArray& out, const QTextImageFormat& format)
 
     out += "{\\pict\\pngblip\\picw" + QByteArray::number(image.width()) + "\\pich" + QByteArray::number(image.height())
         + "\\picwgoal" + QByteArray::number(twips(width)) + "\\pichgoal" + QByteArray::number(twips(height)) + "\r\n";
+    appendHex(out, png);
+    out += "}";
+}
+
+void RtfWriter::appendHex(QByteArray& out, const QByteArray& bytes)
+{
     static const char digits[] = "0123456789abcdef";
     const qsizetype start = out.size();
-    out.resize(start + png.size() * 2 + png.size() / 64 * 2);
+    out.resize(start + bytes.size() * 2 + bytes.size() / 64 * 2);
     char* dst = out.data() + start;
-    for (qsizetype i = 0; i < png.size(); ++i) {
-        const auto b = static_cast<unsigned char>(png.at(i));
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes.at(i));
         *dst++ = digits[b >> 4];
         *dst++ = digits[b & 15];
         if (i % 64 == 63) {
@@ -455,7 +464,6 @@ void RtfWriter::writePicture(QByteArray& out, const QTextImageFormat& format)
         }
     }
     out.resize(dst - out.data());
-    out += "}";
 }
 
 // Text in code page 1251 where it can be, \uN with a question mark for

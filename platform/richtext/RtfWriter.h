@@ -24,6 +24,8 @@ public:
     QByteArray write();
 
     static void appendText(QByteArray& out, QStringView text);
+    // The bytes of a picture as the hexadecimal digits of \pict, 64 bytes a line.
+    static void appendHex(QByteArray& out, const QByteArray& bytes);
 
 private:
     struct Item {

@@ -3,7 +3,12 @@
 #include "platform/report/DataSource.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportError.h"
+#include "platform/report/ReportExporter.h"
+#include "platform/report/ReportPainter.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
 #include <QtEndian>
 #include <QtTest>
 
@@ -27,13 +32,26 @@ PreparedReport sample()
     PreparedPage landscape;
     landscape.width = 297;
     landscape.height = 210;
+    landscape.marginLeft = 15;
+    QImage img(8, 4, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    PreparedItem pic;
+    pic.kind = PreparedItem::Kind::Image;
+    pic.rect = QRectF(20, 20, 40, 20);
+    pic.image = r.pictureIndex(png);
+    landscape.items.append(pic);
+    landscape.items.append(r.pages[0].items.value(0));
     r.pages.append(landscape);
     return r;
 }
 
 // A stream with a valid header and checksum around any payload: what a crafted file
 // looks like, to reach the checks behind the checksum.
-QByteArray wrap(const QByteArray& payload)
+QByteArray wrap(const QByteArray& payload, quint16 version = 1)
 {
     uLongf size = compressBound(uLong(payload.size()));
     QByteArray packed(qsizetype(size), Qt::Uninitialized);
@@ -42,7 +60,7 @@ QByteArray wrap(const QByteArray& payload)
     packed.resize(qsizetype(size));
     QByteArray h(20, '\0');
     memcpy(h.data(), "QWPR", 4);
-    qToLittleEndian(quint16(1), h.data() + 4);
+    qToLittleEndian(version, h.data() + 4);
     qToLittleEndian(quint64(payload.size()), h.data() + 8);
     qToLittleEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(payload.constData()), uInt(payload.size()))), h.data() + 16);
     return h + packed;
@@ -75,6 +93,7 @@ private slots:
     void refused();
     void everyTruncationRefused();
     void everyFlippedByteRefused();
+    void damagedPictureLeavesTheRestOfItsPage();
 };
 
 void TestPreparedReport::savedPagesLoadBackIdentical()
@@ -97,7 +116,7 @@ void TestPreparedReport::refused_data()
     QByteArray newer = PreparedReport().save();
     qToLittleEndian(quint16(9), newer.data() + 4);
     QTest::newRow("not prepared pages") << QByteArray("%PDF-1.4 whatever") << QStringLiteral("Данные не являются подготовленным отчетом.");
-    QTest::newRow("newer version") << newer << QStringLiteral("Подготовленный отчет записан в формате версии 9, программа читает версии до 1.");
+    QTest::newRow("newer version") << newer << QStringLiteral("Подготовленный отчет записан в формате версии 9, программа читает версии до 2.");
     QByteArray huge = PreparedReport().save();
     qToLittleEndian(quint64(1) << 40, huge.data() + 8);
     QTest::newRow("size beyond the limit") << huge << QStringLiteral("Подготовленный отчет поврежден: слишком большой объем.");
@@ -118,6 +137,16 @@ void TestPreparedReport::refused_data()
                                   << QStringLiteral("Подготовленный отчет поврежден: недопустимое число.");
     QTest::newRow("zero-sized page") << wrap(u32(0) + u32(1) + f64(0) + f64(297) + u32(0))
                                      << QStringLiteral("Подготовленный отчет поврежден: недопустимый размер страницы.");
+    const QByteArray v2page = f64(297) + f64(210) + f64(10) + f64(10) + f64(10) + f64(10);
+    QByteArray picture = QByteArray(1, char(4)) + f64(0) + f64(0) + f64(1) + f64(1) + f64(0) + f64(0) + u32(0) + u32(0) + u32(0);
+    QTest::newRow("picture index out of range") << wrap(u32(0) + u32(0) + u32(1) + v2page + u32(1) + picture, 2)
+                                                << QStringLiteral("Подготовленный отчет поврежден: ссылка на отсутствующий рисунок.");
+    QTest::newRow("picture past the data") << wrap(u32(0) + u32(1) + u32(1000) + "abcd", 2)
+                                           << QStringLiteral("Подготовленный отчет поврежден: данные обрываются.");
+    QTest::newRow("picture in a version 1 stream") << wrap(u32(0) + u32(1) + f64(210) + f64(297) + u32(1) + picture)
+                                                   << QStringLiteral("Подготовленный отчет поврежден: неизвестный вид элемента.");
+    QTest::newRow("negative margin") << wrap(u32(0) + u32(0) + u32(1) + f64(297) + f64(210) + f64(-1) + f64(0) + f64(0) + f64(0) + u32(0), 2)
+                                     << QStringLiteral("Подготовленный отчет поврежден: недопустимые поля страницы.");
     QTest::newRow("trailing bytes") << wrap(u32(0) + u32(0) + "x") << QStringLiteral("Подготовленный отчет поврежден: лишние данные в конце.");
 }
 
@@ -158,6 +187,27 @@ void TestPreparedReport::everyFlippedByteRefused()
             continue;
         QVERIFY_THROWS_EXCEPTION(ReportError, PreparedReport::load(bad));
     }
+}
+
+void TestPreparedReport::damagedPictureLeavesTheRestOfItsPage()
+{
+    PreparedReport r = sample();
+    QCOMPARE(r.pictures.size(), 1);
+    QVERIFY(!r.picture(0).isNull());
+    // A stream whose picture bytes are not a picture (checksum and all else sound).
+    r.pictures[0] = QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(100, 'z');
+    const PreparedReport back = PreparedReport::load(r.save());
+    QVERIFY(back.picture(0).isNull());
+    const PreparedPage& last = back.pages.last();
+    QCOMPARE(last.items.size(), 2);
+    QCOMPARE(last.items[1].text, r.pages.last().items[1].text);
+    QImage sheet(300, 220, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter p(&sheet);
+    paintPreparedPage(p, back, back.pageCount() - 1, 1.0);
+    p.end();
+    QCOMPARE(sheet.pixel(40, 30), qRgb(255, 255, 255)); // where the picture would be
+    QVERIFY(!HtmlExporter::html(back).contains("<img "));
 }
 
 int runTestPreparedReport(int argc, char** argv)

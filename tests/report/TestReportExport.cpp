@@ -85,7 +85,7 @@ private slots:
     void printingKeepsRangeCopiesAndOrientation();
     void jpegOneImagePerPage();
     void htmlOneFileWithEscapedTexts();
-    void rtfOpensInLibreOfficeWithItsText();
+    void rtfOpensInLibreOfficeWithItsTextOnItsPages();
     void exportToAnUnwritablePlaceFails();
 };
 
@@ -194,7 +194,7 @@ void TestReportExport::htmlOneFileWithEscapedTexts()
     QVERIFY(text.indexOf(QStringLiteral("Работа 1.1")) < text.indexOf(QStringLiteral("Работа 2.1")));
 }
 
-void TestReportExport::rtfOpensInLibreOfficeWithItsText()
+void TestReportExport::rtfOpensInLibreOfficeWithItsTextOnItsPages()
 {
     if (!RtfExporter::available())
         QSKIP("the rich-text layer is not built");
@@ -208,17 +208,22 @@ void TestReportExport::rtfOpensInLibreOfficeWithItsText()
     QTemporaryDir profile, out;
     int code = -1;
     rt::run(office, {QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--headless"),
-                     QStringLiteral("--convert-to"), QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"),
-                     out.path(), file},
+                     QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), out.path(), file},
             &code);
-    QFile txt(out.filePath(QStringLiteral("export-themes.txt")));
-    QVERIFY2(txt.open(QIODevice::ReadOnly), "LibreOffice did not convert the RTF");
-    const QString text = normalized(QString::fromUtf8(txt.readAll()).remove(QChar(0xFEFF)));
-    qsizetype pos = 0;
-    for (const QString& line : rt::allLines(r)) {
-        const qsizetype at = text.indexOf(normalized(line), pos);
-        QVERIFY2(at >= 0, qPrintable(QStringLiteral("\"%1\" missing or out of order").arg(line)));
-        pos = at + 1;
+    const QString pdf = out.filePath(QStringLiteral("export-themes.pdf"));
+    QVERIFY2(QFileInfo::exists(pdf), "LibreOffice did not convert the RTF");
+    QVERIFY(rt::pdfInfo(pdf).contains(QStringLiteral("Pages:           %1").arg(r.pageCount())));
+    for (int p = 0; p < r.pageCount(); ++p) {
+        const QString text = normalized(rt::run(QStringLiteral("pdftotext"),
+                                                {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(p + 1),
+                                                 QStringLiteral("-l"), QString::number(p + 1), QStringLiteral("-enc"),
+                                                 QStringLiteral("UTF-8"), pdf, QStringLiteral("-")}));
+        qsizetype pos = 0;
+        for (const QString& line : rt::pageLines(r, p)) {
+            const qsizetype at = text.indexOf(normalized(line), pos);
+            QVERIFY2(at >= 0, qPrintable(QStringLiteral("page %1: \"%2\" missing or out of order").arg(p + 1).arg(line)));
+            pos = at + 1;
+        }
     }
 }
 

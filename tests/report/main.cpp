@@ -8,6 +8,7 @@ int runTestPreparedReport(int argc, char** argv);
 int runTestReportExport(int argc, char** argv);
 int runTestReportPreview(int argc, char** argv);
 int runTestReportDatabase(int argc, char** argv);
+int runTestReportRichContent(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -15,7 +16,7 @@ int main(int argc, char** argv)
     app.setAttribute(Qt::AA_Use96Dpi, true);
     int failed = 0;
     for (auto run : {runTestReportTemplate, runTestReportEngine, runTestPreparedReport, runTestReportExport,
-                     runTestReportPreview, runTestReportDatabase})
+                     runTestReportPreview, runTestReportDatabase, runTestReportRichContent})
         failed += run(argc, argv);
     return failed;
 }

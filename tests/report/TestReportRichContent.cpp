@@ -1,0 +1,463 @@
+#include "ReportTestUtil.h"
+
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportExporter.h"
+#include "platform/richtext/Rtf.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+#include <QtEndian>
+#include <QtTest>
+
+#include <memory>
+#include <zlib.h>
+
+using namespace qw;
+
+namespace {
+
+const QColor kShade(0xE4, 0xE4, 0xE4);
+
+QImage samplePicture()
+{
+    QImage img(160, 80, QImage::Format_RGB32);
+    img.fill(QColor(200, 30, 30));
+    for (int y = 0; y < 80; ++y)
+        for (int x = 80; x < 160; ++x)
+            img.setPixel(x, y, qRgb(30, 30, 200));
+    return img;
+}
+
+QByteArray pngBytes(const QImage& img)
+{
+    QByteArray b;
+    QBuffer buf(&b);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return b;
+}
+
+// `before`, the picture named "pic" at `size` CSS pixels, then "После рисунка".
+QTextCursor pictureBetweenTexts(QTextDocument& doc, const QString& before, QSize size)
+{
+    QTextCursor c(&doc);
+    c.insertText(before);
+    c.insertBlock();
+    QTextImageFormat pic;
+    pic.setName(QStringLiteral("pic"));
+    pic.setWidth(size.width());
+    pic.setHeight(size.height());
+    c.insertImage(pic);
+    c.insertBlock();
+    c.insertText(QStringLiteral("После рисунка"));
+    return c;
+}
+
+// A paragraph, a picture of 160 x 80 pixels and a framed table of three columns
+// whose header row is shaded; cells read A1, B1, C1, A2... Cells of the last column
+// hold two lines when asked.
+std::unique_ptr<QTextDocument> richDocument(int rows, bool twoLineCells = false)
+{
+    auto doc = std::make_unique<QTextDocument>();
+    doc->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("pic")), samplePicture());
+    QTextCursor c = pictureBetweenTexts(*doc, QStringLiteral("Перед рисунком"), QSize(160, 80));
+    QTextTableFormat tf;
+    tf.setBorder(1);
+    tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    tf.setCellPadding(4);
+    tf.setCellSpacing(0);
+    tf.setBorderCollapse(true);
+    tf.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, 150), QTextLength(QTextLength::FixedLength, 300),
+                                  QTextLength(QTextLength::FixedLength, 150)});
+    QTextTable* t = c.insertTable(rows, 3, tf);
+    for (int r = 0; r < rows; ++r)
+        for (int col = 0; col < 3; ++col) {
+            QTextTableCell cell = t->cellAt(r, col);
+            if (r == 0) {
+                QTextTableCellFormat cf = cell.format().toTableCellFormat();
+                cf.setBackground(kShade);
+                cell.setFormat(cf);
+            }
+            QTextCursor cc = cell.firstCursorPosition();
+            const QString name = QString(QChar(u'A' + col)) + QString::number(r + 1);
+            cc.insertText(name);
+            if (twoLineCells && col == 2) {
+                cc.insertBlock();
+                cc.insertText(name + QStringLiteral(" низ"));
+            }
+        }
+    return doc;
+}
+
+const PreparedItem* findText(const PreparedPage& page, const QString& text)
+{
+    for (const PreparedItem& it : page.items)
+        if (it.kind == PreparedItem::Kind::Text && it.text == text)
+            return &it;
+    return nullptr;
+}
+
+int pageOf(const PreparedReport& r, const QString& text)
+{
+    for (int p = 0; p < r.pageCount(); ++p)
+        if (findText(r.pages[p], text))
+            return p;
+    return -1;
+}
+
+QList<const PreparedItem*> items(const PreparedReport& r, PreparedItem::Kind kind)
+{
+    QList<const PreparedItem*> out;
+    for (const PreparedPage& p : r.pages)
+        for (const PreparedItem& it : p.items)
+            if (it.kind == kind)
+                out.append(&it);
+    return out;
+}
+
+// The content of Rich1 comes from the [content] variable, or from a hook that sets
+// `hookDoc` on it.
+PreparedReport prepare(const QVariant& content, const QTextDocument* hookDoc = nullptr)
+{
+    ReportContext ctx;
+    ctx.variables.insert(QStringLiteral("content"), content);
+    if (hookDoc)
+        ctx.afterData = [&](ReportHookContext& h) {
+            if (h.object()->name == QLatin1String("Rich1"))
+                h.object()->setRichContent(*hookDoc);
+        };
+    PreparedReport r;
+    ReportEngine::prepare(rt::loadFixture(QStringLiteral("richcontent.xml")), ctx, r);
+    return r;
+}
+
+// The text of `line` with the positions at which each of `words` starts; -1 when missing.
+QList<qsizetype> columnsOf(const QString& line, const QStringList& words)
+{
+    QList<qsizetype> at;
+    for (const QString& w : words)
+        at << line.indexOf(QRegularExpression(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(w)),
+                                              QRegularExpression::UseUnicodePropertiesOption));
+    return at;
+}
+
+// Whether some line of `text` holds `words` left to right.
+bool lineInColumns(const QString& text, const QStringList& words)
+{
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QList<qsizetype> at = columnsOf(line, words);
+        bool ok = true;
+        for (int i = 0; i < at.size(); ++i)
+            ok = ok && at[i] >= 0 && (i == 0 || at[i] > at[i - 1]);
+        if (ok)
+            return true;
+    }
+    return false;
+}
+
+QString layoutText(const QString& pdf)
+{
+    return rt::run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                                 pdf, QStringLiteral("-")});
+}
+
+int imageCount(const QString& pdf)
+{
+    const QStringList lines = rt::run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return std::max(0, int(lines.size()) - 2); // two header lines
+}
+
+// A PNG whose header claims a size far beyond the limits.
+QByteArray hugePngHeader()
+{
+    QByteArray ihdr("IHDR");
+    char dims[8];
+    qToBigEndian(quint32(60000), dims);
+    qToBigEndian(quint32(60000), dims + 4);
+    ihdr.append(dims, 8);
+    ihdr.append("\x08\x02\x00\x00\x00", 5);
+    QByteArray b("\x89PNG\r\n\x1a\n", 8);
+    char len[4];
+    qToBigEndian(quint32(13), len);
+    b.append(len, 4);
+    b.append(ihdr);
+    char crc[4];
+    qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(ihdr.constData()), uInt(ihdr.size()))), crc);
+    b.append(crc, 4);
+    return b + QByteArray(64, '\0');
+}
+
+} // namespace
+
+class TestReportRichContent : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pictureAndTableArePrinted_data();
+    void pictureAndTableArePrinted();
+    void pdfHoldsThePictureAndTheColumns();
+    void rtfOpensInLibreOfficeAsLaidOut();
+    void hookSetsTheContent_data();
+    void hookSetsTheContent();
+    void unreadablePictureKeepsItsPlace_data();
+    void unreadablePictureKeepsItsPlace();
+    void widePictureScaledToTheObject();
+    void tableRowsStayWholeAcrossPages();
+};
+
+void TestReportRichContent::pictureAndTableArePrinted_data()
+{
+    QTest::addColumn<bool>("throughRtf");
+    QTest::newRow("stored RTF") << true;
+    QTest::newRow("document from a hook") << false;
+}
+
+void TestReportRichContent::pictureAndTableArePrinted()
+{
+    QFETCH(bool, throughRtf);
+    const auto doc = richDocument(3);
+    const PreparedReport r = throughRtf ? prepare(writeRtf(*doc)) : prepare(QString(), doc.get());
+    QCOMPARE(r.pageCount(), 1);
+    const PreparedPage& page = r.pages[0];
+
+    const QList<const PreparedItem*> pictures = items(r, PreparedItem::Kind::Image);
+    QCOMPARE(pictures.size(), 1);
+    // 160 x 80 CSS pixels at their size.
+    QCOMPARE(qRound(pictures[0]->rect.width() * 10), qRound(160 * 25.4 / 96 * 10));
+    QCOMPARE(qRound(pictures[0]->rect.height() * 10), qRound(80 * 25.4 / 96 * 10));
+    QVERIFY(!r.picture(pictures[0]->image).isNull());
+    const PreparedItem* before = findText(page, QStringLiteral("Перед рисунком"));
+    const PreparedItem* after = findText(page, QStringLiteral("После рисунка"));
+    QVERIFY(before && after);
+    QVERIFY(pictures[0]->rect.top() >= before->rect.bottom() - 0.1);
+    QVERIFY(after->rect.top() >= pictures[0]->rect.bottom() - 0.1);
+
+    // Cells in their columns, the header row shaded, borders around.
+    for (int row = 1; row <= 3; ++row) {
+        const PreparedItem* a = findText(page, QStringLiteral("A%1").arg(row));
+        const PreparedItem* b = findText(page, QStringLiteral("B%1").arg(row));
+        const PreparedItem* c = findText(page, QStringLiteral("C%1").arg(row));
+        QVERIFY(a && b && c);
+        QCOMPARE(qRound(a->rect.top() * 10), qRound(c->rect.top() * 10));
+        // Columns 150, 300 and 150 pixels wide.
+        QVERIFY(qAbs(b->rect.left() - a->rect.left() - 150 * 25.4 / 96) < 1);
+        QVERIFY(qAbs(c->rect.left() - b->rect.left() - 300 * 25.4 / 96) < 1);
+    }
+    const PreparedItem* a1 = findText(page, QStringLiteral("A1"));
+    const PreparedItem* a2 = findText(page, QStringLiteral("A2"));
+    int shaded = 0;
+    for (const PreparedItem* f : items(r, PreparedItem::Kind::Rect))
+        if (f->color == kShade.rgba()) {
+            ++shaded;
+            QVERIFY(f->rect.contains(a1->rect.center()) || f->rect.top() < a2->rect.top());
+        }
+    QCOMPARE(shaded, 3);
+    int horizontalAboveA2 = 0;
+    for (const PreparedItem* l : items(r, PreparedItem::Kind::Line))
+        if (qAbs(l->rect.top() - l->rect.bottom()) < 0.01 && l->rect.top() > a1->rect.bottom() &&
+            l->rect.top() < a2->rect.top())
+            ++horizontalAboveA2;
+    QCOMPARE(horizontalAboveA2, 3);
+    // The object grew around it all: the text under it comes after the table.
+    const PreparedItem* under = findText(page, QStringLiteral("Текст под объектом"));
+    const PreparedItem* a3 = findText(page, QStringLiteral("A3"));
+    QVERIFY(under && under->rect.top() > a3->rect.bottom());
+
+    // Pictures travel with the prepared pages.
+    QVERIFY(PreparedReport::load(r.save()) == r);
+}
+
+void TestReportRichContent::pdfHoldsThePictureAndTheColumns()
+{
+    const auto doc = richDocument(3);
+    const PreparedReport r = prepare(writeRtf(*doc));
+    const QString pdf = rt::outputDir() + QStringLiteral("/richcontent.pdf");
+    PdfExporter().exportReport(r, pdf);
+    QCOMPARE(imageCount(pdf), 1);
+    const QString text = layoutText(pdf);
+    for (int row = 1; row <= 3; ++row)
+        QVERIFY2(lineInColumns(text, {QStringLiteral("A%1").arg(row), QStringLiteral("B%1").arg(row),
+                                      QStringLiteral("C%1").arg(row)}),
+                 qPrintable(text));
+    rt::run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"), pdf,
+                                         rt::outputDir() + QStringLiteral("/richcontent-pdf")});
+
+    // HTML and JPEG show the picture too.
+    const QString html = QString::fromUtf8(HtmlExporter::html(r));
+    QCOMPARE(html.count(QStringLiteral("<img ")), 1);
+    QVERIFY(html.contains(QStringLiteral("src=\"data:image/png;base64,")));
+    QTemporaryDir dir;
+    JpegExporter jpeg;
+    jpeg.dpi = 96;
+    jpeg.exportReport(r, dir.filePath(QStringLiteral("p.jpg")));
+    const QImage img(dir.filePath(QStringLiteral("p.jpg")));
+    const PreparedItem* pic = items(r, PreparedItem::Kind::Image).value(0);
+    QVERIFY(pic);
+    const QPoint redAt((pic->rect.left() + pic->rect.width() / 4) * 96 / 25.4, pic->rect.center().y() * 96 / 25.4);
+    const QPoint blueAt((pic->rect.right() - pic->rect.width() / 4) * 96 / 25.4, pic->rect.center().y() * 96 / 25.4);
+    QVERIFY(qRed(img.pixel(redAt)) > 150 && qBlue(img.pixel(redAt)) < 100);
+    QVERIFY(qBlue(img.pixel(blueAt)) > 150 && qRed(img.pixel(blueAt)) < 100);
+}
+
+void TestReportRichContent::rtfOpensInLibreOfficeAsLaidOut()
+{
+    if (!RtfExporter::available())
+        QSKIP("the rich-text layer is not built");
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (office.isEmpty())
+        QSKIP("LibreOffice is not installed");
+    const auto doc = richDocument(3);
+    PreparedReport r = prepare(writeRtf(*doc));
+    ReportContext ctx;
+    ctx.variables.insert(QStringLiteral("content"), QStringLiteral("Вторая страница"));
+    ReportEngine::prepare(rt::loadFixture(QStringLiteral("richcontent.xml")), ctx, r, true);
+    QCOMPARE(r.pageCount(), 2);
+    const QString file = rt::outputDir() + QStringLiteral("/richcontent.rtf");
+    RtfExporter().exportReport(r, file);
+
+    QTemporaryDir profile;
+    const QString outDir = rt::outputDir();
+    rt::run(office, {QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--headless"),
+                     QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), outDir, file});
+    const QString pdf = outDir + QStringLiteral("/richcontent.pdf");
+    QVERIFY2(QFileInfo::exists(pdf), "LibreOffice did not convert the RTF");
+    // One page per page, landscape as prepared.
+    const QString info = rt::pdfInfo(pdf, 2);
+    QVERIFY2(info.contains(QStringLiteral("Pages:           2")), qPrintable(info));
+    const QRegularExpression size(QStringLiteral("Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+)"));
+    auto it = size.globalMatch(info);
+    int pages = 0;
+    while (it.hasNext()) {
+        const auto m = it.next();
+        QVERIFY2(m.captured(1).toDouble() > m.captured(2).toDouble(), qPrintable(info));
+        QVERIFY(qAbs(m.captured(1).toDouble() - 297 / 25.4 * 72) < 2);
+        ++pages;
+    }
+    QCOMPARE(pages, 2);
+    const QString text = layoutText(pdf);
+    QVERIFY2(lineInColumns(text, {QStringLiteral("Левая"), QStringLiteral("Правая")}), qPrintable(text));
+    for (int row = 1; row <= 3; ++row)
+        QVERIFY2(lineInColumns(text, {QStringLiteral("A%1").arg(row), QStringLiteral("B%1").arg(row),
+                                      QStringLiteral("C%1").arg(row)}),
+                 qPrintable(text));
+    QVERIFY(text.indexOf(QStringLiteral("A3")) < text.indexOf(QStringLiteral("Вторая страница")));
+    QCOMPARE(imageCount(pdf), 1);
+    rt::run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"), pdf,
+                                         rt::outputDir() + QStringLiteral("/richcontent-rtf")});
+}
+
+void TestReportRichContent::hookSetsTheContent_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("rtf") << QByteArray("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Arial;}}\\f0 \\b \\'cf\\'eb\\'e0\\'ed\\b0\\par}")
+                         << QStringLiteral("План");
+    QTest::newRow("html") << QStringLiteral("<p><i>Записка</i></p>").toUtf8() << QStringLiteral("Записка");
+    QTest::newRow("plain text") << QStringLiteral("Протокол").toUtf8() << QStringLiteral("Протокол");
+    QTest::newRow("emptied") << QByteArray() << QString();
+}
+
+void TestReportRichContent::hookSetsTheContent()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, expected);
+    ReportContext ctx;
+    ctx.variables.insert(QStringLiteral("content"), QStringLiteral("Из выражения"));
+    ctx.afterData = [&](ReportHookContext& h) {
+        if (h.object()->name == QLatin1String("Rich1"))
+            h.object()->setRichContent(content);
+    };
+    PreparedReport r;
+    ReportEngine::prepare(rt::loadFixture(QStringLiteral("richcontent.xml")), ctx, r);
+    const QString text = r.pageText(0);
+    QVERIFY(!text.contains(QStringLiteral("Из выражения")));
+    if (!expected.isEmpty())
+        QVERIFY2(text.contains(expected), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("Текст под объектом")));
+}
+
+void TestReportRichContent::unreadablePictureKeepsItsPlace_data()
+{
+    QTest::addColumn<QVariant>("resource");
+    QTest::addColumn<bool>("drawn");
+    const QByteArray png = pngBytes(samplePicture());
+    QTest::newRow("sound picture") << QVariant(png) << true;
+    QTest::newRow("truncated PNG") << QVariant(png.left(png.size() / 2)) << false;
+    QTest::newRow("bytes of no picture") << QVariant(QByteArray("GIF89a not what we read")) << false;
+    QTest::newRow("JPEG start, then noise") << QVariant(QByteArray("\xff\xd8\xff\xe0") + QByteArray(200, 'x')) << false;
+    QTest::newRow("beyond the size limit") << QVariant(hugePngHeader()) << false;
+    QTest::newRow("no such picture") << QVariant() << false;
+}
+
+void TestReportRichContent::unreadablePictureKeepsItsPlace()
+{
+    QFETCH(QVariant, resource);
+    QFETCH(bool, drawn);
+    QTextDocument doc;
+    if (resource.isValid())
+        doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("pic")), resource);
+    pictureBetweenTexts(doc, QStringLiteral("До рисунка"), QSize(120, 60));
+    const PreparedReport r = prepare(QString(), &doc);
+    QCOMPARE(r.pageCount(), 1);
+    QCOMPARE(items(r, PreparedItem::Kind::Image).size(), drawn ? 1 : 0);
+    const PreparedItem* before = findText(r.pages[0], QStringLiteral("До рисунка"));
+    const PreparedItem* after = findText(r.pages[0], QStringLiteral("После рисунка"));
+    QVERIFY(before && after);
+    QVERIFY(after->rect.top() - before->rect.bottom() >= 60 * 25.4 / 96 - 0.1);
+    QVERIFY(findText(r.pages[0], QStringLiteral("Текст под объектом")));
+}
+
+void TestReportRichContent::widePictureScaledToTheObject()
+{
+    QTextDocument doc;
+    doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("wide")), samplePicture());
+    QTextCursor c(&doc);
+    QTextImageFormat f;
+    f.setName(QStringLiteral("wide"));
+    f.setWidth(2000); // far wider than the 267 mm object
+    c.insertImage(f);
+    const PreparedReport r = prepare(QString(), &doc);
+    const QList<const PreparedItem*> pictures = items(r, PreparedItem::Kind::Image);
+    QCOMPARE(pictures.size(), 1);
+    QVERIFY(pictures[0]->rect.width() <= 267 && pictures[0]->rect.width() > 260);
+    QCOMPARE(qRound(pictures[0]->rect.width() / pictures[0]->rect.height()), 2);
+    QVERIFY(pictures[0]->rect.right() <= 297 - 15 + 0.01);
+}
+
+void TestReportRichContent::tableRowsStayWholeAcrossPages()
+{
+    const auto doc = richDocument(60, true);
+    const PreparedReport r = prepare(QString(), doc.get());
+    QVERIFY(r.pageCount() >= 2);
+    for (int row = 1; row <= 60; ++row) {
+        const int page = pageOf(r, QStringLiteral("A%1").arg(row));
+        QVERIFY(page >= 0);
+        QCOMPARE(pageOf(r, QStringLiteral("C%1").arg(row)), page);
+        QCOMPARE(pageOf(r, QStringLiteral("C%1 низ").arg(row)), page);
+    }
+    // Every sheet ends with a whole row: its last line is a border, not a cut cell.
+    for (int p = 0; p + 1 < r.pageCount(); ++p) {
+        double lastText = 0, lastLine = 0;
+        for (const PreparedItem& it : r.pages[p].items) {
+            if (it.kind == PreparedItem::Kind::Text)
+                lastText = std::max(lastText, it.rect.bottom());
+            if (it.kind == PreparedItem::Kind::Line && qAbs(it.rect.top() - it.rect.bottom()) < 0.01)
+                lastLine = std::max(lastLine, it.rect.top());
+        }
+        QVERIFY(lastLine > lastText);
+    }
+}
+
+int runTestReportRichContent(int argc, char** argv)
+{
+    TestReportRichContent t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "TestReportRichContent.moc"
