@@ -7,21 +7,18 @@ void Krv3ReadRows(const QString& Sql, const std::function<void(qw::SqlCommand&)>
                   const std::function<void(qw::SqlCommand&)>& Row)
 {
     qw::SqlCommand& q = dmKrv3->IBSQL1;
-    qw::Transaction& tr = dmKrv3->trnMain;
-    tr.startIfNeeded();
     try {
-        q.close();
-        q.setSql(Sql);
-        if (Bind)
-            Bind(q);
-        for (q.execQuery(); !q.eof(); q.next())
-            Row(q);
-        q.close();
-        tr.commit();
+        dmKrv3->Read([&] {
+            q.close();
+            q.setSql(Sql);
+            if (Bind)
+                Bind(q);
+            for (q.execQuery(); !q.eof(); q.next())
+                Row(q);
+            q.close();
+        });
     } catch (...) {
         q.close();
-        if (tr.active())
-            tr.rollback();
         throw;
     }
 }

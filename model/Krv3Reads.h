@@ -7,9 +7,9 @@ namespace qw {
 class SqlCommand;
 }
 
-// One read of a tree frame on the data module's IBSQL1: start the one transaction when
-// needed, bind, run, hand every row over, close and commit. A failed read rolls the
-// transaction back before the error goes on, so nothing is left open on it.
+// One read of a tree frame on the data module's IBSQL1 through TdmKrv3::Read: bind, run,
+// hand every row over and close; the transaction ends the way Read ends it (committed, or
+// left to an enclosing write scope).
 void Krv3ReadRows(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind,
                   const std::function<void(qw::SqlCommand&)>& Row);
 

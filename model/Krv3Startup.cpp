@@ -2,6 +2,10 @@
 
 #include "model/TfrmKrv3Main.h"
 #include "model/TdmKrv3Reports.h"
+#include "model/TdmXML.h"
+#include "model/TfrmKrv3ImportSubject.h"
+#include "model/TfrmKrv3ImportThemePlans.h"
+#include "model/TfrmKrv3ImportVPTG.h"
 #include "model/TfrmAbout.h"
 #include "model/TfrmFolderProperties.h"
 #include "model/TfrmKrv3DEProperties.h"
@@ -27,6 +31,10 @@ void CreateKrv3Forms()
     frmKrv3VTGProperties = new TfrmKrv3VTGProperties(frmKrv3Main);
     frmKrv3VeaProperties = new TfrmKrv3VeaProperties(frmKrv3Main);
     dmKrv3Reports = new TdmKrv3Reports(frmKrv3Main);
+    dmXML = new TdmXML(frmKrv3Main);
+    frmKrv3ImportSubject = new TfrmKrv3ImportSubject(frmKrv3Main);
+    frmKrv3ImportVPTG = new TfrmKrv3ImportVPTG(frmKrv3Main);
+    frmKrv3ImportThemePlans = new TfrmKrv3ImportThemePlans(frmKrv3Main);
     frmAbout = new TfrmAbout(frmKrv3Main);
     frmKrv3Metaprograms = new TfrmKrv3Metaprograms(frmKrv3Main);
     frmKrv3EditorContainer = new TfrmKrv3EditorContainer(frmKrv3Main);

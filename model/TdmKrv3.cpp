@@ -36,25 +36,138 @@ TdmKrv3::~TdmKrv3()
         dmKrv3 = nullptr;
 }
 
+namespace {
+
+QString errorText(const std::exception& e)
+{
+    const auto* db = dynamic_cast<const qw::DbError*>(&e);
+    return db ? db->message() : QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+void TdmKrv3::endTransaction(bool commit)
+{
+    if (!trnMain.active())
+        return;
+    if (commit) {
+        trnMain.commit();
+        return;
+    }
+    try {
+        trnMain.rollback();
+    } catch (const std::exception&) {
+        // The connection is gone; the server discards the transaction itself.
+    }
+}
+
+bool TdmKrv3::refuseNegative()
+{
+    failUnit(QStringLiteral("Элемент не указан"));
+    return false;
+}
+
+void TdmKrv3::failUnit(const QString& ErrMsg)
+{
+    if (!InWriteScope() || m_unitFailed)
+        return;
+    m_unitFailed = true;
+    m_unitError = ErrMsg;
+}
+
+TdmKrv3::WriteScope::WriteScope(TdmKrv3& dm) : m_dm(dm), m_outermost(dm.m_scopeDepth == 0)
+{
+    if (m_outermost) {
+        m_dm.m_unitFailed = false;
+        m_dm.m_unitError.clear();
+    }
+    ++m_dm.m_scopeDepth;
+    if (m_outermost) {
+        try {
+            m_dm.trnMain.startIfNeeded();
+        } catch (const std::exception& e) {
+            m_dm.failUnit(errorText(e));
+        }
+    }
+}
+
+TdmKrv3::WriteScope::~WriteScope()
+{
+    if (!m_done)
+        m_dm.failUnit(QStringLiteral("Изменения не сохранены"));
+    --m_dm.m_scopeDepth;
+    if (m_outermost && !m_done) {
+        m_dm.sqlCommon.close();
+        m_dm.IBSQL1.close();
+        m_dm.endTransaction(false);
+    }
+}
+
+bool TdmKrv3::WriteScope::commit(QString& ErrMsg)
+{
+    if (m_done)
+        return !m_dm.m_unitFailed;
+    m_done = true;
+    if (!m_outermost) {
+        if (m_dm.m_unitFailed)
+            ErrMsg = m_dm.m_unitError;
+        return !m_dm.m_unitFailed;
+    }
+    m_dm.sqlCommon.close();
+    m_dm.IBSQL1.close();
+    if (!m_dm.m_unitFailed) {
+        try {
+            m_dm.endTransaction(true);
+            return true;
+        } catch (const std::exception& e) {
+            m_dm.failUnit(errorText(e));
+        }
+    }
+    m_dm.endTransaction(false);
+    ErrMsg = m_dm.m_unitError;
+    return false;
+}
+
+void TdmKrv3::readKeeping(const std::function<void()>& body)
+{
+    try {
+        trnMain.startIfNeeded();
+        body();
+        if (!InWriteScope())
+            endTransaction(true);
+    } catch (const std::exception& e) {
+        failUnit(errorText(e));
+        throw;
+    }
+}
+
+void TdmKrv3::Read(const std::function<void()>& body)
+{
+    try {
+        readKeeping(body);
+    } catch (...) {
+        if (!InWriteScope())
+            endTransaction(false);
+        throw;
+    }
+}
+
 bool TdmKrv3::guarded(QString& ErrMsg, const std::function<void()>& body)
 {
     try {
         trnMain.startIfNeeded();
         body();
         sqlCommon.close();
-        trnMain.commit();
+        if (!InWriteScope())
+            endTransaction(true);
         return true;
     } catch (const std::exception& e) {
         sqlCommon.close();
-        if (trnMain.active()) {
-            try {
-                trnMain.rollback();
-            } catch (const std::exception&) {
-                // The connection is gone; the server discards the transaction itself.
-            }
-        }
-        const auto* db = dynamic_cast<const qw::DbError*>(&e);
-        ErrMsg = db ? db->message() : QString::fromUtf8(e.what());
+        ErrMsg = errorText(e);
+        if (InWriteScope())
+            failUnit(ErrMsg);
+        else
+            endTransaction(false);
         return false;
     }
 }
@@ -76,15 +189,16 @@ bool TdmKrv3::execProc(const QString& sql, const std::function<void(qw::SqlComma
 
 int TdmKrv3::generate(const QString& sql)
 {
-    trnMain.startIfNeeded();
-    sqlCommon.close();
-    sqlCommon.setSql(sql);
-    sqlCommon.execQuery();
-    if (sqlCommon.eof())
-        throw qw::DbError(QStringLiteral("Генератор не вернул значение: %1").arg(sql));
-    const int id = sqlCommon.field(0).asInteger();
-    sqlCommon.close();
-    trnMain.commit();
+    int id = 0;
+    readKeeping([&] {
+        sqlCommon.close();
+        sqlCommon.setSql(sql);
+        sqlCommon.execQuery();
+        if (sqlCommon.eof())
+            throw qw::DbError(QStringLiteral("Генератор не вернул значение: %1").arg(sql));
+        id = sqlCommon.field(0).asInteger();
+        sqlCommon.close();
+    });
     return id;
 }
 
@@ -93,7 +207,7 @@ int TdmKrv3::generate(const QString& sql)
 bool TdmKrv3::AddDECoreLink(int DEID, int CoreID, QString& ErrMsg)
 {
     if (DEID < 0 || CoreID < 0)
-        return false;
+        return refuseNegative();
     return execProc(QStringLiteral("execute procedure KRV3_ADDDECORELINK(?COREID, ?DEIDLINKED)"),
                     [&](qw::SqlCommand& c) {
                         c.setParam(QStringLiteral("DEIDLINKED"), DEID);
@@ -105,7 +219,7 @@ bool TdmKrv3::AddDECoreLink(int DEID, int CoreID, QString& ErrMsg)
 bool TdmKrv3::AddDEDELink(int DEID, int DEIDLink, QString& ErrMsg)
 {
     if (DEID < 0 || DEIDLink < 0)
-        return false;
+        return refuseNegative();
     return execProc(QStringLiteral("execute procedure KRV3_ADDDEDELINK(?deid, ?deidlink)"),
                     [&](qw::SqlCommand& c) {
                         c.setParam(QStringLiteral("deid"), DEID);
@@ -117,7 +231,7 @@ bool TdmKrv3::AddDEDELink(int DEID, int DEIDLink, QString& ErrMsg)
 bool TdmKrv3::AddDEVPTGLink(int DEID, int VPTGID, QString& ErrMsg)
 {
     if (DEID < 0 || VPTGID < 0)
-        return false;
+        return refuseNegative();
     return execProc(QStringLiteral("execute procedure KRV3_ADDDEVPTGLINK(?deid, ?VPTGIDLINK)"),
                     [&](qw::SqlCommand& c) {
                         c.setParam(QStringLiteral("deid"), DEID);
@@ -129,7 +243,7 @@ bool TdmKrv3::AddDEVPTGLink(int DEID, int VPTGID, QString& ErrMsg)
 bool TdmKrv3::AddMpSbjSbjLink(int DEID, int BaseDeID, QString& ErrMsg)
 {
     if (DEID < 0 || BaseDeID < 0)
-        return false;
+        return refuseNegative();
     return execProc(QStringLiteral("execute procedure KRV3_ADD_MP_SBJSBJLINK(?DEID, ?BaseDeID)"),
                     [&](qw::SqlCommand& c) {
                         c.setParam(QStringLiteral("DEID"), DEID);
@@ -630,6 +744,13 @@ bool TdmKrv3::ThemesIU(const TThemePlanItem& Theme, QString& ErrMsg)
 
 bool TdmKrv3::IUThemeItems(TThemePlanItem& Item, QString& ErrMsg)
 {
+    // Only units and the three kinds of work are theme items; anything else would be
+    // stored as an item with no level and no content.
+    if (Item.Kind != 3 && Item.Kind != 17 && Item.Kind != 18 && Item.Kind != 21) {
+        ErrMsg = QStringLiteral("Элементы вида %1 не входят в тему").arg(Item.Kind);
+        failUnit(ErrMsg);
+        return false;
+    }
     const int oldItemId = Item.ItemID;
     const bool ok = guarded(ErrMsg, [&] {
         if (Item.ItemID < 0)
@@ -683,6 +804,7 @@ bool TdmKrv3::DeleteItem(int ID, std::uint8_t NodeKind, QString& ErrMsg)
     case 33: proc = QStringLiteral("KRV3_DELETEEXTRASTUDY"); break;
     default:
         ErrMsg = QStringLiteral("Элементы вида %1 не удаляются").arg(NodeKind);
+        failUnit(ErrMsg);
         return false;
     }
     return execProc(QStringLiteral("execute procedure %1(?id)").arg(proc),
@@ -716,6 +838,7 @@ bool TdmKrv3::DeleteLink(int ID, int IDLink, std::uint8_t Kind, std::uint8_t Lin
     }
     // Nothing was deleted, so this must not look like success.
     ErrMsg = QStringLiteral("Связь между элементами видов %1 и %2 не удаляется").arg(Kind).arg(LinkKind);
+    failUnit(ErrMsg);
     return false;
 }
 
@@ -740,6 +863,7 @@ bool TdmKrv3::DeletePlanItem(int ID, int PlanID, std::uint8_t NodeKind, QString&
         sql = QStringLiteral("execute procedure KRV_DELETEPLANITEM(?id, ?planid)");
     else {
         ErrMsg = QStringLiteral("Элементы учебного плана вида %1 не удаляются").arg(NodeKind);
+        failUnit(ErrMsg);
         return false;
     }
     return execProc(sql,
@@ -758,16 +882,17 @@ bool TdmKrv3::DelThemePlan(const T3ThemePlan& Plan, QString& ErrMsg)
 
 bool TdmKrv3::DelThemePlanItem(const TThemePlanItem& Item, QString& ErrMsg)
 {
+    const bool theme = Item.Kind == 14;
+    if (!theme && Item.Kind != 3 && Item.Kind != 4 && Item.Kind != 5 && Item.Kind != 17 && Item.Kind != 18 &&
+        Item.Kind != 21) {
+        ErrMsg = QStringLiteral("Элементы вида %1 не удаляются").arg(Item.Kind);
+        failUnit(ErrMsg);
+        return false;
+    }
     return execProc(QStringLiteral("execute procedure KRV_DEL_THEMEPLANITEM(:iid, :istheme)"),
                     [&](qw::SqlCommand& c) {
-                        if (Item.Kind == 14) {
-                            c.setParam(QStringLiteral("iid"), Item.ID);
-                            c.setParam(QStringLiteral("istheme"), 1);
-                        } else if (Item.Kind == 3 || Item.Kind == 4 || Item.Kind == 5 || Item.Kind == 17 ||
-                                   Item.Kind == 18 || Item.Kind == 21) {
-                            c.setParam(QStringLiteral("iid"), Item.ItemID);
-                            c.setParam(QStringLiteral("istheme"), 0);
-                        }
+                        c.setParam(QStringLiteral("iid"), theme ? Item.ID : Item.ItemID);
+                        c.setParam(QStringLiteral("istheme"), theme ? 1 : 0);
                     },
                     ErrMsg);
 }
@@ -810,6 +935,7 @@ int TdmKrv3::GetFreeNum(std::uint8_t Kind, int ParentID, bool FirstFree, QString
     case 16: proc = QStringLiteral("KRV_GETVPTGFREENUM"); break;
     default:
         ErrMsg = QStringLiteral("Для элементов вида %1 номера не подбираются").arg(Kind);
+        failUnit(ErrMsg);
         return -1;
     }
     int num = -1;
@@ -891,28 +1017,30 @@ bool TdmKrv3::GetThemePlan(T3ThemePlan& Plan, QString& ErrMsg)
 
 int TdmKrv3::GetThemesHours(int ThemePlanID, int ParallelNum)
 {
-    trnMain.startIfNeeded();
-    IBSQL1.close();
-    IBSQL1.setSql(QStringLiteral("select sum(hours) from krv_getthemes(:themeplanid) where parallelnum = :parallelnum"));
-    IBSQL1.setParam(QStringLiteral("themeplanid"), ThemePlanID);
-    IBSQL1.setParam(QStringLiteral("parallelnum"), ParallelNum);
-    IBSQL1.execQuery();
-    const int hours = IBSQL1.eof() || IBSQL1.field(0).isNull() ? 0 : static_cast<int>(IBSQL1.field(0).asDouble());
-    IBSQL1.close();
-    trnMain.commit();
+    int hours = 0;
+    readKeeping([&] {
+        IBSQL1.close();
+        IBSQL1.setSql(QStringLiteral("select sum(hours) from krv_getthemes(:themeplanid) where parallelnum = :parallelnum"));
+        IBSQL1.setParam(QStringLiteral("themeplanid"), ThemePlanID);
+        IBSQL1.setParam(QStringLiteral("parallelnum"), ParallelNum);
+        IBSQL1.execQuery();
+        hours = IBSQL1.eof() || IBSQL1.field(0).isNull() ? 0 : static_cast<int>(IBSQL1.field(0).asDouble());
+        IBSQL1.close();
+    });
     return hours;
 }
 
 int TdmKrv3::GetSubjectVPTGSet(int SubjectID)
 {
-    trnMain.startIfNeeded();
-    IBSQL1.close();
-    IBSQL1.setSql(QStringLiteral("select first 1 skip 0 * from KRV3_GETSUBJECTVPTGSET(?subjectid)"));
-    IBSQL1.setParam(QStringLiteral("subjectid"), SubjectID);
-    IBSQL1.execQuery();
-    const int id = IBSQL1.eof() ? -1 : IBSQL1.fieldByName(QStringLiteral("id")).asInteger();
-    IBSQL1.close();
-    trnMain.commit();
+    int id = -1;
+    readKeeping([&] {
+        IBSQL1.close();
+        IBSQL1.setSql(QStringLiteral("select first 1 skip 0 * from KRV3_GETSUBJECTVPTGSET(?subjectid)"));
+        IBSQL1.setParam(QStringLiteral("subjectid"), SubjectID);
+        IBSQL1.execQuery();
+        id = IBSQL1.eof() ? -1 : IBSQL1.fieldByName(QStringLiteral("id")).asInteger();
+        IBSQL1.close();
+    });
     return id;
 }
 

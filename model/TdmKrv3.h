@@ -17,12 +17,50 @@ class QComboBox;
 // the shared statements and one operation per stored-procedure family of the model.
 // Operations that change the model return whether they succeeded and hand back the
 // database's error text; they never let an exception out.
+//
+// Transactions. Outside a write scope every operation is its own unit: a write commits on
+// success and rolls back on failure, a read (a look-up, a generator, Read) commits when it
+// is done. Inside a WriteScope nothing commits or rolls back on its own: writes, look-ups
+// and generator reads all run on the one transaction and the outermost scope ends it.
 class TdmKrv3 : public QObject {
     Q_OBJECT
 
 public:
     explicit TdmKrv3(QObject* owner = nullptr);
     ~TdmKrv3() override;
+
+    // A unit of work on trnMain, held on the stack:
+    //   TdmKrv3::WriteScope scope(*dmKrv3);
+    //   if (!dmKrv3->VeaPlanTargetsIU(...) || !dmKrv3->VeaPlanTGConcretIU(...)) return show(ErrMsg);
+    //   if (!scope.commit(ErrMsg)) return show(ErrMsg);
+    // - The outermost scope starts the transaction. Its commit() commits and returns true; when
+    //   anything in the unit failed it rolls back instead and returns false with the first error.
+    //   Left without commit() (an early return, an exception) it rolls back.
+    // - Scopes nest. An inner scope ends nothing: its commit() only reports whether the unit is
+    //   still sound; an inner scope left without commit() fails the whole unit.
+    // - A write or read that fails inside a scope fails the unit (the outermost commit() rolls
+    //   back); its error still comes back to its caller as usual.
+    // - Only the data module's own operations, Read and Krv3ReadRows know about scopes: code
+    //   that commits trnMain itself must not run inside one.
+    class WriteScope {
+    public:
+        explicit WriteScope(TdmKrv3& dm);
+        ~WriteScope();
+        WriteScope(const WriteScope&) = delete;
+        WriteScope& operator=(const WriteScope&) = delete;
+        bool commit(QString& ErrMsg);
+
+    private:
+        TdmKrv3& m_dm;
+        bool m_outermost;
+        bool m_done = false;
+    };
+    bool InWriteScope() const { return m_scopeDepth > 0; }
+
+    // Runs a read on trnMain (IBSQL1 and the like): starts the transaction when needed and
+    // commits after it, or rolls back when it throws; inside a write scope it leaves the
+    // transaction alone and a throw fails the unit. The exception goes on to the caller.
+    void Read(const std::function<void()>& body);
 
     qw::Database IBDatabase1;
     qw::Transaction trnMain;
@@ -114,8 +152,20 @@ public:
 
 private:
     // Runs body inside the transaction and commits; on any error rolls back, puts the
-    // message into ErrMsg and returns false.
+    // message into ErrMsg and returns false. Inside a write scope it neither commits nor
+    // rolls back; a failure fails the unit.
     bool guarded(QString& ErrMsg, const std::function<void()>& body);
+    void failUnit(const QString& ErrMsg);
+    // A guarded link with a negative identifier: false, ErrMsg untouched, the unit failed.
+    bool refuseNegative();
+    // Read without the rollback: a failed generator or helper read leaves the transaction
+    // as it was (callers of those expect it), but still fails an enclosing unit.
+    void readKeeping(const std::function<void()>& body);
+    void endTransaction(bool commit);
+
+    int m_scopeDepth = 0;
+    bool m_unitFailed = false;
+    QString m_unitError;
     void exec(const QString& sql, const std::function<void(qw::SqlCommand&)>& bind);
     bool execProc(const QString& sql, const std::function<void(qw::SqlCommand&)>& bind, QString& ErrMsg);
     int generate(const QString& sql);

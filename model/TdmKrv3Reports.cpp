@@ -52,7 +52,8 @@ public:
 void endRead(qw::QueryDataSource* query, bool failed)
 {
     query->close();
-    if (!dmKrv3 || !dmKrv3->trnMain.active())
+    // Inside a write scope the transaction belongs to the unit being written.
+    if (!dmKrv3 || !dmKrv3->trnMain.active() || dmKrv3->InWriteScope())
         return;
     if (!failed) {
         dmKrv3->trnMain.commit();

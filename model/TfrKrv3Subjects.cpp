@@ -5,6 +5,7 @@
 #include "model/BrowseForLink.h"
 #include "model/Krv3Frames.h"
 #include "model/TdmKrv3.h"
+#include "model/TdmXML.h"
 #include "model/TfrmFolderProperties.h"
 #include "model/TfrmKrv3DEProperties.h"
 #include "platform/db/SqlCommand.h"
@@ -481,7 +482,13 @@ void TfrKrv3Subjects::DoEditAction(TEditAction Code)
     case 9: LinkCore(); break;
     case 31:
     case 32: MoveSubject(Code); break;
-    default: break;  // import of a subject's content comes with the exchange files
+    case 25:
+        if (focused && (kind == NodeKind::Subject || kind == NodeKind::InterSubject) && dmXML) {
+            const int id = focused->record<T3SubjectItem>().ID;
+            TdmXML::RunFromTree([id] { return dmXML->ImportSubject(id); }, [this] { LoadFirstLevel(); });
+        }
+        break;
+    default: break;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "model/Krv3Reads.h"
 #include "model/PickerChecks.h"
 #include "model/TdmKrv3.h"
+#include "model/TdmXML.h"
 #include "model/TfrKrv3CoreResTree.h"
 #include "model/TfrmKrv3Main.h"
 #include "model/TfrmKrv3VEAPTGProperties.h"
@@ -394,7 +395,13 @@ void TfrKrv3VeaPlanTG::DoEditAction(TEditAction Code)
     case 11: LinkPlannedResults(); break;
     case 12: LinkUUDTargets(); break;
     case 18: LinkStudyResults(); break;
-    default: break;  // import of planned results comes with the exchange files
+    case 27:
+        if (dmXML) {
+            const int id = SubjectID;
+            TdmXML::RunFromTree([id] { return dmXML->ImportVPTGs(id); }, [this] { LoadFirstLevel(); });
+        }
+        break;
+    default: break;
     }
 }
 

@@ -31,12 +31,12 @@ TfrmKrv3DEProperties::TfrmKrv3DEProperties(QWidget* owner) : TfrmKrv3Properties(
 
 void TfrmKrv3DEProperties::InitDialog()
 {
-    dmKrv3->trnMain.startIfNeeded();
-    FillLookup(cbEduLevel, dmKrv3->IBSQL1, QStringLiteral("select * from KRV_GET_EDULEVELS"));
-    if (cbEduLevel->count() > 0)
-        cbEduLevel->setCurrentIndex(0);
-    FillLookup(cbParallel, dmKrv3->IBSQL1, QStringLiteral("select * from KRV_GET_PARALLELS order by num"));
-    dmKrv3->trnMain.commit();
+    dmKrv3->Read([&] {
+        FillLookup(cbEduLevel, dmKrv3->IBSQL1, QStringLiteral("select * from KRV_GET_EDULEVELS"));
+        if (cbEduLevel->count() > 0)
+            cbEduLevel->setCurrentIndex(0);
+        FillLookup(cbParallel, dmKrv3->IBSQL1, QStringLiteral("select * from KRV_GET_PARALLELS order by num"));
+    });
     // The first parallel stands for "no particular grade": offer the first real grade.
     if (cbParallel->count() >= 2)
         cbParallel->setCurrentIndex(1);

@@ -13,6 +13,7 @@
 #include "model/Tkrv3Container.h"
 #include "model/TdmKrv3.h"
 #include "model/TdmKrv3Reports.h"
+#include "model/TdmXML.h"
 #include "model/BrowseForLink.h"
 #include "model/TfrmLogin.h"
 #include "platform/ui/AppPaths.h"
@@ -154,6 +155,19 @@ TfrmKrv3Main::TfrmKrv3Main(QWidget* parent) : QMainWindow(parent)
     connect(actSubjectPrograms, &QAction::triggered, this, &TfrmKrv3Main::actSubjectProgramsExecute);
     connect(actExtraStudy, &QAction::triggered, this, &TfrmKrv3Main::actExtraStudyExecute);
     connect(actVeaProgram, &QAction::triggered, this, &TfrmKrv3Main::actVeaProgramExecute);
+    // The exports of the current subject; any error they raise is shown, nothing else happens.
+    const auto exportCurrent = [this](void (TdmXML::*Export)(int)) {
+        if (!HasCurrentSubject() || !dmXML)
+            return;
+        try {
+            (dmXML->*Export)(CurrentSubjectID);
+        } catch (const std::exception& e) {
+            const auto* db = dynamic_cast<const qw::DbError*>(&e);
+            qw::Messages::showMessage(QStringLiteral("Ошибка: ") + (db ? db->message() : QString::fromUtf8(e.what())));
+        }
+    };
+    connect(actExportSubjectToXML, &QAction::triggered, this, [=] { exportCurrent(&TdmXML::ExportSubject); });
+    connect(actExportVPTGSToXML, &QAction::triggered, this, [=] { exportCurrent(&TdmXML::ExportVPTGs); });
     connect(mnuChooseProgram, &QMenu::triggered, this, &TfrmKrv3Main::SystemMenuItemClick);
     connect(actHelpAbout, &QAction::triggered, this, [] {
         if (frmAbout)

@@ -48,12 +48,11 @@ TfrmKrv3MetaprogramProperties::TfrmKrv3MetaprogramProperties(QWidget* owner) : T
 void TfrmKrv3MetaprogramProperties::InitDialog()
 {
     gbAdditional->setVisible(IsNew);
-    qw::Transaction& tr = dmKrv3->trnMain;
     qw::SqlCommand& cmd = dmKrv3->IBSQL1;
-    tr.startIfNeeded();
-    FillLookup(cbEduLevel, cmd, QStringLiteral("select * from KRV_GET_EDULEVELS"));
-    FillLookup(cbEduStages, cmd, QStringLiteral("select * from KRV_GET_EDUSTAGES"));
-    tr.commit();
+    dmKrv3->Read([&] {
+        FillLookup(cbEduLevel, cmd, QStringLiteral("select * from KRV_GET_EDULEVELS"));
+        FillLookup(cbEduStages, cmd, QStringLiteral("select * from KRV_GET_EDUSTAGES"));
+    });
     if (cbEduLevel->count() > 0)
         cbEduLevel->setCurrentIndex(0);
     if (cbEduStages->count() > 0) {
@@ -78,12 +77,11 @@ void TfrmKrv3MetaprogramProperties::cbEduStagesChange()
 
 void TfrmKrv3MetaprogramProperties::FillBasePrograms()
 {
-    qw::Transaction& tr = dmKrv3->trnMain;
-    tr.startIfNeeded();
-    FillLookup(cbBaseProgram, dmKrv3->IBSQL1,
-               QStringLiteral("select * from KRV3_GETMETAPROGRAMS where edustageid = ?edustageid order by id"),
-               QStringLiteral("edustageid"), TdmKrv3::GetSelectedID(cbEduStages));
-    tr.commit();
+    dmKrv3->Read([&] {
+        FillLookup(cbBaseProgram, dmKrv3->IBSQL1,
+                   QStringLiteral("select * from KRV3_GETMETAPROGRAMS where edustageid = ?edustageid order by id"),
+                   QStringLiteral("edustageid"), TdmKrv3::GetSelectedID(cbEduStages));
+    });
     // Names of systems are long: the whole name shows as the item's tool tip.
     for (int i = 0; i < cbBaseProgram->count(); ++i)
         cbBaseProgram->setItemData(i, cbBaseProgram->itemText(i), Qt::ToolTipRole);

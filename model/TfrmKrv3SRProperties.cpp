@@ -32,23 +32,22 @@ TfrmKrv3SRProperties::TfrmKrv3SRProperties(QWidget* owner) : TfrmKrv3Properties(
 
 void TfrmKrv3SRProperties::InitDialog()
 {
-    qw::Transaction& tr = dmKrv3->trnMain;
     qw::SqlCommand& cmd = dmKrv3->IBSQL1;
-    tr.startIfNeeded();
-    auto selectFirst = [](QComboBox* c) {
-        if (c->count() > 0)
-            c->setCurrentIndex(0);
-    };
-    FillLookup(cbEduLevel, cmd, QStringLiteral("select * from KRV_GET_EDULEVELS"));
-    selectFirst(cbEduLevel);
-    FillLookup(cbResType, cmd, QStringLiteral("select * from KRV3_GETSTUDYRESTYPES"));
-    selectFirst(cbResType);
-    FillLookup(cbResProc, cmd, QStringLiteral("select * from KRV3_GETSTUDYRESPROCS"));
-    selectFirst(cbResProc);
-    FillLookup(cbSphere, cmd, QStringLiteral("select * from KRV3_GETSPHERES"));
-    FillLookup(cbSubject, cmd, QStringLiteral("select * from KRV3_GETSTUDYRESSUBJECTS(?metaprogramid)"),
-               QStringLiteral("metaprogramid"), MetaprogramID);
-    tr.commit();
+    dmKrv3->Read([&] {
+        auto selectFirst = [](QComboBox* c) {
+            if (c->count() > 0)
+                c->setCurrentIndex(0);
+        };
+        FillLookup(cbEduLevel, cmd, QStringLiteral("select * from KRV_GET_EDULEVELS"));
+        selectFirst(cbEduLevel);
+        FillLookup(cbResType, cmd, QStringLiteral("select * from KRV3_GETSTUDYRESTYPES"));
+        selectFirst(cbResType);
+        FillLookup(cbResProc, cmd, QStringLiteral("select * from KRV3_GETSTUDYRESPROCS"));
+        selectFirst(cbResProc);
+        FillLookup(cbSphere, cmd, QStringLiteral("select * from KRV3_GETSPHERES"));
+        FillLookup(cbSubject, cmd, QStringLiteral("select * from KRV3_GETSTUDYRESSUBJECTS(?metaprogramid)"),
+                   QStringLiteral("metaprogramid"), MetaprogramID);
+    });
     memName->clear();
 }
 

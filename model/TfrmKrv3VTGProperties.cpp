@@ -36,9 +36,9 @@ TfrmKrv3VTGProperties::TfrmKrv3VTGProperties(QWidget* owner) : TfrmKrv3Propertie
 void TfrmKrv3VTGProperties::InitDialog()
 {
     // No level is preselected: a target keeps the one it has, a new one gets it chosen.
-    dmKrv3->trnMain.startIfNeeded();
-    FillLookup(cbEduLevel, dmKrv3->IBSQL1, QStringLiteral("select * from KRV_GET_EDULEVELS"));
-    dmKrv3->trnMain.commit();
+    dmKrv3->Read([&] {
+        FillLookup(cbEduLevel, dmKrv3->IBSQL1, QStringLiteral("select * from KRV_GET_EDULEVELS"));
+    });
     memName->clear();
 }
 

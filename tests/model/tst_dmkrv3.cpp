@@ -1,3 +1,4 @@
+#include "model/Krv3Reads.h"
 #include "model/TdmKrv3.h"
 #include "platform/db/SqlCommand.h"
 #include "tests/support/TestDb.h"
@@ -5,6 +6,7 @@
 #include <QComboBox>
 #include <QtTest>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -58,10 +60,14 @@ struct Model {
 #define REQUIRE_MODEL(m) QVERIFY2((m).file.ok(), qPrintable((m).file.error()))
 
 using LinkOp = std::function<bool(TdmKrv3&, int, int, QString&)>;
+// Ends a unit of work opened by the test; returns what the outermost commit() said (false
+// when it was not called).
+using UnitEnd = std::function<bool(TdmKrv3::WriteScope&, TdmKrv3&, QString&)>;
 
 } // namespace
 
 Q_DECLARE_METATYPE(LinkOp)
+Q_DECLARE_METATYPE(UnitEnd)
 
 class TestDmKrv3 : public QObject {
     Q_OBJECT
@@ -85,6 +91,8 @@ private slots:
     void themePlans();
     void systemsPlansAndExtraStudy();
     void generatorsGiveNewIds();
+    void writeScope_data();
+    void writeScope();
     void romanNumeral_data();
     void romanNumeral();
     void comboUtilities();
@@ -641,6 +649,97 @@ void TestDmKrv3::generatorsGiveNewIds()
         QVERIFY(b > a);
         QVERIFY(!m.dm.trnMain.active());
     }
+}
+
+void TestDmKrv3::writeScope_data()
+{
+    QTest::addColumn<UnitEnd>("end");
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<bool>("errorGiven");
+    QTest::newRow("committed") << UnitEnd([](TdmKrv3::WriteScope& scope, TdmKrv3&, QString& err) {
+        return scope.commit(err);
+    }) << true << false;
+    QTest::newRow("left without commit") << UnitEnd([](TdmKrv3::WriteScope&, TdmKrv3&, QString&) {
+        return false;
+    }) << false << false;
+    QTest::newRow("a write failed") << UnitEnd([](TdmKrv3::WriteScope& scope, TdmKrv3& dm, QString& err) {
+        QString opErr;
+        const bool failed = !dm.DeleteLink(1, 2, 9, 8, opErr) && !opErr.isEmpty() && dm.trnMain.active();
+        return scope.commit(err) || !failed;
+    }) << false << true;
+    QTest::newRow("a read failed") << UnitEnd([](TdmKrv3::WriteScope& scope, TdmKrv3& dm, QString& err) {
+        bool failed = false;
+        try {
+            Krv3ReadRows(QStringLiteral("select * from NO_SUCH_TABLE"), {}, [](qw::SqlCommand&) {});
+        } catch (const std::exception&) {
+            failed = dm.trnMain.active();
+        }
+        return scope.commit(err) || !failed;
+    }) << false << true;
+    QTest::newRow("inner scope committed") << UnitEnd([](TdmKrv3::WriteScope& scope, TdmKrv3& dm, QString& err) {
+        {
+            TdmKrv3::WriteScope inner(dm);
+            if (!inner.commit(err) || !dm.trnMain.active())
+                return false;
+        }
+        return scope.commit(err);
+    }) << true << false;
+    QTest::newRow("inner scope left") << UnitEnd([](TdmKrv3::WriteScope& scope, TdmKrv3& dm, QString& err) {
+        { TdmKrv3::WriteScope inner(dm); }
+        return scope.commit(err);
+    }) << false << true;
+    QTest::newRow("exception") << UnitEnd([](TdmKrv3::WriteScope&, TdmKrv3&, QString&) -> bool {
+        throw std::runtime_error("stop");
+    }) << false << false;
+}
+
+// A unit of work: a write, look-ups and generator reads inside it end nothing; only the
+// outermost scope commits, and anything failing or left open rolls the whole unit back.
+void TestDmKrv3::writeScope()
+{
+    QFETCH(UnitEnd, end);
+    QFETCH(bool, kept);
+    QFETCH(bool, errorGiven);
+    Model m;
+    REQUIRE_MODEL(m);
+    dmKrv3 = &m.dm;
+    const int subject = m.anyId(QStringLiteral("KRV3_EDUTREE"), QStringLiteral("parentid is null"));
+    const QString numOf = QStringLiteral("select num from KRV3_EDUTREE where id = ?");
+    const int numBefore = m.count(numOf, {subject});
+    QVERIFY(!m.dm.InWriteScope());
+
+    bool committed = false;
+    QString err;
+    try {
+        TdmKrv3::WriteScope scope(m.dm);
+        QVERIFY(m.dm.InWriteScope());
+        QString opErr;
+        QVERIFY2(m.dm.UpdateSubjectPos(subject, numBefore + 100, opErr), qPrintable(opErr));
+        const int id = m.dm.GenDEID();
+        QVERIFY(m.dm.GenDEID() > id);
+        m.dm.GetThemesHours(1, 1);
+        m.dm.GetSubjectVPTGSet(subject);
+        int rows = 0;
+        Krv3ReadRows(QStringLiteral("select id from KRV3_EDUTREE where id = ?id"),
+                     [&](qw::SqlCommand& q) { q.setParam(QStringLiteral("id"), subject); },
+                     [&](qw::SqlCommand&) { ++rows; });
+        QCOMPARE(rows, 1);
+        QVERIFY(m.dm.trnMain.active());
+        QCOMPARE(m.count(numOf, {subject}), numBefore);
+        committed = end(scope, m.dm, err);
+    } catch (const std::runtime_error&) {
+    }
+    QCOMPARE(committed, kept);
+    QVERIFY(!m.dm.InWriteScope());
+    QVERIFY(!m.dm.trnMain.active());
+    QCOMPARE(m.count(numOf, {subject}), kept ? numBefore + 100 : numBefore);
+    QCOMPARE(!err.isEmpty(), errorGiven);
+
+    // The next unit starts clean.
+    TdmKrv3::WriteScope next(m.dm);
+    QVERIFY2(m.dm.UpdateSubjectPos(subject, numBefore + 7, err), qPrintable(err));
+    QVERIFY2(next.commit(err), qPrintable(err));
+    QCOMPARE(m.count(numOf, {subject}), numBefore + 7);
 }
 
 void TestDmKrv3::romanNumeral_data()

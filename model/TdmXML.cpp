@@ -1,0 +1,975 @@
+#include "model/TdmXML.h"
+
+#include "model/Krv3Reads.h"
+#include "model/TdmKrv3.h"
+#include "model/TfrmKrv3ImportSubject.h"
+#include "model/TfrmKrv3ImportThemePlans.h"
+#include "model/TfrmKrv3ImportVPTG.h"
+#include "model/TfrmProgress.h"
+#include "platform/db/DbError.h"
+#include "platform/archive/ZipArchive.h"
+#include "platform/ui/Messages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSet>
+
+using namespace krv3x;
+
+TdmXML* dmXML = nullptr;
+
+namespace {
+
+bool isNull(qw::SqlCommand& q, const char* name) { return q.fieldByName(QLatin1String(name)).isNull(); }
+
+std::optional<int> optIntField(qw::SqlCommand& q, const char* name)
+{
+    if (isNull(q, name))
+        return std::nullopt;
+    return intField(q, name);
+}
+
+std::optional<QString> optTextField(qw::SqlCommand& q, const char* name)
+{
+    if (isNull(q, name))
+        return std::nullopt;
+    return textField(q, name);
+}
+
+} // namespace
+
+TdmXML::TdmXML(QObject* Owner) : QObject(Owner)
+{
+    setObjectName(QStringLiteral("dmXML"));
+    ChooseFile = &TdmXML::ShowFileDialog;
+}
+
+TdmXML::~TdmXML()
+{
+    if (dmXML == this)
+        dmXML = nullptr;
+}
+
+QString TdmXML::ShowFileDialog(bool Save)
+{
+    QFileDialog dlg;
+    dlg.setOption(QFileDialog::DontUseNativeDialog, false);
+    if (Save) {
+        dlg.setObjectName(QStringLiteral("dlgSaveXML"));
+        dlg.setWindowTitle(QStringLiteral("Сохранить как"));
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setFileMode(QFileDialog::AnyFile);
+        dlg.setDefaultSuffix(QStringLiteral("krv3"));
+        dlg.setNameFilters({QStringLiteral("Файлы экспорта модели (*.krv3)"), QStringLiteral("Все файлы (*.*)")});
+    } else {
+        dlg.setObjectName(QStringLiteral("dlgOpenXML"));
+        dlg.setWindowTitle(QStringLiteral("Открыть файл для импорта"));
+        dlg.setAcceptMode(QFileDialog::AcceptOpen);
+        dlg.setFileMode(QFileDialog::ExistingFile);
+        dlg.setNameFilters(
+            {QStringLiteral("Файлы для импорта в модель (*.krv3)"), QStringLiteral("Все файлы (*.*)")});
+    }
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return QString();
+    return dlg.selectedFiles().constFirst();
+}
+
+QString TdmXML::chooseFile(bool Save)
+{
+    QString path = ChooseFile ? ChooseFile(Save) : QString();
+    // A name typed without an extension gets the exchange files' one, whoever asked.
+    if (Save && !path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".krv3");
+    return path;
+}
+
+void TdmXML::inReadTransaction(const std::function<void()>& Body)
+{
+    qw::Transaction& tr = dmKrv3->trnMain;
+    for (qw::SqlCommand* c : {&m_outer, &m_inner, &m_themes}) {
+        c->setDatabase(&dmKrv3->IBDatabase1);
+        c->setTransaction(&tr);
+    }
+    tr.startIfNeeded();
+    try {
+        Body();
+        for (qw::SqlCommand* c : {&m_outer, &m_inner, &m_themes})
+            c->close();
+        tr.commit();
+    } catch (...) {
+        for (qw::SqlCommand* c : {&m_outer, &m_inner, &m_themes})
+            c->close();
+        if (tr.active())
+            tr.rollback();
+        throw;
+    }
+}
+
+void TdmXML::rows(qw::SqlCommand& Cmd, const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind,
+                  const std::function<void(qw::SqlCommand&)>& Row)
+{
+    Cmd.close();
+    Cmd.setSql(Sql);
+    Cmd.clearParams();
+    if (Bind)
+        Bind(Cmd);
+    for (Cmd.execQuery(); !Cmd.eof(); Cmd.next())
+        Row(Cmd);
+    Cmd.close();
+}
+
+void TdmXML::writeArchive(const QString& Path, const QString& Entry, const QByteArray& Xml)
+{
+    try {
+        qw::ZipArchive::writeSingleEntry(Path, Entry, Xml);
+    } catch (const qw::ArchiveError& e) {
+        qw::Messages::showMessage(QStringLiteral("Ошибка: ") + e.message());
+    }
+}
+
+QString TdmXML::CompletionText(const ImportResult& Result)
+{
+    QStringList lines{QStringLiteral("Импорт завершен")};
+    if (!Result.Skipped.isEmpty()) {
+        lines << QStringLiteral("Не импортировано (%1):").arg(Result.Skipped.size());
+        const int shown = qMin<int>(Result.Skipped.size(), 20);
+        for (int i = 0; i < shown; ++i)
+            lines << QStringLiteral("  ") + Result.Skipped[i];
+        if (Result.Skipped.size() > shown)
+            lines << QStringLiteral("  и ещё %1").arg(Result.Skipped.size() - shown);
+    }
+    if (Result.UnknownElements > 0)
+        lines << QStringLiteral("Пропущено неизвестных элементов файла: %1").arg(Result.UnknownElements);
+    if (Result.ReplacedChars > 0)
+        lines << QStringLiteral("Символов, заменённых на «?»: %1").arg(Result.ReplacedChars);
+    return lines.join(QLatin1Char('\r'));
+}
+
+// ---- Subject --------------------------------------------------------------------------------
+
+void TdmXML::ExportSubject(int SubjectID)
+{
+    const QString path = chooseFile(true);
+    if (path.isEmpty())
+        return;
+    ProgressScope progress(QStringLiteral("Экспорт предмета..."), 6);
+    progress.StepIt();
+    const SubjectFile doc = ReadSubject(SubjectID);
+    progress.Finish();
+    writeArchive(path, SubjectEntry, writeSubject(doc));
+}
+
+SubjectFile TdmXML::ReadSubject(int SubjectID)
+{
+    SubjectFile root;
+    inReadTransaction([&] {
+        rows(m_outer, QStringLiteral("select * from KRV3_EX_SUBJECT(?subjectid)"),
+             [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("subjectid"), SubjectID); },
+             [&](qw::SqlCommand& q) {
+                 root.HasRow = true;
+                 root.ID = SubjectID;
+                 root.Name = textField(q, "name");
+                 root.EduStage = intField(q, "edustageid");
+                 root.EduLevel = intField(q, "edulevelid");
+                 root.FullNum = textField(q, "fullnum");
+                 root.MPID = intField(q, "mpid");
+                 root.MPName = textField(q, "mpname");
+                 root.MPType = intField(q, "mptype");
+                 root.SbjLinkID = optIntField(q, "sbjlinkid");
+                 if (root.SbjLinkID)
+                     root.SbjLinkName = textField(q, "sbjlinkname");
+             });
+        exportDEs(SubjectID, root.DEs);
+        rows(m_outer, QStringLiteral("select * from KRV3_EX_PARAS(?subjectid) order by deforder"),
+             [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("subjectid"), SubjectID); },
+             [&](qw::SqlCommand& q) {
+                 SubjectPara p;
+                 p.ID = intField(q, "id");
+                 p.Name = textField(q, "name");
+                 p.Num = intField(q, "num");
+                 p.EduStage = intField(q, "edustageid");
+                 p.EduLevel = intField(q, "edulevelid");
+                 p.FullNum = textField(q, "fullnum");
+                 p.ParentFullNum = textField(q, "parentfullnum");
+                 exportDEs(*p.ID, p.DEs);
+                 root.Paras.append(p);
+             });
+        for (const SubjectDE& d : std::as_const(root.DEs))
+            exportDELinks(d, root);
+        for (const SubjectPara& p : std::as_const(root.Paras))
+            for (const SubjectDE& d : p.DEs)
+                exportDELinks(d, root);
+    });
+    return root;
+}
+
+void TdmXML::exportDEs(int ParentID, QList<SubjectDE>& DEs)
+{
+    rows(m_inner, QStringLiteral("select * from KRV3_EX_DES(?parentid)"),
+         [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("parentid"), ParentID); },
+         [&](qw::SqlCommand& q) {
+             SubjectDE d;
+             d.ID = intField(q, "id");
+             d.Name = textField(q, "name");
+             d.FullNum = textField(q, "fullnum");
+             d.Num = intField(q, "num");
+             d.ParallelID = intField(q, "parallelid");
+             d.EduLevel = intField(q, "edulevelid");
+             d.DEType = intField(q, "detypeid");
+             DEs.append(d);
+         });
+}
+
+void TdmXML::exportDELinks(const SubjectDE& DE, SubjectFile& Root)
+{
+    rows(m_inner, QStringLiteral("select * from KRV3_EX_ALLDELINKS(?deid)"),
+         [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("deid"), DE.ID.value_or(-1)); },
+         [&](qw::SqlCommand& q) {
+             const int type = intField(q, "linktype");
+             static const DELinkKind kinds[] = {DELinkKind::DE,   DELinkKind::DE,   DELinkKind::CoreDE, DELinkKind::VPTG,
+                                                DELinkKind::Sbj,  DELinkKind::EXDE, DELinkKind::IntrDE};
+             if (type < 0 || type > 6)
+                 return;
+             DELink l;
+             l.Kind = kinds[type];
+             l.IsInLink = type <= 1 ? type : 0;
+             l.DENum = DE.FullNum;
+             l.LinkedNum = textField(q, "linkfullnum");
+             if (l.Kind == DELinkKind::CoreDE || l.Kind == DELinkKind::EXDE || l.Kind == DELinkKind::IntrDE)
+                 l.SubjectName = textField(q, "linksubjectname");
+             Root.Links.append(l);
+         });
+}
+
+// ---- Planned results ------------------------------------------------------------------------
+
+void TdmXML::ExportVPTGs(int SubjectID)
+{
+    VptgSetFile doc;
+    if (!ReadVPTGs(SubjectID, doc)) {
+        qw::Messages::info(QStringLiteral("У предмета нет набора планируемых результатов: экспортировать нечего"));
+        return;
+    }
+    const QString path = chooseFile(true);
+    if (path.isEmpty())
+        return;
+    writeArchive(path, VptgEntry, writeVptgSet(doc));
+}
+
+bool TdmXML::ReadVPTGs(int SubjectID, VptgSetFile& Doc)
+{
+    Doc = VptgSetFile();
+    inReadTransaction([&] {
+        rows(m_outer, QStringLiteral("select * from KRV3_EX_GETVPTGS(?subjectid)"),
+             [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("subjectid"), SubjectID); },
+             [&](qw::SqlCommand& q) {
+                 if (Doc.HasRow)
+                     return;
+                 Doc.HasRow = true;
+                 Doc.ID = intField(q, "id");
+                 Doc.Name = textField(q, "name");
+                 Doc.SubjectName = textField(q, "subjectname");
+                 Doc.MPName = textField(q, "mpname");
+             });
+        if (!Doc.HasRow)
+            return;
+        exportVPTGItems(-1, Doc.VPTGS, Doc.ID);
+        rows(m_outer, QStringLiteral("select * from KRV3_GETVPTGTREE1(?vptgsetid) order by deforder"),
+             [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("vptgsetid"), Doc.ID); },
+             [&](qw::SqlCommand& q) {
+                 VptgFolder f;
+                 f.ID = intField(q, "id");
+                 f.Name = textField(q, "name");
+                 f.Num = intField(q, "num");
+                 f.ReqTag = intField(q, "reqtag");
+                 f.ParentFullNum = textField(q, "parentfullnum");
+                 f.FullNum = textField(q, "fullnum");
+                 exportVPTGItems(*f.ID, f.VPTGS, Doc.ID);
+                 Doc.Folders.append(f);
+             });
+        for (const Vptg& v : std::as_const(Doc.VPTGS))
+            exportVPTGLinks(v, Doc);
+        for (const VptgFolder& f : std::as_const(Doc.Folders))
+            for (const Vptg& v : f.VPTGS)
+                exportVPTGLinks(v, Doc);
+    });
+    return Doc.HasRow;
+}
+
+void TdmXML::exportVPTGItems(int ParentID, QList<Vptg>& VPTGS, int VptgSetID)
+{
+    rows(m_inner, QStringLiteral("select * from KRV3_EX_VPTGS(?parentid, ?vptgsetid)"),
+         [&](qw::SqlCommand& c) {
+             c.setParam(QStringLiteral("parentid"), ParentID < 0 ? QVariant() : QVariant(ParentID));
+             c.setParam(QStringLiteral("vptgsetid"), VptgSetID);
+         },
+         [&](qw::SqlCommand& q) {
+             const int type = intField(q, "itemtype");
+             if (type == 0) {
+                 Vptg v;
+                 v.ID = intField(q, "id");
+                 v.Name = textField(q, "name");
+                 v.FullNum = textField(q, "fullnum");
+                 v.Num = intField(q, "num");
+                 v.BlummID = optIntField(q, "blummid");
+                 v.EduLevelID = intField(q, "edulevelid");
+                 v.ReqTag = intField(q, "reqtag");
+                 VPTGS.append(v);
+             } else if (type == 1 && !VPTGS.isEmpty()) {
+                 // A skill belongs to the planned result read last; one before any result
+                 // has no owner and is left out.
+                 VPTGS.last().Concretes.append({intField(q, "id"), textField(q, "name"), intField(q, "num")});
+             }
+         });
+}
+
+void TdmXML::exportVPTGLinks(const Vptg& VPTG, VptgSetFile& Root)
+{
+    rows(m_inner, QStringLiteral("select * from KRV3_EX_ALLVPTGLINKS(?vptgid)"),
+         [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("vptgid"), VPTG.ID.value_or(-1)); },
+         [&](qw::SqlCommand& q) {
+             const int type = intField(q, "linktype");
+             if (type == 0 || type == 1)
+                 Root.Links.append({type == 0 ? VptgLinkKind::VPTG : VptgLinkKind::VTG, VPTG.FullNum,
+                                    textField(q, "linkfullnum")});
+         });
+}
+
+// ---- Theme plans ----------------------------------------------------------------------------
+
+void TdmXML::ExportThemePlans(int BandID, bool AllPlans, int ThemePlanID)
+{
+    const QString path = chooseFile(true);
+    if (path.isEmpty())
+        return;
+    const TPBandFile doc = ReadThemePlans(BandID, AllPlans, ThemePlanID);
+    writeArchive(path, ThemePlansEntry, writeTPBand(doc));
+}
+
+TPBandFile TdmXML::ReadThemePlans(int BandID, bool AllPlans, int ThemePlanID)
+{
+    TPBandFile band;
+    inReadTransaction([&] {
+        rows(m_outer, QStringLiteral("select * from KRV3_EX_TBBAND(?tpbandid)"),
+             [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("tpbandid"), BandID); },
+             [&](qw::SqlCommand& q) {
+                 band.HasRow = true;
+                 band.ID = intField(q, "id");
+                 band.Name = textField(q, "name");
+                 band.Num = intField(q, "num");
+                 band.SubjectName = textField(q, "subjectname");
+                 band.EduStageID = intField(q, "edustageid");
+                 band.GroupsCount = intField(q, "groupscount");
+                 band.SubjectTypeID = intField(q, "subjecttypeid");
+             });
+        QList<int> plans;
+        if (AllPlans) {
+            // The plans as the procedure returns them, however many that is.
+            rows(m_outer, QStringLiteral("select id from KRV3_GET_THEMEPLANIDS(?bandid)"),
+                 [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("bandid"), band.HasRow ? band.ID : BandID); },
+                 [&](qw::SqlCommand& q) { plans.append(intField(q, "id")); });
+        } else {
+            plans.append(ThemePlanID);
+        }
+        for (int id : std::as_const(plans))
+            exportThemePlan(band, id);
+    });
+    return band;
+}
+
+void TdmXML::exportThemePlan(TPBandFile& Band, int ThemePlanID)
+{
+    ThemePlanData plan;
+    plan.ID = ThemePlanID;
+    rows(m_outer, QStringLiteral("select * from KRV3_EX_THEMEPLAN(?themeplanid)"),
+         [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("themeplanid"), ThemePlanID); },
+         [&](qw::SqlCommand& q) {
+             plan.HasRow = true;
+             plan.Name = textField(q, "name");
+             const QString teacher = textField(q, "teachername");
+             if (!teacher.isEmpty())
+                 plan.TeacherName = teacher;
+             plan.ApplyYear = intField(q, "applyyear");
+             plan.Note = optTextField(q, "plannote");
+             plan.TeacherCategory = optTextField(q, "teachercategory");
+             plan.StudyProgram = optTextField(q, "studyprogram");
+             plan.ProgramEditor = optTextField(q, "programeditor");
+             plan.SubjectSystem = optTextField(q, "subjectsystem");
+         });
+    if (plan.HasRow) {
+        rows(m_inner, QStringLiteral("select * from KRV_TPGETPARALLELHOURS(?themeplanid)"),
+             [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("themeplanid"), ThemePlanID); },
+             [&](qw::SqlCommand& q) {
+                 plan.Parallels.append(
+                     {intField(q, "PARALLELNUM"), roundHalfEven(q.fieldByName(QStringLiteral("hours")).asDouble())});
+             });
+        rows(m_themes, QStringLiteral("select * from KRV_GETTHEMES(?themeplanid)"),
+             [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("themeplanid"), ThemePlanID); },
+             [&](qw::SqlCommand& q) {
+                 Theme t;
+                 t.ID = intField(q, "id");
+                 t.Name = textField(q, "name");
+                 t.Num = intField(q, "num");
+                 t.Hours = q.fieldByName(QStringLiteral("hours")).asFloat();
+                 t.ParallelNum = intField(q, "parallelnum");
+                 t.ThemeText = textField(q, "themetext");
+                 rows(m_inner, QStringLiteral("select * from KRV3_EX_THEMEDES(?themeid)"),
+                      [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("themeid"), *t.ID); },
+                      [&](qw::SqlCommand& d) {
+                          t.TPDes.append({intField(d, "id"), textField(d, "name"), textField(d, "fullnum"),
+                                          intField(d, "posnum")});
+                      });
+                 rows(m_inner, QStringLiteral("select * from KRV3_EX_THEMEITEMS(?themeid)"),
+                      [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("themeid"), *t.ID); },
+                      [&](qw::SqlCommand& i) {
+                          t.ThemeItems.append({intField(i, "id"), textField(i, "name"), intField(i, "num"),
+                                               intField(i, "itemtype"),
+                                               static_cast<double>(i.fieldByName(QStringLiteral("hours")).asFloat())});
+                      });
+                 plan.Themes.append(t);
+             });
+    }
+    Band.ThemePlans.append(plan);
+}
+
+// ---- Imports --------------------------------------------------------------------------------
+
+void TdmXML::RunFromTree(const std::function<ImportResult()>& Import, const std::function<void()>& Reload)
+{
+    ImportResult result;
+    try {
+        result = Import();
+    } catch (const std::exception& e) {
+        const auto* db = dynamic_cast<const qw::DbError*>(&e);
+        const auto* file = dynamic_cast<const ExchangeError*>(&e);
+        const QString text = db ? db->message() : file ? file->message() : QString::fromUtf8(e.what());
+        qw::Messages::box(QStringLiteral("Текст ошибки: ") + text + QStringLiteral(" \rИмпорт не выполнен, данные не изменены"),
+                          QStringLiteral("Ошибка"), QMessageBox::Critical, QMessageBox::Ok);
+        return;
+    }
+    if (!result.Done)
+        return;
+    qw::Messages::box(CompletionText(result), QStringLiteral("Сообщение"), QMessageBox::Information, QMessageBox::Ok);
+    if (Reload)
+        Reload();
+}
+
+void TdmXML::inWriteTransaction(const std::function<void()>& Body)
+{
+    qw::Transaction& tr = dmKrv3->trnMain;
+    tr.startIfNeeded();
+    try {
+        Body();
+        dmKrv3->IBSQL1.close();
+        tr.commit();
+    } catch (...) {
+        dmKrv3->IBSQL1.close();
+        if (tr.active()) {
+            try {
+                tr.rollback();
+            } catch (const std::exception&) {
+                // The connection is gone; the server discards the transaction itself.
+            }
+        }
+        throw;
+    }
+}
+
+void TdmXML::execImport(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind)
+{
+    qw::SqlCommand& q = dmKrv3->IBSQL1;
+    dmKrv3->trnMain.startIfNeeded();
+    q.close();
+    q.setSql(Sql);
+    q.clearParams();
+    if (Bind)
+        Bind(q);
+    q.execQuery();
+    q.close();
+}
+
+int TdmXML::lookupId(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind)
+{
+    qw::SqlCommand& q = dmKrv3->IBSQL1;
+    dmKrv3->trnMain.startIfNeeded();
+    q.close();
+    q.setSql(Sql);
+    q.clearParams();
+    if (Bind)
+        Bind(q);
+    q.execQuery();
+    const int id = q.eof() || isNull(q, "id") ? -1 : intField(q, "id");
+    q.close();
+    return id;
+}
+
+namespace {
+
+// A write of the model data module that failed stops the import; its transaction is then
+// rolled back as a whole.
+void check(bool Ok, const QString& ErrMsg)
+{
+    if (!Ok)
+        throw qw::DbError(ErrMsg);
+}
+
+QString itemText(const QString& FullNum, const QString& Name)
+{
+    return QStringLiteral("«%1 %2»").arg(FullNum, Name).simplified();
+}
+
+// Pairs of a link table already written in this import; a link named twice (from both
+// of its ends, or twice in the file) is written once.
+class LinkSet {
+public:
+    // False when the pair was written already.
+    bool add(int A, int B)
+    {
+        if (A > B)
+            std::swap(A, B);
+        const quint64 key = (quint64(quint32(A)) << 32) | quint32(B);
+        if (m_pairs.contains(key))
+            return false;
+        m_pairs.insert(key);
+        return true;
+    }
+
+private:
+    QSet<quint64> m_pairs;
+};
+
+} // namespace
+
+void TdmXML::importDEs(int ParentID, const QList<SubjectDE>& DEs, QHash<QString, int>& NewIDs)
+{
+    for (const SubjectDE& d : DEs) {
+        T3SubjectItem item;
+        item.Num = d.Num;
+        item.Name = d.Name;
+        item.EduLevelID = d.EduLevel;
+        item.DEParallelID = d.ParallelID;
+        item.OwnerID = ParentID;
+        QString err;
+        check(dmKrv3->IUDEItems(item, true, err), err);
+        // Links name a unit by its full number; the first unit of that number is the one.
+        if (!NewIDs.contains(d.FullNum))
+            NewIDs.insert(d.FullNum, item.ID);
+    }
+}
+
+TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
+{
+    ImportResult result;
+    const QString path = chooseFile(false);
+    if (path.isEmpty())
+        return result;
+    ReadReport report;
+    SubjectFile doc = loadSubject(path, report);
+    frmKrv3ImportSubject->LoadLookups();
+    frmKrv3ImportSubject->SetSubject(doc);
+    if (frmKrv3ImportSubject->exec() != QDialog::Accepted)
+        return result;
+    const TfrmKrv3ImportSubject& dlg = *frmKrv3ImportSubject;
+    doc = dlg.Subject();
+    doc.ID = SubjectID;  // from here on the root means the target subject
+
+    ProgressScope progress(QStringLiteral("Импорт предмета..."), 8);
+    const auto bindSubject = [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("subjectid"), SubjectID); };
+    inWriteTransaction([&] {
+        QHash<QString, int> units;  // full number in the file -> unit in the target
+        const bool content = dlg.cbImportDE->isChecked();
+        if (content) {
+            execImport(QStringLiteral("execute procedure krv_clearsubject(?id)"),
+                       [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), SubjectID); });
+            importDEs(SubjectID, doc.DEs, units);
+            progress.StepIt();
+            // Sections come after their parents; the nearest earlier section of the
+            // parent's number is the parent. One that cannot be placed is left out with
+            // everything below it.
+            QList<int> created(doc.Paras.size(), -1);
+            QList<int> depth(doc.Paras.size(), 1);
+            for (int i = 0; i < doc.Paras.size(); ++i) {
+                const SubjectPara& p = doc.Paras[i];
+                int parent = -1;
+                int parentDepth = 1;
+                if (p.ParentFullNum.toUpper() == doc.FullNum.toUpper()) {
+                    parent = SubjectID;
+                } else {
+                    for (int j = i - 1; j >= 0; --j) {
+                        if (doc.Paras[j].FullNum == p.ParentFullNum) {
+                            parent = created[j];
+                            parentDepth = depth[j];
+                            break;
+                        }
+                    }
+                }
+                if (parent <= 0) {
+                    result.Skipped << QStringLiteral("раздел %1 (%2 ед.): нет родительского раздела «%3»")
+                                          .arg(itemText(p.FullNum, p.Name))
+                                          .arg(p.DEs.size())
+                                          .arg(p.ParentFullNum);
+                    continue;
+                }
+                T3SubjectItem s;
+                s.OwnerID = parent;
+                s.Num = p.Num;
+                s.Name = p.Name;
+                s.EduLevelID = p.EduLevel;
+                s.EduStage = p.EduStage;
+                QString err;
+                check(dmKrv3->CreateFolder(s, parentDepth, err), err);
+                created[i] = s.ID;
+                depth[i] = parentDepth + 1;
+                importDEs(s.ID, p.DEs, units);
+            }
+        }
+        progress.StepIt();
+
+        // The subject's own end of a link: a unit created just now, or, when the content
+        // stays, the unit of that full number in the target.
+        const auto ownUnit = [&](const QString& FullNum) {
+            if (content)
+                return units.value(FullNum, -1);
+            return lookupId(QStringLiteral("select id from KRV3_GETDEIDBYFULLNUM(?subjectid, ?fullnum)"),
+                            [&](qw::SqlCommand& c) {
+                                bindSubject(c);
+                                c.setParam(QStringLiteral("fullnum"), FullNum);
+                            });
+        };
+        LinkSet deLinks;
+        const auto addLink = [&](const DELink& l, int own, int far,
+                                 const std::function<bool(int, int, QString&)>& write, bool unorderedDE) {
+            if (own < 0 || far < 0) {
+                result.Skipped << QStringLiteral("связь %1 — «%2»: не найден конец связи").arg(l.DENum, l.LinkedNum);
+                return;
+            }
+            if (own == far) {
+                result.Skipped << QStringLiteral("связь %1 — «%2»: связь с самим собой").arg(l.DENum, l.LinkedNum);
+                return;
+            }
+            if (unorderedDE && !deLinks.add(own, far))
+                return;
+            QString err;
+            check(write(own, far, err), err);
+        };
+        const auto stage = [&](bool on, const char* deleteProc, DELinkKind kind,
+                               const std::function<int(const DELink&)>& far,
+                               const std::function<bool(int, int, QString&)>& write, bool unorderedDE) {
+            progress.StepIt();
+            if (!on)
+                return;
+            execImport(QStringLiteral("execute procedure %1(?subjectid)").arg(QLatin1String(deleteProc)), bindSubject);
+            for (const DELink& l : std::as_const(doc.Links)) {
+                if (l.Kind != kind)
+                    continue;
+                int own = ownUnit(l.DENum);
+                int other = far(l);
+                // A link inside the subject is stored from DENum's unit when IsInLink is 1,
+                // from LinkedDENum's otherwise.
+                if (kind == DELinkKind::DE && l.IsInLink != 1)
+                    std::swap(own, other);
+                addLink(l, own, other, write, unorderedDE);
+            }
+        };
+        const auto deDe = [](int a, int b, QString& e) { return dmKrv3->AddDEDELink(a, b, e); };
+
+        stage(content, "KRV3_DELETEALL_DE_DELINKS", DELinkKind::DE, [&](const DELink& l) { return ownUnit(l.LinkedNum); },
+              deDe, true);
+        stage(dlg.cbImportCoreLinks->isChecked(), "KRV3_DELETEALL_DE_CORELINKS", DELinkKind::CoreDE,
+              [&](const DELink& l) {
+                  return lookupId(QStringLiteral("select * from KRV3_GETCOREDEIDBYFULLNUM(?fullnum, ?coresubjectname)"),
+                                  [&](qw::SqlCommand& c) {
+                                      c.setParam(QStringLiteral("fullnum"), l.LinkedNum);
+                                      c.setParam(QStringLiteral("coresubjectname"), l.SubjectName);
+                                  });
+              },
+              [](int de, int core, QString& e) { return dmKrv3->AddDECoreLink(de, core, e); }, false);
+        stage(dlg.cbImportVPTGLinks->isChecked(), "KRV3_DELETEALL_DE_VPTGLINKS", DELinkKind::VPTG,
+              [&](const DELink& l) {
+                  return lookupId(QStringLiteral("select * from KRV3_GETVPTGIDBYFULLNUM(?fullnum, ?subjectid)"),
+                                  [&](qw::SqlCommand& c) {
+                                      c.setParam(QStringLiteral("fullnum"), l.LinkedNum);
+                                      bindSubject(c);
+                                  });
+              },
+              [](int de, int vptg, QString& e) { return dmKrv3->AddDEVPTGLink(de, vptg, e); }, false);
+        stage(dlg.cbImportSbjLinks->isChecked() && dlg.cbSbjLink->currentIndex() >= 0 && doc.SbjLinkID,
+              "KRV3_DELETEALL_DE_BASEDELINKS", DELinkKind::Sbj,
+              [&](const DELink& l) {
+                  return lookupId(QStringLiteral("select id from KRV3_GETDEIDBYFULLNUM(?subjectid, ?fullnum)"),
+                                  [&](qw::SqlCommand& c) {
+                                      c.setParam(QStringLiteral("subjectid"), *doc.SbjLinkID);
+                                      c.setParam(QStringLiteral("fullnum"), l.LinkedNum);
+                                  });
+              },
+              [](int de, int base, QString& e) { return dmKrv3->AddMpSbjSbjLink(de, base, e); }, false);
+        stage(dlg.cbImportEXLinks->isChecked(), "KRV3_DELETEALL_DE_EXDELINKS", DELinkKind::EXDE,
+              [&](const DELink& l) {
+                  return lookupId(
+                      QStringLiteral("select * from KRV3_GETDEIDEXBYFULLNUM(?subjectname, ?metaprogramid, ?fullnum)"),
+                      [&](qw::SqlCommand& c) {
+                          c.setParam(QStringLiteral("fullnum"), l.LinkedNum);
+                          c.setParam(QStringLiteral("subjectname"), l.SubjectName);
+                          const int type = doc.MPType.value_or(0);
+                          c.setParam(QStringLiteral("metaprogramid"),
+                                     type == 1 ? QVariant(doc.MPID.value_or(0)) : type == 2 ? QVariant(1) : QVariant());
+                      });
+              },
+              deDe, true);
+        stage(dlg.cbImportIntrLinks->isChecked(), "KRV3_DELETEALL_DE_INTERDELINKS", DELinkKind::IntrDE,
+              [&](const DELink& l) {
+                  return lookupId(QStringLiteral("select * from KRV3_GETDEIDINTERBYFULLNUM(?subjectname, ?fullnum)"),
+                                  [&](qw::SqlCommand& c) {
+                                      c.setParam(QStringLiteral("subjectname"), l.SubjectName);
+                                      c.setParam(QStringLiteral("fullnum"), l.LinkedNum);
+                                  });
+              },
+              deDe, true);
+        progress.Finish();
+    });
+    result.Done = true;
+    result.UnknownElements = report.unknownElements;
+    result.ReplacedChars = report.replacedChars;
+    return result;
+}
+
+void TdmXML::importVPTGItems(int FolderID, const QList<Vptg>& VPTGS, int VptgSetID, QHash<QString, int>& NewIDs)
+{
+    for (const Vptg& v : VPTGS) {
+        T3VEAPlanTGItem item;
+        item.Num = v.Num;
+        item.Name = v.Name;
+        item.EduLevelID = v.EduLevelID;
+        item.BlummID = v.BlummID.value_or(-1);
+        item.ReqTag = static_cast<std::uint8_t>(v.ReqTag);
+        item.ParentID = FolderID;
+        item.VptgSetID = VptgSetID;
+        QString err;
+        check(dmKrv3->VeaPlanTargetsIU(item, true, err), err);
+        if (!NewIDs.contains(v.FullNum))
+            NewIDs.insert(v.FullNum, item.ID);
+        for (const VptgConcrete& c : v.Concretes) {
+            T3ConcreteItem skill;
+            skill.Num = c.Num;
+            skill.Name = c.Name;
+            skill.VeaPlanTGID = item.ID;
+            check(dmKrv3->VeaPlanTGConcretIU(skill, true, err), err);
+        }
+    }
+}
+
+TdmXML::ImportResult TdmXML::ImportVPTGs(int SubjectID)
+{
+    ImportResult result;
+    const QString path = chooseFile(false);
+    if (path.isEmpty())
+        return result;
+    ReadReport report;
+    const VptgSetFile doc = loadVptgSet(path, report);
+    frmKrv3ImportVPTG->SetVptgSet(doc);
+    if (frmKrv3ImportVPTG->exec() != QDialog::Accepted)
+        return result;
+    const TfrmKrv3ImportVPTG& dlg = *frmKrv3ImportVPTG;
+
+    ProgressScope progress(QStringLiteral("Импорт планируемых результатов..."), 4);
+    inWriteTransaction([&] {
+        const int set = lookupId(QStringLiteral("select first 1 skip 0 id from KRV3_GETSUBJECTVPTGSET(?subjectid)"),
+                                 [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("subjectid"), SubjectID); });
+        if (set <= 0) {
+            result.Skipped << QStringLiteral("у предмета нет набора планируемых результатов");
+            return;
+        }
+        const auto bindSet = [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("vptgsetid"), set); };
+        QHash<QString, int> results;  // full number in the file -> planned result in the target
+        const bool structure = dlg.cbImportVPTG->isChecked();
+        if (structure) {
+            execImport(QStringLiteral("execute procedure KRV3_CLEARVPTGSET(?vptgsetid)"), bindSet);
+            importVPTGItems(-1, doc.VPTGS, set, results);
+            progress.StepIt();
+            // A folder goes under the nearest earlier folder of its parent's number, at the
+            // top of the set when no earlier folder has it; one whose parent was left out
+            // is left out with everything below it.
+            QList<int> created(doc.Folders.size(), -1);
+            for (int i = 0; i < doc.Folders.size(); ++i) {
+                const VptgFolder& f = doc.Folders[i];
+                int parent = -1;
+                bool parentSkipped = false;
+                if (!f.ParentFullNum.isEmpty()) {
+                    for (int j = i - 1; j >= 0; --j) {
+                        if (doc.Folders[j].FullNum == f.ParentFullNum) {
+                            parent = created[j];
+                            parentSkipped = parent < 0;
+                            break;
+                        }
+                    }
+                }
+                if (parentSkipped) {
+                    result.Skipped << QStringLiteral("папка %1: не создана родительская папка «%2»")
+                                          .arg(itemText(f.FullNum, f.Name), f.ParentFullNum);
+                    continue;
+                }
+                T3VEAPlanTGItem folder;
+                folder.Num = f.Num;
+                folder.Name = f.Name;
+                folder.ReqTag = static_cast<std::uint8_t>(f.ReqTag);
+                folder.VptgSetID = set;
+                folder.ParentID = parent;
+                QString err;
+                check(dmKrv3->CreateVPTGFolder(folder, parent < 0, err), err);
+                created[i] = folder.ID;
+                importVPTGItems(folder.ID, f.VPTGS, set, results);
+            }
+        }
+        // A planned result of this import, or, when the structure stays, of the target set.
+        const auto ownResult = [&](const QString& FullNum) {
+            if (structure)
+                return results.value(FullNum, -1);
+            return lookupId(QStringLiteral("select * from KRV3_GETVPTGIDBYFULLNUM(?fullnum, ?subjectid)"),
+                            [&](qw::SqlCommand& c) {
+                                c.setParam(QStringLiteral("fullnum"), FullNum);
+                                c.setParam(QStringLiteral("subjectid"), SubjectID);
+                            });
+        };
+        const auto stage = [&](bool on, const char* deleteProc, VptgLinkKind kind, const std::function<int(const QString&)>& far,
+                               const std::function<bool(int, int, QString&)>& write) {
+            progress.StepIt();
+            if (!on)
+                return;
+            execImport(QStringLiteral("execute procedure %1(?vptgsetid)").arg(QLatin1String(deleteProc)), bindSet);
+            LinkSet written;
+            for (const VptgLink& l : doc.Links) {
+                if (l.Kind != kind)
+                    continue;
+                const int own = ownResult(l.VPTGNum);
+                const int other = far(l.LinkedNum);
+                if (own < 0 || other < 0 || (kind == VptgLinkKind::VPTG && own == other)) {
+                    result.Skipped << QStringLiteral("связь «%1» — «%2»: %3")
+                                          .arg(l.VPTGNum, l.LinkedNum,
+                                               own == other ? QStringLiteral("связь с самим собой")
+                                                            : QStringLiteral("не найден конец связи"));
+                    continue;
+                }
+                if (!written.add(own, other))
+                    continue;
+                QString err;
+                check(write(own, other, err), err);
+            }
+        };
+        stage(dlg.cbImportVPTG_VPTGLinks->isChecked(), "KRV3_DELETEALL_VPTG_VPTGLINKS", VptgLinkKind::VPTG, ownResult,
+              [](int a, int b, QString& e) { return dmKrv3->AddVPTGVPTGLink(a, b, e); });
+        stage(dlg.cbImportVPTG_VTGLinks->isChecked(), "KRV3_DELETEALL_VPTG_VTGLINKS", VptgLinkKind::VTG,
+              [&](const QString& FullNum) {
+                  return lookupId(QStringLiteral("select id from KRV3_GETVTGIDBYFULLNUM(?fullnum)"),
+                                  [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("fullnum"), FullNum); });
+              },
+              [](int vptg, int vtg, QString& e) { return dmKrv3->AddVPTGVTGLink(vtg, vptg, e); });
+        progress.Finish();
+    });
+    result.Done = true;
+    result.UnknownElements = report.unknownElements;
+    result.ReplacedChars = report.replacedChars;
+    return result;
+}
+
+TdmXML::ImportResult TdmXML::ImportThemePlans(int BandID)
+{
+    ImportResult result;
+    const QString path = chooseFile(false);
+    if (path.isEmpty())
+        return result;
+    ReadReport report;
+    TPBandFile doc = loadTPBand(path, report);
+    doc.ID = BandID;  // the preview's unit check and the import both look at the target band
+    frmKrv3ImportThemePlans->SetBand(doc);
+    if (frmKrv3ImportThemePlans->exec() != QDialog::Accepted)
+        return result;
+    const TfrmKrv3ImportThemePlans& dlg = *frmKrv3ImportThemePlans;
+    const bool withUnits = !dlg.chbNotImportDE->isChecked();
+
+    ProgressScope progress(QStringLiteral("Импорт тематических планов..."), 6);
+    inWriteTransaction([&] {
+        for (const ThemePlanData& p : std::as_const(doc.ThemePlans)) {
+            if (!dlg.IsPlanChecked(p.ID))
+                continue;
+            T3ThemePlan plan;
+            plan.ID = -1;
+            plan.Name = p.Name;
+            plan.PlanBandID = BandID;
+            plan.TeacherName = p.TeacherName.value_or(QString());
+            plan.ApplyYear = p.ApplyYear;
+            plan.PlanNote = p.Note.value_or(QString());
+            plan.TeacherCategory = p.TeacherCategory.value_or(QString());
+            plan.StudyProgram = p.StudyProgram.value_or(QString());
+            plan.ProgramEditor = p.ProgramEditor.value_or(QString());
+            plan.SubjectSystem = p.SubjectSystem.value_or(QString());
+            QString err;
+            check(dmKrv3->IUThemePlans(plan, err), err);
+            for (const Theme& t : p.Themes) {
+                TThemePlanItem theme;
+                theme.ID = dmKrv3->GenThemesID();
+                theme.Name = t.Name;
+                theme.Num = t.Num;
+                theme.Hours = t.Hours;
+                theme.ParallelNum = t.ParallelNum;
+                theme.Text = t.ThemeText;
+                theme.OwnerID = plan.ID;
+                check(dmKrv3->ThemesIU(theme, err), err);
+                for (const ThemeWork& w : t.ThemeItems) {
+                    if (w.ItemType < 4 || w.ItemType > 6) {
+                        result.Skipped << QStringLiteral("работа «%1» темы «%2»: неизвестный вид работы %3")
+                                              .arg(w.Name, t.Name)
+                                              .arg(w.ItemType);
+                        continue;
+                    }
+                    TThemePlanItem item;
+                    item.ItemID = -1;
+                    item.Num = w.Num;
+                    item.Name = w.Name;
+                    item.Hours = w.Hours;
+                    item.OwnerID = theme.ID;
+                    item.Kind = w.ItemType == 4 ? 17 : w.ItemType == 5 ? 18 : 21;
+                    check(dmKrv3->IUThemeItems(item, err), err);
+                }
+                if (!withUnits)
+                    continue;
+                for (const TPDE& d : t.TPDes) {
+                    // Units the band's subject does not have are left out, as the preview shows.
+                    int unit = -1;
+                    bool exists = false;
+                    qw::SqlCommand& q = dmKrv3->IBSQL1;
+                    q.close();
+                    q.setSql(QStringLiteral("select * from KRV3_GETTPDEEXISTS(?bandid, ?fullnum)"));
+                    q.clearParams();
+                    q.setParam(QStringLiteral("bandid"), BandID);
+                    q.setParam(QStringLiteral("fullnum"), d.FullNum);
+                    q.execQuery();
+                    if (!q.eof()) {
+                        exists = intField(q, "deexists") > 0;
+                        unit = isNull(q, "deid") ? -1 : intField(q, "deid");
+                    }
+                    q.close();
+                    if (!exists)
+                        continue;
+                    if (unit < 0) {
+                        result.Skipped << QStringLiteral("единица %1 темы «%2»: не найдена").arg(itemText(d.FullNum, d.Name), t.Name);
+                        continue;
+                    }
+                    TThemePlanItem item;
+                    item.ItemID = -1;
+                    item.Kind = 3;
+                    item.Num = d.Pos;
+                    item.ID = unit;
+                    item.OwnerID = theme.ID;
+                    check(dmKrv3->IUThemeItems(item, err), err);
+                }
+            }
+        }
+        progress.Finish();
+    });
+    result.Done = true;
+    result.UnknownElements = report.unknownElements;
+    result.ReplacedChars = report.replacedChars;
+    return result;
+}

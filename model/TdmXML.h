@@ -1,0 +1,97 @@
+#pragma once
+
+#include "model/Krv3Exchange.h"
+#include "platform/db/SqlCommand.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// Exchange of model content with other installations as .krv3 files: a zip archive with
+// one XML document (model/Krv3Exchange.h). Three exports and three imports; everything
+// is read and written through the model data module's connection and transaction.
+//
+// The exports read the model in one transaction and write the archive in one step
+// (a temporary file renamed over the target). The imports read and check the whole file
+// before their dialog is shown, then write everything in one transaction that is rolled
+// back on any database error, so that a failed import changes nothing.
+class TdmXML : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TdmXML(QObject* Owner = nullptr);
+    ~TdmXML() override;
+
+    // Asks for a file: Save true for an export's target, false for a file to import.
+    // Returns an empty name when the user cancels. Tests put their own answer here.
+    using FileChooser = std::function<QString(bool Save)>;
+    FileChooser ChooseFile;
+    // The dialogs of a real run.
+    static QString ShowFileDialog(bool Save);
+
+    // ---- Exports (a failure while reading the model reaches the caller) ----------------
+    void ExportSubject(int SubjectID);
+    void ExportVPTGs(int SubjectID);
+    void ExportThemePlans(int BandID, bool AllPlans, int ThemePlanID);
+
+    // The documents as the exports read them.
+    krv3x::SubjectFile ReadSubject(int SubjectID);
+    // False when the subject has no planned-results set.
+    bool ReadVPTGs(int SubjectID, krv3x::VptgSetFile& Doc);
+    krv3x::TPBandFile ReadThemePlans(int BandID, bool AllPlans, int ThemePlanID);
+
+    // What an import did, for the caller's closing message.
+    struct ImportResult {
+        bool Done = false;         // false: cancelled, nothing changed
+        QStringList Skipped;       // items that could not be placed, with what depended on them
+        int UnknownElements = 0;   // elements of the file this version does not know
+        int ReplacedChars = 0;     // characters the model's code page cannot hold
+    };
+    // ---- Imports (a file that cannot be read, or a database error, raises) ----------
+    ImportResult ImportSubject(int SubjectID);
+    ImportResult ImportVPTGs(int SubjectID);
+    ImportResult ImportThemePlans(int BandID);
+
+    // The closing message of an import that went through: "Импорт завершен" and, on
+    // further lines, what was left out or changed.
+    static QString CompletionText(const ImportResult& Result);
+    // An import started from a tree: a cancelled one shows nothing; one that went through
+    // shows its closing message and reloads the tree; a failed one shows its error and
+    // that nothing was changed.
+    static void RunFromTree(const std::function<ImportResult()>& Import, const std::function<void()>& Reload);
+
+private:
+    // Asks for the file; an empty result means the user cancelled.
+    QString chooseFile(bool Save);
+    // Runs reads in the model transaction and commits; rolls back and rethrows on failure.
+    void inReadTransaction(const std::function<void()>& Body);
+    void rows(qw::SqlCommand& Cmd, const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind,
+              const std::function<void(qw::SqlCommand&)>& Row);
+    // Writes the archive; a failure is shown as "Ошибка: " + its text.
+    static void writeArchive(const QString& Path, const QString& Entry, const QByteArray& Xml);
+
+    void exportDEs(int ParentID, QList<krv3x::SubjectDE>& DEs);
+    void exportDELinks(const krv3x::SubjectDE& DE, krv3x::SubjectFile& Root);
+    void exportVPTGItems(int ParentID, QList<krv3x::Vptg>& VPTGS, int VptgSetID);
+    void exportVPTGLinks(const krv3x::Vptg& VPTG, krv3x::VptgSetFile& Root);
+    void exportThemePlan(krv3x::TPBandFile& Band, int ThemePlanID);
+
+    // The writes of one import: one transaction, rolled back when anything fails.
+    void inWriteTransaction(const std::function<void()>& Body);
+    // A statement of an import on IBSQL1, inside the import's transaction.
+    void execImport(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind);
+    // The column "id" of a look-up's first row; -1 for no row or NULL.
+    int lookupId(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind);
+    void importDEs(int ParentID, const QList<krv3x::SubjectDE>& DEs, QHash<QString, int>& NewIDs);
+    void importVPTGItems(int FolderID, const QList<krv3x::Vptg>& VPTGS, int VptgSetID, QHash<QString, int>& NewIDs);
+
+    // Statements of their own on the model's connection and transaction, so that the
+    // reads of an export can nest three deep.
+    qw::SqlCommand m_outer;
+    qw::SqlCommand m_inner;
+    qw::SqlCommand m_themes;
+};
+
+extern TdmXML* dmXML;

@@ -1,0 +1,63 @@
+#include "model/TfrmKrv3ImportVPTG.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfrmKrv3ImportVPTG* frmKrv3ImportVPTG = nullptr;
+
+TfrmKrv3ImportVPTG::TfrmKrv3ImportVPTG(QWidget* Owner) : QDialog(Owner)
+{
+    setObjectName(QStringLiteral("frmKrv3ImportVPTG"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowTitle(QStringLiteral("Импорт планируемых результатов освоения учебных программ"));
+
+    auto* gbProps = new QGroupBox(QStringLiteral("Свойства предмета"), this);
+    auto* form = new QFormLayout(gbProps);
+    leName = new QLineEdit(gbProps);
+    leName->setObjectName(QStringLiteral("leName"));
+    leMPName = new QLineEdit(gbProps);
+    leMPName->setObjectName(QStringLiteral("leMPName"));
+    leMPName->setEnabled(false);
+    form->addRow(QStringLiteral("Название предмета"), leName);
+    form->addRow(QStringLiteral("Образовательная система"), leMPName);
+
+    auto* gbOptions = new QGroupBox(QStringLiteral("Настройка импорта"), this);
+    auto* options = new QVBoxLayout(gbOptions);
+    const auto option = [&](const char* name, const QString& caption) {
+        auto* box = new QCheckBox(caption, gbOptions);
+        box->setObjectName(QLatin1String(name));
+        box->setChecked(true);
+        options->addWidget(box);
+        return box;
+    };
+    cbImportVPTG = option("cbImportVPTG", QStringLiteral("Структура результатов"));
+    cbImportVPTG_VPTGLinks = option("cbImportVPTG_VPTGLinks", QStringLiteral("Связи связи между результатами"));
+    cbImportVPTG_VTGLinks = option("cbImportVPTG_VTGLinks", QStringLiteral("Связи с Целями УУД"));
+
+    auto* buttons = new QDialogButtonBox(this);
+    btnOk = buttons->addButton(QStringLiteral("Импорт результатов"), QDialogButtonBox::AcceptRole);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnCancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(gbProps);
+    layout->addWidget(gbOptions);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TfrmKrv3ImportVPTG::SetVptgSet(const krv3x::VptgSetFile& Root)
+{
+    m_set = Root;
+    leName->setText(Root.SubjectName);
+    leMPName->setText(Root.MPName);
+}

@@ -1,0 +1,392 @@
+// The exchange archive and the three documents without a database: numbers in text, the
+// written form of each document, reading back, and what malformed input gives.
+
+#include "model/Krv3Exchange.h"
+#include "platform/archive/ZipArchive.h"
+#include "tests/exchange/ExchangeChecks.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace krv3x;
+
+namespace {
+
+const QLocale Ru(QLocale::Russian, QLocale::Russia);
+const QLocale En(QLocale::English, QLocale::UnitedStates);
+
+SubjectFile sampleSubject()
+{
+    SubjectFile s;
+    s.HasRow = true;
+    s.ID = 7;
+    s.Name = QStringLiteral("Физика & «опыты»");
+    s.EduStage = 2;
+    s.EduLevel = 1;
+    s.FullNum = QStringLiteral("Ф");
+    s.MPID = 3;
+    s.MPName = QStringLiteral("Школа");
+    s.MPType = 1;
+    s.SbjLinkID = 11;
+    s.SbjLinkName = QStringLiteral("Физика (ПП)");
+    s.DEs = {{21, QStringLiteral("Тело"), QStringLiteral("Ф.1"), 1, 7, 1, 1}};
+    s.Paras = {{31, QStringLiteral("Механика"), 2, 2, 1, QStringLiteral("Ф.2"), QStringLiteral("Ф"),
+                {{32, QStringLiteral("Сила"), QStringLiteral("Ф.2.1"), 1, 7, 1, 2}}},
+               {33, QStringLiteral("Пусто"), 3, 2, 1, QStringLiteral("Ф.3"), QStringLiteral("Ф"), {}}};
+    s.Links = {{DELinkKind::VPTG, 0, QStringLiteral("Ф.1"), QStringLiteral("1.1"), {}},
+               {DELinkKind::DE, 1, QStringLiteral("Ф.1"), QStringLiteral("Ф.2.1"), {}},
+               {DELinkKind::VPTG, 0, QStringLiteral("Ф.2.1"), QStringLiteral("1.2"), {}},
+               {DELinkKind::EXDE, 0, QStringLiteral("Ф.2.1"), QStringLiteral("М.1"), QStringLiteral("Математика")}};
+    return s;
+}
+
+VptgSetFile sampleVptgSet()
+{
+    VptgSetFile v;
+    v.HasRow = true;
+    v.ID = 5;
+    v.Name = QStringLiteral("Набор");
+    v.SubjectName = QStringLiteral("Физика");
+    v.MPName = QStringLiteral("Школа");
+    v.VPTGS = {{41, QStringLiteral("Без папки"), QStringLiteral("1"), 1, std::nullopt, 1, 0, {}}};
+    v.Folders = {{42, QStringLiteral("Папка"), 2, 1, QString(), QStringLiteral("2"),
+                  {{43, QStringLiteral("Умеет"), QStringLiteral("2.1"), 1, 4, 2, 1,
+                    {{44, QStringLiteral("навык"), 1}}}}}};
+    v.Links = {{VptgLinkKind::VTG, QStringLiteral("2.1"), QStringLiteral("Ц.1")},
+               {VptgLinkKind::VPTG, QStringLiteral("1"), QStringLiteral("2.1")}};
+    return v;
+}
+
+TPBandFile sampleBand()
+{
+    TPBandFile b;
+    b.HasRow = true;
+    b.ID = 9;
+    b.Name = QStringLiteral("Физика");
+    b.Num = 1;
+    b.SubjectName = QStringLiteral("Физика");
+    b.EduStageID = 2;
+    b.GroupsCount = 1;
+    b.SubjectTypeID = 1;
+    ThemePlanData full;
+    full.ID = 1;
+    full.HasRow = true;
+    full.Name = QStringLiteral("План");
+    full.TeacherName = QStringLiteral("Иванов");
+    full.ApplyYear = 2026;
+    full.Note = QStringLiteral("заметка");
+    full.TeacherCategory = QStringLiteral("высшая");
+    full.StudyProgram = QStringLiteral("программа");
+    full.ProgramEditor = QStringLiteral("утверждена");
+    full.SubjectSystem = QStringLiteral("учебник");
+    full.Parallels = {{7, 34}, {8, 36}};
+    Theme t;
+    t.ID = 100;
+    t.Name = QStringLiteral("Тема");
+    t.Num = 1;
+    t.Hours = 1.5;
+    t.ParallelNum = 7;
+    t.ThemeText = QStringLiteral("текст");
+    t.TPDes = {{21, QStringLiteral("Тело"), QStringLiteral("Ф.1"), 1}};
+    t.ThemeItems = {{200, QStringLiteral("Лабораторная"), 2, 4, 1.1}};
+    full.Themes = {t};
+    ThemePlanData bare;
+    bare.ID = 2;
+    bare.HasRow = true;
+    bare.Name = QStringLiteral("Пустой");
+    ThemePlanData missing;
+    missing.ID = 3;
+    b.ThemePlans = {full, bare, missing};
+    return b;
+}
+
+QByteArray subjectXml(const QByteArray& inner, const QByteArray& rootAttrs = QByteArray())
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><KRV3_Subject" + rootAttrs + ">" + inner + "</KRV3_Subject>";
+}
+
+} // namespace
+
+class TestExchangeFormat : public QObject {
+    Q_OBJECT
+
+private slots:
+    void hoursAreWrittenInTheGeneralFormat_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("fraction, Russian") << Ru << 1.5 << "1,5";
+        QTest::newRow("fraction, English") << En << 1.5 << "1.5";
+        QTest::newRow("whole") << Ru << 2.0 << "2";
+        QTest::newRow("single tail hidden") << Ru << double(1.1f) << "1,1";
+        QTest::newRow("no group separator") << Ru << 12345.25 << "12345,25";
+        QTest::newRow("negative") << Ru << -0.25 << "-0,25";
+    }
+    void hoursAreWrittenInTheGeneralFormat()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(formatHours(value, locale), text);
+    }
+
+    void hoursAreReadWithEitherSeparator_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<double>("value");
+        QTest::newRow("comma") << "1,5" << true << 1.5;
+        QTest::newRow("dot") << "1.5" << true << 1.5;
+        QTest::newRow("whole") << "2" << true << 2.0;
+        QTest::newRow("two separators") << "1,5.3" << false << 0.0;
+        QTest::newRow("word") << "abc" << false << 0.0;
+        QTest::newRow("empty") << "" << false << 0.0;
+        QTest::newRow("not finite") << "inf" << false << 0.0;
+    }
+    void hoursAreReadWithEitherSeparator()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(double, value);
+        for (const QLocale& locale : {Ru, En}) {
+            const std::optional<double> v = parseFloat(text, locale);
+            QCOMPARE(v.has_value(), ok);
+            if (ok)
+                QCOMPARE(*v, value);
+        }
+    }
+
+    void parallelHoursRoundHalfToEven_data()
+    {
+        QTest::addColumn<double>("hours");
+        QTest::addColumn<int>("whole");
+        QTest::newRow("34.5") << 34.5 << 34;
+        QTest::newRow("35.5") << 35.5 << 36;
+        QTest::newRow("34.4") << 34.4 << 34;
+        QTest::newRow("34.6") << 34.6 << 35;
+        QTest::newRow("0.5") << 0.5 << 0;
+    }
+    void parallelHoursRoundHalfToEven()
+    {
+        QFETCH(double, hours);
+        QFETCH(int, whole);
+        QCOMPARE(roundHalfEven(hours), whole);
+    }
+
+    // The written text itself: declaration, no indentation, the optional attributes and
+    // containers the formats leave out, containers in their order.
+    void documentsHaveTheirWrittenForm()
+    {
+        const QByteArray subject = writeSubject(sampleSubject(), Ru);
+        QVERIFY(subject.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?><KRV3_Subject ID=\"7\""));
+        QVERIFY(!subject.trimmed().contains('\n'));
+        QVERIFY(subject.contains("SbjLinkID=\"11\" SbjLinkName=\""));
+        // Link containers in the order their first link was met, each kind grouped.
+        const qsizetype vptg = subject.indexOf("<Links_DE_VPTG>");
+        const qsizetype de = subject.indexOf("<Links_DE_DE>");
+        const qsizetype ex = subject.indexOf("<Links_DE_EXDE>");
+        QVERIFY(vptg > 0 && vptg < de && de < ex);
+        QCOMPARE(subject.count("<Links_DE_VPTG>"), 1);
+        QVERIFY(!subject.contains("Links_DE_CoreDE"));
+        QVERIFY(subject.contains("<KRV3_Para ID=\"33\" Name=\"Пусто\" Num=\"3\" EduStage=\"2\" EduLevel=\"1\" "
+                                 "FullNum=\"Ф.3\" ParentFullNum=\"Ф\"><DEs/></KRV3_Para>"));
+
+        SubjectFile noRow;
+        QCOMPARE(writeSubject(noRow, Ru), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                                                     "<KRV3_Subject><DEs/><KRV3_Paras/></KRV3_Subject>\n"));
+        SubjectFile noLink = sampleSubject();
+        noLink.SbjLinkID.reset();
+        QVERIFY(!writeSubject(noLink, Ru).contains("SbjLink"));
+
+        const QByteArray vptgs = writeVptgSet(sampleVptgSet(), Ru);
+        QVERIFY(vptgs.contains("<VPTG ID=\"41\" Name=\"Без папки\" FullNum=\"1\" Num=\"1\" EduLevelID=\"1\" "
+                               "ReqTag=\"0\"/>"));
+        QVERIFY(vptgs.contains("BlummID=\"4\""));
+        QVERIFY(vptgs.contains("ParentFullNum=\"\""));
+        QVERIFY(vptgs.indexOf("<Links_VPTG_VTG>") < vptgs.indexOf("<Links_VPTG_VPTG>"));
+
+        const QByteArray band = writeTPBand(sampleBand(), Ru);
+        QVERIFY(band.contains("<Theme ID=\"100\" Name=\"Тема\" Num=\"1\" Hours=\"1,5\" ParallelNum=\"7\""));
+        QVERIFY(band.contains("ItemType=\"4\" Hours=\"1,1\""));
+        QVERIFY(band.contains("<Parallel Num=\"7\" Hours=\"34\"/>"));
+        QVERIFY(band.contains("<ThemePlan ID=\"2\" Name=\"Пустой\" ApplyYear=\"0\"/>"));
+        QVERIFY(band.contains("<ThemePlan ID=\"3\"/>"));
+        TPBandFile empty = sampleBand();
+        empty.ThemePlans.clear();
+        QVERIFY(!writeTPBand(empty, Ru).contains("ThemePlans"));
+    }
+
+    // Write, read, write again: the same text, nothing reported.
+    void documentsReadBackAsWritten()
+    {
+        ReadReport report;
+        const QByteArray subject = writeSubject(sampleSubject(), Ru);
+        QCOMPARE(writeSubject(readSubject(subject, report, Ru), Ru), subject);
+        const QByteArray vptgs = writeVptgSet(sampleVptgSet(), Ru);
+        QCOMPARE(writeVptgSet(readVptgSet(vptgs, report, Ru), Ru), vptgs);
+        const QByteArray band = writeTPBand(sampleBand(), Ru);
+        const TPBandFile read = readTPBand(band, report, Ru);
+        QCOMPARE(writeTPBand(read, Ru), band);
+        QCOMPARE(read.ThemePlans[0].Themes[0].Hours, 1.5);
+        QVERIFY(!read.ThemePlans[1].TeacherName);
+        QVERIFY(!read.ThemePlans[2].HasRow);
+        QCOMPARE(report.unknownElements, 0);
+        QCOMPARE(report.replacedChars, 0);
+
+        // The same file under settings with the other separator reads the same hours.
+        QCOMPARE(readTPBand(band, report, En).ThemePlans[0].Themes[0].Hours, 1.5);
+    }
+
+    // Elements a newer writer may add are skipped and counted; texts the code page cannot
+    // hold are replaced and counted.
+    void readingSkipsWhatItDoesNotKnow()
+    {
+        ReadReport report;
+        const SubjectFile s = readSubject(
+            subjectXml("<Extra><DE Num=\"x\"/></Extra><DEs><DE Name=\"a✓b\" Num=\"1\" ParallelID=\"7\" EduLevel=\"1\"/>"
+                       "<Note/></DEs><DEs><DE/></DEs>"),
+            report, Ru);
+        QCOMPARE(s.DEs.size(), 1);
+        QCOMPARE(s.DEs[0].Name, QStringLiteral("a?b"));
+        QCOMPARE(report.unknownElements, 3);
+        QCOMPARE(report.replacedChars, 1);
+        QVERIFY(!s.HasRow);
+        QVERIFY(s.Paras.isEmpty());
+    }
+
+    void malformedDocumentsAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not UTF-8") << QByteArray("<?xml version=\"1.0\"?><KRV3_Subject Name=\"\xcf\xf0\"/>")
+                                   << "UTF-8";
+        QTest::newRow("other declared encoding")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"windows-1251\"?><KRV3_Subject/>") << "windows-1251";
+        QTest::newRow("truncated") << subjectXml("<DEs><DE Num=\"1\"").left(60) << "повреждён";
+        QTest::newRow("other root") << QByteArray("<KRV3_TPBand/>") << "KRV3_TPBand";
+        QTest::newRow("empty") << QByteArray() << "повреждён";
+        QTest::newRow("DTD") << QByteArray("<!DOCTYPE KRV3_Subject [<!ENTITY a \"aaaa\">]><KRV3_Subject Name=\"&a;\"/>")
+                             << "DTD";
+        QTest::newRow("deep nesting") << subjectXml(QByteArray("<a>").repeated(40) + QByteArray("</a>").repeated(40))
+                                      << "вложенность";
+        QTest::newRow("number missing") << subjectXml("<DEs><DE ParallelID=\"7\" EduLevel=\"1\"/></DEs>") << "«Num»";
+        QTest::newRow("number not a number")
+            << subjectXml("<DEs><DE Num=\"один\" ParallelID=\"7\" EduLevel=\"1\"/></DEs>") << "один";
+        QTest::newRow("optional number not a number") << subjectXml("", " SbjLinkID=\"x\"") << "SbjLinkID";
+        QTest::newRow("system kind missing for links to other subjects")
+            << subjectXml("<Links_DE_EXDE><Link_DE_EXDE DENum=\"1\"/></Links_DE_EXDE>") << "MPType";
+    }
+    void malformedDocumentsAreRefused()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, message);
+        ReadReport report;
+        try {
+            readSubject(xml, report, Ru);
+            QFAIL("the document was accepted");
+        } catch (const ExchangeError& e) {
+            QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+        }
+    }
+
+    void hoursThatAreNoNumberAreRefused()
+    {
+        ReadReport report;
+        QVERIFY_THROWS_EXCEPTION(ExchangeError, readTPBand("<KRV3_TPBand><ThemePlans><ThemePlan ID=\"1\"><Themes>"
+                                                           "<Theme Num=\"1\" ParallelNum=\"7\" Hours=\"1,5,\"/>"
+                                                           "</Themes></ThemePlan></ThemePlans></KRV3_TPBand>",
+                                                           report, Ru));
+    }
+
+    // An archive written by us passes the standard tools and reads back.
+    void archivesAreStandardZipFiles()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.krv3"));
+        const QByteArray xml = writeSubject(sampleSubject(), Ru);
+        qw::ZipArchive::writeSingleEntry(path, SubjectEntry, xml);
+        QVERIFY(exchange_test::checkedByTools(path, SubjectEntry));
+        ReadReport report;
+        QCOMPARE(writeSubject(loadSubject(path, report, Ru), Ru), xml);
+        // The entry is compressed.
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(!f.readAll().contains("KRV3_Subject"));
+    }
+
+    void writingOverAFileReplacesItWhole()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.krv3"));
+        qw::ZipArchive::writeSingleEntry(path, VptgEntry, "<x/>");
+        qw::ZipArchive::writeSingleEntry(path, SubjectEntry, writeSubject(SubjectFile(), Ru));
+        QVERIFY_THROWS_EXCEPTION(qw::ArchiveError, qw::ZipArchive::readEntry(path, VptgEntry));
+        // A target that cannot be written leaves nothing behind and says so.
+        const QString blocked = dir.filePath(QStringLiteral("missing/b.krv3"));
+        QVERIFY_THROWS_EXCEPTION(qw::ArchiveError, qw::ZipArchive::writeSingleEntry(blocked, SubjectEntry, "<x/>"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.krv3")});
+    }
+
+    void malformedArchivesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("archive");
+        QTest::addColumn<QString>("message");
+        const QByteArray xml = writeSubject(sampleSubject(), Ru);
+        QTest::newRow("not a zip") << QByteArray("PK but not a zip archive at all") << "zip";
+        QTest::newRow("empty file") << QByteArray() << "zip";
+        QTest::newRow("another kind only") << qw::ZipArchive::build(VptgEntry, writeVptgSet(sampleVptgSet(), Ru))
+                                           << "нет файла «krv3_subject.xml»";
+        QTest::newRow("entry outside the folder") << qw::ZipArchive::build(QStringLiteral("../krv3_subject.xml"), xml)
+                                                  << "нет файла";
+        QTest::newRow("entry in a folder") << qw::ZipArchive::build(QStringLiteral("d/krv3_subject.xml"), xml)
+                                           << "нет файла";
+
+        // A damaged entry: its stored CRC no longer matches.
+        QByteArray damaged = qw::ZipArchive::build(SubjectEntry, xml);
+        const qsizetype central = damaged.indexOf(QByteArray("PK\x01\x02", 4));
+        damaged[central + 16] = static_cast<char>(damaged[central + 16] ^ 0x5a);
+        damaged[14] = static_cast<char>(damaged[14] ^ 0x5a);
+        QTest::newRow("damaged entry") << damaged << "повреждён";
+
+        // An entry whose header understates its size: it inflates past what it declared.
+        QByteArray bomb = qw::ZipArchive::build(SubjectEntry, QByteArray(3 * 1024 * 1024, ' ') + xml);
+        const qsizetype cd = bomb.indexOf(QByteArray("PK\x01\x02", 4));
+        for (qsizetype at : {cd + 24, qsizetype(22)}) {
+            bomb[at] = 100;
+            bomb[at + 1] = bomb[at + 2] = bomb[at + 3] = 0;
+        }
+        QTest::newRow("size understated") << bomb << "повреждён";
+        QTest::newRow("larger than the cap")
+            << qw::ZipArchive::build(SubjectEntry, QByteArray(2 * 1024 * 1024, ' ')) << "больше";
+    }
+    void malformedArchivesAreRefused()
+    {
+        QFETCH(QByteArray, archive);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("in.krv3"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(archive);
+        f.close();
+        try {
+            qw::ZipArchive::readEntry(path, SubjectEntry, 1024 * 1024);
+            QFAIL("the archive was accepted");
+        } catch (const qw::ArchiveError& e) {
+            QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+        }
+        // Nothing was extracted beside the archive or above it.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"in.krv3"});
+        // The whole read names the file and the entry.
+        ReadReport report;
+        try {
+            loadSubject(path, report, Ru);
+        } catch (const ExchangeError& e) {
+            QVERIFY2(e.message().contains(path) && e.message().contains(SubjectEntry), qPrintable(e.message()));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExchangeFormat)
+#include "tst_exchange_format.moc"
