@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kChapters = 5;
 constexpr int kParas = 5;
-constexpr int kBlocks = 4;
+constexpr int kBlocks = 7;
 constexpr int kSentences = 30;  // per text: two texts make about a page per block
 
 QByteArray blockText(int n, const char* what)
