@@ -11,6 +11,7 @@
 #include "programme/TszStartup.h"
 #include "model/TfrKrv3Tree.h"
 #include "model/TfrmKrv3BrowseContainer.h"
+#include "platform/ui/Messages.h"
 #include "platform/ui/VirtualTree.h"
 #include "model/ModelItems.h"
 
@@ -91,6 +92,8 @@ int main(int argc, char** argv)
     };
     QTimer::singleShot(3000, [&] {
         grab(previewOut);
+        // The inserted lines are not saved when the next block is chosen.
+        qw::Messages::setPromptHandler([](const qw::Prompt&) { return int(QMessageBox::No); });
         insert(QStringLiteral("2.1. Программа формирования универсальных учебных действий"),
                base + QStringLiteral("-veatypes.png"), [](TfrmKrv3BrowseContainer* dlg) {
                    qw::VirtualTree* vst = dlg->Frame->vst;
