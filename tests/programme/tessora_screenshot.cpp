@@ -109,7 +109,7 @@ int main(int argc, char** argv)
                    vst->expandNode(system);
                    for (int i = 0; i < system->childCount(); ++i) {
                        qw::TreeNode* subject = system->child(i);
-                       if (subject->record<T3SubjectItem>().Name != QStringLiteral("Окружающий мир"))
+                       if (subject->record<T3SubjectItem>().Name != QStringLiteral("Литературное чтение"))
                            continue;
                        vst->setCheckState(subject, Qt::Checked);
                        vst->expandNode(subject);

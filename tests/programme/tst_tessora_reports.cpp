@@ -254,7 +254,7 @@ private slots:
     {
         // A second plan for the subject whose plan has a note and themes in two parallels.
         start({}, {"INSERT INTO KRV_THEMEPLANS (ID, NAME, PLANBANDID) "
-                   "SELECT 90, 'Второй план', PLANBANDID FROM KRV_THEMEPLANS WHERE NAME = 'Окружающий мир, 1-2 классы'"});
+                   "SELECT 90, 'Второй план', PLANBANDID FROM KRV_THEMEPLANS WHERE NAME = 'Литературное чтение, 1-4 классы'"});
         chooseBlock(kSubjectParagraph, 1);
         QVERIFY(runReport([](TfrmKrv3BrowseContainer* dlg) {
             QCOMPARE(dlg->windowTitle(), QStringLiteral("Выбор предметов и тематических планов"));
@@ -276,13 +276,13 @@ private slots:
             QVERIFY(russian);
             vst->setCheckState(russian, Qt::Checked);
 
-            qw::TreeNode* world = childNamed(vst, vst->rootNode(1), QStringLiteral("Окружающий мир"));
+            qw::TreeNode* world = childNamed(vst, vst->rootNode(1), QStringLiteral("Литературное чтение"));
             QVERIFY(world);
-            qw::TreeNode* plan = childNamed(vst, world, QStringLiteral("Окружающий мир, 1-2 классы"));
+            qw::TreeNode* plan = childNamed(vst, world, QStringLiteral("Литературное чтение, 1-4 классы"));
             qw::TreeNode* second = childNamed(vst, world, QStringLiteral("Второй план"));
             QVERIFY(plan && second);
             QCOMPARE(plan->checkType(), qw::CheckType::RadioButton);
-            QCOMPARE(vst->text(plan, 1), QStringLiteral("43,50"));
+            QCOMPARE(vst->text(plan, 1), QStringLiteral("76,50"));
             QCOMPARE(vst->text(second, 1), QStringLiteral("0,00"));
             QCOMPARE(vst->text(world, 1), QString());
             vst->setCheckState(world, Qt::Checked);
@@ -302,13 +302,14 @@ private slots:
         QStringList texts;
         for (const Line& l : lines)
             texts << l.Text;
-        const int planAt = texts.indexOf(QStringLiteral("Окружающий мир, 1-2 классы"));
-        QVERIFY2(planAt > texts.indexOf(QStringLiteral("Окружающий мир")), qPrintable(text));
-        QCOMPARE(lines[planAt], (Line{"Окружающий мир, 1-2 классы", 16, true, true}));
+        const int planAt = texts.indexOf(QStringLiteral("Литературное чтение, 1-4 классы"));
+        QVERIFY2(planAt > texts.indexOf(QStringLiteral("Литературное чтение")), qPrintable(text));
+        QCOMPARE(lines[planAt], (Line{"Литературное чтение, 1-4 классы", 16, true, true}));
         // The note keeps its closing paragraph mark.
-        QCOMPARE(texts.mid(planAt + 1, 8),
-                 QStringList({"Пояснительная записка: курс изучается два года.", "", "I класс", "1. (20,00 ч.) Что и кто?",
-                              "2. (12,50 ч.) Как, откуда и куда?", "II класс", "1. (11,00 ч.) Где и когда?", ""}));
+        QCOMPARE(texts.mid(planAt + 1, 10),
+                 QStringList({"Пояснительная записка: курс изучается два года.", "", "I класс",
+                              "1. (30,00 ч.) Учимся читать вслух", "2. (10,00 ч.) Книги о детях", "II класс",
+                              "1. (12,50 ч.) Сказки народов мира", "IV класс", "2. (24,00 ч.) Читаем про себя", ""}));
         QVERIFY(!texts.contains(QStringLiteral("Второй план")));
         QVERIFY(frmTszMain->Modified());
     }

@@ -66,26 +66,3 @@ BEGIN
 END^
 
 SET TERM ; ^
-
-/* ---------------------------------------------------------------- demo */
-/* School-level units beside the federal ones of a section of the first subject. */
-EXECUTE PROCEDURE KRV_IU_DE_ITEMS(NULL, 'Словарь родного края: названия улиц и рек', 90, NULL, 3, 1, 1101, NULL, NULL);
-EXECUTE PROCEDURE KRV_IU_DE_ITEMS(NULL, 'Звуки в говоре местных жителей', 91, NULL, 3, 1, 1101, NULL, NULL);
-
-/* A thematic plan with its explanatory note and themes of two parallels. */
-SET TERM ^ ;
-EXECUTE BLOCK AS
-DECLARE BAND INTEGER;
-DECLARE TP INTEGER;
-BEGIN
-  SELECT FIRST 1 b.ID FROM KRV3_TPBANDS b JOIN KRV3_EDUTREE s ON s.ID = b.SUBJECTID
-    WHERE s.METAPROGRAMID = 2 AND s.NAME = 'Окружающий мир' INTO :BAND;
-  TP = GEN_ID(GEN_KRV_THEMEPLANS_ID, 1);
-  EXECUTE PROCEDURE KRV_IU_THEMEPLANS(:TP, 'Окружающий мир, 1-2 классы', :BAND, NULL, 'Лебедева Анна Петровна', 2023,
-    '{\rtf1\ansi\ansicpg1251\deff0{\fonttbl{\f0 Times New Roman;}}\f0\fs24 \b \''cf\''ee\''ff\''f1\''ed\''e8\''f2\''e5\''eb\''fc\''ed\''e0\''ff \''e7\''e0\''ef\''e8\''f1\''ea\''e0\b0 : \''ea\''f3\''f0\''f1 \''e8\''e7\''f3\''f7\''e0\''e5\''f2\''f1\''ff \''e4\''e2\''e0 \''e3\''ee\''e4\''e0.\par}',
-    'высшая', 'Плешаков А. А. Окружающий мир. Рабочие программы. 1-4 классы', NULL, 'УМК «Школа России»');
-  EXECUTE PROCEDURE KRV3_THEMES_IU(GEN_ID(GEN_KRV_THEMES_ID, 1), 'Что и кто?', 1, 20, 1, :TP, NULL);
-  EXECUTE PROCEDURE KRV3_THEMES_IU(GEN_ID(GEN_KRV_THEMES_ID, 1), 'Как, откуда и куда?', 2, 12.5, 1, :TP, NULL);
-  EXECUTE PROCEDURE KRV3_THEMES_IU(GEN_ID(GEN_KRV_THEMES_ID, 1), 'Где и когда?', 1, 11, 2, :TP, NULL);
-END^
-SET TERM ; ^
