@@ -20,6 +20,9 @@ TdmTszReports::TdmTszReports(TdmTszData* data, QObject* owner)
     IBSQL1.setDatabase(&dbReport);
     IBSQL1.setTransaction(&trnReport);
     RepPreview = BuildRepPreview();
+    repMain = qw::loadTemplateFile(QStringLiteral(":/reports/tessora/repMain.xml"));
+    dsRepMain = std::make_unique<qw::QueryDataSource>(QStringLiteral("dsRepMain"), &data->IBDatabase1,
+                                                      &data->trnTszMain, TdmTszData::SqlRepMain);
     frxVarsText = std::make_unique<qw::QueryDataSource>(QStringLiteral("frxVarsText"), &data->IBDatabase1,
                                                         &data->trnTszMain, TdmTszData::SqlVarsText);
 }
@@ -27,6 +30,7 @@ TdmTszReports::TdmTszReports(TdmTszData* data, QObject* owner)
 TdmTszReports::~TdmTszReports()
 {
     frxVarsText.reset();
+    dsRepMain.reset();
     dbReport.disconnect();
 }
 
@@ -96,4 +100,56 @@ void TdmTszReports::PrepareBlockReport(const QByteArray& Form)
     qw::PreparedReport pages;
     qw::ReportEngine::prepare(Rep1, ctx, pages);
     Rep1Pages = pages;
+}
+
+void TdmTszReports::ReadModel(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind,
+                              const std::function<void(qw::SqlCommand&)>& Row)
+{
+    trnReport.startIfNeeded();
+    const auto finish = [this] {
+        IBSQL1.close();
+        if (trnReport.active())
+            trnReport.commit();
+    };
+    try {
+        IBSQL1.close();
+        IBSQL1.setSql(Sql);
+        if (Bind)
+            Bind(IBSQL1);
+        IBSQL1.execQuery();
+        while (!IBSQL1.eof()) {
+            Row(IBSQL1);
+            IBSQL1.next();
+        }
+    } catch (...) {
+        try {
+            finish();
+        } catch (...) {
+        }
+        throw;
+    }
+    finish();
+}
+
+qw::PreparedReport TdmTszReports::PrepareRepMain()
+{
+    m_data->StartTransaction();
+    dsRepMain->close();
+    dsRepMain->setParam(QStringLiteral("programid"), TdmTszData::ProgramID);
+    qw::ReportContext ctx;
+    ctx.datasets.insert(QStringLiteral("dsRepMain"), dsRepMain.get());
+    qw::PreparedReport out;
+    try {
+        qw::ReportEngine::prepare(repMain, ctx, out);
+    } catch (...) {
+        dsRepMain->close();
+        try {
+            m_data->Commit();
+        } catch (...) {
+        }
+        throw;
+    }
+    dsRepMain->close();
+    m_data->Commit();
+    return out;
 }

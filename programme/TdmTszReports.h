@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <functional>
 #include <memory>
 
 class TdmTszData;
@@ -46,6 +47,18 @@ public:
     void PrepareBlockReport(const QByteArray& Form);
 
     static qw::ReportTemplate BuildRepPreview();
+
+    // The whole programme, chapter by paragraph by block, prepared from the template in
+    // the program's resources over dsRepMain. The programme's transaction is started when
+    // it is not running and committed once the rows are read, also when preparing fails.
+    qw::ReportTemplate repMain;
+    std::unique_ptr<qw::QueryDataSource> dsRepMain;
+    qw::PreparedReport PrepareRepMain();
+
+    // One read of the model on IBSQL1: starts trnReport when it is not running, binds, hands
+    // every row over, closes the statement and commits, also when a row or the read fails.
+    void ReadModel(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind,
+                   const std::function<void(qw::SqlCommand&)>& Row);
 
 private:
     TdmTszData* m_data;

@@ -5,12 +5,20 @@
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportExporter.h"
 #include "platform/report/ReportPreview.h"
+#include "platform/report/ReportPreviewDialog.h"
 #include "platform/richtext/RichEdit.h"
 #include "platform/richtext/RichEditActions.h"
 #include "platform/ui/AppPaths.h"
 #include "platform/ui/Messages.h"
 #include "programme/TdmTszData.h"
 #include "programme/TdmTszReports.h"
+#include "programme/TdmWordReports.h"
+#include "programme/TfrmMessage.h"
+#include "platform/office/Desktop.h"
+#include "programme/TfrKrv3TszSubjectList.h"
+#include "programme/TfrKrv3TszVeaTypes.h"
+#include "programme/TszReportLines.h"
+#include "model/TfrmKrv3BrowseContainer.h"
 #include "programme/TfrSetupConnection.h"
 #include "programme/TfrmSetupConnections.h"
 
@@ -18,7 +26,10 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QGroupBox>
+#include <QStandardPaths>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +47,9 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextList>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -216,6 +230,12 @@ TfrmTszMain::TfrmTszMain(QWidget* parent)
     setWindowTitle(QApplication::applicationName());
     buildForm();
 
+    AskExportFileName = [this](const QString& DefaultName) {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт в MSWord"), DefaultName,
+                                            QStringLiteral("Документ RTF (*.rtf)"));
+    };
+    OpenExportedFile = qw::openWithDesktop;
+
     // FormCreate
     ClearNavigation();
     m_data = new TdmTszData(this);
@@ -388,12 +408,9 @@ void TfrmTszMain::buildForm()
     PageControl1->addTab(tsPreview, QStringLiteral("Предпросмотр блока"));
 
     // The RTF, PDF and HTML exports are offered in every preview of the program.
-    for (qw::ReportPreview* preview : {frxPreview1, frxPreview2}) {
-        if (qw::RtfExporter::available())
-            preview->addExporter(std::make_shared<qw::RtfExporter>());
-        preview->addExporter(std::make_shared<qw::PdfExporter>());
-        preview->addExporter(std::make_shared<qw::HtmlExporter>());
-    }
+    for (qw::ReportPreview* preview : {frxPreview1, frxPreview2})
+        for (const auto& exporter : PrintExporters())
+            preview->addExporter(exporter);
 
     gbComments = new QGroupBox(QStringLiteral("Рекомендации"));
     gbComments->setObjectName(QStringLiteral("gbComments"));
@@ -473,6 +490,8 @@ void TfrmTszMain::buildForm()
     connect(actExit, &QAction::triggered, this, &QWidget::close);
     connect(actSaveVarData, &QAction::triggered, this, &TfrmTszMain::actSaveVarDataExecute);
     connect(actGetReportData, &QAction::triggered, this, &TfrmTszMain::actGetReportDataExecute);
+    connect(acrExportToWord, &QAction::triggered, this, &TfrmTszMain::acrExportToWordExecute);
+    connect(actPrintAll, &QAction::triggered, this, &TfrmTszMain::actPrintAllExecute);
     connect(cbnChapters, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item, int) { cbnChaptersButtonClicked(item); });
     connect(grpTszBlocks, &QButtonGroup::idClicked, this, &TfrmTszMain::btgTszBlocksButtonClicked);
@@ -719,10 +738,15 @@ void TfrmTszMain::ShowBlock(TTszBlockData* Block)
         btnKrv3Report->setEnabled(true);
         QAction* item = dropVarReport->addAction(report->Name);
         item->setData(report->ID);
-        // Inserting a report needs the model's picker trees, which are not written yet: the
-        // items name the reports but cannot be chosen.
-        item->setEnabled(false);
+        item->setToolTip(QStringLiteral("Вставить ") + report->Name);
+        connect(item, &QAction::triggered, this, [this, item] { ReportMenuItemClick(item); });
+        // A click on the button itself runs the last report added.
+        btnKrv3Report->setDefaultAction(item);
         btnKrv3Report->setToolTip(QStringLiteral("Вставить ") + report->Name);
+    }
+    if (QAction* last = btnKrv3Report->defaultAction()) {
+        btnKrv3Report->setText(QStringLiteral("Вставить данные"));
+        last->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
     }
     reActions->updateActions();
     UpdateActions();
@@ -758,10 +782,9 @@ void TfrmTszMain::SetModified(bool Value)
 void TfrmTszMain::UpdateActions()
 {
     actSaveVarData->setEnabled(!reVar->isReadOnly() && m_modified);
-    // Printing the whole programme and the word-processor export are not written yet: their
-    // actions stay disabled rather than doing nothing when chosen.
-    actPrintAll->setEnabled(false);
-    acrExportToWord->setEnabled(false);
+    const bool connected = m_data && m_data->IBDatabase1.connected();
+    actPrintAll->setEnabled(connected);
+    acrExportToWord->setEnabled(connected);
 }
 
 // ---------------------------------------------------------------- events
@@ -885,4 +908,244 @@ void TfrmTszMain::actGetReportDataExecute()
     block->ReportData = pages;
     block->HasReportData = true;
     model.disconnect();
+}
+
+// ---------------------------------------------------------------- reports from the model
+
+void TfrmTszMain::ReportMenuItemClick(QAction* Item)
+{
+    TTszBlockData* block = m_currentBlock;
+    if (!block || !Item)
+        return;
+    const int id = Item->data().toInt();
+    const TTszReportData* report = nullptr;
+    for (const auto& r : block->Reports)
+        if (r->ID == id) {
+            report = r.get();
+            break;
+        }
+    if (!report)
+        return;
+    qw::Database& model = m_reports->dbReport;
+    if (!model.connected())
+        ConnectDatabase(TszSettings::Krv3Database, model);
+    if (!model.connected())
+        return;
+    const QString code = report->FormCode.toUpper();
+    if (code == QLatin1String("M10"))
+        InsertVeaTypeReport();
+    else if (code == QLatin1String("M9"))
+        InsertSubjectReport();
+}
+
+void TfrmTszMain::AppendVarLine(const TszReportLine& Line)
+{
+    QTextCursor c(reVar->document());
+    c.movePosition(QTextCursor::End);
+    QTextCharFormat fmt;
+    fmt.setFontFamilies({QStringLiteral("Times New Roman")});
+    fmt.setFontPointSize(Line.Size);
+    fmt.setFontWeight(Line.Bold ? QFont::Bold : QFont::Normal);
+    fmt.setFontItalic(Line.Italic);
+    fmt.setFontUnderline(false);
+    fmt.setFontStrikeOut(false);
+    fmt.setForeground(Line.Color);
+    c.beginEditBlock();
+    // An empty edit takes the first line into its one empty paragraph.
+    if (!reVar->document()->isEmpty())
+        c.insertBlock(QTextBlockFormat(), fmt);
+    if (QTextList* list = c.currentList())
+        list->remove(c.block());
+    QTextBlockFormat plain = c.blockFormat();
+    plain.setIndent(0);
+    c.setBlockFormat(plain);
+    c.setBlockCharFormat(fmt);
+    c.insertText(Line.Text, fmt);
+    c.endEditBlock();
+}
+
+namespace {
+
+// Shows the picker with Frame in it modally; true on OK.
+bool runPicker(TfrmKrv3BrowseContainer* Browse, TfrKrv3Tree* Frame, const QString& Caption)
+{
+    Browse->Frame = Frame;
+    Browse->pnl->layout()->addWidget(Frame);
+    Frame->SetCaption(Caption);
+    Browse->setWindowTitle(Caption);
+    Frame->Initialize();
+    return Browse->exec() == QDialog::Accepted;
+}
+
+void caretToEnd(qw::RichEdit* Edit)
+{
+    Edit->moveCursor(QTextCursor::End);
+    Edit->ensureCursorVisible();
+}
+
+} // namespace
+
+void TfrmTszMain::InsertVeaTypeReport()
+{
+    auto browse = std::make_unique<TfrmKrv3BrowseContainer>(this);
+    auto* frame = new TfrKrv3TszVeaTypes(browse->pnl);
+    if (!runPicker(browse.get(), frame, QStringLiteral("Выбор вида УУД")))
+        return;
+    qw::TreeNode* node = frame->vst->focusedNode();
+    if (!node || node->record<T3VeaItem>().Kind != NodeKind::VeaType)
+        return;
+    const int typeId = node->record<T3VeaItem>().ID;
+    caretToEnd(reVar);
+    m_reports->ReadModel(
+        QStringLiteral("select * from KRV3_GETVEABYTYPEREPORT(?veatypeid)"),
+        [typeId](qw::SqlCommand& q) { q.setParam(QStringLiteral("veatypeid"), typeId); },
+        [this](qw::SqlCommand& q) {
+            AppendVarLine(TszReportLines::VeaTypeRow(q[QStringLiteral("itemtype")].asInteger(),
+                                                     q[QStringLiteral("name")].asString(),
+                                                     q[QStringLiteral("fullnum")].asString()));
+        });
+}
+
+void TfrmTszMain::InsertSubjectReport()
+{
+    auto browse = std::make_unique<TfrmKrv3BrowseContainer>(this);
+    auto* frame = new TfrKrv3TszSubjectList(browse->pnl);
+    frame->SetEduStage(1);
+    if (!runPicker(browse.get(), frame, QStringLiteral("Выбор предметов и тематических планов")))
+        return;
+    qw::VirtualTree* vst = frame->vst;
+    for (qw::TreeNode* subject : vst->checkedNodes()) {
+        if (subject->record<T3SubjectItem>().Kind != NodeKind::Subject)
+            continue;
+        const T3SubjectItem s = subject->record<T3SubjectItem>();
+        caretToEnd(reVar);
+        AppendVarLine(TszReportLines::Heading(s.Name));
+        m_reports->ReadModel(
+            QStringLiteral("select * from KRV3_GETSUBJECTREPORT(?subjectid)"),
+            [&s](qw::SqlCommand& q) { q.setParam(QStringLiteral("subjectid"), s.ID); },
+            [this](qw::SqlCommand& q) {
+                AppendVarLine(TszReportLines::SubjectRow(
+                    q[QStringLiteral("itemtype")].asInteger(), q[QStringLiteral("fullnum")].asString(),
+                    q[QStringLiteral("name")].asString(), q[QStringLiteral("edulevelid")].asInteger()));
+            });
+        if (subject->childrenPending())
+            vst->loadChildren(subject);
+        for (int i = 0; i < subject->childCount(); ++i) {
+            qw::TreeNode* plan = subject->child(i);
+            if (!plan->isChecked())
+                continue;
+            const T3SubjectItem p = plan->record<T3SubjectItem>();
+            AppendVarLine(TszReportLines::Heading(p.Name));
+            QByteArray note;
+            bool hasNote = false;
+            m_reports->ReadModel(
+                QStringLiteral("select * from KRV3_EX_THEMEPLAN(?themeplanid)"),
+                [&p](qw::SqlCommand& q) { q.setParam(QStringLiteral("themeplanid"), p.ID); },
+                [&](qw::SqlCommand& q) {
+                    if (hasNote || q[QStringLiteral("plannote")].isNull())
+                        return;
+                    hasNote = true;
+                    note = q[QStringLiteral("plannote")].asBytes();
+                });
+            if (hasNote) {
+                // The note goes in at the caret, which follows the lines added at the end;
+                // it starts a paragraph of its own.
+                caretToEnd(reVar);
+                QTextCursor c = reVar->textCursor();
+                if (!c.block().text().isEmpty()) {
+                    c.insertBlock();
+                    reVar->setTextCursor(c);
+                }
+                reVar->insertRtf(note);
+            }
+            std::vector<TszThemeRow> themes;
+            m_reports->ReadModel(
+                QStringLiteral("select * from KRV_GETTHEMES(?themeplanid)"),
+                [&p](qw::SqlCommand& q) { q.setParam(QStringLiteral("themeplanid"), p.ID); },
+                [&themes](qw::SqlCommand& q) {
+                    themes.push_back({q[QStringLiteral("parallelnum")].asInteger(), q[QStringLiteral("num")].asInteger(),
+                                      q[QStringLiteral("hours")].asDouble(), q[QStringLiteral("name")].asString()});
+                });
+            for (const TszReportLine& line : TszReportLines::ThemeLines(themes))
+                AppendVarLine(line);
+            AppendVarLine(TszReportLine{});
+        }
+    }
+}
+
+// ---------------------------------------------------------------- export of the programme
+
+void TfrmTszMain::acrExportToWordExecute()
+{
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString fileName = AskExportFileName(QDir(docs).filePath(QStringLiteral("Программа.rtf")));
+    if (fileName.isEmpty())
+        return;
+    TdmWordReports* word = dmWordReports;
+    qw::Query& q = m_data->qryRepMain;
+    // What was being done when something failed, for the one message the user gets.
+    QString step = QStringLiteral("не удалось прочитать программу из базы данных");
+    QString error;
+    bool written = false;
+    if (frmMessage)
+        frmMessage->ShowOver(this);
+    try {
+        word->OpenSession();
+        if (q.isOpen())
+            q.close();
+        m_data->StartTransaction();
+        q.setParam(QStringLiteral("programid"), TdmTszData::ProgramID);
+        q.open();
+        word->WriteProgramme(q);
+        q.close();
+        m_data->Commit();
+        step = QStringLiteral("не удалось записать файл ") + QDir::toNativeSeparators(fileName);
+        written = word->CloseSession(fileName, &error);
+    } catch (const std::exception& e) {
+        error = errorText(e);
+    }
+    // Whatever happened, the query and its transaction end and the wait window goes.
+    try {
+        q.close();
+        if (m_data->trnTszMain.active())
+            m_data->trnTszMain.rollback();
+    } catch (...) {
+    }
+    if (frmMessage)
+        frmMessage->close();
+    if (!written) {
+        word->AbandonSession();
+        qw::Messages::error(QStringLiteral("Экспорт не выполнен: ") + step + QStringLiteral(".\rДополнительные сведения:\r") +
+                                error,
+                            QStringLiteral("Ошибка"));
+        return;
+    }
+    if (OpenExportedFile)
+        OpenExportedFile(fileName);
+}
+
+// ---------------------------------------------------------------- printing the programme
+
+void TfrmTszMain::actPrintAllExecute()
+{
+    qw::PreparedReport pages;
+    try {
+        pages = m_reports->PrepareRepMain();
+    } catch (const std::exception& e) {
+        qw::Messages::error(QStringLiteral("Документ не подготовлен к печати.\rДополнительные сведения:\r") +
+                                errorText(e),
+                            QStringLiteral("Ошибка"));
+        return;
+    }
+    qw::ReportPreviewDialog::showReport(pages, this, PrintExporters());
+}
+
+std::vector<std::shared_ptr<qw::ReportExporter>> TfrmTszMain::PrintExporters()
+{
+    std::vector<std::shared_ptr<qw::ReportExporter>> out;
+    if (qw::RtfExporter::available())
+        out.push_back(std::make_shared<qw::RtfExporter>());
+    out.push_back(std::make_shared<qw::PdfExporter>());
+    out.push_back(std::make_shared<qw::HtmlExporter>());
+    return out;
 }

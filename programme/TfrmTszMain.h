@@ -5,6 +5,7 @@
 #include "programme/TszSettings.h"
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,9 +20,11 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TdmTszData;
+struct TszReportLine;
 class TdmTszReports;
 namespace qw {
 class Database;
+class ReportExporter;
 class ReportPreview;
 class RichEdit;
 class RichEditActions;
@@ -83,6 +86,21 @@ public:
     TTszBlockData* CurrentBlock() const { return m_currentBlock; }
     bool Modified() const { return m_modified; }
 
+    // Inserting reports from the model into the variant text.
+    void ReportMenuItemClick(QAction* Item);
+    void InsertVeaTypeReport();
+    void InsertSubjectReport();
+    // Adds Line as the new last paragraph of reVar, without list numbering.
+    void AppendVarLine(const TszReportLine& Line);
+
+    // Where the export goes, asked with DefaultName offered; empty when the user cancels.
+    std::function<QString(const QString& DefaultName)> AskExportFileName;
+    // Opens the written document; by default with the desktop's handler for its type.
+    std::function<bool(const QString& FileName)> OpenExportedFile;
+
+    // The RTF, PDF and HTML exports every preview of the program offers.
+    static std::vector<std::shared_ptr<qw::ReportExporter>> PrintExporters();
+
     void ReadConnectionSettings(int Kind, TConnectionData& Data, QString& ConnStr);
     void ConnectDatabase(int Kind, qw::Database& Database);
 
@@ -103,6 +121,8 @@ public slots:
     void actSetupConnectionsExecute();
     void actSaveVarDataExecute();
     void actGetReportDataExecute();
+    void acrExportToWordExecute();
+    void actPrintAllExecute();
     void cbnChaptersButtonClicked(QTreeWidgetItem* Item);
     void btgTszBlocksButtonClicked(int Index);
     void UpdateActions();

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
+#include <QStyleOptionButton>
 
 #include <algorithm>
 #include <climits>
@@ -26,6 +27,27 @@ void TreeItemDelegate::initStyleOption(QStyleOptionViewItem *option, const QMode
     const QIcon state = index.data(VirtualTreeModel::StateImageRole).value<QIcon>();
     if (!state.isNull())
         addStateImage(option, state);
+}
+
+// A radio button is laid out as a check box and drawn as a radio indicator in its place.
+void TreeItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    const TreeNode *node = m_tree->treeModel()->nodeFromIndex(index);
+    if (!node || index.column() != 0 || node->checkType() != CheckType::RadioButton)
+        return;
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QStyle *style = m_tree->style();
+    const QRect box = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, m_tree);
+    const bool selected = opt.state & QStyle::State_Selected;
+    painter->fillRect(box, opt.palette.brush(selected ? QPalette::Highlight : QPalette::Base));
+    QStyleOptionButton radio;
+    radio.rect = box;
+    radio.palette = opt.palette;
+    radio.state = (opt.state & QStyle::State_Enabled) |
+                  (node->checkState() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
+    style->drawPrimitive(QStyle::PE_IndicatorRadioButton, &radio, painter, m_tree);
 }
 
 // Joins the state picture and the cell's image (when it has one) into one decoration, so

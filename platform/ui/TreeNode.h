@@ -14,8 +14,11 @@ namespace qw {
 class VirtualTreeModel;
 
 // The check box a node shows in the tree column. A tri-state box follows its children:
-// checking it checks them, and it turns checked, unchecked or mixed as they change.
-enum class CheckType { None, CheckBox, TriStateCheckBox };
+// checking it checks them, and it turns checked, unchecked or mixed as they change. A radio
+// button is exclusive among its siblings: checking it unchecks the other radio buttons
+// under the same parent; a click does not uncheck it, and a tri-state box above neither
+// checks it nor counts it.
+enum class CheckType { None, CheckBox, TriStateCheckBox, RadioButton };
 
 // One node of a VirtualTree. The tree owns its nodes; a node owns its children and its
 // record, a plain struct of the caller's choosing that is freed with the node.

@@ -14,7 +14,7 @@ std::optional<Qt::CheckState> childrenState(const TreeNode *node)
     bool anyUnchecked = false;
     for (int i = 0; i < node->childCount(); ++i) {
         const TreeNode *c = node->child(i);
-        if (c->checkType() == CheckType::None)
+        if (c->checkType() == CheckType::None || c->checkType() == CheckType::RadioButton)
             continue;
         switch (c->checkState()) {
         case Qt::Checked: anyChecked = true; break;
@@ -389,6 +389,16 @@ void VirtualTreeModel::setCheckState(TreeNode *node, Qt::CheckState state)
     } else if (state == Qt::PartiallyChecked) {
         state = Qt::Checked; // a plain box has no third state
     }
+    if (node->m_checkType == CheckType::RadioButton && state == Qt::Checked) {
+        for (const auto &c : node->m_parent->m_children) {
+            TreeNode *sibling = c.get();
+            if (sibling != node && sibling->m_checkType == CheckType::RadioButton &&
+                sibling->m_checkState != Qt::Unchecked) {
+                sibling->m_checkState = Qt::Unchecked;
+                emitCheckChanged(sibling);
+            }
+        }
+    }
     if (node->m_checkState != state) {
         node->m_checkState = state;
         emitCheckChanged(node);
@@ -401,7 +411,7 @@ void VirtualTreeModel::setCheckDown(TreeNode *node, Qt::CheckState state)
 {
     for (const auto &c : node->m_children) {
         TreeNode *child = c.get();
-        if (child->m_checkType == CheckType::None)
+        if (child->m_checkType == CheckType::None || child->m_checkType == CheckType::RadioButton)
             continue;
         if (child->m_checkType == CheckType::TriStateCheckBox)
             setCheckDown(child, state);
@@ -628,6 +638,9 @@ bool VirtualTreeModel::setData(const QModelIndex &index, const QVariant &value, 
     if (role == Qt::CheckStateRole) {
         if (col != 0 || node->m_checkType == CheckType::None)
             return false;
+        // A click on a checked radio button keeps it checked: only a sibling takes it over.
+        if (node->m_checkType == CheckType::RadioButton && node->m_checkState == Qt::Checked)
+            return true;
         setCheckState(node, Qt::CheckState(value.toInt()));
         return true;
     }

@@ -3,10 +3,21 @@
 // for a person to look at, run under Xvfb by scripts/screenshot.
 //   tessora_screenshot <picture.png>
 // writes <picture.png> (the variant page), <picture>-report.png (the block's report from the
-// model) and <picture>-preview.png (the block preview).
+// model), <picture>-preview.png (the block preview), <picture>-veatypes.png and
+// <picture>-subjects.png (the two pickers of reports from the model), <picture>-inserted.png
+// (the variant after both insertions) and <picture>-print.png (the print preview).
 #include "platform/ui/Application.h"
 #include "programme/TfrmTszMain.h"
 #include "programme/TszStartup.h"
+#include "model/TfrKrv3Tree.h"
+#include "model/TfrmKrv3BrowseContainer.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/VirtualTree.h"
+#include "model/ModelItems.h"
+
+#include <QDialog>
+#include <QMenu>
+#include <QPushButton>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -18,6 +29,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <functional>
 
 int main(int argc, char** argv)
 {
@@ -54,9 +66,69 @@ int main(int argc, char** argv)
         QGuiApplication::primaryScreen()->grabWindow(0).save(reportOut);
         frmTszMain->PageControl1->setCurrentWidget(frmTszMain->tsPreview);
     });
+    const auto grab = [](const QString& path) { QGuiApplication::primaryScreen()->grabWindow(0).save(path); };
+    // Runs the report of the first block of `paragraph` whose picker `pick` answers.
+    const auto insert = [&](const QString& paragraph, const QString& picture,
+                            const std::function<void(TfrmKrv3BrowseContainer*)>& pick) {
+        const auto found = frmTszMain->cbnChapters->findItems(paragraph, Qt::MatchExactly | Qt::MatchRecursive);
+        if (found.isEmpty())
+            return;
+        frmTszMain->cbnChaptersButtonClicked(found.constFirst());
+        if (QAbstractButton* b = frmTszMain->grpTszBlocks->button(1))
+            b->click();
+        frmTszMain->PageControl1->setCurrentWidget(frmTszMain->tsVariant);
+        QTimer::singleShot(800, [&, picture, pick] {
+            auto* dlg = qobject_cast<TfrmKrv3BrowseContainer*>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            pick(dlg);
+            QTimer::singleShot(400, [&, dlg, picture] {
+                grab(picture);
+                dlg->btnOk->click();
+            });
+        });
+        if (QAction* a = frmTszMain->dropVarReport->actions().value(0))
+            a->trigger();
+    };
     QTimer::singleShot(3000, [&] {
-        QGuiApplication::primaryScreen()->grabWindow(0).save(previewOut);
-        app.quit();
+        grab(previewOut);
+        // The inserted lines are not saved when the next block is chosen.
+        qw::Messages::setPromptHandler([](const qw::Prompt&) { return int(QMessageBox::No); });
+        insert(QStringLiteral("2.1. Программа формирования универсальных учебных действий"),
+               base + QStringLiteral("-veatypes.png"), [](TfrmKrv3BrowseContainer* dlg) {
+                   qw::VirtualTree* vst = dlg->Frame->vst;
+                   if (vst->rootNodeCount() > 0)
+                       vst->setFocusedNode(vst->rootNode(0));
+               });
+        insert(QStringLiteral("2.2. Программы отдельных учебных предметов"), base + QStringLiteral("-subjects.png"),
+               [](TfrmKrv3BrowseContainer* dlg) {
+                   qw::VirtualTree* vst = dlg->Frame->vst;
+                   if (vst->rootNodeCount() < 2)
+                       return;
+                   qw::TreeNode* system = vst->rootNode(1);
+                   vst->expandNode(system);
+                   for (int i = 0; i < system->childCount(); ++i) {
+                       qw::TreeNode* subject = system->child(i);
+                       if (subject->record<T3SubjectItem>().Name != QStringLiteral("Литературное чтение"))
+                           continue;
+                       vst->setCheckState(subject, Qt::Checked);
+                       vst->expandNode(subject);
+                       if (subject->childCount() > 0)
+                           vst->setCheckState(subject->child(subject->childCount() - 1), Qt::Checked);
+                   }
+               });
+        QTimer::singleShot(500, [&] {
+            grab(base + QStringLiteral("-inserted.png"));
+            QTimer::singleShot(1000, [&] {
+                if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                    dlg->resize(900, 660);
+                    grab(base + QStringLiteral("-print.png"));
+                    dlg->reject();
+                }
+                QTimer::singleShot(200, [&] { app.quit(); });
+            });
+            frmTszMain->actPrintAll->trigger();
+        });
     });
     const int rc = app.exec();
     delete frmTszMain;

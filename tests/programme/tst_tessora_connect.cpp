@@ -125,9 +125,9 @@ private slots:
         QVERIFY(dmTszData->IBDatabase1.params().contains(QStringLiteral("sql_role_name=krv_role")));
         QVERIFY(dmTszData->IBDatabase1.params().contains(QStringLiteral("lc_ctype=WIN1251")));
         QVERIFY(!frmTszMain->actConnect->isEnabled());
-        // Printing and the export are not written yet: they stay disabled when connected too.
-        QVERIFY(!frmTszMain->actPrintAll->isEnabled());
-        QVERIFY(!frmTszMain->acrExportToWord->isEnabled());
+        // Printing and the export follow the connection.
+        QVERIFY(frmTszMain->actPrintAll->isEnabled());
+        QVERIFY(frmTszMain->acrExportToWord->isEnabled());
         QVERIFY(frmTszMain->cbnChapters->topLevelItemCount() > 0);
 
         // The model's default file is written in lower case; it is found whatever its case.

@@ -176,6 +176,8 @@ private slots:
     void checkBoxes_data();
     void checkBoxes();
     void checkingInTheView();
+    void radioButtons_data();
+    void radioButtons();
     void childrenOfCheckedParent_data();
     void childrenOfCheckedParent();
     void walksInTreeOrder();
@@ -468,6 +470,52 @@ void TestUiTree::modelTester()
     QCOMPARE(model.rowCount(), 1);
 }
 
+// Applies "X=x" (check), "X=o" (uncheck), "X=~" (mixed), "X=click" (toggle as the view
+// does), "X=none"/"X=box" (remove or give a plain box) to the named nodes.
+static void applyCheckOps(VirtualTree &tree, const QHash<QString, TreeNode *> &byName, const QString &ops)
+{
+    VirtualTreeModel *model = tree.treeModel();
+    for (const QString &op : ops.split(QLatin1Char(' '))) {
+        TreeNode *n = byName.value(op.section(QLatin1Char('='), 0, 0));
+        QVERIFY2(n, qPrintable(op));
+        const QString what = op.section(QLatin1Char('='), 1);
+        if (what == "x")
+            tree.setCheckState(n, Qt::Checked);
+        else if (what == "o")
+            tree.setCheckState(n, Qt::Unchecked);
+        else if (what == "~")
+            tree.setCheckState(n, Qt::PartiallyChecked);
+        else if (what == "none")
+            tree.setCheckType(n, CheckType::None);
+        else if (what == "box")
+            tree.setCheckType(n, CheckType::CheckBox);
+        else if (what == "click")
+            model->setData(model->indexOf(n), n->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked,
+                           Qt::CheckStateRole);
+    }
+}
+
+// A node with a box of the given type under parent, known by name.
+static TreeNode *addNamedBox(VirtualTree &tree, QHash<QString, TreeNode *> &byName, const QString &name,
+                             TreeNode *parent, CheckType type)
+{
+    TreeNode *n = tree.addChild(parent);
+    tree.setCheckType(n, type);
+    byName.insert(name, n);
+    return n;
+}
+
+// The states of the named nodes in order: x checked, ~ mixed, o unchecked.
+static QString checkStates(const QHash<QString, TreeNode *> &byName, std::initializer_list<const char *> names)
+{
+    QString actual;
+    for (const char *name : names) {
+        const Qt::CheckState st = byName.value(QLatin1String(name))->checkState();
+        actual += st == Qt::Checked ? 'x' : st == Qt::PartiallyChecked ? '~' : 'o';
+    }
+    return actual;
+}
+
 // Nodes: P (tri-state) with A, B (plain), C (no box) and S (tri-state) holding S1, S2 (plain).
 // Operations "X=x" check, "X=o" uncheck, "X=~" set mixed, "X=click" toggle as the view
 // does, "X=none"/"X=box" remove or give a plain box. States listed for P A B C S S1 S2.
@@ -497,10 +545,7 @@ void TestUiTree::checkBoxes()
     VirtualTree tree;
     QHash<QString, TreeNode *> byName;
     const auto add = [&](const QString &name, TreeNode *parent, CheckType type) {
-        TreeNode *n = tree.addChild(parent);
-        tree.setCheckType(n, type);
-        byName.insert(name, n);
-        return n;
+        return addNamedBox(tree, byName, name, parent, type);
     };
     TreeNode *p = add("P", nullptr, CheckType::TriStateCheckBox);
     add("A", p, CheckType::CheckBox);
@@ -512,31 +557,8 @@ void TestUiTree::checkBoxes()
     QAbstractItemModelTester tester(tree.treeModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
 
     VirtualTreeModel *model = tree.treeModel();
-    for (const QString &op : ops.split(QLatin1Char(' '))) {
-        const QString name = op.section(QLatin1Char('='), 0, 0);
-        const QString what = op.section(QLatin1Char('='), 1);
-        TreeNode *n = byName.value(name);
-        QVERIFY2(n, qPrintable(op));
-        if (what == "x")
-            tree.setCheckState(n, Qt::Checked);
-        else if (what == "o")
-            tree.setCheckState(n, Qt::Unchecked);
-        else if (what == "~")
-            tree.setCheckState(n, Qt::PartiallyChecked);
-        else if (what == "none")
-            tree.setCheckType(n, CheckType::None);
-        else if (what == "box")
-            tree.setCheckType(n, CheckType::CheckBox);
-        else if (what == "click")
-            model->setData(model->indexOf(n), n->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked,
-                           Qt::CheckStateRole);
-    }
-    QString actual;
-    for (const char *name : {"P", "A", "B", "C", "S", "S1", "S2"}) {
-        const Qt::CheckState st = byName.value(QLatin1String(name))->checkState();
-        actual += st == Qt::Checked ? 'x' : st == Qt::PartiallyChecked ? '~' : 'o';
-    }
-    QCOMPARE(actual, states);
+    applyCheckOps(tree, byName, ops);
+    QCOMPARE(checkStates(byName, {"P", "A", "B", "C", "S", "S1", "S2"}), states);
     // The view sees the same states, and only boxed nodes have one.
     for (TreeNode *n : byName) {
         const QVariant v = model->data(model->indexOf(n), Qt::CheckStateRole);
@@ -544,6 +566,45 @@ void TestUiTree::checkBoxes()
         if (v.isValid())
             QCOMPARE(v.toInt(), int(n->checkState()));
     }
+}
+
+// Nodes: T (tri-state) with R1, R2 (radio) and A (plain); U (plain) with Q1, Q2 (radio).
+// States listed for T R1 R2 A U Q1 Q2.
+void TestUiTree::radioButtons_data()
+{
+    QTest::addColumn<QString>("ops");
+    QTest::addColumn<QString>("states");
+    QTest::newRow("one radio checked") << "R1=x" << "oxooooo";
+    QTest::newRow("a sibling takes it over") << "R1=x R2=x" << "ooxoooo";
+    QTest::newRow("a click takes it over") << "R1=x R2=click" << "ooxoooo";
+    QTest::newRow("a click does not uncheck it") << "R1=x R1=click" << "oxooooo";
+    QTest::newRow("unchecked in code") << "R1=x R1=o" << "ooooooo";
+    QTest::newRow("other parents keep theirs") << "R1=x Q2=x Q1=x" << "oxoooxo";
+    QTest::newRow("plain siblings stay") << "A=x R1=x" << "xxoxooo";
+    QTest::newRow("tri-state box checks no radio") << "T=x" << "xooxooo";
+    QTest::newRow("tri-state box counts no radio") << "R2=x" << "ooxoooo";
+    QTest::newRow("plain parent is independent") << "U=x Q1=x U=o" << "oooooxo";
+}
+
+void TestUiTree::radioButtons()
+{
+    QFETCH(QString, ops);
+    QFETCH(QString, states);
+    VirtualTree tree;
+    QHash<QString, TreeNode *> byName;
+    const auto add = [&](const QString &name, TreeNode *parent, CheckType type) {
+        return addNamedBox(tree, byName, name, parent, type);
+    };
+    TreeNode *t = add("T", nullptr, CheckType::TriStateCheckBox);
+    add("R1", t, CheckType::RadioButton);
+    add("R2", t, CheckType::RadioButton);
+    add("A", t, CheckType::CheckBox);
+    TreeNode *u = add("U", nullptr, CheckType::CheckBox);
+    add("Q1", u, CheckType::RadioButton);
+    add("Q2", u, CheckType::RadioButton);
+    QAbstractItemModelTester tester(tree.treeModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    applyCheckOps(tree, byName, ops);
+    QCOMPARE(checkStates(byName, {"T", "R1", "R2", "A", "U", "Q1", "Q2"}), states);
 }
 
 // The view toggles boxes through the model, also in the edit column where the editing
