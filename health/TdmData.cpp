@@ -104,6 +104,9 @@ TdmData::TdmData(QObject* owner)
     bindQ(qryGetRep1ByClass, lines({"select * from VG_GETREP1BYCLASS(:iclassid, :iyear, :iperiod)"}));
     bindQ(qryGetRep2ByClass, lines({"select * from VG_GETCONSTITUTIONDIFFPARALLEL(:iParallel, :iYear, :iPeriod, :iParamid) c",
                                     "where c.oclassid = :iclassid"}));
+    // The bands by which the individual card turns two assessments into words.
+    bindQ(qryGetCardBands, lines({"select scale, loval, loincl, hival, hiincl, name, level from vg_cardbands",
+                                  "order by scale, pos"}));
 
     CreatePictures();
 }

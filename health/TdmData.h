@@ -73,6 +73,7 @@ public:
     std::array<qw::Query, 7> qryGetPLevelDiffClassAll;
     qw::Query qryGetRep1ByClass;
     qw::Query qryGetRep2ByClass;
+    qw::Query qryGetCardBands;
 
     // 15 x 15 balls: 0 green, 1 yellow, 2 red, 3 white.
     QVector<QPixmap> imgBalls;
@@ -95,6 +96,20 @@ public:
     void BeginRead();
     void EndRead();
     void FailRead() noexcept;
+    // Runs a read between BeginRead and EndRead; a failure rolls back and goes on to the
+    // caller.
+    template <typename F>
+    void Read(F&& read)
+    {
+        try {
+            BeginRead();
+            read();
+            EndRead();
+        } catch (...) {
+            FailRead();
+            throw;
+        }
+    }
 
     static THealthPeriod DateToPeriod(const QDate& date);
     static bool SamePeriod(const THealthPeriod& a, const THealthPeriod& b);

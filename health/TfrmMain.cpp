@@ -1,5 +1,11 @@
 #include "health/TfrmMain.h"
 
+#include "health/TfrmBrainWork.h"
+#include "health/TfrmHeartSystem.h"
+#include "health/TfrmIndividualCard.h"
+#include "health/TfrmPhisicalLevel.h"
+#include "health/TfrmPhisicalReady.h"
+
 #include "health/TParamHolder.h"
 #include "health/TdmData.h"
 #include "health/TfrmConnect.h"
@@ -149,9 +155,13 @@ void TfrmMain::BuildForm()
     bar->addStretch(1);
     for (QToolButton* b : {btnHelp, SpeedButton1, SpeedButton2})
         connect(b, &QToolButton::clicked, this, &TfrmMain::btnHelpClick);
+    connect(btnIndCard, &QToolButton::clicked, this, &TfrmMain::btnIndCardClick);
+    connect(btnPhisicalLevel, &QToolButton::clicked, this, &TfrmMain::btnPhisicalLevelClick);
+    connect(btnPhisicalReady, &QToolButton::clicked, this, &TfrmMain::btnPhisicalReadyClick);
+    connect(btnBrainWork, &QToolButton::clicked, this, &TfrmMain::btnBrainWorkClick);
+    connect(btnHeartSystem, &QToolButton::clicked, this, &TfrmMain::btnHeartSystemClick);
     // Buttons whose windows are not written yet stay disabled instead of doing nothing.
-    for (QToolButton* b : {btnIndCard, btnPhisicalLevel, btnPhisicalReady, btnBrainWork, btnHeartSystem,
-                           btnIndReport, btnEnvConditions})
+    for (QToolButton* b : {btnIndReport, btnEnvConditions})
         b->setEnabled(false);
     lay->addWidget(Panel1);
 
@@ -278,6 +288,62 @@ void TfrmMain::Guard(const std::function<void()>& handler)
     } catch (const std::exception& e) {
         qw::Application::showException(e);
     }
+}
+
+void TfrmMain::OpenPupilWindow(const std::function<QDialog*(int pupilId)>& fill)
+{
+    // The class level waits for the class windows; other levels do nothing.
+    if (FLevel != 2)
+        return;
+    const int i = CurrentNameIndex();
+    if (i < 0)
+        return;
+    const int pupilId = dmData->Names[i].Id;
+    dmData->StudentId = pupilId;
+    QDialog* window = nullptr;
+    Guard([&] { window = fill(pupilId); });
+    if (window)
+        window->exec();
+}
+
+void TfrmMain::btnIndCardClick()
+{
+    OpenPupilWindow([](int id) -> QDialog* {
+        frmIndividualCard->FillCard(id);
+        return frmIndividualCard;
+    });
+}
+
+void TfrmMain::btnPhisicalLevelClick()
+{
+    OpenPupilWindow([](int id) -> QDialog* {
+        frmPhisicalLevel->FillLevel(id);
+        return frmPhisicalLevel;
+    });
+}
+
+void TfrmMain::btnPhisicalReadyClick()
+{
+    OpenPupilWindow([](int id) -> QDialog* {
+        frmPhisicalReady->FillReadiness(id);
+        return frmPhisicalReady;
+    });
+}
+
+void TfrmMain::btnBrainWorkClick()
+{
+    OpenPupilWindow([](int id) -> QDialog* {
+        frmBrainWork->FillBrainWork(id);
+        return frmBrainWork;
+    });
+}
+
+void TfrmMain::btnHeartSystemClick()
+{
+    OpenPupilWindow([](int id) -> QDialog* {
+        frmHeartSystem->FillHeartSystem(id);
+        return frmHeartSystem;
+    });
 }
 
 void TfrmMain::FormCreate()

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QAction;
+class QDialog;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -92,6 +93,11 @@ public slots:
     void btnListBackClick();
     void lblPeriodNameClick();
     void btnHelpClick();
+    void btnIndCardClick();
+    void btnPhisicalLevelClick();
+    void btnPhisicalReadyClick();
+    void btnBrainWorkClick();
+    void btnHeartSystemClick();
     void ParamGroupClick();
     void popupParamsPopup();
     void mnuClearParamValueClick();
@@ -108,6 +114,8 @@ private:
     void ShowParamsPopup(TSimpleParamHolder* panel, const QPoint& pos);
     // Runs a handler; a failure goes to the application's error box.
     void Guard(const std::function<void()>& handler);
+    // At the pupil level: fills a pupil's window for the pupil of the current row and shows it.
+    void OpenPupilWindow(const std::function<QDialog*(int pupilId)>& fill);
     QVBoxLayout* m_groupsLayout = nullptr;
     QVBoxLayout* m_schoolGroupsLayout = nullptr;
 };

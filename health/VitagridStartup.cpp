@@ -1,7 +1,17 @@
 #include "health/VitagridStartup.h"
 
+#include "health/TfrmBrainWork.h"
+#include "health/TfrmHeartSystem.h"
+#include "health/TfrmIndCardAll.h"
+#include "health/TfrmIndividualCard.h"
 #include "health/TfrmMain.h"
 #include "health/TfrmParams.h"
+#include "health/TfrmPhisicProfile.h"
+#include "health/TfrmPhisicProfile2010.h"
+#include "health/TfrmPhisicReadyDiag.h"
+#include "health/TfrmPhisicalLevel.h"
+#include "health/TfrmPhisicalReady.h"
+#include "health/TfrmRecomendation.h"
 #include "health/TfrmSelectData.h"
 #include "health/TfrmSetPeriod.h"
 
@@ -15,10 +25,22 @@ void SetUpVitagridLocale()
 
 void CreateVitagridForms()
 {
+    // In the order of the start-up list; the windows of the class reports join it as
+    // they are written.
     frmMain = new TfrmMain;
     frmParams = new TfrmParams(frmMain);
+    frmPhisicalLevel = new TfrmPhisicalLevel(frmMain);
+    frmPhisicalReady = new TfrmPhisicalReady(frmMain);
     frmSetPeriod = new TfrmSetPeriod(frmMain);
+    frmBrainWork = new TfrmBrainWork(frmMain);
+    frmPhisicProfile = new TfrmPhisicProfile(frmMain);
+    frmIndividualCard = new TfrmIndividualCard(frmMain);
+    frmIndCardAll = new TfrmIndCardAll(frmMain);
+    frmHeartSystem = new TfrmHeartSystem(frmMain);
+    frmPhisicReadyDiag = new TfrmPhisicReadyDiag(frmMain);
+    frmRecomendation = new TfrmRecomendation(frmMain);
     frmSelectData = new TfrmSelectData(frmMain);
+    frmPhisicProfile2010 = new TfrmPhisicProfile2010(frmMain);
 }
 
 void FreeVitagridForms()
@@ -28,4 +50,14 @@ void FreeVitagridForms()
     frmParams = nullptr;
     frmSetPeriod = nullptr;
     frmSelectData = nullptr;
+    frmPhisicalLevel = nullptr;
+    frmPhisicalReady = nullptr;
+    frmBrainWork = nullptr;
+    frmPhisicProfile = nullptr;
+    frmIndividualCard = nullptr;
+    frmIndCardAll = nullptr;
+    frmHeartSystem = nullptr;
+    frmPhisicReadyDiag = nullptr;
+    frmRecomendation = nullptr;
+    frmPhisicProfile2010 = nullptr;
 }

@@ -1,14 +1,23 @@
 // Starts vitagrid's windows as the program does, walks to a pupil, opens the first
-// parameter group and saves a picture of the screen: for a person to look at, run under
-// Xvfb.
+// parameter group (or the group of the number given) or an assessment window (card, recom,
+// level, profile, ready, diag, brain, heart) and saves a picture of the screen: for a
+// person to look at, run under Xvfb.
 #include "health/TParamHolder.h"
 #include "health/TdmData.h"
 #include "health/TfrmMain.h"
+#include "health/TfrmBrainWork.h"
+#include "health/TfrmHeartSystem.h"
+#include "health/TfrmIndividualCard.h"
 #include "health/TfrmParams.h"
+#include "health/TfrmPhisicalLevel.h"
+#include "health/TfrmPhisicalReady.h"
+#include "platform/ui/StringGrid.h"
 #include "health/VitagridStartup.h"
 #include "platform/ui/Application.h"
 
 #include <QCheckBox>
+#include <QDialog>
+#include <QPushButton>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -20,15 +29,40 @@ int main(int argc, char** argv)
 {
     qw::Application app(argc, argv, QStringLiteral("Мониторинг здоровья учащихся"));
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("vitagrid.png");
-    const int group = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 0;
+    const QString view = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    bool numeric = true;
+    const int group = view.isEmpty() ? 0 : view.toInt(&numeric);
     SetUpVitagridLocale();
     CreateVitagridForms();
     frmMain->move(10, 10);
     frmMain->show();
-    QTimer::singleShot(300, [group] {
+    QTimer::singleShot(300, [group, numeric, view] {
         frmMain->btnChangeLevelClick();           // classes of the first parallel
         frmMain->btnChangeLevelClick();           // pupils of the first class
         frmMain->sgNames->setCurrentCell(2, 1);   // the third pupil
+        if (!numeric) {
+            // A second step inside the window opened, for the windows opened from another.
+            QTimer::singleShot(400, [view] {
+                if (view == QLatin1String("recom"))
+                    frmIndividualCard->Button2->click();
+                else if (view == QLatin1String("profile")) {
+                    frmPhisicalLevel->sgData->setRow(frmPhisicalLevel->sgData->rowCount() - 1);
+                    frmPhisicalLevel->Button2->click();
+                } else if (view == QLatin1String("diag"))
+                    frmPhisicalReady->Button2->click();
+            });
+            if (view == QLatin1String("card") || view == QLatin1String("recom"))
+                frmMain->btnIndCard->click();
+            else if (view == QLatin1String("level") || view == QLatin1String("profile"))
+                frmMain->btnPhisicalLevel->click();
+            else if (view == QLatin1String("ready") || view == QLatin1String("diag"))
+                frmMain->btnPhisicalReady->click();
+            else if (view == QLatin1String("brain"))
+                frmMain->btnBrainWork->click();
+            else if (view == QLatin1String("heart"))
+                frmMain->btnHeartSystem->click();
+            return;
+        }
         const auto groups = frmMain->sbParamGroupsBox->findChildren<TParamGroupHolder*>(
             QString(), Qt::FindDirectChildrenOnly);
         if (group >= 0 && group < groups.size()) {
@@ -46,6 +80,9 @@ int main(int argc, char** argv)
     });
     QTimer::singleShot(1500, [&] {
         QGuiApplication::primaryScreen()->grabWindow(0).save(out);
+        // Close whatever modal windows are open, the innermost first.
+        while (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            modal->reject();
         if (frmParams->isVisible())
             frmParams->reject();
         app.quit();

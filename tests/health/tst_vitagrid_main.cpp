@@ -2,6 +2,7 @@
 // and pupil chain, the period, and a pupil's parameter entry and saving.
 #include "health/TParamHolder.h"
 #include "health/TdmData.h"
+#include "health/TPupilForm.h"
 #include "health/TfrmMain.h"
 #include "health/TfrmParams.h"
 #include "health/TfrmSelectData.h"
@@ -10,6 +11,8 @@
 #include "platform/db/DbError.h"
 #include "platform/ui/AppPaths.h"
 #include "platform/ui/Messages.h"
+#include "tests/support/AnswerDialog.h"
+#include "tests/support/OtherWorkstation.h"
 #include "tests/support/TestDb.h"
 
 #include <QCalendarWidget>
@@ -67,33 +70,8 @@ struct App {
     }
 
     // A statement of another workstation, committed at once.
-    void exec(const QString& sql) const
-    {
-        qw::Database d;
-        d.setDatabaseName(db.path());
-        d.setParams(qw::test::embeddedParams());
-        d.connect();
-        qw::Transaction tr(&d);
-        qw::SqlCommand c(&d, &tr);
-        c.setSql(sql);
-        c.execQuery();
-        tr.commit();
-    }
-    QVariant scalar(const QString& sql) const
-    {
-        qw::Database d;
-        d.setDatabaseName(db.path());
-        d.setParams(qw::test::embeddedParams());
-        d.connect();
-        qw::Transaction tr(&d);
-        qw::SqlCommand c(&d, &tr);
-        c.setSql(sql);
-        c.execQuery();
-        const QVariant v = c.eof() ? QVariant() : c.field(0).value();
-        c.close();
-        tr.commit();
-        return v;
-    }
+    void exec(const QString& sql) const { qw::test::execAsOtherWorkstation(db.path(), sql); }
+    QVariant scalar(const QString& sql) const { return qw::test::scalarAsOtherWorkstation(db.path(), sql); }
     int rows(const QString& where) const
     {
         return scalar(QStringLiteral("select count(*) from vg_values where ") + where).toInt();
@@ -174,6 +152,8 @@ private slots:
     void failingSaveLeavesDatabaseAsBefore();
     void contextMenu();
     void groupClickActsOnCurrentPupil();
+    void assessmentButtons_data();
+    void assessmentButtons();
 };
 
 void TestVitagridMain::initTestCase()
@@ -226,11 +206,11 @@ void TestVitagridMain::startUpAndNameChain()
     QCOMPARE(dmData->StudentId, dmData->Names[0].Id);
     QVERIFY(!frmMain->sbParamGroups->isHidden());
     const auto groups = frmMain->sbParamGroupsBox->findChildren<TParamGroupHolder*>();
-    QCOMPARE(groups.size(), 7);
+    QCOMPARE(groups.size(), 10);
     QCOMPARE(groups.first()->CaptionText->text(), QStringLiteral("Антропометрия"));
     frmMain->sgNames->setCurrentCell(4, 1);
     QCOMPARE(dmData->StudentId, dmData->Names[4].Id);
-    QCOMPARE(frmMain->sbParamGroupsBox->findChildren<TParamGroupHolder*>().size(), 7);
+    QCOMPARE(frmMain->sbParamGroupsBox->findChildren<TParamGroupHolder*>().size(), 10);
 
     // ">>>" at the pupils does nothing; "<<<" returns to the classes of the parallel.
     frmMain->btnChangeLevel->click();
@@ -759,6 +739,47 @@ void TestVitagridMain::groupClickActsOnCurrentPupil()
     heart->Button->click();
     QCOMPARE(app.rows(QStringLiteral("studentid = %1 and paramid = 126 and resdate = '2024-03-03'").arg(pupil)), 0);
     QVERIFY(g_prompts.isEmpty());
+}
+
+void TestVitagridMain::assessmentButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("card") << "btnIndCard" << "frmIndividualCard";
+    QTest::newRow("development") << "btnPhisicalLevel" << "frmPhisicalLevel";
+    QTest::newRow("readiness") << "btnPhisicalReady" << "frmPhisicalReady";
+    QTest::newRow("work capacity") << "btnBrainWork" << "frmBrainWork";
+    QTest::newRow("heart") << "btnHeartSystem" << "frmHeartSystem";
+}
+
+// At the pupils each button fills its window for the pupil of the current row and shows
+// it; at the classes it waits for the class windows and shows nothing.
+void TestVitagridMain::assessmentButtons()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, window);
+    App app;
+    goToPupil(0, 0, 3);
+    auto* b = frmMain->findChild<QToolButton*>(button);
+    QVERIFY(b && b->isEnabled());
+    QString shownName, fio;
+    qw::test::whenModalShown<TPupilForm>([&](TPupilForm* d) {
+        shownName = d->objectName();
+        fio = d->lblFIO->text();
+        d->reject();
+    });
+    b->click();
+    QCOMPARE(shownName, window);
+    QCOMPARE(fio, dmData->Names[3].Name);
+    QCOMPARE(dmData->StudentId, dmData->Names[3].Id);
+
+    frmMain->btnListBackClick();
+    QCOMPARE(int(frmMain->FLevel), 1);
+    bool shown = false;
+    qw::test::whenModalShown<QDialog>([](QDialog* d) { d->reject(); }, &shown);
+    b->click();
+    QTest::qWait(20);
+    QVERIFY(!shown);
 }
 
 QTEST_MAIN(TestVitagridMain)

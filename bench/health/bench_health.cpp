@@ -1,0 +1,148 @@
+// Fills the individual card, physical development, readiness and cardiovascular windows
+// for every pupil of a generated class of 35 pupils examined in 8 periods, and prints the
+// milliseconds per pupil of each window beside the time of the same statements run alone.
+#include "health/TdmData.h"
+#include "health/TfrmHeartSystem.h"
+#include "health/TfrmIndividualCard.h"
+#include "health/TfrmPhisicalLevel.h"
+#include "health/TfrmPhisicalReady.h"
+#include "health/TfrmRecomendation.h"
+#include "platform/db/SqlCommand.h"
+#include "platform/ui/StringGrid.h"
+#include "tests/support/OtherWorkstation.h"
+#include "tests/support/TestDb.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int kPupils = 35;
+constexpr int kFirstPupil = 5000;
+
+void exec(const QString& path, const QString& sql)
+{
+    qw::test::execAsOtherWorkstation(path, sql);
+}
+
+// A class of 35 pupils, each with every numeric parameter and a posture, feet and two
+// diagnoses in the springs and autumns of four years.
+void generate(const QString& path)
+{
+    exec(path, QStringLiteral("insert into vg_classes (id, parallelid, name) values (500, 2, '2Д')"));
+    exec(path, QStringLiteral(
+        "execute block as\n"
+        "declare s integer; declare p integer; declare y integer; declare d date; declare t integer;\n"
+        "begin\n"
+        "  s = 0;\n"
+        "  while (s < %1) do begin\n"
+        "    insert into vg_students (id, classid, name, sex, borndate)\n"
+        "      values (%2 + :s, 500, 'Ученик ' || :s, 1 + mod(:s, 2), dateadd(:s day to date '2017-01-10'));\n"
+        "    y = 2023;\n"
+        "    while (y < 2027) do begin\n"
+        "      p = 0;\n"
+        "      while (p < 2) do begin\n"
+        "        d = cast(y || case when p = 0 then '-04-15' else '-10-14' end as date);\n"
+        "        for select id from vg_params where paramtype = 0 into :t do\n"
+        "          insert into vg_values values (:t, %2 + :s, (select coalesce(minintvalue, 0) + mod(:s + :y, 5)\n"
+        "            + case when maxintvalue is null then 20 else (maxintvalue - coalesce(minintvalue, 0)) / 3 end\n"
+        "            from vg_params where id = :t), null, null, :d);\n"
+        "        for select id from vg_params where paramtype = 1 into :t do\n"
+        "          insert into vg_values values (:t, %2 + :s, null, (select minfloatvalue + (maxfloatvalue - minfloatvalue)\n"
+        "            * (0.25 + mod(:s + :p, 4) * 0.05) from vg_params where id = :t), null, :d);\n"
+        "        insert into vg_values values (130, %2 + :s, null, null, 1 + mod(:s + :y, 6), :d);\n"
+        "        insert into vg_values values (131, %2 + :s, null, null, 7 + mod(:s, 3), :d);\n"
+        "        insert into vg_values values (132, %2 + :s, null, null, 10 + mod(:s, 3), :d);\n"
+        "        insert into vg_values values (133, %2 + :s, null, null, 15 + mod(:s, 2), :d);\n"
+        "        insert into vg_values values (180, %2 + :s, null, null, 200 + mod(:s, 10), :d);\n"
+        "        insert into vg_values values (181, %2 + :s, null, null, 220 + mod(:s + 1, 10), :d);\n"
+        "        p = p + 1;\n"
+        "      end\n"
+        "      y = y + 1;\n"
+        "    end\n"
+        "    s = s + 1;\n"
+        "  end\n"
+        "end").arg(kPupils).arg(kFirstPupil));
+}
+
+double timeEach(const std::function<void(int)>& fill)
+{
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < kPupils; ++i)
+        fill(kFirstPupil + i);
+    return double(t.elapsed()) / kPupils;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    qw::test::TestDb db(QStringLiteral("health"));
+    if (!db.ok()) {
+        std::fprintf(stderr, "bench_health: %s\n", qPrintable(db.error()));
+        return 1;
+    }
+    generate(db.path());
+    dmData = new TdmData;
+    dmData->ConnectDatabase(db.path(), QStringLiteral("sysdba"), QStringLiteral("958"));
+    frmRecomendation = new TfrmRecomendation;
+    auto* card = new TfrmIndividualCard;
+    auto* level = new TfrmPhisicalLevel;
+    auto* ready = new TfrmPhisicalReady;
+    auto* heart = new TfrmHeartSystem;
+
+    // The card's statements alone, read through the data module without a window.
+    const char* const cardSql[] = {
+        "select * from VG_GETMINMAXDATESINSEASON(:p1)", "select * from VG_GETCONSTITUTION(:p1)",
+        "select * from VG_GETPHISICPROFILES(:p1)", "select * from VG_GETCARIAGES(:p1)",
+        "select * from VG_GETPLANTOGRAMME(:p1)", "select * from VG_CP8(:p1)", "select * from VG_CP21(:p1)",
+        "select * from VG_CP18(:p1)",
+        "select oresdate, avg(oresult) as ores from VG_GETPHISICALREADYLEVELS(:p1) group by oresdate",
+        "select * from VG_CP12_0(:p1)", "select * from VG_GETHEALTHGROUP(:p1)", "select * from VG_GETPHISICGROUP(:p1)",
+        "select * from VG_GETNERVESPEED(:p1)", "select * from VG_GETNERVEPOWER(:p1)",
+        "select * from VG_GETNOSOLOGY(:p1)", "select * from VG_P1(:p1)", "select * from VG_P2(:p1)",
+        "select * from VG_CP3(:p1)", "select * from VG_P25(:p1)", "select * from VG_P26(:p1)",
+        "select * from VG_P27(:p1)", "select * from VG_P20(:p1)"};
+    const double statements = timeEach([&](int id) {
+        dmData->Read([&] {
+            qw::Query& q = dmData->qryGetCParamValue;
+            for (const char* sql : cardSql) {
+                q.close();
+                q.setSql(QString::fromLatin1(sql));
+                q.setParam(QStringLiteral("p1"), id);
+                q.open();
+                for (q.first(); !q.eof(); q.next()) {
+                }
+                q.close();
+            }
+        });
+    });
+    const double cardMs = timeEach([&](int id) {
+        card->FillCard(id);
+        card->LoadRecommendations(false);
+    });
+    const double levelMs = timeEach([&](int id) { level->FillLevel(id); });
+    const double readyMs = timeEach([&](int id) { ready->FillReadiness(id); });
+    const double heartMs = timeEach([&](int id) { heart->FillHeartSystem(id); });
+
+    std::printf("class of %d pupils, %d periods; card columns %d\n", kPupils, 8, card->sgReport->colCount() - 1);
+    std::printf("card statements alone: %8.1f ms per pupil\n", statements);
+    std::printf("individual card:       %8.1f ms per pupil (ratio to statements %.2f)\n", cardMs,
+                statements > 0 ? cardMs / statements : 0.0);
+    std::printf("physical development:  %8.1f ms per pupil\n", levelMs);
+    std::printf("physical readiness:    %8.1f ms per pupil\n", readyMs);
+    std::printf("cardiovascular system: %8.1f ms per pupil\n", heartMs);
+    std::printf("card under 150 ms per pupil: %s\n", cardMs < 150 ? "yes" : "NO");
+    delete heart;
+    delete ready;
+    delete level;
+    delete card;
+    delete frmRecomendation;
+    delete dmData;
+    return 0;
+}

@@ -1,0 +1,101 @@
+#include "health/TPupilForm.h"
+
+#include "health/HealthRules.h"
+#include "health/TdmData.h"
+#include "platform/ui/StringGrid.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TPupilForm::TPupilForm(QWidget* owner, const QString& caption)
+    : QDialog(owner)
+{
+    setWindowTitle(caption);
+    auto* lay = new QVBoxLayout(this);
+    auto* top = new QGridLayout;
+    top->addWidget(new QLabel(QStringLiteral("Фамилия, имя"), this), 0, 0);
+    top->addWidget(new QLabel(QStringLiteral("Дата рождения"), this), 0, 1);
+    lblFIO = new QLabel(this);
+    lblFIO->setObjectName(QStringLiteral("lblFIO"));
+    lblBornDate = new QLabel(this);
+    lblBornDate->setObjectName(QStringLiteral("lblBornDate"));
+    QFont bold = lblFIO->font();
+    bold.setBold(true);
+    lblFIO->setFont(bold);
+    lblBornDate->setFont(bold);
+    top->addWidget(lblFIO, 1, 0);
+    top->addWidget(lblBornDate, 1, 1);
+    top->setColumnStretch(0, 1);
+    top->setColumnStretch(1, 1);
+    lay->addLayout(top);
+    Body = new QVBoxLayout;
+    lay->addLayout(Body, 1);
+    BottomPanel = new QHBoxLayout;
+    BottomPanel->addStretch(1);
+    Button1 = new QPushButton(QStringLiteral("Закрыть окно"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setAutoDefault(false);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
+    BottomPanel->addWidget(Button1);
+    lay->addLayout(BottomPanel);
+}
+
+void TPupilForm::ReadPupilHeader(int pupilId)
+{
+    qw::Query& q = dmData->qryGetStudentParams;
+    q.close();
+    q.setParam(QStringLiteral("pStudentID"), pupilId);
+    q.open();
+    q.first();
+    lblFIO->setText(q.eof() ? QString() : HealthRules::AsText(q.value(QStringLiteral("oname"))));
+    lblBornDate->setText(q.eof() ? QString() : HealthRules::AsText(q.value(QStringLiteral("oborndate"))));
+    q.close();
+}
+
+qw::StringGrid* TPupilForm::AddGrid(const char* name, int cols, int defaultColWidth)
+{
+    auto* grid = new qw::StringGrid(this);
+    grid->setObjectName(QString::fromLatin1(name));
+    grid->setColCount(cols);
+    grid->setRowCount(2);
+    grid->setDefaultColWidth(defaultColWidth);
+    grid->setDefaultRowHeight(20);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Body->addWidget(grid, 1);
+    return grid;
+}
+
+void TPupilForm::AutoSizeColumns(qw::StringGrid* grid)
+{
+    for (int c = 0; c < grid->colCount(); ++c)
+        grid->setColWidths(c, grid->textWidth(c, 0, grid->rowCount() - 1) + 8);
+}
+
+void TPupilForm::ReadMeasured(int pupilId, int num, HealthRules::TPeriodCells& cells, int col)
+{
+    qw::Query& q = dmData->qryGetParamValue;
+    q.close();
+    q.setParam(QStringLiteral("pStudentID"), pupilId);
+    q.setParam(QStringLiteral("pNum"), num);
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        const int p = cells.Period(q.value(QStringLiteral("resdate")).toDate());
+        const int type = q.asInteger(QStringLiteral("paramtype"));
+        if (type == 0)
+            cells.SetText(p, col, HealthRules::AsText(q.value(QStringLiteral("intvalue"))));
+        else if (type == 1)
+            cells.SetText(p, col, HealthRules::FormatF(q.asDouble(QStringLiteral("floatvalue"))));
+    }
+    q.close();
+}
+
+void TPupilForm::LayOutPeriodRows(qw::StringGrid* grid, HealthRules::TPeriodCells& cells,
+                                  const THealthPeriodList& periods, int minRows)
+{
+    cells.LayOut([grid](int p, int col, const QString& t) { grid->setCells(col, p + 1, t); }, [](int, int, int) {});
+    grid->setRowCount(std::max(int(periods.size()), minRows) + 1);
+    for (std::size_t i = 0; i < periods.size(); ++i)
+        grid->setCells(0, int(i) + 1, HealthRules::SeasonCaption(periods[i]->Period));
+}

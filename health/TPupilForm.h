@@ -1,0 +1,47 @@
+#pragma once
+
+#include "health/HealthRules.h"
+#include "health/TdmData.h"
+
+#include <QDialog>
+
+class QLabel;
+class QHBoxLayout;
+class QPushButton;
+class QVBoxLayout;
+
+namespace qw {
+class StringGrid;
+}
+
+// The frame the assessment windows share: the pupil's name and birth date at the top,
+// a "Закрыть окно" button at the bottom and the window's own content between.
+class TPupilForm : public QDialog {
+    Q_OBJECT
+
+public:
+    QLabel* lblFIO = nullptr;
+    QLabel* lblBornDate = nullptr;
+    QPushButton* Button1 = nullptr;
+
+    // Each column's width: its widest text over all rows, plus 8 pixels.
+    static void AutoSizeColumns(qw::StringGrid* grid);
+
+protected:
+    TPupilForm(QWidget* owner, const QString& caption);
+    // Reads the name and the birth date of a pupil into the labels; runs inside a read.
+    void ReadPupilHeader(int pupilId);
+    // Reads the values of one parameter (qryGetParamValue, pupil and number set) into a
+    // column by the parameter's type: integer as text, real by "%f"; another type only
+    // brings its period. Runs inside a read.
+    static void ReadMeasured(int pupilId, int num, HealthRules::TPeriodCells& cells, int col);
+    // Puts the periods in time order and lays the cells out with a row per period under
+    // the header, at least `minRows` rows of periods, each headed by its season caption.
+    static void LayOutPeriodRows(qw::StringGrid* grid, HealthRules::TPeriodCells& cells,
+                                 const THealthPeriodList& periods, int minRows);
+    // Adds a grid named `name` with the designed defaults between the two panels.
+    qw::StringGrid* AddGrid(const char* name, int cols, int defaultColWidth);
+
+    QVBoxLayout* Body = nullptr;
+    QHBoxLayout* BottomPanel = nullptr;
+};

@@ -1,0 +1,107 @@
+#include "health/TfrmPhisicProfile2010.h"
+
+#include "health/TdmData.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QPushButton>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+TfrmPhisicProfile2010* frmPhisicProfile2010 = nullptr;
+
+TfrmPhisicProfile2010::TfrmPhisicProfile2010(QWidget* owner)
+    : QDialog(owner)
+{
+    setObjectName(QStringLiteral("frmPhisicProfile2010"));
+    setWindowTitle(QStringLiteral("Профиль физического развития"));
+    resize(470, 328);
+    auto* lay = new QVBoxLayout(this);
+    auto* chart = new QChart;
+    chart->legend()->hide();
+    Series1 = new QBarSeries(chart);
+    Series1->setObjectName(QStringLiteral("Series1"));
+    Bars = new QBarSet(QString(), Series1);
+    // Green bars shaded from top to bottom, each bar with its own gradient.
+    QLinearGradient g(0, 0, 0, 1);
+    g.setCoordinateMode(QGradient::ObjectMode);
+    g.setColorAt(0, QColor(0x00, 0xB0, 0x00));
+    g.setColorAt(1, QColor(0x00, 0x80, 0x00));
+    Bars->setBrush(g);
+    Bars->setLabelColor(Qt::black);
+    Series1->append(Bars);
+    Series1->setLabelsVisible(true);
+    Series1->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    Series1->setLabelsFormat(QStringLiteral("@value"));
+    chart->addSeries(Series1);
+    AxisX = new QBarCategoryAxis(chart);
+    AxisY = new QValueAxis(chart);
+    AxisY->setRange(0, 5);
+    AxisY->setTickType(QValueAxis::TicksFixed);
+    AxisY->setTickCount(6);
+    AxisY->setLabelFormat(QStringLiteral("%d"));
+    chart->addAxis(AxisX, Qt::AlignBottom);
+    chart->addAxis(AxisY, Qt::AlignLeft);
+    Series1->attachAxis(AxisX);
+    Series1->attachAxis(AxisY);
+    Chart1 = new QChartView(chart, this);
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    Chart1->setMinimumSize(400, 250);
+    Chart1->setRenderHint(QPainter::Antialiasing);
+    lay->addWidget(Chart1, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    Button1 = new QPushButton(QStringLiteral("Закрыть окно"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    connect(Button1, &QPushButton::clicked, this, &TfrmPhisicProfile2010::Button1Click);
+    bottom->addWidget(Button1);
+    lay->addLayout(bottom);
+    if (!frmPhisicProfile2010)
+        frmPhisicProfile2010 = this;
+}
+
+TfrmPhisicProfile2010::~TfrmPhisicProfile2010()
+{
+    if (frmPhisicProfile2010 == this)
+        frmPhisicProfile2010 = nullptr;
+}
+
+void TfrmPhisicProfile2010::SetValueRange(double min, double max)
+{
+    AxisY->setRange(min, max);
+}
+
+void TfrmPhisicProfile2010::FillProfile(int pupilId, const THealthPeriod& period)
+{
+    qw::Query& q = dmData->qryGetPhisicProfile2010;
+    QStringList names;
+    QList<qreal> points;
+    dmData->Read([&] {
+        q.close();
+        q.setParam(QStringLiteral("istudentid"), pupilId);
+        q.setParam(QStringLiteral("iseason"), period.Season + 1);
+        q.setParam(QStringLiteral("iyear"), period.Year);
+        q.open();
+        for (q.first(); !q.eof(); q.next()) {
+            points << q.asDouble(QStringLiteral("opoint"));
+            names << q.asString(QStringLiteral("oparamname"));
+        }
+        q.close();
+    });
+    // Every fill replaces the bars, so an empty period shows none.
+    Bars->remove(0, Bars->count());
+    AxisX->clear();
+    AxisX->append(names);
+    Bars->append(points);
+    // Whatever the points, the value axis keeps the range it was given.
+}
+
+void TfrmPhisicProfile2010::Button1Click()
+{
+    reject();
+}

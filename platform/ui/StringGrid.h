@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QTableView>
+
+#include <functional>
+
+class QPainter;
+
+namespace qw {
+
+class StringGridModel;
+
+// A grid of text cells addressed as (column, row), with fixed (header-like) leading rows
+// and columns drawn in the button colour. The cell store is independent of the shown size:
+// cells outside the column and row counts keep their text and read back, they are only
+// not shown. A draw hook runs after the default drawing of each cell, as owner drawing of
+// a string grid does.
+class StringGrid : public QTableView {
+    Q_OBJECT
+public:
+    using DrawCellHook = std::function<void(QPainter& painter, int col, int row, const QRect& rect, bool selected)>;
+
+    explicit StringGrid(QWidget* parent = nullptr);
+
+    int colCount() const;
+    int rowCount() const;
+    void setColCount(int n);
+    void setRowCount(int n);
+    void setFixedCols(int n);
+    void setFixedRows(int n);
+    int fixedCols() const { return m_fixedCols; }
+    int fixedRows() const { return m_fixedRows; }
+
+    QString cells(int col, int row) const;
+    void setCells(int col, int row, const QString& text);
+    // Empties rows from `firstRow` on in every column, shown or not.
+    void clearRows(int firstRow);
+    // Empties columns from `firstCol` on in every row, shown or not.
+    void clearCols(int firstCol);
+
+    void setDefaultColWidth(int w);
+    void setDefaultRowHeight(int h);
+    int defaultColWidth() const { return m_defaultColWidth; }
+    int defaultRowHeight() const { return m_defaultRowHeight; }
+    int colWidths(int col) const { return columnWidth(col); }
+    void setColWidths(int col, int w) { setColumnWidth(col, w); }
+    int rowHeights(int row) const { return rowHeight(row); }
+    void setRowHeights(int row, int h) { setRowHeight(row, h); }
+
+    // The current row (-1 when there is none) and column.
+    int row() const;
+    int col() const;
+    void setRow(int row);
+
+    void setDrawCellHook(DrawCellHook hook) { m_hook = std::move(hook); }
+    const DrawCellHook& drawCellHook() const { return m_hook; }
+
+    // Width of the widest text of a column over the given rows (all rows when to < 0),
+    // measured with the grid's font.
+    int textWidth(int col, int from = 0, int to = -1) const;
+
+private:
+    friend class StringGridModel;
+    void applySizes();
+    static quint64 key(int col, int row) { return (quint64(quint32(col)) << 32) | quint32(row); }
+
+    StringGridModel* m_model = nullptr;
+    QHash<quint64, QString> m_cells;
+    int m_cols = 5;
+    int m_rows = 5;
+    int m_fixedCols = 1;
+    int m_fixedRows = 1;
+    int m_defaultColWidth = 64;
+    int m_defaultRowHeight = 24;
+    DrawCellHook m_hook;
+};
+
+} // namespace qw
