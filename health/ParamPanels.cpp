@@ -2,9 +2,11 @@
 
 #include "health/TParamHolder.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlCommand.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 
 namespace ParamPanels {
@@ -63,6 +65,29 @@ void MarkEmpty(TSimpleParamHolder* h)
     h->SetHasValue(false);
     h->IsNew = true;
     h->SetStatus(2);
+}
+
+bool BindValue(qw::SqlCommand& cmd, TSimpleParamHolder* h)
+{
+    if (auto* v = qobject_cast<TValuedParamHolder*>(h)) {
+        if (v->Type() == TValuedParamHolder::ValueType::Integer)
+            cmd.setParam(QStringLiteral("intvalue"), qRound(v->Value()));
+        else
+            cmd.setParam(QStringLiteral("floatvalue"), static_cast<float>(v->Value()));
+        return true;
+    }
+    if (auto* e = qobject_cast<TEnumParamHolder*>(h)) {
+        const int enumId = e->EnumIdAt(e->ComboBox->currentIndex());
+        if (enumId < 0)
+            return false;
+        cmd.setParam(QStringLiteral("enumid"), enumId);
+        return true;
+    }
+    if (auto* t = qobject_cast<TStrParamHolder*>(h)) {
+        cmd.setParam(QStringLiteral("strvalue"), t->Edit->text());
+        return true;
+    }
+    return false;
 }
 
 } // namespace ParamPanels

@@ -10,6 +10,7 @@ class TSimpleParamHolder;
 class TValuedParamHolder;
 namespace qw {
 class Query;
+class SqlCommand;
 }
 
 // Set-up shared by the pupils' and the school's parameter dialogs.
@@ -26,5 +27,9 @@ int FindEnumText(const TEnumParamHolder* h, const QString& text);
 // Marks a panel as showing the value stored under `date` (green) or as empty (red).
 void MarkStored(TSimpleParamHolder* h, const QDate& date);
 void MarkEmpty(TSimpleParamHolder* h);
+// Binds the panel's value to the statement's intvalue, floatvalue (single precision),
+// enumid or strvalue by the panel's kind; false when there is no value to write (a list
+// without a chosen item).
+bool BindValue(qw::SqlCommand& cmd, TSimpleParamHolder* h);
 
 } // namespace ParamPanels

@@ -798,20 +798,9 @@ bool TfrmMain::SaveParams()
                 continue;
             qw::SqlCommand& ins = dmData->sqlAppendParam;
             ins.clearParams();
-            if (auto* v = qobject_cast<TValuedParamHolder*>(h)) {
-                if (v->Type() == TValuedParamHolder::ValueType::Integer)
-                    ins.setParam(QStringLiteral("intvalue"), qRound(v->Value()));
-                else
-                    ins.setParam(QStringLiteral("floatvalue"), static_cast<float>(v->Value()));
-            } else if (auto* e = qobject_cast<TEnumParamHolder*>(h)) {
-                const int enumId = e->EnumIdAt(e->ComboBox->currentIndex());
-                // No item chosen: there is no value to write.
-                if (enumId < 0)
-                    continue;
-                ins.setParam(QStringLiteral("enumid"), enumId);
-            } else {
+            // No item chosen in a list: there is no value to write.
+            if (!ParamPanels::BindValue(ins, h))
                 continue;
-            }
             ins.setParam(QStringLiteral("paramid"), h->ParamId);
             ins.setParam(QStringLiteral("studentid"), dmData->StudentId);
             ins.setParam(QStringLiteral("resdate"), h->DatePicker->Date());

@@ -331,6 +331,15 @@ bool TfrmSchoolParams::SaveParams()
             gen.close();
             return id;
         };
+        // A row another workstation deleted is not written again in its place.
+        auto stillThere = [](int id) {
+            qw::SqlCommand& count = dmData->sqlCountSchoolValue;
+            count.setParam(QStringLiteral("id"), id);
+            count.execQuery();
+            const bool exists = !count.eof() && count.field(0).asInteger() > 0;
+            count.close();
+            return exists;
+        };
         if (roomMarked) {
             const QDate date = roomEdit->DatePicker->Date();
             if (!stored) {
@@ -343,12 +352,7 @@ bool TfrmSchoolParams::SaveParams()
                 ins.setParam(QStringLiteral("resdate"), date);
                 ins.execQuery();
             } else {
-                qw::SqlCommand& count = dmData->sqlCountSchoolValue;
-                count.setParam(QStringLiteral("id"), rootId);
-                count.execQuery();
-                const bool exists = !count.eof() && count.field(0).asInteger() > 0;
-                count.close();
-                if (!exists)
+                if (!stillThere(rootId))
                     throw qw::DbError(QStringLiteral("Запись кабинета удалена с другого рабочего места."));
                 qw::SqlCommand& upd = dmData->sqlUpdateSchoolParam;
                 upd.clearParams();
@@ -369,30 +373,12 @@ bool TfrmSchoolParams::SaveParams()
             const bool replace = !h->IsNew && h->ValueId > 0;
             qw::SqlCommand& cmd = replace ? dmData->sqlUpdateSchoolParam : dmData->sqlAppendSchoolParam;
             cmd.clearParams();
-            if (auto* v = qobject_cast<TValuedParamHolder*>(h)) {
-                if (v->Type() == TValuedParamHolder::ValueType::Integer)
-                    cmd.setParam(QStringLiteral("intvalue"), qRound(v->Value()));
-                else
-                    cmd.setParam(QStringLiteral("floatvalue"), static_cast<float>(v->Value()));
-            } else if (auto* e = qobject_cast<TEnumParamHolder*>(h)) {
-                const int enumId = e->EnumIdAt(e->ComboBox->currentIndex());
-                // No item chosen: there is no value to write.
-                if (enumId < 0)
-                    continue;
-                cmd.setParam(QStringLiteral("enumid"), enumId);
-            } else if (auto* t = qobject_cast<TStrParamHolder*>(h)) {
-                cmd.setParam(QStringLiteral("strvalue"), t->Edit->text());
-            } else {
+            // A list without a chosen item has no value to write.
+            if (!ParamPanels::BindValue(cmd, h))
                 continue;
-            }
             cmd.setParam(QStringLiteral("resdate"), rootDate);
             if (replace) {
-                qw::SqlCommand& count = dmData->sqlCountSchoolValue;
-                count.setParam(QStringLiteral("id"), h->ValueId);
-                count.execQuery();
-                const bool exists = !count.eof() && count.field(0).asInteger() > 0;
-                count.close();
-                if (!exists)
+                if (!stillThere(h->ValueId))
                     throw qw::DbError(QStringLiteral("Значение параметра \"") + h->CaptionLabel->text()
                                       + QStringLiteral("\" удалено с другого рабочего места."));
                 cmd.setParam(QStringLiteral("id"), h->ValueId);
