@@ -65,6 +65,13 @@ TdmData::TdmData(QObject* owner)
     bindQ(qryGetSchoolParamValues, lines({"select * from VG_GETSCHOOLPARAMVALUEBYGROUP(:iname, :iresdate)"}));
     bindC(sqlAppendSchoolParam, lines({"insert into vg_schoolvalues",
                                        "values (:id, :paramid, :rootid, :intvalue, :floatvalue, :enumid, :strvalue,:resdate)"}));
+    bindC(sqlNewSchoolValueId, lines({"select gen_id(gen_vg_schoolvalues, 1) from rdb$database"}));
+    bindC(sqlUpdateSchoolParam, lines({"update vg_schoolvalues",
+                                       "set intvalue = :intvalue, floatvalue = :floatvalue, enumid = :enumid,",
+                                       "    strvalue = :strvalue, resdate = :resdate",
+                                       "where id = :id"}));
+    bindC(sqlCountSchoolValue, lines({"select count(*) from vg_schoolvalues where id = :id"}));
+    bindC(sqlMoveSchoolRoot, lines({"update vg_schoolvalues set resdate = :resdate where rootid = :rootid"}));
     bindQ(qryGetEnvConditions, lines({"select * from vg_getenvconditions(:iroomnum, :idate)"}));
     bindQ(qryGetStudentParams, lines({"select * from vg_getstudentparams(:pStudentID)"}));
     bindQ(qryGetParamValue, lines({"select hv.intvalue, hv.floatvalue, hp.ParamType, hv.resdate from vg_values hv",

@@ -58,6 +58,13 @@ public:
     qw::Query qryGetSchoolParamsByGroup;
     qw::Query qryGetSchoolParamValues;
     qw::SqlCommand sqlAppendSchoolParam;
+    // A new identifier for a row of vg_schoolvalues.
+    qw::SqlCommand sqlNewSchoolValueId;
+    // A stored school value written again in place (by id); the room record's date
+    // carried over to the values measured with it.
+    qw::SqlCommand sqlUpdateSchoolParam;
+    qw::SqlCommand sqlMoveSchoolRoot;
+    qw::SqlCommand sqlCountSchoolValue;
     qw::Query qryGetEnvConditions;
     qw::Query qryGetStudentParams;
     qw::Query qryGetParamValue;

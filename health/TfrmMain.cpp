@@ -10,6 +10,10 @@
 #include "health/TdmData.h"
 #include "health/TfrmConnect.h"
 #include "health/TfrmParams.h"
+#include "health/ParamPanels.h"
+#include "health/TfrmSchoolParams.h"
+#include "health/TfrmCP12DiffClass.h"
+#include "health/TfrmPhisicLevelDiffClass.h"
 #include "health/TfrmSelectData.h"
 #include "health/TfrmSetPeriod.h"
 #include "platform/db/DbError.h"
@@ -306,6 +310,21 @@ void TfrmMain::OpenPupilWindow(const std::function<QDialog*(int pupilId)>& fill)
         window->exec();
 }
 
+void TfrmMain::OpenClassWindow(const std::function<QDialog*(int classId)>& fill)
+{
+    if (FLevel != 1)
+        return;
+    const int i = CurrentNameIndex();
+    if (i < 0)
+        return;
+    const int classId = dmData->Names[std::size_t(i)].Id;
+    dmData->ClassId = classId;
+    QDialog* window = nullptr;
+    Guard([&] { window = fill(classId); });
+    if (window)
+        window->exec();
+}
+
 void TfrmMain::btnIndCardClick()
 {
     OpenPupilWindow([](int id) -> QDialog* {
@@ -316,6 +335,13 @@ void TfrmMain::btnIndCardClick()
 
 void TfrmMain::btnPhisicalLevelClick()
 {
+    if (FLevel == 1) {
+        OpenClassWindow([this](int classId) -> QDialog* {
+            frmPhisicLevelDiffClass->ShowDistribution(classId, FPeriod, 2);
+            return frmPhisicLevelDiffClass;
+        });
+        return;
+    }
     OpenPupilWindow([](int id) -> QDialog* {
         frmPhisicalLevel->FillLevel(id);
         return frmPhisicalLevel;
@@ -340,6 +366,13 @@ void TfrmMain::btnBrainWorkClick()
 
 void TfrmMain::btnHeartSystemClick()
 {
+    if (FLevel == 1) {
+        OpenClassWindow([this](int classId) -> QDialog* {
+            frmCP12DiffClass->ShowDistribution(classId, FPeriod, 2);
+            return frmCP12DiffClass;
+        });
+        return;
+    }
     OpenPupilWindow([](int id) -> QDialog* {
         frmHeartSystem->FillHeartSystem(id);
         return frmHeartSystem;
@@ -600,6 +633,7 @@ void TfrmMain::BuildSchoolParamGroups()
             g->SetImages(&dmData->imgBars);
             g->CaptionText->setText(q.asString(QStringLiteral("oname")));
             g->SetGroupId(q.asInteger(QStringLiteral("oid")));
+            connect(g->Button, &QToolButton::clicked, this, &TfrmMain::SchoolParamGroupClick);
             QPixmap glyph;
             if (!q.isNull(QStringLiteral("OIMAGE")) && glyph.loadFromData(q.bytes(QStringLiteral("OIMAGE"))))
                 g->Button->setIcon(QIcon(glyph));
@@ -637,6 +671,21 @@ void TfrmMain::ParamGroupClick()
         SaveParams();
 }
 
+void TfrmMain::SchoolParamGroupClick()
+{
+    auto* button = qobject_cast<QToolButton*>(sender());
+    auto* group = button ? qobject_cast<TParamGroupHolder*>(button->parentWidget()) : nullptr;
+    if (!group)
+        return;
+    bool opened = false;
+    Guard([&] {
+        frmSchoolParams->OpenGroup(group->GroupId);
+        opened = true;
+    });
+    if (opened)
+        frmSchoolParams->exec();
+}
+
 void TfrmMain::FillParams(int groupId, const QString& caption)
 {
     frmParams->ClearParams();
@@ -663,64 +712,29 @@ void TfrmMain::FillParams(int groupId, const QString& caption)
             const bool found = qv.locate(QStringLiteral("oparamid"), oid);
             TSimpleParamHolder* panel = nullptr;
             if (kind == 0 || kind == 1) {
-                auto* h = new TValuedParamHolder(frmParams->sbParamsBox);
                 const bool real = kind == 1;
-                const QVariant lo = qp.value(real ? QStringLiteral("ominfloatvalue") : QStringLiteral("ominintvalue"));
-                const QVariant hi = qp.value(real ? QStringLiteral("omaxfloatvalue") : QStringLiteral("omaxintvalue"));
-                h->SetUp(real ? TValuedParamHolder::ValueType::Real : TValuedParamHolder::ValueType::Integer, lo, hi);
+                auto* h = ParamPanels::CreateValued(
+                    frmParams->sbParamsBox, real,
+                    qp.value(real ? QStringLiteral("ominfloatvalue") : QStringLiteral("ominintvalue")),
+                    qp.value(real ? QStringLiteral("omaxfloatvalue") : QStringLiteral("omaxintvalue")));
                 if (found) {
                     h->SetValue(qv.value(real ? QStringLiteral("ofloatvalue") : QStringLiteral("ointvalue")).toDouble());
-                    h->StoredDate = qv.value(QStringLiteral("oresdate")).toDate();
-                    h->DatePicker->SetDate(h->StoredDate);
-                    h->SetHasValue(true);
-                    h->IsNew = false;
-                    h->SetStatus(0);
+                    ParamPanels::MarkStored(h, qv.value(QStringLiteral("oresdate")).toDate());
                 } else {
                     h->SetValue(h->EmptyValue());
-                    h->SetHasValue(false);
-                    h->SetStatus(2);
-                }
-                const bool bounded = !lo.isNull() && !hi.isNull();
-                if (!real) {
-                    h->HintText->setText(bounded ? QStringLiteral("Целое число, в диапазоне от ") + lo.toString()
-                                                       + QStringLiteral(" до ") + hi.toString()
-                                                 : QStringLiteral("Целое число"));
-                } else {
-                    const QLocale loc;
-                    h->HintText->setText(bounded ? QStringLiteral("Действительное число, в диапазоне от ")
-                                                       + loc.toString(lo.toDouble(), 'f', 2) + QStringLiteral(" до ")
-                                                       + loc.toString(hi.toDouble(), 'f', 2)
-                                                 : QStringLiteral("Действительное число"));
+                    ParamPanels::MarkEmpty(h);
                 }
                 panel = h;
             } else if (kind == 2) {
                 auto* h = new TEnumParamHolder(frmParams->sbParamsBox);
-                h->HintText->setText(QStringLiteral("Выберите значение из списка"));
-                qe.close();
-                qe.setParam(QStringLiteral("iparamid"), oid);
-                qe.open();
-                for (qe.first(); !qe.eof(); qe.next())
-                    h->AddEnum(qe.asInteger(QStringLiteral("oid")), qe.asInteger(QStringLiteral("ointvalue")),
-                               qe.asString(QStringLiteral("ostrvalue")));
-                qe.close();
+                ParamPanels::LoadEnumItems(h, qe, oid);
                 if (h->ComboBox->count() > 0) {
                     if (found) {
-                        const QString stored = qv.asString(QStringLiteral("oenumname"));
-                        int index = -1;
-                        for (int i = 0; i < h->ComboBox->count() && index < 0; ++i) {
-                            if (h->ComboBox->itemText(i).compare(stored, Qt::CaseInsensitive) == 0)
-                                index = i;
-                        }
-                        h->SetItemIndex(index);
-                        h->StoredDate = qv.value(QStringLiteral("oresdate")).toDate();
-                        h->DatePicker->SetDate(h->StoredDate);
-                        h->SetHasValue(true);
-                        h->IsNew = false;
-                        h->SetStatus(0);
+                        h->SetItemIndex(ParamPanels::FindEnumText(h, qv.asString(QStringLiteral("oenumname"))));
+                        ParamPanels::MarkStored(h, qv.value(QStringLiteral("oresdate")).toDate());
                     } else {
                         h->SetItemIndex(0);
-                        h->SetHasValue(false);
-                        h->SetStatus(2);
+                        ParamPanels::MarkEmpty(h);
                     }
                 }
                 panel = h;
@@ -784,20 +798,9 @@ bool TfrmMain::SaveParams()
                 continue;
             qw::SqlCommand& ins = dmData->sqlAppendParam;
             ins.clearParams();
-            if (auto* v = qobject_cast<TValuedParamHolder*>(h)) {
-                if (v->Type() == TValuedParamHolder::ValueType::Integer)
-                    ins.setParam(QStringLiteral("intvalue"), qRound(v->Value()));
-                else
-                    ins.setParam(QStringLiteral("floatvalue"), static_cast<float>(v->Value()));
-            } else if (auto* e = qobject_cast<TEnumParamHolder*>(h)) {
-                const int enumId = e->EnumIdAt(e->ComboBox->currentIndex());
-                // No item chosen: there is no value to write.
-                if (enumId < 0)
-                    continue;
-                ins.setParam(QStringLiteral("enumid"), enumId);
-            } else {
+            // No item chosen in a list: there is no value to write.
+            if (!ParamPanels::BindValue(ins, h))
                 continue;
-            }
             ins.setParam(QStringLiteral("paramid"), h->ParamId);
             ins.setParam(QStringLiteral("studentid"), dmData->StudentId);
             ins.setParam(QStringLiteral("resdate"), h->DatePicker->Date());

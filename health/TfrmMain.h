@@ -99,6 +99,7 @@ public slots:
     void btnBrainWorkClick();
     void btnHeartSystemClick();
     void ParamGroupClick();
+    void SchoolParamGroupClick();
     void popupParamsPopup();
     void mnuClearParamValueClick();
     void mnuSetParamDatesClick();
@@ -116,6 +117,8 @@ private:
     void Guard(const std::function<void()>& handler);
     // At the pupil level: fills a pupil's window for the pupil of the current row and shows it.
     void OpenPupilWindow(const std::function<QDialog*(int pupilId)>& fill);
+    // At the class level: the same for the class of the current row.
+    void OpenClassWindow(const std::function<QDialog*(int classId)>& fill);
     QVBoxLayout* m_groupsLayout = nullptr;
     QVBoxLayout* m_schoolGroupsLayout = nullptr;
 };

@@ -12,6 +12,11 @@
 #include "health/TfrmPhisicalLevel.h"
 #include "health/TfrmPhisicalReady.h"
 #include "health/TfrmRecomendation.h"
+#include "health/TfrmSchoolParams.h"
+#include "health/TfrmCP12DiffClass.h"
+#include "health/TfrmClassGraph1.h"
+#include "health/TfrmPLevelDinamic.h"
+#include "health/TfrmPhisicLevelDiffClass.h"
 #include "health/TfrmSelectData.h"
 #include "health/TfrmSetPeriod.h"
 
@@ -21,6 +26,11 @@ void CreateVitagridForms()
     // they are written.
     frmMain = new TfrmMain;
     frmParams = new TfrmParams(frmMain);
+    frmSchoolParams = new TfrmSchoolParams(frmMain);
+    frmClassGraph1 = new TfrmClassGraph1(frmMain);
+    frmPhisicLevelDiffClass = new TfrmPhisicLevelDiffClass(frmMain);
+    frmCP12DiffClass = new TfrmCP12DiffClass(frmMain);
+    frmPLevelDinamic = new TfrmPLevelDinamic(frmMain);
     frmPhisicalLevel = new TfrmPhisicalLevel(frmMain);
     frmPhisicalReady = new TfrmPhisicalReady(frmMain);
     frmSetPeriod = new TfrmSetPeriod(frmMain);
@@ -40,6 +50,11 @@ void FreeVitagridForms()
     // The dialogs are the main window's children and go with it.
     delete frmMain;
     frmParams = nullptr;
+    frmSchoolParams = nullptr;
+    frmClassGraph1 = nullptr;
+    frmPhisicLevelDiffClass = nullptr;
+    frmCP12DiffClass = nullptr;
+    frmPLevelDinamic = nullptr;
     frmSetPeriod = nullptr;
     frmSelectData = nullptr;
     frmPhisicalLevel = nullptr;

@@ -5,6 +5,8 @@
 #include "health/TParamHolder.h"
 #include "health/TdmData.h"
 #include "health/TfrmMain.h"
+#include "health/TfrmPhisicLevelDiffClass.h"
+#include "health/TfrmSchoolParams.h"
 #include "health/TfrmBrainWork.h"
 #include "health/TfrmHeartSystem.h"
 #include "health/TfrmIndividualCard.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/Application.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QPushButton>
 #include <QGuiApplication>
@@ -50,6 +53,28 @@ int main(int argc, char** argv)
                 } else if (view == QLatin1String("diag"))
                     frmPhisicalReady->Button2->click();
             });
+            if (view == QLatin1String("school")) {
+                QTimer::singleShot(200, [] {
+                    frmSchoolParams->cbRooms->setCurrentIndex(1);
+                    frmSchoolParams->cbDates->setCurrentIndex(1);
+                });
+                frmMain->PageControl1->setCurrentWidget(frmMain->tsShool);
+                const auto school = frmMain->sbSchoolParamGroupsBox->findChildren<TParamGroupHolder*>();
+                if (!school.isEmpty())
+                    school.first()->Button->click();
+                return;
+            }
+            if (view == QLatin1String("pie") || view == QLatin1String("adapt") || view == QLatin1String("dynamics")) {
+                frmMain->btnListBackClick();            // back to the classes
+                frmMain->sgNames->setCurrentCell(1, 1); // the second class
+                if (view == QLatin1String("dynamics"))
+                    QTimer::singleShot(200, [] { frmPhisicLevelDiffClass->btnDinamic->click(); });
+                if (view == QLatin1String("adapt"))
+                    frmMain->btnHeartSystem->click();
+                else
+                    frmMain->btnPhisicalLevel->click();
+                return;
+            }
             if (view == QLatin1String("card") || view == QLatin1String("recom"))
                 frmMain->btnIndCard->click();
             else if (view == QLatin1String("level") || view == QLatin1String("profile"))

@@ -747,19 +747,22 @@ void TestVitagridMain::assessmentButtons_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("window");
-    QTest::newRow("card") << "btnIndCard" << "frmIndividualCard";
-    QTest::newRow("development") << "btnPhisicalLevel" << "frmPhisicalLevel";
-    QTest::newRow("readiness") << "btnPhisicalReady" << "frmPhisicalReady";
-    QTest::newRow("work capacity") << "btnBrainWork" << "frmBrainWork";
-    QTest::newRow("heart") << "btnHeartSystem" << "frmHeartSystem";
+    QTest::addColumn<QString>("classWindow");
+    QTest::newRow("card") << "btnIndCard" << "frmIndividualCard" << QString();
+    QTest::newRow("development") << "btnPhisicalLevel" << "frmPhisicalLevel" << "frmPhisicLevelDiffClass";
+    QTest::newRow("readiness") << "btnPhisicalReady" << "frmPhisicalReady" << QString();
+    QTest::newRow("work capacity") << "btnBrainWork" << "frmBrainWork" << QString();
+    QTest::newRow("heart") << "btnHeartSystem" << "frmHeartSystem" << "frmCP12DiffClass";
 }
 
 // At the pupils each button fills its window for the pupil of the current row and shows
-// it; at the classes it waits for the class windows and shows nothing.
+// it; at the classes the development and heart buttons show the class distribution of the
+// class of the current row, the others wait for their class windows and show nothing.
 void TestVitagridMain::assessmentButtons()
 {
     QFETCH(QString, button);
     QFETCH(QString, window);
+    QFETCH(QString, classWindow);
     App app;
     goToPupil(0, 0, 3);
     auto* b = frmMain->findChild<QToolButton*>(button);
@@ -777,11 +780,19 @@ void TestVitagridMain::assessmentButtons()
 
     frmMain->btnListBackClick();
     QCOMPARE(int(frmMain->FLevel), 1);
+    frmMain->sgNames->setCurrentCell(1, 1);
     bool shown = false;
-    qw::test::whenModalShown<QDialog>([](QDialog* d) { d->reject(); }, &shown);
+    QString classShown;
+    qw::test::whenModalShown<QDialog>([&](QDialog* d) {
+        classShown = d->objectName();
+        d->reject();
+    }, &shown);
     b->click();
     QTest::qWait(20);
-    QVERIFY(!shown);
+    QCOMPARE(shown, !classWindow.isEmpty());
+    QCOMPARE(classShown, classWindow);
+    if (shown)
+        QCOMPARE(dmData->ClassId, dmData->Names[1].Id);
 }
 
 QTEST_MAIN(TestVitagridMain)

@@ -1,0 +1,93 @@
+#include "health/ParamPanels.h"
+
+#include "health/TParamHolder.h"
+#include "platform/db/Query.h"
+#include "platform/db/SqlCommand.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+
+namespace ParamPanels {
+
+TValuedParamHolder* CreateValued(QWidget* owner, bool real, const QVariant& minimum, const QVariant& maximum)
+{
+    auto* h = new TValuedParamHolder(owner);
+    h->SetUp(real ? TValuedParamHolder::ValueType::Real : TValuedParamHolder::ValueType::Integer, minimum, maximum);
+    const bool bounded = !minimum.isNull() && !maximum.isNull();
+    if (!real) {
+        h->HintText->setText(bounded ? QStringLiteral("Целое число, в диапазоне от ") + minimum.toString()
+                                           + QStringLiteral(" до ") + maximum.toString()
+                                     : QStringLiteral("Целое число"));
+    } else {
+        const QLocale loc;
+        h->HintText->setText(bounded ? QStringLiteral("Действительное число, в диапазоне от ")
+                                           + loc.toString(minimum.toDouble(), 'f', 2) + QStringLiteral(" до ")
+                                           + loc.toString(maximum.toDouble(), 'f', 2)
+                                     : QStringLiteral("Действительное число"));
+    }
+    return h;
+}
+
+void LoadEnumItems(TEnumParamHolder* h, qw::Query& items, int paramId)
+{
+    h->HintText->setText(QStringLiteral("Выберите значение из списка"));
+    items.close();
+    items.setParam(QStringLiteral("iparamid"), paramId);
+    items.open();
+    for (items.first(); !items.eof(); items.next())
+        h->AddEnum(items.asInteger(QStringLiteral("oid")), items.asInteger(QStringLiteral("ointvalue")),
+                   items.asString(QStringLiteral("ostrvalue")));
+    items.close();
+}
+
+int FindEnumText(const TEnumParamHolder* h, const QString& text)
+{
+    for (int i = 0; i < h->ComboBox->count(); ++i) {
+        if (h->ComboBox->itemText(i).compare(text, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void MarkStored(TSimpleParamHolder* h, const QDate& date)
+{
+    h->StoredDate = date;
+    h->DatePicker->SetDate(date);
+    h->SetHasValue(true);
+    h->IsNew = false;
+    h->SetStatus(0);
+}
+
+void MarkEmpty(TSimpleParamHolder* h)
+{
+    h->SetHasValue(false);
+    h->IsNew = true;
+    h->SetStatus(2);
+}
+
+bool BindValue(qw::SqlCommand& cmd, TSimpleParamHolder* h)
+{
+    if (auto* v = qobject_cast<TValuedParamHolder*>(h)) {
+        if (v->Type() == TValuedParamHolder::ValueType::Integer)
+            cmd.setParam(QStringLiteral("intvalue"), qRound(v->Value()));
+        else
+            cmd.setParam(QStringLiteral("floatvalue"), static_cast<float>(v->Value()));
+        return true;
+    }
+    if (auto* e = qobject_cast<TEnumParamHolder*>(h)) {
+        const int enumId = e->EnumIdAt(e->ComboBox->currentIndex());
+        if (enumId < 0)
+            return false;
+        cmd.setParam(QStringLiteral("enumid"), enumId);
+        return true;
+    }
+    if (auto* t = qobject_cast<TStrParamHolder*>(h)) {
+        cmd.setParam(QStringLiteral("strvalue"), t->Edit->text());
+        return true;
+    }
+    return false;
+}
+
+} // namespace ParamPanels

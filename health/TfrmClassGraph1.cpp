@@ -1,0 +1,115 @@
+#include "health/TfrmClassGraph1.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLegend>
+#include <QPainter>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+TfrmClassGraph1* frmClassGraph1 = nullptr;
+
+TfrmClassGraph1::TfrmClassGraph1(QWidget* owner)
+    : QDialog(owner)
+    , Printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+{
+    setObjectName(QStringLiteral("frmClassGraph1"));
+    setWindowTitle(QStringLiteral("Распределение"));
+    resize(580, 418);
+
+    auto* main = new QVBoxLayout(this);
+    Chart = new QChart;
+    Chart->legend()->setAlignment(Qt::AlignBottom);
+    Chart->setBackgroundRoundness(0);
+    QFont titleFont(QStringLiteral("Tahoma"));
+    titleFont.setBold(true);
+    Chart->setTitleFont(titleFont);
+    Chart->setTitleBrush(Qt::black);
+    Series1 = new QPieSeries;
+    Series1->setObjectName(QStringLiteral("Series1"));
+    Chart->addSeries(Series1);
+    Chart1 = new QChartView(Chart, this);
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    Chart1->setRenderHint(QPainter::Antialiasing);
+    main->addWidget(Chart1, 1);
+
+    auto* bottom = new QHBoxLayout;
+    Label1 = new QLabel(QStringLiteral("Количество копий:"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    SpinEdit1 = new QSpinBox(this);
+    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
+    SpinEdit1->setRange(1, 10000);
+    SpinEdit1->setValue(1);
+    Button2 = new QPushButton(QStringLiteral("Печать..."), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button1 = new QPushButton(QStringLiteral("Закрыть окно"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setDefault(true);
+    bottom->addWidget(Label1);
+    bottom->addWidget(SpinEdit1);
+    bottom->addWidget(Button2);
+    bottom->addStretch(1);
+    bottom->addWidget(Button1);
+    main->addLayout(bottom);
+    connect(Button2, &QPushButton::clicked, this, &TfrmClassGraph1::Button2Click);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
+
+    PrinterSetupDialog1 = [this](QPrinter& printer) {
+        QPrintDialog dlg(&printer, this);
+        return dlg.exec() == QDialog::Accepted;
+    };
+}
+
+TfrmClassGraph1::~TfrmClassGraph1() = default;
+
+void TfrmClassGraph1::AddSlice(double value, const QString& label, const QColor& color)
+{
+    QPieSlice* slice = Series1->append(label, value);
+    slice->setBrush(color);
+    slice->setLabelVisible(true);
+    QPieSlice* biggest = nullptr;
+    for (QPieSlice* s : Series1->slices()) {
+        s->setExploded(false);
+        if (!biggest || s->value() > biggest->value())
+            biggest = s;
+    }
+    biggest->setExploded(true);
+    biggest->setExplodeDistanceFactor(0.1);
+}
+
+void TfrmClassGraph1::SetTitle(const QString& text)
+{
+    Chart->setTitle(text);
+}
+
+void TfrmClassGraph1::Button2Click()
+{
+    if (!PrinterSetupDialog1 || !PrinterSetupDialog1(*Printer))
+        return;
+    const int copies = SpinEdit1->value();
+    for (int copy = 1; copy <= copies; ++copy) {
+        emit JobStarting(copy);
+        PrintChart();
+    }
+}
+
+void TfrmClassGraph1::PrintChart()
+{
+    // One job, one page: the whole chart scaled to the page with its proportions kept.
+    QPainter painter;
+    if (!painter.begin(Printer.get()))
+        return;
+    const QRect page = painter.viewport();
+    const QSize chart = Chart1->size();
+    QSize fitted = chart.scaled(page.size(), Qt::KeepAspectRatio);
+    const QRect target(page.x() + (page.width() - fitted.width()) / 2, page.y(), fitted.width(), fitted.height());
+    Chart1->render(&painter, target, Chart1->rect());
+    painter.end();
+}

@@ -1,0 +1,156 @@
+#include "health/TfrmPLevelDinamic.h"
+
+#include "health/ClassCharts.h"
+#include "health/TdmData.h"
+
+#include <QBarCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLegend>
+#include <QLineSeries>
+#include <QMap>
+#include <QPushButton>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+TfrmPLevelDinamic* frmPLevelDinamic = nullptr;
+
+namespace {
+
+struct LevelLine {
+    TColor color;
+    const char* label;
+};
+
+// Levels 0 to 5: colour and legend text.
+const LevelLine kLines[6] = {
+    {0xFFFFFF, "Негармоничный"}, {0x1E1EE5, "Низкий"},        {0x1E51E5, "Ниже среднего"},
+    {0x1EB4E5, "Средний"},       {0x1ECBB5, "Выше среднего"}, {0x1EE5E5, "Высокий"},
+};
+
+} // namespace
+
+TfrmPLevelDinamic::TfrmPLevelDinamic(QWidget* owner)
+    : QDialog(owner)
+{
+    setObjectName(QStringLiteral("frmPLevelDinamic"));
+    setWindowTitle(QStringLiteral("Динамика распределения уровня физического развития"));
+    setFixedSize(625, 432);
+
+    auto* main = new QVBoxLayout(this);
+    Chart = new QChart;
+    Chart->legend()->hide();
+    Chart->setBackgroundRoundness(0);
+    DBChart1 = new QChartView(Chart, this);
+    DBChart1->setObjectName(QStringLiteral("DBChart1"));
+    DBChart1->setRenderHint(QPainter::Antialiasing);
+    main->addWidget(DBChart1, 1);
+
+    auto* bottom = new QHBoxLayout;
+    GroupBox1 = new QGroupBox(QStringLiteral("Легенда"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    auto* legend = new QHBoxLayout(GroupBox1);
+    // The labels are numbered as the levels after the disharmonious one.
+    const int labelNumbers[6] = {6, 1, 2, 3, 4, 5};
+    for (int level = 0; level < 6; ++level) {
+        auto* s = new QLineSeries;
+        QPen pen(TdmData::ToQColor(kLines[level].color));
+        pen.setWidth(3);
+        s->setPen(pen);
+        s->setName(QString::fromUtf8(kLines[level].label));
+        Chart->addSeries(s);
+        Series[std::size_t(level)] = s;
+
+        auto* l = new QLabel(QString::fromUtf8(kLines[level].label), GroupBox1);
+        l->setObjectName(QStringLiteral("Label%1").arg(labelNumbers[level]));
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+        if (level == 0) {
+            l->setAutoFillBackground(true);
+            QPalette p = l->palette();
+            p.setColor(QPalette::Window, Qt::black);
+            l->setPalette(p);
+        }
+        Labels[std::size_t(level)] = l;
+        legend->addWidget(l);
+    }
+    bottom->addWidget(GroupBox1, 1);
+    Button1 = new QPushButton(QStringLiteral("Закрыть окно"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    bottom->addWidget(Button1, 0, Qt::AlignBottom);
+    main->addLayout(bottom);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmPLevelDinamic::ShowDynamics(int classId, int sex)
+{
+    FClassName = dmData->GetNameById(classId);
+    struct Point {
+        QDate date;
+        QString period;
+        int count;
+    };
+    std::array<QList<Point>, 6> points;
+    try {
+        dmData->BeginRead();
+        for (int level = 0; level < 6; ++level) {
+            qw::Query& q = dmData->qryGetPLevelDiffClassAll[std::size_t(level)];
+            q.close();
+            q.setParam(QStringLiteral("pClass"), classId);
+            q.setParam(QStringLiteral("pSex"), sex);
+            q.open();
+            for (q.first(); !q.eof(); q.next())
+                points[std::size_t(level)] << Point{q.value(QStringLiteral("oresdate")).toDate(),
+                                                    q.asString(QStringLiteral("operiodname")), q.value(4).toInt()};
+            q.close();
+        }
+        dmData->EndRead();
+    } catch (...) {
+        dmData->FailRead();
+        throw;
+    }
+
+    // One place on the bottom axis per examination date, oldest first.
+    QMap<QDate, QString> periods;
+    for (const auto& list : points) {
+        for (const Point& p : list)
+            periods.insert(p.date, p.period);
+    }
+    PeriodNames = periods.values();
+    const QList<QDate> dates = periods.keys();
+    int top = 0;
+    for (int level = 0; level < 6; ++level) {
+        QList<Point>& list = points[std::size_t(level)];
+        std::sort(list.begin(), list.end(), [](const Point& a, const Point& b) { return a.date < b.date; });
+        QList<QPointF> xy;
+        for (const Point& p : list) {
+            xy << QPointF(dates.indexOf(p.date), p.count);
+            top = std::max(top, p.count);
+        }
+        Series[std::size_t(level)]->replace(xy);
+        QPalette pal = Labels[std::size_t(level)]->palette();
+        pal.setColor(QPalette::WindowText, Series[std::size_t(level)]->pen().color());
+        Labels[std::size_t(level)]->setPalette(pal);
+    }
+
+    for (QAbstractAxis* a : Chart->axes())
+        Chart->removeAxis(a);
+    auto* x = new QBarCategoryAxis;
+    x->append(PeriodNames.isEmpty() ? QStringList{QString()} : PeriodNames);
+    auto* y = new QValueAxis;
+    y->setRange(0, std::max(1, top) + 1);
+    y->setLabelsVisible(false);
+    Chart->addAxis(x, Qt::AlignBottom);
+    Chart->addAxis(y, Qt::AlignLeft);
+    for (QLineSeries* s : Series) {
+        s->attachAxis(x);
+        s->attachAxis(y);
+    }
+
+    TitleLines = {ClassCharts::SexLine(sex, TitleLines.value(0)), ClassCharts::ClassLine(FClassName)};
+    Chart->setTitle(ClassCharts::TitleHtml(TitleLines));
+}

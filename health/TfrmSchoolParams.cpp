@@ -1,0 +1,427 @@
+#include "health/TfrmSchoolParams.h"
+
+#include "health/ParamPanels.h"
+#include "health/TParamHolder.h"
+#include "health/TdmData.h"
+#include "platform/db/DbError.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Messages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+TfrmSchoolParams* frmSchoolParams = nullptr;
+
+namespace {
+
+// The room record itself: its text is the room's name, its date the measurement date.
+constexpr int kRoomParamId = 1;
+
+} // namespace
+
+TfrmSchoolParams::TfrmSchoolParams(QWidget* owner)
+    : QDialog(owner)
+{
+    setObjectName(QStringLiteral("frmSchoolParams"));
+    setWindowTitle(QStringLiteral("Условия образовательной среды"));
+    setFixedSize(541, 392);
+
+    auto* main = new QVBoxLayout(this);
+    main->setContentsMargins(0, 0, 0, 0);
+    main->setSpacing(0);
+
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(8, 6, 8, 6);
+    Label1 = new QLabel(QStringLiteral("Кабинет"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    cbRooms = new QComboBox(this);
+    cbRooms->setObjectName(QStringLiteral("cbRooms"));
+    cbRooms->setFixedWidth(205);
+    Label2 = new QLabel(QStringLiteral("Дата замеров"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    cbDates = new QComboBox(this);
+    cbDates->setObjectName(QStringLiteral("cbDates"));
+    cbDates->setFixedWidth(145);
+    top->addWidget(Label1);
+    top->addWidget(cbRooms);
+    top->addSpacing(12);
+    top->addWidget(Label2);
+    top->addWidget(cbDates);
+    top->addStretch(1);
+    main->addLayout(top);
+
+    sbParams = new QScrollArea(this);
+    sbParams->setObjectName(QStringLiteral("sbParams"));
+    sbParams->setFrameShape(QFrame::NoFrame);
+    sbParams->setWidgetResizable(true);
+    sbParams->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sbParams->verticalScrollBar()->setSingleStep(80);
+    sbParamsBox = new QWidget;
+    sbParamsBox->setObjectName(QStringLiteral("sbParamsBox"));
+    m_layout = new QVBoxLayout(sbParamsBox);
+    m_layout->setContentsMargins(0, 1, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->addStretch(1);
+    sbParams->setWidget(sbParamsBox);
+    main->addWidget(sbParams, 1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(8, 6, 8, 6);
+    Button2 = new QPushButton(QStringLiteral("Записать параметры"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button1 = new QPushButton(QStringLiteral("Закрыть окно"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    bottom->addWidget(Button2);
+    bottom->addStretch(1);
+    bottom->addWidget(Button1);
+    main->addLayout(bottom);
+
+    connect(Button2, &QPushButton::clicked, this, [this] { SaveParams(); });
+    connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cbRooms, &QComboBox::currentIndexChanged, this, &TfrmSchoolParams::cbRoomsChange);
+    connect(cbDates, &QComboBox::currentIndexChanged, this, &TfrmSchoolParams::cbDatesChange);
+}
+
+QList<TSimpleParamHolder*> TfrmSchoolParams::Params() const
+{
+    return sbParamsBox->findChildren<TSimpleParamHolder*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void TfrmSchoolParams::ClearParams()
+{
+    sbParams->hide();
+    for (TSimpleParamHolder* p : Params()) {
+        m_layout->removeWidget(p);
+        delete p;
+    }
+    m_rootId = 0;
+    m_rootDate = QDate();
+    sbParams->show();
+}
+
+void TfrmSchoolParams::OpenGroup(int groupId)
+{
+    {
+        const QSignalBlocker br(cbRooms);
+        const QSignalBlocker bd(cbDates);
+        cbDates->clear();
+        cbRooms->clear();
+        cbRooms->addItem(QStringLiteral("Новая информация"));
+        cbRooms->setCurrentIndex(-1);
+    }
+    ClearParams();
+    FGroupId = groupId;
+    ReadRooms();
+    const QSignalBlocker br(cbRooms);
+    for (const QString& room : m_rooms)
+        cbRooms->addItem(room);
+    cbRooms->setCurrentIndex(-1);
+}
+
+void TfrmSchoolParams::ReadRooms()
+{
+    m_rooms.clear();
+    qw::Query& q = dmData->qryGetSchoolParamRoots1;
+    try {
+        dmData->BeginRead();
+        q.close();
+        q.setParam(QStringLiteral("groupid"), FGroupId);
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            m_rooms << q.asString(QStringLiteral("strvalue"));
+        q.close();
+        dmData->EndRead();
+    } catch (...) {
+        dmData->FailRead();
+        throw;
+    }
+}
+
+void TfrmSchoolParams::ReadDates(const QString& room)
+{
+    const QSignalBlocker bd(cbDates);
+    cbDates->clear();
+    qw::Query& q = dmData->qryGetSchoolParamRoots1Dates;
+    try {
+        dmData->BeginRead();
+        q.close();
+        q.setParam(QStringLiteral("strparam"), room);
+        q.open();
+        // The date travels with its item: the text is for the eye only.
+        for (q.first(); !q.eof(); q.next()) {
+            const QDate d = q.value(QStringLiteral("resdate")).toDate();
+            cbDates->addItem(QLocale().toString(d, QLocale::ShortFormat), d);
+        }
+        q.close();
+        dmData->EndRead();
+    } catch (...) {
+        dmData->FailRead();
+        throw;
+    }
+    cbDates->setCurrentIndex(-1);
+}
+
+void TfrmSchoolParams::cbRoomsChange(int index)
+{
+    {
+        const QSignalBlocker bd(cbDates);
+        cbDates->clear();
+    }
+    ClearParams();
+    try {
+        if (index > 0) {
+            ReadDates(cbRooms->itemText(index));
+            cbDates->setEnabled(true);
+        } else if (index == 0) {
+            cbDates->setEnabled(false);
+            LoadParams();
+        }
+    } catch (const std::exception& e) {
+        qw::Application::showException(e);
+    }
+}
+
+void TfrmSchoolParams::cbDatesChange(int)
+{
+    ClearParams();
+    try {
+        LoadParams();
+    } catch (const std::exception& e) {
+        qw::Application::showException(e);
+    }
+}
+
+void TfrmSchoolParams::LoadParams()
+{
+    sbParams->hide();
+    m_rootId = 0;
+    m_rootDate = QDate();
+    int top = 1;
+    bool isNew = cbRooms->currentIndex() == 0;
+    qw::Query& qp = dmData->qryGetSchoolParamsByGroup;
+    qw::Query& qv = dmData->qryGetSchoolParamValues;
+    qw::Query& qe = dmData->qryGetEnumTypes;
+    try {
+        dmData->BeginRead();
+        qp.close();
+        qp.setParam(QStringLiteral("igroupid"), FGroupId);
+        qp.open();
+        qv.close();
+        const QString room = cbRooms->currentText();
+        const QDate date = cbDates->currentData().toDate();
+        if (!isNew) {
+            if (m_rooms.contains(room) && date.isValid()) {
+                qv.setParam(QStringLiteral("iname"), room);
+                qv.setParam(QStringLiteral("iresdate"), date);
+            } else {
+                isNew = true;
+            }
+        }
+        if (isNew) {
+            qv.setParam(QStringLiteral("iname"), QVariant());
+            qv.setParam(QStringLiteral("iresdate"), QVariant());
+        }
+        qv.open();
+        // The room record comes back as the value of the room parameter.
+        if (!isNew && qv.locate(QStringLiteral("oparamid"), kRoomParamId)) {
+            m_rootId = qv.asInteger(QStringLiteral("oid"));
+            m_rootDate = qv.value(QStringLiteral("oresdate")).toDate();
+        }
+
+        for (qp.first(); !qp.eof(); qp.next()) {
+            const int oid = qp.asInteger(QStringLiteral("oid"));
+            const int kind = qp.asInteger(QStringLiteral("oparamtype"));
+            const bool found = !isNew && qv.locate(QStringLiteral("oparamid"), oid);
+            TSimpleParamHolder* panel = nullptr;
+            if (kind == 0 || kind == 1) {
+                const bool real = kind == 1;
+                auto* h = ParamPanels::CreateValued(
+                    sbParamsBox, real,
+                    qp.value(real ? QStringLiteral("ominfloatvalue") : QStringLiteral("ominintvalue")),
+                    qp.value(real ? QStringLiteral("omaxfloatvalue") : QStringLiteral("omaxintvalue")));
+                h->SetValue(found ? qv.value(real ? QStringLiteral("ofloatvalue") : QStringLiteral("ointvalue")).toDouble()
+                                  : h->EmptyValue());
+                panel = h;
+            } else if (kind == 2) {
+                auto* h = new TEnumParamHolder(sbParamsBox);
+                ParamPanels::LoadEnumItems(h, qe, oid);
+                if (h->ComboBox->count() > 0)
+                    h->SetItemIndex(found ? ParamPanels::FindEnumText(h, qv.asString(QStringLiteral("oenumname"))) : 0);
+                panel = h;
+            } else if (kind == 3) {
+                auto* h = new TStrParamHolder(sbParamsBox);
+                h->HintText->setText(QStringLiteral("Введите значение в поле ввода"));
+                h->SetText(found ? qv.asString(QStringLiteral("ostrvalue")) : QString());
+                panel = h;
+            } else {
+                // A kind the dialog cannot edit is left out.
+                continue;
+            }
+            // A list without items gets no value and no mark.
+            auto* list = qobject_cast<TEnumParamHolder*>(panel);
+            if (!list || list->ComboBox->count() > 0) {
+                if (found) {
+                    ParamPanels::MarkStored(panel, qv.value(QStringLiteral("oresdate")).toDate());
+                    panel->ValueId = qv.asInteger(QStringLiteral("oid"));
+                } else {
+                    ParamPanels::MarkEmpty(panel);
+                }
+            }
+            panel->CaptionLabel->setText(qp.asString(QStringLiteral("oname")));
+            panel->setParent(sbParamsBox);
+            m_layout->insertWidget(m_layout->count() - 1, panel);
+            panel->show();
+            panel->Place(top);
+            panel->ParamId = oid;
+            panel->DatePicker->setVisible(oid == kRoomParamId);
+            panel->DatePicker->SetChecked(oid != kRoomParamId);
+            top += panel->height();
+        }
+        qp.close();
+        qv.close();
+        dmData->EndRead();
+    } catch (...) {
+        dmData->FailRead();
+        ClearParams();
+        throw;
+    }
+    sbParams->show();
+}
+
+bool TfrmSchoolParams::SaveParams()
+{
+    TSimpleParamHolder* roomPanel = nullptr;
+    for (TSimpleParamHolder* h : Params()) {
+        if (h->ParamId == kRoomParamId)
+            roomPanel = h;
+    }
+    auto* roomEdit = qobject_cast<TStrParamHolder*>(roomPanel);
+    const bool roomMarked = roomEdit && roomEdit->ChangedBox->isChecked() && roomEdit->DatePicker->Checked();
+    const QString roomName = roomEdit ? roomEdit->Edit->text().trimmed() : QString();
+    const bool stored = m_rootId > 0;
+    // A new record is nothing without the room it belongs to and the day it was measured.
+    if (!stored && (!roomMarked || roomName.isEmpty())) {
+        qw::Messages::info(QStringLiteral("Для новой записи введите название кабинета и отметьте дату замеров. "
+                                          "Параметры не записаны."));
+        return false;
+    }
+    if (stored && roomMarked && roomName.isEmpty()) {
+        qw::Messages::info(QStringLiteral("Название кабинета не может быть пустым. Параметры не записаны."));
+        return false;
+    }
+
+    int rootId = m_rootId;
+    QDate rootDate = m_rootDate;
+    try {
+        dmData->BeginRead();
+        auto newId = [] {
+            qw::SqlCommand& gen = dmData->sqlNewSchoolValueId;
+            gen.execQuery();
+            const int id = gen.field(0).asInteger();
+            gen.close();
+            return id;
+        };
+        // A row another workstation deleted is not written again in its place.
+        auto stillThere = [](int id) {
+            qw::SqlCommand& count = dmData->sqlCountSchoolValue;
+            count.setParam(QStringLiteral("id"), id);
+            count.execQuery();
+            const bool exists = !count.eof() && count.field(0).asInteger() > 0;
+            count.close();
+            return exists;
+        };
+        if (roomMarked) {
+            const QDate date = roomEdit->DatePicker->Date();
+            if (!stored) {
+                rootId = newId();
+                qw::SqlCommand& ins = dmData->sqlAppendSchoolParam;
+                ins.clearParams();
+                ins.setParam(QStringLiteral("id"), rootId);
+                ins.setParam(QStringLiteral("paramid"), kRoomParamId);
+                ins.setParam(QStringLiteral("strvalue"), roomName);
+                ins.setParam(QStringLiteral("resdate"), date);
+                ins.execQuery();
+            } else {
+                if (!stillThere(rootId))
+                    throw qw::DbError(QStringLiteral("Запись кабинета удалена с другого рабочего места."));
+                qw::SqlCommand& upd = dmData->sqlUpdateSchoolParam;
+                upd.clearParams();
+                upd.setParam(QStringLiteral("id"), rootId);
+                upd.setParam(QStringLiteral("strvalue"), roomName);
+                upd.setParam(QStringLiteral("resdate"), date);
+                upd.execQuery();
+                qw::SqlCommand& move = dmData->sqlMoveSchoolRoot;
+                move.setParam(QStringLiteral("rootid"), rootId);
+                move.setParam(QStringLiteral("resdate"), date);
+                move.execQuery();
+            }
+            rootDate = date;
+        }
+        for (TSimpleParamHolder* h : Params()) {
+            if (h == roomPanel || !h->ChangedBox->isChecked() || !h->DatePicker->Checked())
+                continue;
+            const bool replace = !h->IsNew && h->ValueId > 0;
+            qw::SqlCommand& cmd = replace ? dmData->sqlUpdateSchoolParam : dmData->sqlAppendSchoolParam;
+            cmd.clearParams();
+            // A list without a chosen item has no value to write.
+            if (!ParamPanels::BindValue(cmd, h))
+                continue;
+            cmd.setParam(QStringLiteral("resdate"), rootDate);
+            if (replace) {
+                if (!stillThere(h->ValueId))
+                    throw qw::DbError(QStringLiteral("Значение параметра \"") + h->CaptionLabel->text()
+                                      + QStringLiteral("\" удалено с другого рабочего места."));
+                cmd.setParam(QStringLiteral("id"), h->ValueId);
+            } else {
+                cmd.setParam(QStringLiteral("id"), newId());
+                cmd.setParam(QStringLiteral("paramid"), h->ParamId);
+                cmd.setParam(QStringLiteral("rootid"), rootId);
+            }
+            cmd.execQuery();
+        }
+        dmData->trnDefault.commit();
+    } catch (const std::exception& e) {
+        // Nothing of this save stays behind.
+        dmData->FailRead();
+        qw::Application::showException(e);
+        return false;
+    }
+    try {
+        Reselect(roomName.isEmpty() ? cbRooms->currentText() : roomName, rootDate);
+    } catch (const std::exception& e) {
+        qw::Application::showException(e);
+    }
+    return true;
+}
+
+void TfrmSchoolParams::Reselect(const QString& room, const QDate& date)
+{
+    OpenGroup(FGroupId);
+    const int roomIndex = cbRooms->findText(room, Qt::MatchExactly);
+    if (roomIndex <= 0)
+        return;
+    {
+        const QSignalBlocker br(cbRooms);
+        cbRooms->setCurrentIndex(roomIndex);
+    }
+    ReadDates(room);
+    cbDates->setEnabled(true);
+    const int dateIndex = cbDates->findData(date);
+    if (dateIndex < 0)
+        return;
+    {
+        const QSignalBlocker bd(cbDates);
+        cbDates->setCurrentIndex(dateIndex);
+    }
+    LoadParams();
+}

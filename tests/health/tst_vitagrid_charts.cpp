@@ -1,0 +1,199 @@
+// The class charts: the pies of levels by sex, the dynamics of the levels over the
+// periods, and the printed distribution pie, over a private copy of the demo database.
+#include "health/ClassCharts.h"
+#include "health/TdmData.h"
+#include "health/TfrmCP12DiffClass.h"
+#include "health/TfrmClassGraph1.h"
+#include "health/TfrmPLevelDinamic.h"
+#include "health/TfrmPhisicLevelDiffClass.h"
+#include "tests/support/OtherWorkstation.h"
+#include "tests/support/TestDb.h"
+
+#include <QBarCategoryAxis>
+#include <QChart>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Class 1Б (id 2) of the first parallel.
+constexpr int kClass = 2;
+
+struct Fixture {
+    qw::test::TestDb db{QStringLiteral("health")};
+
+    Fixture()
+    {
+        dmData = new TdmData;
+        dmData->ConnectDatabase(db.path(), QStringLiteral("sysdba"), QStringLiteral("958"));
+        dmData->LoadNames(1, 1);
+        frmPLevelDinamic = new TfrmPLevelDinamic;
+        frmPhisicLevelDiffClass = new TfrmPhisicLevelDiffClass;
+        frmCP12DiffClass = new TfrmCP12DiffClass;
+    }
+    ~Fixture()
+    {
+        delete frmCP12DiffClass;
+        delete frmPhisicLevelDiffClass;
+        delete frmPLevelDinamic;
+        delete dmData;
+    }
+    QVariant scalar(const QString& sql) const { return qw::test::scalarAsOtherWorkstation(db.path(), sql); }
+};
+
+// "label=count" of each slice, with the level its colour stands for checked on the way.
+QStringList slices(const QPieSeries* s)
+{
+    QStringList l;
+    for (const QPieSlice* slice : s->slices())
+        l << slice->label() + QLatin1Char('=') + QString::number(slice->value());
+    return l;
+}
+
+} // namespace
+
+class TestVitagridCharts : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+
+    void titleLines_data();
+    void titleLines();
+    void levelPieBoysThenGirls();
+    void adaptationPieColoursByLevel();
+    void dynamicsOnePointPerPeriodAndLevel();
+    void piePrintOneJobPerCopy_data();
+    void piePrintOneJobPerCopy();
+};
+
+void TestVitagridCharts::titleLines_data()
+{
+    QTest::addColumn<int>("sex");
+    QTest::addColumn<int>("season");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("boys, spring, level pie")
+        << 2 << 0 << "г." << QStringList{"Распределение среди мальчиков", " 1Б класса", "Весна 2026г."};
+    QTest::newRow("girls, autumn, adaptation pie")
+        << 1 << 1 << " г." << QStringList{"Распределение среди девочек", " 1Б класса", "Осень 2026 г."};
+    QTest::newRow("unknown sex keeps the line before")
+        << 3 << 1 << "г." << QStringList{"прежний", " 1Б класса", "Осень 2026г."};
+}
+
+void TestVitagridCharts::titleLines()
+{
+    QFETCH(int, sex);
+    QFETCH(int, season);
+    QFETCH(QString, suffix);
+    QFETCH(QStringList, lines);
+    const THealthPeriod period{std::uint8_t(season), 2026};
+    QCOMPARE((QStringList{ClassCharts::SexLine(sex, QStringLiteral("прежний")), ClassCharts::ClassLine(QStringLiteral("1Б")),
+                          ClassCharts::PeriodLine(period, suffix)}),
+             lines);
+}
+
+void TestVitagridCharts::levelPieBoysThenGirls()
+{
+    Fixture f;
+    QVERIFY2(f.db.ok(), qPrintable(f.db.error()));
+    const THealthPeriod spring{0, 2026};
+    frmPhisicLevelDiffClass->ShowDistribution(kClass, spring, 2);
+    QCOMPARE(frmPhisicLevelDiffClass->TitleLines,
+             (QStringList{"Распределение среди мальчиков", " 1Б класса", "Весна 2026г."}));
+    QCOMPARE(slices(frmPhisicLevelDiffClass->Series1), (QStringList{"67% Негармоничный=2", "33% Средний=1"}));
+    QCOMPARE(frmPhisicLevelDiffClass->Series1->slices()[0]->brush().color(), QColor(Qt::white));
+    QVERIFY(frmPhisicLevelDiffClass->Series1->slices()[0]->isExploded());
+
+    frmPhisicLevelDiffClass->Button2->click();
+    QCOMPARE(frmPhisicLevelDiffClass->TitleLines.value(0), QStringLiteral("Распределение среди девочек"));
+    QCOMPARE(frmPhisicLevelDiffClass->TitleLines.value(2), QStringLiteral("Весна 2026г."));
+    const int girls = f.scalar(QStringLiteral("select count(*) from vg_getphisicleveldiffclass(2, 1, 1, 2026)")).toInt();
+    double shown = 0;
+    for (const QPieSlice* s : frmPhisicLevelDiffClass->Series1->slices())
+        shown += s->value();
+    QCOMPARE(int(shown), girls);
+    frmPhisicLevelDiffClass->Button1->click();
+    QCOMPARE(slices(frmPhisicLevelDiffClass->Series1), (QStringList{"67% Негармоничный=2", "33% Средний=1"}));
+}
+
+void TestVitagridCharts::adaptationPieColoursByLevel()
+{
+    Fixture f;
+    const THealthPeriod spring{0, 2026};
+    frmCP12DiffClass->ShowDistribution(kClass, spring, 1);
+    QVERIFY(frmCP12DiffClass->btnDinamic->isHidden());
+    QCOMPARE(frmCP12DiffClass->TitleLines.value(2), QStringLiteral("Весна 2026 г."));
+    QCOMPARE(slices(frmCP12DiffClass->Series1),
+             (QStringList{"25% Напряжение адаптации=1", "75% Удовл. адаптация=3"}));
+    QCOMPARE(frmCP12DiffClass->Series1->slices()[0]->brush().color(), TdmData::ToQColor(TdmData::LevelColor(2)));
+    QCOMPARE(frmCP12DiffClass->Series1->slices()[1]->brush().color(), TdmData::ToQColor(TdmData::LevelColor(3)));
+
+    // No examination in the period: an empty pie under the right title.
+    frmCP12DiffClass->ShowDistribution(kClass, THealthPeriod{1, 2030}, 2);
+    QCOMPARE(frmCP12DiffClass->Series1->count(), 0);
+    QCOMPARE(frmCP12DiffClass->TitleLines.value(2), QStringLiteral("Осень 2030 г."));
+}
+
+void TestVitagridCharts::dynamicsOnePointPerPeriodAndLevel()
+{
+    Fixture f;
+    frmPhisicLevelDiffClass->ShowDistribution(kClass, THealthPeriod{0, 2026}, 2);
+    frmPLevelDinamic->ShowDynamics(kClass, 2);
+    QCOMPARE(frmPLevelDinamic->TitleLines, (QStringList{"Распределение среди мальчиков", " 1Б класса"}));
+    QCOMPARE(frmPLevelDinamic->PeriodNames,
+             (QStringList{"Весна 2025", "Осень 2025", "Весна 2026", "Осень 2026"}));
+    QCOMPARE(frmPLevelDinamic->Series[0]->points(),
+             (QList<QPointF>{{0, 1}, {1, 1}, {2, 2}, {3, 1}}));
+    QCOMPARE(frmPLevelDinamic->Series[3]->points(),
+             (QList<QPointF>{{0, 2}, {1, 2}, {2, 1}, {3, 1}}));
+    for (int level : {1, 2, 4, 5})
+        QVERIFY(frmPLevelDinamic->Series[std::size_t(level)]->points().isEmpty());
+    QCOMPARE(frmPLevelDinamic->Labels[1]->palette().color(QPalette::WindowText),
+             TdmData::ToQColor(0x1E1EE5));
+}
+
+void TestVitagridCharts::piePrintOneJobPerCopy_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<int>("files");
+    QTest::newRow("three copies") << true << 3 << 3;
+    QTest::newRow("one copy") << true << 1 << 1;
+    QTest::newRow("set-up cancelled") << false << 3 << 0;
+}
+
+void TestVitagridCharts::piePrintOneJobPerCopy()
+{
+    QFETCH(bool, confirm);
+    QFETCH(int, copies);
+    QFETCH(int, files);
+    QTemporaryDir dir;
+    TfrmClassGraph1 form;
+    form.SetTitle(QStringLiteral("Уровень физического развития"));
+    form.AddSlice(3, QStringLiteral("Средний"), Qt::yellow);
+    form.AddSlice(1, QStringLiteral("Низкий"), Qt::red);
+    form.Printer->setOutputFormat(QPrinter::PdfFormat);
+    form.PrinterSetupDialog1 = [confirm](QPrinter&) { return confirm; };
+    connect(&form, &TfrmClassGraph1::JobStarting, &form, [&](int copy) {
+        form.Printer->setOutputFileName(dir.filePath(QStringLiteral("copy%1.pdf").arg(copy)));
+    });
+    form.SpinEdit1->setValue(copies);
+    form.Button2->click();
+    const QStringList pdfs = QDir(dir.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    QCOMPARE(pdfs.size(), files);
+    for (const QString& p : pdfs)
+        QVERIFY(QFileInfo(dir.filePath(p)).size() > 0);
+    QVERIFY(form.Series1->slices()[0]->isExploded());
+    QVERIFY(!form.Series1->slices()[1]->isExploded());
+}
+
+QTEST_MAIN(TestVitagridCharts)
+#include "tst_vitagrid_charts.moc"

@@ -1,0 +1,402 @@
+// The school's room conditions: the dialog that records them, over a private copy of the
+// health database, and the procedure that judges them against their norms.
+#include "health/TParamHolder.h"
+#include "health/TdmData.h"
+#include "health/TfrmSchoolParams.h"
+#include "tests/support/OtherWorkstation.h"
+#include "tests/support/RecordPrompts.h"
+#include "tests/support/TestDb.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+const QString kRoom12 = QStringLiteral("Кабинет 12");
+const QString kRoom7a = QStringLiteral("Кабинет 7а");
+
+// The data module connected to a fresh copy of the demo database and the dialog on group 20.
+struct Fixture {
+    qw::test::TestDb db{QStringLiteral("health")};
+    QList<qw::Prompt> prompts;
+
+    Fixture()
+    {
+        qw::test::recordPrompts(prompts);
+        dmData = new TdmData;
+        dmData->ConnectDatabase(db.path(), QStringLiteral("sysdba"), QStringLiteral("958"));
+        frmSchoolParams = new TfrmSchoolParams;
+        frmSchoolParams->OpenGroup(20);
+    }
+    ~Fixture()
+    {
+        delete frmSchoolParams;
+        frmSchoolParams = nullptr;
+        delete dmData;
+        qw::Messages::setPromptHandler({});
+    }
+
+    void exec(const QString& sql) const { qw::test::execAsOtherWorkstation(db.path(), sql); }
+    QVariant scalar(const QString& sql) const { return qw::test::scalarAsOtherWorkstation(db.path(), sql); }
+    int count(const QString& where = QStringLiteral("1 = 1")) const
+    {
+        return scalar(QStringLiteral("select count(*) from vg_schoolvalues where ") + where).toInt();
+    }
+    // Every row, so a refused save can be shown to have left the table as it was.
+    QString dump() const
+    {
+        return scalar(QStringLiteral("select list(id || ':' || paramid || ':' || coalesce(rootid, '-') || ':' || "
+                                     "coalesce(intvalue, '') || ':' || coalesce(floatvalue, '') || ':' || "
+                                     "coalesce(strvalue, '') || ':' || resdate, ';') from "
+                                     "(select * from vg_schoolvalues order by id)"))
+            .toString();
+    }
+};
+
+TSimpleParamHolder* panel(int paramId)
+{
+    for (TSimpleParamHolder* h : frmSchoolParams->Params()) {
+        if (h->ParamId == paramId)
+            return h;
+    }
+    return nullptr;
+}
+
+template <typename T>
+T* panelOf(int paramId)
+{
+    return qobject_cast<T*>(panel(paramId));
+}
+
+QStringList items(const QComboBox* cb)
+{
+    QStringList l;
+    for (int i = 0; i < cb->count(); ++i)
+        l << cb->itemText(i);
+    return l;
+}
+
+void chooseRoom(const QString& room, const QDate& date = QDate())
+{
+    frmSchoolParams->cbRooms->setCurrentIndex(frmSchoolParams->cbRooms->findText(room));
+    if (date.isValid())
+        frmSchoolParams->cbDates->setCurrentIndex(frmSchoolParams->cbDates->findData(date));
+}
+
+void chooseNew()
+{
+    frmSchoolParams->cbRooms->setCurrentIndex(0);
+}
+
+// Types text as the keyboard would, Cyrillic letters included.
+void typeText(QWidget* w, const QString& text)
+{
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+// What a user does to a new record: types the room's name and ticks its date.
+void nameRoom(const QString& name, const QDate& date)
+{
+    auto* room = panelOf<TStrParamHolder>(1);
+    typeText(room->Edit, name);
+    room->DatePicker->SetDate(date);
+    room->DatePicker->SetChecked(true);
+}
+
+void setNumber(int paramId, double value)
+{
+    panelOf<TValuedParamHolder>(paramId)->SpinEdit->setValue(value);
+}
+
+QSet<int> paramsWithStatus(std::uint8_t status)
+{
+    QSet<int> s;
+    for (TSimpleParamHolder* h : frmSchoolParams->Params()) {
+        if (h->Status == status)
+            s << h->ParamId;
+    }
+    return s;
+}
+
+} // namespace
+
+class TestVitagridSchool : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+
+    void openGroupListsRoomsWithoutPanels();
+    void newInformationShowsEmptyPanels();
+    void roomThenDateShowsStoredValues();
+    void newRecordIsWrittenRoomFirst();
+    void newRecordNeedsRoomAndDate_data();
+    void newRecordNeedsRoomAndDate();
+    void storedRecordTakesNewValuesAndReplacesChanged();
+    void renamedRoomCarriesItsValues();
+    void failingSaveLeavesDatabaseAsBefore();
+    void closeWritesNothing();
+
+    void envConditions_data();
+    void envConditions();
+};
+
+void TestVitagridSchool::openGroupListsRoomsWithoutPanels()
+{
+    Fixture f;
+    QVERIFY2(f.db.ok(), qPrintable(f.db.error()));
+    QCOMPARE(frmSchoolParams->windowTitle(), QStringLiteral("Условия образовательной среды"));
+    QCOMPARE(items(frmSchoolParams->cbRooms), QStringList({QStringLiteral("Новая информация"), kRoom12, kRoom7a}));
+    QCOMPARE(frmSchoolParams->cbRooms->currentIndex(), -1);
+    QCOMPARE(frmSchoolParams->cbDates->count(), 0);
+    QVERIFY(frmSchoolParams->Params().isEmpty());
+    QCOMPARE(frmSchoolParams->Button2->text(), QStringLiteral("Записать параметры"));
+    QCOMPARE(frmSchoolParams->Button1->text(), QStringLiteral("Закрыть окно"));
+
+    // Reopening forgets the previous choice.
+    chooseRoom(kRoom12, QDate(2026, 3, 10));
+    QVERIFY(!frmSchoolParams->Params().isEmpty());
+    frmSchoolParams->OpenGroup(20);
+    QCOMPARE(frmSchoolParams->cbRooms->currentIndex(), -1);
+    QCOMPARE(frmSchoolParams->cbDates->count(), 0);
+    QVERIFY(frmSchoolParams->Params().isEmpty());
+}
+
+void TestVitagridSchool::newInformationShowsEmptyPanels()
+{
+    Fixture f;
+    chooseNew();
+    QVERIFY(!frmSchoolParams->cbDates->isEnabled());
+    const QList<TSimpleParamHolder*> panels = frmSchoolParams->Params();
+    QCOMPARE(panels.size(), 12);
+    QCOMPARE(panels.first()->ParamId, 1);
+    QCOMPARE(paramsWithStatus(2).size(), 12);
+    for (TSimpleParamHolder* h : panels) {
+        QCOMPARE(!h->DatePicker->isHidden(), h->ParamId == 1);
+        QCOMPARE(h->DatePicker->Checked(), h->ParamId != 1);
+        QVERIFY(!h->ChangedBox->isChecked());
+    }
+    QCOMPARE(panelOf<TStrParamHolder>(9)->Edit->text(), QString());
+    QCOMPARE(panelOf<TStrParamHolder>(9)->HintText->text(), QStringLiteral("Введите значение в поле ввода"));
+    QCOMPARE(panelOf<TEnumParamHolder>(7)->ComboBox->currentIndex(), 0);
+}
+
+void TestVitagridSchool::roomThenDateShowsStoredValues()
+{
+    Fixture f;
+    chooseRoom(kRoom12);
+    QVERIFY(frmSchoolParams->cbDates->isEnabled());
+    QCOMPARE(frmSchoolParams->cbDates->count(), 2);
+    QCOMPARE(frmSchoolParams->cbDates->itemData(0).toDate(), QDate(2026, 3, 10));
+    QCOMPARE(frmSchoolParams->cbDates->itemData(1).toDate(), QDate(2026, 10, 6));
+    QVERIFY(frmSchoolParams->Params().isEmpty());
+
+    frmSchoolParams->cbDates->setCurrentIndex(1);
+    QCOMPARE(paramsWithStatus(0), QSet<int>({1, 2, 3, 4, 5, 8, 9}));
+    QCOMPARE(paramsWithStatus(2), QSet<int>({6, 7, 10, 11, 12}));
+    QCOMPARE(panelOf<TStrParamHolder>(1)->Edit->text(), kRoom12);
+    QCOMPARE(panel(3)->ValueId, 8);
+    QCOMPARE(panel(3)->DatePicker->Date(), QDate(2026, 10, 6));
+
+    frmSchoolParams->cbDates->setCurrentIndex(0);
+    QCOMPARE(panelOf<TValuedParamHolder>(2)->SpinEdit->value(), 21.5);
+    QCOMPARE(panelOf<TEnumParamHolder>(7)->ComboBox->currentText(), QStringLiteral("Соответствует"));
+    QCOMPARE(panelOf<TStrParamHolder>(9)->Edit->text(), QStringLiteral("Кабинет начальных классов"));
+
+    // A name with letters after the digits is bound as text.
+    chooseRoom(kRoom7a, QDate(2026, 9, 15));
+    QCOMPARE(paramsWithStatus(0).size(), 12);
+    QCOMPARE(panelOf<TValuedParamHolder>(8)->SpinEdit->value(), 2.75);
+}
+
+void TestVitagridSchool::newRecordIsWrittenRoomFirst()
+{
+    Fixture f;
+    const int before = f.count();
+    chooseNew();
+    nameRoom(QStringLiteral("12а"), QDate(2026, 11, 2));
+    setNumber(3, 50);
+    setNumber(2, 22.5);
+    panel(2)->DatePicker->SetDate(QDate(2020, 1, 1));  // hidden pickers do not date the values
+    frmSchoolParams->Button2->click();
+    QVERIFY2(f.prompts.isEmpty(), f.prompts.isEmpty() ? "" : qPrintable(f.prompts.first().text));
+
+    QCOMPARE(f.count(), before + 3);
+    const int root = f.scalar(QStringLiteral("select id from vg_schoolvalues where rootid is null and strvalue = '12а'")).toInt();
+    QVERIFY(root > 31);  // from the generator, past the demo rows
+    QCOMPARE(f.scalar(QStringLiteral("select resdate from vg_schoolvalues where id = %1").arg(root)).toDate(),
+             QDate(2026, 11, 2));
+    QCOMPARE(f.count(QStringLiteral("rootid = %1 and resdate = '2026-11-02'").arg(root)), 2);
+    QCOMPARE(f.scalar(QStringLiteral("select min(id) from vg_schoolvalues where rootid = %1").arg(root)).toInt(), root + 1);
+    QCOMPARE(f.scalar(QStringLiteral("select intvalue from vg_schoolvalues where rootid = %1 and paramid = 3").arg(root))
+                 .toInt(),
+             50);
+
+    // The dialog stays on what was saved, rebuilt from the database and unmarked.
+    QCOMPARE(frmSchoolParams->cbRooms->currentText(), QStringLiteral("12а"));
+    QCOMPARE(frmSchoolParams->cbDates->currentData().toDate(), QDate(2026, 11, 2));
+    QCOMPARE(paramsWithStatus(0), QSet<int>({1, 2, 3}));
+    for (TSimpleParamHolder* h : frmSchoolParams->Params())
+        QVERIFY(!h->ChangedBox->isChecked());
+    QCOMPARE(panelOf<TValuedParamHolder>(2)->SpinEdit->value(), 22.5);
+}
+
+void TestVitagridSchool::newRecordNeedsRoomAndDate_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("dated");
+    QTest::newRow("no name") << QString() << true;
+    QTest::newRow("blank name") << QStringLiteral("   ") << true;
+    QTest::newRow("date not ticked") << QStringLiteral("12а") << false;
+}
+
+void TestVitagridSchool::newRecordNeedsRoomAndDate()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, dated);
+    Fixture f;
+    const QString before = f.dump();
+    chooseNew();
+    auto* room = panelOf<TStrParamHolder>(1);
+    if (!name.isEmpty())
+        typeText(room->Edit, name);
+    room->DatePicker->SetChecked(dated);
+    setNumber(3, 50);
+    frmSchoolParams->Button2->click();
+    QCOMPARE(f.dump(), before);
+    QCOMPARE(f.prompts.size(), 1);
+    QCOMPARE(f.prompts[0].caption, QStringLiteral("Информация"));
+    // The user's input stays for a second try.
+    QCOMPARE(panelOf<TValuedParamHolder>(3)->SpinEdit->value(), 50.0);
+}
+
+void TestVitagridSchool::storedRecordTakesNewValuesAndReplacesChanged()
+{
+    Fixture f;
+    const int before = f.count();
+    chooseRoom(kRoom12, QDate(2026, 10, 6));
+    setNumber(3, 57);   // stored as row 8: replaced
+    setNumber(6, 510);  // not measured then: added to the record
+    frmSchoolParams->Button2->click();
+    QVERIFY2(f.prompts.isEmpty(), f.prompts.isEmpty() ? "" : qPrintable(f.prompts.first().text));
+    QCOMPARE(f.count(), before + 1);
+    QCOMPARE(f.scalar(QStringLiteral("select intvalue from vg_schoolvalues where id = 8")).toInt(), 57);
+    QCOMPARE(f.count(QStringLiteral("paramid = 3 and rootid = 6")), 1);
+    QCOMPARE(f.count(QStringLiteral("paramid = 6 and rootid = 6 and intvalue = 510 and resdate = '2026-10-06'")), 1);
+    QCOMPARE(paramsWithStatus(0).contains(6), true);
+
+    // A stored value changed again on the rebuilt panels still replaces the same row.
+    setNumber(3, 58);
+    frmSchoolParams->Button2->click();
+    QCOMPARE(f.count(), before + 1);
+    QCOMPARE(f.scalar(QStringLiteral("select intvalue from vg_schoolvalues where id = 8")).toInt(), 58);
+}
+
+void TestVitagridSchool::renamedRoomCarriesItsValues()
+{
+    Fixture f;
+    chooseRoom(kRoom7a, QDate(2026, 9, 15));
+    auto* room = panelOf<TStrParamHolder>(1);
+    room->Edit->clear();
+    typeText(room->Edit, QStringLiteral("Кабинет 8"));
+    room->DatePicker->SetDate(QDate(2026, 9, 16));
+    frmSchoolParams->Button2->click();
+    QVERIFY2(f.prompts.isEmpty(), f.prompts.isEmpty() ? "" : qPrintable(f.prompts.first().text));
+    QCOMPARE(f.count(QStringLiteral("strvalue = 'Кабинет 7а'")), 0);
+    QCOMPARE(f.count(QStringLiteral("id = 20 and strvalue = 'Кабинет 8' and resdate = '2026-09-16'")), 1);
+    QCOMPARE(f.count(QStringLiteral("rootid = 20 and resdate <> '2026-09-16'")), 0);
+    QCOMPARE(frmSchoolParams->cbRooms->currentText(), QStringLiteral("Кабинет 8"));
+    QCOMPARE(paramsWithStatus(0).size(), 12);
+}
+
+void TestVitagridSchool::failingSaveLeavesDatabaseAsBefore()
+{
+    Fixture f;
+    f.exec(QStringLiteral("create exception e_test_refused 'refused by test'"));
+    f.exec(QStringLiteral("create trigger t_test_refuse for vg_schoolvalues before insert as begin "
+                          "if (new.paramid = 5) then exception e_test_refused; end"));
+    const QString before = f.dump();
+    chooseNew();
+    nameRoom(QStringLiteral("12а"), QDate(2026, 11, 2));
+    setNumber(3, 50);
+    setNumber(5, 400);
+    setNumber(6, 500);
+    frmSchoolParams->Button2->click();
+    QCOMPARE(f.prompts.size(), 1);
+    QCOMPARE(f.prompts[0].caption, QStringLiteral("Ошибка"));
+    QVERIFY2(f.prompts[0].text.contains(QStringLiteral("refused by test")), qPrintable(f.prompts[0].text));
+    QCOMPARE(f.dump(), before);
+    // The panels keep what the user entered.
+    QCOMPARE(frmSchoolParams->cbRooms->currentIndex(), 0);
+    QVERIFY(panel(5)->ChangedBox->isChecked());
+
+    // The next save, without the refused value, goes through on its own.
+    f.prompts.clear();
+    panel(5)->ChangedBox->setChecked(false);
+    frmSchoolParams->Button2->click();
+    QVERIFY(f.prompts.isEmpty());
+    QCOMPARE(f.count(QStringLiteral("rootid in (select id from vg_schoolvalues where strvalue = '12а')")), 2);
+}
+
+void TestVitagridSchool::closeWritesNothing()
+{
+    Fixture f;
+    const QString before = f.dump();
+    chooseRoom(kRoom12, QDate(2026, 3, 10));
+    setNumber(3, 41);
+    QTimer::singleShot(0, frmSchoolParams->Button1, &QPushButton::click);
+    QCOMPARE(frmSchoolParams->exec(), int(QDialog::Rejected));
+    QCOMPARE(f.dump(), before);
+}
+
+void TestVitagridSchool::envConditions_data()
+{
+    QTest::addColumn<QString>("room");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("expected");
+
+    const QVariant none;
+    QTest::newRow("real, decimal comma") << kRoom12 << "2026-03-10" << "otemperature" << QVariant("21,5");
+    QTest::newRow("area times 10000") << kRoom12 << "2026-03-10" << "osquare" << QVariant(25000);
+    QTest::newRow("list item inside norm") << kRoom12 << "2026-03-10" << "ofurniture" << QVariant("Соответствует");
+    QTest::newRow("list item outside norm") << kRoom7a << "2026-09-15" << "ofurniture" << QVariant("не соответствует");
+    QTest::newRow("text") << kRoom12 << "2026-03-10" << "oroomspec" << QVariant("Кабинет начальных классов");
+    QTest::newRow("integer") << kRoom12 << "2026-10-06" << "ohumidity" << QVariant("55");
+    QTest::newRow("real below minimum") << kRoom12 << "2026-10-06" << "oillumn" << QVariant("не соответствует");
+    QTest::newRow("integer below minimum") << kRoom12 << "2026-10-06" << "oilluma" << QVariant("не соответствует");
+    QTest::newRow("not measured") << kRoom12 << "2026-10-06" << "odescilluma" << none;
+    QTest::newRow("at the maximum") << kRoom7a << "2026-09-15" << "otemperature" << QVariant("24");
+    QTest::newRow("real at the minimum") << kRoom7a << "2026-09-15" << "odescillumn" << QVariant("1,5");
+    QTest::newRow("two decimals") << kRoom7a << "2026-09-15" << "okdistributionn" << QVariant("0,35");
+    QTest::newRow("just above maximum") << "Проба" << "2026-01-01" << "otemperature" << QVariant("не соответствует");
+    QTest::newRow("just below minimum") << "Проба" << "2026-01-01" << "ohumidity" << QVariant("не соответствует");
+    QTest::newRow("at integer minimum") << "Проба" << "2026-01-01" << "oilluma" << QVariant("300");
+}
+
+void TestVitagridSchool::envConditions()
+{
+    QFETCH(QString, room);
+    QFETCH(QString, date);
+    QFETCH(QString, column);
+    QFETCH(QVariant, expected);
+    Fixture f;
+    f.exec(QStringLiteral("insert into vg_schoolvalues values (100, 1, null, null, null, null, 'Проба', '2026-01-01')"));
+    f.exec(QStringLiteral("insert into vg_schoolvalues values (101, 2, 100, null, 24.1, null, null, '2026-01-01')"));
+    f.exec(QStringLiteral("insert into vg_schoolvalues values (102, 3, 100, 39, null, null, null, '2026-01-01')"));
+    f.exec(QStringLiteral("insert into vg_schoolvalues values (103, 5, 100, 300, null, null, null, '2026-01-01')"));
+    const QVariant got = f.scalar(QStringLiteral("select %1 from vg_getenvconditions('%2', '%3')").arg(column, room, date));
+    if (expected.isNull())
+        QVERIFY2(got.isNull(), qPrintable(got.toString()));
+    else
+        QCOMPARE(got.toString(), expected.toString());
+}
+
+QTEST_MAIN(TestVitagridSchool)
+#include "tst_vitagrid_school.moc"
