@@ -1,7 +1,8 @@
 /* Curricula of the school's system for the first stage: the approved plan of the demo gets
    its week counts and its bands, and two more plans (a project and an archived one) take the
    same subjects and hours. 33 study weeks in I, 34 in II-IV; a five-day week. The part
-   formed by the participants is one school hour a week in II-IV. */
+   formed by the participants is one school hour a week in II-IV. Only the approved plan
+   includes extracurricular activities. */
 
 SET TERM ^ ;
 EXECUTE BLOCK AS
@@ -34,10 +35,6 @@ BEGIN
         FROM KRV3_PLANHOURS h JOIN KRV3_PLANITEMS o ON o.ID = h.PLANITEMID
         JOIN KRV3_PLANITEMS n ON n.SUBJECTID = o.SUBJECTID AND n.PLANID = :PLN
         WHERE o.PLANID = :APPROVED;
-      INSERT INTO KRV3_PLANEXTRASTUDY (PLANID, EXTRASTUDYID)
-        SELECT :PLN, EXTRASTUDYID FROM KRV3_PLANEXTRASTUDY WHERE PLANID = :APPROVED;
-      INSERT INTO KRV3_PLANEXTRAHOURS (PLANID, EXTRASTUDYID, PARALLELNUM, HF, HR, HS)
-        SELECT :PLN, EXTRASTUDYID, PARALLELNUM, HF, HR, HS FROM KRV3_PLANEXTRAHOURS WHERE PLANID = :APPROVED;
     END
     P = 1;
     WHILE (P <= 4) DO
