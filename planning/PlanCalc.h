@@ -1,0 +1,54 @@
+#pragma once
+
+// The arithmetic of the curriculum editor over plain records: number texts, the formula of a
+// cell's three components (federal + regional + school), weekly values, computed bands and
+// row totals. The editor's form shows what these compute; nothing here touches a widget.
+
+#include "planning/TPlanSubjectItem.h"
+
+namespace PlanCalc {
+
+// Hour formulas and texts are at most this long.
+constexpr int FormulaLength = 40;
+
+// A number as the grid shows it: an integer without separator, otherwise one decimal,
+// with the decimal comma ("2", "2,5").
+QString NumberText(double value);
+// "%.1f" with the decimal comma ("2,0").
+QString OneDecimal(double value);
+// The shortest text that reads back as the value ("165", "0,5").
+QString ShortText(double value);
+// Reads a number typed with a decimal comma (a point is taken too).
+bool ParseNumber(const QString& text, double& value);
+
+// Splits "A+B+C" into its three numbers, each rounded to one decimal and written without a
+// zero decimal ("2+0,5+1,25" -> "2", "0,5", "1,3"). False when a part is missing, empty or
+// no number; the outputs are then unspecified.
+bool ParseFormula(const QString& text, QString& a, QString& b, QString& c);
+// Stores the components of a parsed formula in parallel p (0..10).
+void SetCellFormula(TPlanSubjectItem& item, int p, const QString& a, const QString& b, const QString& c);
+
+// The integer of a week tree's cell. Study weeks and week lengths below 1 are refused like
+// any other text that is no integer: a weekly value divides by them.
+bool ParseWeekText(const QString& text, int& value);
+
+// Weekly values of parallel p from the number of study weeks in weeks[p]; an empty or
+// unusable text leaves them as they were.
+void SetWeekValues(TPlanSubjectItem& item, int p, const TPlanWeekTexts& weeks);
+
+// Text of a parallel cell in the year or week view: the sum of the components that are
+// above 0, empty when none is.
+QString CellText(const TPlanSubjectItem& item, int p, bool weekView);
+// Text of the "Всего" cell: empty while the row has no totals.
+QString TotalText(const TPlanSubjectItem& item, bool weekView);
+
+// Weekly values of the entered rows, the hours of the computed bands (same subject type,
+// referenced items, all entered rows), the rows that copy other rows under bands, then
+// every row's totals.
+void RecalcSums(TPlanGrid& grid, const TPlanWeekTexts& weeksInYear);
+
+// The row that a band child stands for: a band among the root rows, a subject among the
+// regions' subjects. Null when the plan has no such row.
+const TPlanGridNode* FindBandChildSource(const TPlanGrid& grid, int kind, int id);
+
+} // namespace PlanCalc

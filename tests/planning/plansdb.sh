@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Runs the curriculum procedures of the model database against a fresh copy of the demo
+# database: plansdb.sql raises at the first check that does not hold.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+template=${1:?model database template}
+isql=$(command -v isql-fb || command -v isql)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+cp "$template" "$tmp/plans.fdb"
+out=$("$isql" -q -bail -ch UTF8 -user SYSDBA -i "$here/plansdb.sql" "$tmp/plans.fdb" 2>&1) || { echo "$out" >&2; exit 1; }
+if echo "$out" | grep -q -E 'Statement failed|SQLSTATE' || ! echo "$out" | grep -q 'PLANS OK'; then
+  echo "$out" >&2
+  exit 1
+fi
+echo "plansdb: all checks passed"
