@@ -523,7 +523,8 @@ private slots:
         QVERIFY(!frmTszMain->lbReportState->isHidden());
         QVERIFY2(frmTszMain->lbReportState->text().startsWith(QStringLiteral("Отчет не подготовлен: ")),
                  qPrintable(frmTszMain->lbReportState->text()));
-        QVERIFY2(frmTszMain->lbReportState->text().contains(QStringLiteral("read-only")),
+        // A stored template that writes is refused before it runs.
+        QVERIFY2(frmTszMain->lbReportState->text().contains(QStringLiteral("отчет может только читать данные")),
                  qPrintable(frmTszMain->lbReportState->text()));
         dmTszReports->dbReport.disconnect();
         const QVariant after = execSql(m_folder->modelFile(), "select NAME from KRV3_METAPROGRAMS where ID = 1");
