@@ -124,6 +124,9 @@ int RunBrowseForLink(TfrKrv3Tree* frame, const BrowseForLinkSpec& spec)
                 ++added;
         }
     }
+    // Reading the owner again would give it children.
+    if (spec.ownerShowsLinks && !spec.ownerShowsLinks(owner))
+        return added;
     if (added > 0 && !owner->hasChildren())
         vst->setHasChildren(owner, true);
     vst->reloadChildren(owner);

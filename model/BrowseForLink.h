@@ -18,6 +18,9 @@ struct BrowseForLinkSpec {
     // The items already linked are read from every such folder of the owner, also when the
     // action starts from one of them (by default only from that one).
     bool linkedFromEveryFolder = false;
+    // Whether the owner shows its links below it (by default every owner does). One that
+    // does not is neither read again nor marked as having children, also once links were added.
+    std::function<bool(qw::TreeNode* owner)> ownerShowsLinks;
     QString caption;                  // "Обзор ..."
     std::function<std::uint8_t(qw::TreeNode*)> kindOf;
     std::function<int(qw::TreeNode*)> idOf;

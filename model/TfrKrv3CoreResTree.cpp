@@ -67,9 +67,7 @@ void TfrKrv3CoreResTree::LoadFirstLevel()
             r.Name = q.fieldByName(QStringLiteral("name")).asString();
             r.Kind = NodeKind::StudyResType;
             r.ResTypeID = r.ID;
-            // Checking a type in the picker checks every result below it.
-            if (CheckMode)
-                vst->setCheckType(node, qw::CheckType::TriStateCheckBox);
+            // A type has no box in the picker: one click must not link a whole type.
             if (q.fieldByName(QStringLiteral("childcount")).asInteger() > 0)
                 vst->setHasChildren(node, true);
         });

@@ -30,6 +30,12 @@ int ownerTargetID(qw::TreeNode* Folder)
     return Folder->parent() ? rec(Folder->parent()).ID : 0;
 }
 
+// A target shown below a folder of another target's links to targets.
+bool isLinkedTarget(qw::TreeNode* n)
+{
+    return rec(n).Kind == NodeKind::Vtg && n->parent() && rec(n->parent()).Kind == NodeKind::VtgLinkFolder;
+}
+
 } // namespace
 
 TfrKrv3VEATargets::TfrKrv3VEATargets(QWidget* owner) : TfrKrv3Tree(owner)
@@ -465,17 +471,13 @@ void TfrKrv3VEATargets::LinkUUDs()
     if (kind == NodeKind::Vea) {
         if (!focused->parent() || rec(focused->parent()).Kind != NodeKind::VeaLinkFolder)
             return;
-    } else if (kind == NodeKind::Vtg) {
-        // A target shown as a link is never opened: its links are read now, so that the
-        // actions already linked to it cannot be picked a second time.
-        if (!focused->hasChildren() && focused->childCount() == 0) {
-            vst->setHasChildren(focused, true);
-            vst->loadChildren(focused);
-        }
-    } else {
+    } else if (kind != NodeKind::Vtg) {
         return;
     }
     BrowseForLinkSpec spec = MakeLinkSpec(NodeKind::Vtg, NodeKind::VeaLinkFolder, QStringLiteral("Обзор УУД"));
+    // A target shown below a folder of linked targets stays a leaf: its own links show where
+    // the target itself stands.
+    spec.ownerShowsLinks = [](qw::TreeNode* owner) { return !isLinkedTarget(owner); };
     spec.makePicker = [](QWidget* owner) { return new TfrKrv3VEACoreTree(owner); };
     RunBrowseForLinkReported(this, spec, [](int ownerId, int pickedId, QString& err) {
         return dmKrv3->AddVeaVTGLink(ownerId, pickedId, err);

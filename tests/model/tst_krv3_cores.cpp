@@ -102,6 +102,17 @@ int countNodesWithId(qw::VirtualTree* vst, int id, std::uint8_t kind)
     return n;
 }
 
+// The results tree as a picker at the first stage, with results 6001 and 6009 already linked.
+void makeResultPicker(TfrKrv3CoreResTree& picker)
+{
+    picker.SetCheckMode(true);
+    picker.AddLinkedID(6001);
+    picker.AddLinkedID(6009);
+    picker.Initialize();
+    picker.SetEduStageID(1);
+    picker.SetMetaprogramID(1);
+}
+
 // A spy frame for the windows whose real frames are not under test here: it records the
 // filter calls and holds one didactic unit, so that the subjects window can synchronise.
 class SpyFrame : public TfrKrv3Tree {
@@ -415,43 +426,49 @@ private slots:
         QVERIFY(!frame.FindResultParent(item));
     }
 
-    void resultPicker_data()
+    // In the picker only results that are not linked yet and the subject groups above them
+    // can be checked; a result type never can (one click must not link a whole type).
+    void resultPickerCheckBoxes_data()
     {
+        QTest::addColumn<QList<int>>("path");
         QTest::addColumn<int>("checkType");
-        QTest::addColumn<QList<int>>("expected");
-        QTest::newRow("a sphere-bound type") << 1 << QList<int>{6002, 6003, 6004};
-        QTest::newRow("the subject type with its groups") << 3 << QList<int>{6011, 6012, 6015, 6010, 6016, 6013, 6014};
+        const int none = int(qw::CheckType::None);
+        QTest::newRow("sphere-bound type") << QList<int>{1} << none;
+        QTest::newRow("subject type") << QList<int>{3} << none;
+        QTest::newRow("subject group") << QList<int>{3, 1004} << int(qw::CheckType::TriStateCheckBox);
+        QTest::newRow("result of a type") << QList<int>{1, 6002} << int(qw::CheckType::CheckBox);
+        QTest::newRow("result of a group") << QList<int>{3, 1004, 6010} << int(qw::CheckType::CheckBox);
+        QTest::newRow("linked result of a type") << QList<int>{1, 6001} << none;
+        QTest::newRow("linked result of a group") << QList<int>{3, 1004, 6009} << none;
+        QTest::newRow("folder of planned results") << QList<int>{3, 1004, 6009, 6009} << none;
+        QTest::newRow("linked planned result") << QList<int>{3, 1004, 6009, 6009, 5201} << none;
     }
 
-    void resultPicker()
+    void resultPickerCheckBoxes()
     {
+        QFETCH(QList<int>, path);
         QFETCH(int, checkType);
-        QFETCH(QList<int>, expected);
         TfrKrv3CoreResTree picker;
-        picker.SetCheckMode(true);
-        picker.AddLinkedID(6001);
-        picker.AddLinkedID(6009);
-        picker.Initialize();
-        picker.SetEduStageID(1);
-        picker.SetMetaprogramID(1);
-        qw::TreeNode* type = nodeAt(picker.vst, {checkType}, true);
-        QCOMPARE(type->checkType(), qw::CheckType::TriStateCheckBox);
-        QVERIFY(type->childrenPending());
+        makeResultPicker(picker);
+        qw::TreeNode* node = nodeAt(picker.vst, path, true);
+        QVERIFY(node);
+        QCOMPARE(int(node->checkType()), checkType);
+    }
+
+    void checkedGroupPicksItsResults()
+    {
+        TfrKrv3CoreResTree picker;
+        makeResultPicker(picker);
+        qw::TreeNode* group = nodeAt(picker.vst, {3, 1004}, true);
+        QVERIFY(group->childrenPending());
         // Checked while collapsed: every pickable result below is loaded and checked.
-        picker.vst->setCheckState(type, Qt::Checked);
+        picker.vst->setCheckState(group, Qt::Checked);
         QList<int> picked;
         for (qw::TreeNode* n : picker.vst->checkedNodes(Qt::Checked)) {
             if (n->checkType() == qw::CheckType::CheckBox)
                 picked << n->record<T3StudyResItem>().ID;
         }
-        QCOMPARE(picked, expected);
-        for (qw::TreeNode* n : picker.vst->nodes()) {
-            const T3StudyResItem& r = n->record<T3StudyResItem>();
-            if (r.ID == 6001 || r.ID == 6009)
-                QCOMPARE(n->checkType(), qw::CheckType::None);  // already linked
-            if (r.Kind == NodeKind::Subject)
-                QCOMPARE(n->checkType(), qw::CheckType::TriStateCheckBox);
-        }
+        QCOMPARE(picked, (QList<int>{6010, 6016}));
     }
 
     void newResult_data()

@@ -609,20 +609,23 @@ private slots:
         QTest::addColumn<QList<int>>("linked");   // actions that show no check box
         QTest::addColumn<QList<int>>("pick");     // actions to check; a negative one: a whole type
         QTest::addColumn<QList<int>>("actions");  // the target's actions afterwards
+        QTest::addColumn<bool>("shown");          // the owner shows them below it
         const QList<int> lonely{2, 4518, 4520};  // a target with no links at all
         QTest::newRow("target without links: the folder appears")
-            << lonely << lonely << QList<int>{} << QList<int>{4013} << QList<int>{4013};
+            << lonely << lonely << QList<int>{} << QList<int>{4013} << QList<int>{4013} << true;
         QTest::newRow("target with actions") << kTarget << kTarget << QList<int>{4002} << QList<int>{4013}
-                                             << QList<int>{4002, 4013};
+                                             << QList<int>{4002, 4013} << true;
         QTest::newRow("from a linked action") << kLinkedAction << kTarget << QList<int>{4002} << QList<int>{4013}
-                                              << QList<int>{4002, 4013};
-        QTest::newRow("target shown as a link") << kLinkedTarget << kLinkedTarget << QList<int>{4002}
-                                                << QList<int>{4013} << QList<int>{4002, 4013};
+                                              << QList<int>{4002, 4013} << true;
+        // A target shown as a link stays a leaf: nothing of it is read, nothing shows below it.
+        QTest::newRow("target shown as a link") << kLinkedTarget << kLinkedTarget << QList<int>{}
+                                                << QList<int>{4013} << QList<int>{4002, 4013} << false;
         // A type has no box of its own (one click must not link a whole type).
-        QTest::newRow("every action of a type, one by one")
-            << lonely << lonely << QList<int>{} << QList<int>{4011, 4012, 4013} << QList<int>{4011, 4012, 4013};
+        QTest::newRow("every action of a type, one by one") << lonely << lonely << QList<int>{}
+                                                            << QList<int>{4011, 4012, 4013}
+                                                            << QList<int>{4011, 4012, 4013} << true;
         QTest::newRow("nothing checked") << kTarget << kTarget << QList<int>{4002} << QList<int>{}
-                                         << QList<int>{4002};
+                                         << QList<int>{4002} << true;
     }
 
     void linkActionsThroughThePicker()
@@ -632,6 +635,7 @@ private slots:
         QFETCH(QList<int>, linked);
         QFETCH(QList<int>, pick);
         QFETCH(QList<int>, actions);
+        QFETCH(bool, shown);
         focus(focusPath);
         const int owner = ownerPath.last();
         bool seen = false;
@@ -670,10 +674,15 @@ private slots:
         QVERIFY2(m_prompts.isEmpty(), m_prompts.isEmpty() ? "" : qPrintable(m_prompts[0].text));
         QCOMPARE(scalar(QStringLiteral("select count(*) from KRV3_VEA_VTGLINKS where vtgidlink = %1").arg(owner)),
                  int(actions.size()));
+        qw::TreeNode* ownerNode = path(tree(), ownerPath);
+        QCOMPARE(ownerNode->hasChildren(), shown);
+        if (!shown) {
+            QCOMPARE(ownerNode->childCount(), 0);
+            return;
+        }
         qw::TreeNode* folder = path(tree(), ownerPath + -NodeKind::VeaLinkFolder);
         QVERIFY(folder);
         QCOMPARE(childIds(tree(), folder), actions);
-        QVERIFY(path(tree(), ownerPath)->hasChildren());
     }
 
     void linkOnlyFromTargetsAndActions_data()
