@@ -1,6 +1,11 @@
 #include "model/Krv3Widgets.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLayout>
+#include <QPushButton>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -56,6 +61,29 @@ void bold(QWidget* widget)
 void boldLabel(QFormLayout* layout, QWidget* field)
 {
     bold(layout->labelForField(field));
+}
+
+QCheckBox* optionBox(QWidget* parent, QLayout* layout, const char* name, const QString& caption)
+{
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(QLatin1String(name));
+    box->setChecked(true);
+    layout->addWidget(box);
+    return box;
+}
+
+QDialogButtonBox* okCancelButtons(QDialog* dialog, const QString& okCaption, QPushButton*& btnOk,
+                                  QPushButton*& btnCancel)
+{
+    auto* buttons = new QDialogButtonBox(dialog);
+    btnOk = buttons->addButton(okCaption, QDialogButtonBox::AcceptRole);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnCancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return buttons;
 }
 
 } // namespace Krv3Widgets

@@ -2,7 +2,12 @@
 
 #include <QString>
 
+class QCheckBox;
 class QComboBox;
+class QDialog;
+class QDialogButtonBox;
+class QLayout;
+class QPushButton;
 class QFormLayout;
 class QLineEdit;
 class QPlainTextEdit;
@@ -23,5 +28,10 @@ QComboBox* lookupList(QWidget* parent, const char* name);
 void boldLabel(QFormLayout* layout, QWidget* field);
 // Sets a widget's own text in bold (a label, a group box title).
 void bold(QWidget* widget);
+// A ticked check box added to a layout of options.
+QCheckBox* optionBox(QWidget* parent, QLayout* layout, const char* name, const QString& caption);
+// The dialog's OK (default, accepts) and Cancel ("Отмена", rejects) buttons, named btnOk and btnCancel.
+QDialogButtonBox* okCancelButtons(QDialog* dialog, const QString& okCaption, QPushButton*& btnOk,
+                                  QPushButton*& btnCancel);
 
 } // namespace Krv3Widgets

@@ -42,11 +42,7 @@ TfrmKrv3ImportSubject::TfrmKrv3ImportSubject(QWidget* Owner) : QDialog(Owner)
     auto* gbOptions = new QGroupBox(QStringLiteral("Настройка импорта"), this);
     auto* options = new QVBoxLayout(gbOptions);
     const auto option = [&](const char* name, const QString& caption) {
-        auto* box = new QCheckBox(caption, gbOptions);
-        box->setObjectName(QLatin1String(name));
-        box->setChecked(true);
-        options->addWidget(box);
-        return box;
+        return Krv3Widgets::optionBox(gbOptions, options, name, caption);
     };
     cbImportDE = option("cbImportDE", QStringLiteral("Содержание и связи внутри предмета"));
     cbImportCoreLinks = option("cbImportCoreLinks", QStringLiteral("Связи с Фундаментальным ядром"));
@@ -55,14 +51,7 @@ TfrmKrv3ImportSubject::TfrmKrv3ImportSubject(QWidget* Owner) : QDialog(Owner)
     cbImportEXLinks = option("cbImportEXLinks", QStringLiteral("Связи с другими предметами ОС"));
     cbImportIntrLinks = option("cbImportIntrLinks", QStringLiteral("Связи с межпредметными программами"));
 
-    auto* buttons = new QDialogButtonBox(this);
-    btnOk = buttons->addButton(QStringLiteral("Импорт содержания"), QDialogButtonBox::AcceptRole);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = Krv3Widgets::okCancelButtons(this, QStringLiteral("Импорт содержания"), btnOk, btnCancel);
     connect(leName, &QLineEdit::textChanged, this, &TfrmKrv3ImportSubject::leNameChange);
 
     auto* layout = new QVBoxLayout(this);

@@ -1,6 +1,7 @@
 #include "model/TfrmKrv3ImportThemePlans.h"
 
 #include "model/Krv3Reads.h"
+#include "model/Krv3Widgets.h"
 #include "model/TdmKrv3.h"
 #include "platform/ui/VirtualTree.h"
 
@@ -69,14 +70,7 @@ TfrmKrv3ImportThemePlans::TfrmKrv3ImportThemePlans(QWidget* Owner) : QDialog(Own
     auto* optionsLayout = new QVBoxLayout(gbOptions);
     optionsLayout->addWidget(chbNotImportDE);
 
-    auto* buttons = new QDialogButtonBox(this);
-    btnOk = buttons->addButton(QStringLiteral("Импорт тематических планов"), QDialogButtonBox::AcceptRole);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = Krv3Widgets::okCancelButtons(this, QStringLiteral("Импорт тематических планов"), btnOk, btnCancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(gbPlans, 1);

@@ -1,5 +1,7 @@
 #include "model/TfrmKrv3ImportVPTG.h"
 
+#include "model/Krv3Widgets.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -29,24 +31,13 @@ TfrmKrv3ImportVPTG::TfrmKrv3ImportVPTG(QWidget* Owner) : QDialog(Owner)
     auto* gbOptions = new QGroupBox(QStringLiteral("Настройка импорта"), this);
     auto* options = new QVBoxLayout(gbOptions);
     const auto option = [&](const char* name, const QString& caption) {
-        auto* box = new QCheckBox(caption, gbOptions);
-        box->setObjectName(QLatin1String(name));
-        box->setChecked(true);
-        options->addWidget(box);
-        return box;
+        return Krv3Widgets::optionBox(gbOptions, options, name, caption);
     };
     cbImportVPTG = option("cbImportVPTG", QStringLiteral("Структура результатов"));
     cbImportVPTG_VPTGLinks = option("cbImportVPTG_VPTGLinks", QStringLiteral("Связи связи между результатами"));
     cbImportVPTG_VTGLinks = option("cbImportVPTG_VTGLinks", QStringLiteral("Связи с Целями УУД"));
 
-    auto* buttons = new QDialogButtonBox(this);
-    btnOk = buttons->addButton(QStringLiteral("Импорт результатов"), QDialogButtonBox::AcceptRole);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = Krv3Widgets::okCancelButtons(this, QStringLiteral("Импорт результатов"), btnOk, btnCancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(gbProps);
