@@ -1,5 +1,7 @@
 #include "model/Krv3Startup.h"
 
+#include "model/Krv3Planning.h"
+
 #include "model/TfrmKrv3Main.h"
 #include "model/TdmKrv3Reports.h"
 #include "model/TdmXML.h"
@@ -40,4 +42,6 @@ void CreateKrv3Forms()
     frmKrv3EditorContainer = new TfrmKrv3EditorContainer(frmKrv3Main);
     frmPlanInfo = new TfrmPlanInfo(frmKrv3Main);
     frmKrv3SRProperties = new TfrmKrv3SRProperties(frmKrv3Main);
+    // The planning library's long-lived forms, once dmKrv3 exists.
+    Krv3Planning::RunStartup();
 }

@@ -2,6 +2,7 @@
 
 #include "model/Krv3Frames.h"
 #include "model/Krv3Settings.h"
+#include "model/Krv3Planning.h"
 #include "model/TfrKrv3ExtraStudy.h"
 #include "model/TfrKrv3Tree.h"
 #include "model/TfrmAbout.h"
@@ -155,6 +156,10 @@ TfrmKrv3Main::TfrmKrv3Main(QWidget* parent) : QMainWindow(parent)
     connect(actSubjectPrograms, &QAction::triggered, this, &TfrmKrv3Main::actSubjectProgramsExecute);
     connect(actExtraStudy, &QAction::triggered, this, &TfrmKrv3Main::actExtraStudyExecute);
     connect(actVeaProgram, &QAction::triggered, this, &TfrmKrv3Main::actVeaProgramExecute);
+    // The curriculum-planning commands come from the planning library when korvel3 installs it.
+    for (QAction* a : {actMetaprogramSubjLink, actPlans, actThemePlans, actOptThemePlan}) {
+        connect(a, &QAction::triggered, this, [this, a] { Krv3Planning::Run(a->objectName(), *this); });
+    }
     // The exports of the current subject; any error they raise is shown, nothing else happens.
     const auto exportCurrent = [this](void (TdmXML::*Export)(int)) {
         if (!HasCurrentSubject() || !dmXML)
@@ -179,6 +184,10 @@ TfrmKrv3Main::TfrmKrv3Main(QWidget* parent) : QMainWindow(parent)
     m_databaseActions = {actSync, actUnSync, actShowEditWindow, actSubjectPrograms, actRepDE};
     m_databaseActions << actExtraStudy;
     m_databaseActions << actVeaProgram;
+    for (QAction* a : {actMetaprogramSubjLink, actPlans, actThemePlans, actOptThemePlan}) {
+        if (Krv3Planning::HasCommand(a->objectName()))
+            m_databaseActions << a;
+    }
 
     FormCreate();
 }
@@ -299,6 +308,7 @@ void TfrmKrv3Main::actConnectExecute()
     }
     ActionList1Update();
     if (db.connected()) {
+        Krv3Planning::RunConnected();
         FillSystemsMenu();
         BuildViews();
     }
@@ -653,19 +663,25 @@ void TfrmKrv3Main::actShowEditWindowExecute()
     RefreshAllWindows();
 }
 
-void TfrmKrv3Main::actExtraStudyExecute()
+void TfrmKrv3Main::ShowPlanningEditor(const QString& Title,
+                                      const std::function<TfrKrv3Tree*(QWidget* panel)>& MakeFrame)
 {
-    const QString title = QStringLiteral("Внеурочная деятельность");
     auto editor = std::make_unique<TfrmKrv3EditorContainer>(this);
     // The frame is a child of the editor's panel and goes with the editor.
-    auto* frame = new TfrKrv3ExtraStudy(editor->pnl);
+    TfrKrv3Tree* frame = MakeFrame(editor->pnl);
     editor->Frame = frame;
     editor->pnl->layout()->addWidget(frame);
-    frame->SetCaption(title);
-    editor->setWindowTitle(title);
+    frame->SetCaption(Title);
+    editor->setWindowTitle(Title);
     editor->BuildToolbar(frame->editActions());
     frame->Initialize();
     editor->exec();
+}
+
+void TfrmKrv3Main::actExtraStudyExecute()
+{
+    ShowPlanningEditor(QStringLiteral("Внеурочная деятельность"),
+                       [](QWidget* panel) -> TfrKrv3Tree* { return new TfrKrv3ExtraStudy(panel); });
 }
 
 void TfrmKrv3Main::actVeaProgramExecute()

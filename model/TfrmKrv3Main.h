@@ -59,6 +59,10 @@ public:
     // Puts a new frame of the window's type into the editing window, with its tool bar and
     // the settings the frame needs; a type without a frame leaves the editor empty.
     void CreateEditorFrame(TWindowObject* Window, TfrmKrv3EditorContainer* Editor);
+    // A planning editor: a new editing window around the frame the factory makes (as a
+    // child of the given panel, its settings already given), with the title as caption,
+    // shown modally and freed with its frame.
+    void ShowPlanningEditor(const QString& Title, const std::function<TfrKrv3Tree*(QWidget* panel)>& MakeFrame);
 
     // Makes the frame of a window type; tests put their own frames in here.
     using FrameFactory = std::function<TfrKrv3Tree*(int windowType, QWidget* owner)>;

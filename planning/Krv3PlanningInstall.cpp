@@ -1,0 +1,16 @@
+#include "planning/Krv3PlanningInstall.h"
+
+#include "model/Krv3Planning.h"
+#include "model/TfrmKrv3Main.h"
+
+void InstallKrv3Planning()
+{
+    // Long-lived planning forms, created once dmKrv3 exists.
+    Krv3Planning::SetStartup([] {
+    });
+    // Forms that need an open database, created after each successful connect.
+    Krv3Planning::SetConnected([] {
+    });
+    // The main window's planning commands, one per action object name:
+    // Krv3Planning::SetCommand("actPlans", [](TfrmKrv3Main& main) { ... });
+}
