@@ -257,6 +257,36 @@ int TdmData::FindOrAddPeriod(THealthPeriodList& list, const QDate& date, bool ad
     return int(list.size()) - 1;
 }
 
+QStringList TdmData::ReadSchoolRooms(int groupId)
+{
+    QStringList rooms;
+    Read([&] {
+        qw::Query& q = qryGetSchoolParamRoots1;
+        q.close();
+        q.setParam(QStringLiteral("groupid"), groupId);
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            rooms << q.asString(QStringLiteral("strvalue"));
+        q.close();
+    });
+    return rooms;
+}
+
+QList<QDate> TdmData::ReadRoomDates(const QString& room)
+{
+    QList<QDate> dates;
+    Read([&] {
+        qw::Query& q = qryGetSchoolParamRoots1Dates;
+        q.close();
+        q.setParam(QStringLiteral("strparam"), room);
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            dates << q.value(QStringLiteral("resdate")).toDate();
+        q.close();
+    });
+    return dates;
+}
+
 QString TdmData::PeriodCaption(const THealthPeriod& period)
 {
     switch (period.Season) {

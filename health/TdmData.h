@@ -8,9 +8,11 @@
 
 #include <QColor>
 #include <QDate>
+#include <QList>
 #include <QObject>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <array>
@@ -117,6 +119,12 @@ public:
             throw;
         }
     }
+
+    // The rooms of a school parameter group (the texts of its records without a root), in
+    // the order read, and the measurement dates of a room. Each is one read; throws on a
+    // database error.
+    QStringList ReadSchoolRooms(int groupId);
+    QList<QDate> ReadRoomDates(const QString& room);
 
     static THealthPeriod DateToPeriod(const QDate& date);
     static bool SamePeriod(const THealthPeriod& a, const THealthPeriod& b);

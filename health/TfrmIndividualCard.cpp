@@ -1,6 +1,8 @@
 #include "health/TfrmIndividualCard.h"
 
+#include "health/TdmPrintReports.h"
 #include "health/TfrmRecomendation.h"
+#include "platform/ui/Application.h"
 #include "platform/richtext/RichEdit.h"
 #include "platform/ui/StringGrid.h"
 
@@ -93,6 +95,7 @@ TfrmIndividualCard::TfrmIndividualCard(QWidget* owner)
     BottomPanel->insertWidget(0, Button2);
     BottomPanel->insertWidget(1, Button3);
     connect(Button2, &QPushButton::clicked, this, &TfrmIndividualCard::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TfrmIndividualCard::Button3Click);
     // FormCreate
     for (int r = 1; r <= rowNosology; ++r)
         sgReport->setCells(0, r, QString::fromUtf8(kCaptions[r - 1]));
@@ -312,4 +315,14 @@ void TfrmIndividualCard::LoadRecommendations(bool show)
 void TfrmIndividualCard::Button2Click()
 {
     LoadRecommendations(true);
+}
+
+void TfrmIndividualCard::Button3Click()
+{
+    // The protocol with the values its last run set; nothing is filled here.
+    try {
+        dmPrintReports->ShowReport2(this);
+    } catch (const std::exception& e) {
+        qw::Application::showException(e);
+    }
 }

@@ -63,6 +63,7 @@ public:
 
 public slots:
     void Button2Click();
+    void Button3Click();
 
 private:
     void DrawCell(QPainter& painter, int col, int row, const QRect& rect, bool selected);

@@ -5,6 +5,9 @@
 #include "health/TfrmIndividualCard.h"
 #include "health/TfrmPhisicalLevel.h"
 #include "health/TfrmPhisicalReady.h"
+#include "health/TdmPrintReports.h"
+#include "health/TfrmRoomReport.h"
+#include "platform/ui/StringGrid.h"
 
 #include "health/TParamHolder.h"
 #include "health/TdmData.h"
@@ -164,9 +167,8 @@ void TfrmMain::BuildForm()
     connect(btnPhisicalReady, &QToolButton::clicked, this, &TfrmMain::btnPhisicalReadyClick);
     connect(btnBrainWork, &QToolButton::clicked, this, &TfrmMain::btnBrainWorkClick);
     connect(btnHeartSystem, &QToolButton::clicked, this, &TfrmMain::btnHeartSystemClick);
-    // Buttons whose windows are not written yet stay disabled instead of doing nothing.
-    for (QToolButton* b : {btnIndReport, btnEnvConditions})
-        b->setEnabled(false);
+    connect(btnIndReport, &QToolButton::clicked, this, &TfrmMain::btnIndReportClick);
+    connect(btnEnvConditions, &QToolButton::clicked, this, &TfrmMain::btnEnvConditionsClick);
     lay->addWidget(Panel1);
 
     Splitter1 = new QSplitter(Qt::Horizontal, central);
@@ -377,6 +379,33 @@ void TfrmMain::btnHeartSystemClick()
         frmHeartSystem->FillHeartSystem(id);
         return frmHeartSystem;
     });
+}
+
+void TfrmMain::btnIndReportClick()
+{
+    OpenPupilWindow([this](int id) -> QDialog* {
+        dmPrintReports->ClearReportValues();
+        frmIndividualCard->FillCard(id);
+        const qw::StringGrid* card = frmIndividualCard->sgReport;
+        QStringList headings;
+        for (int c = 0; c < card->colCount(); ++c)
+            headings << card->cells(c, 0);
+        dmPrintReports->SetProtocolValues(TdmData::PeriodCaption(FPeriod), dmData->GetNameById(id), headings,
+                                          [card](int col, int row) { return card->cells(col, row); });
+        dmPrintReports->ShowReport2(this);
+        return nullptr;
+    });
+}
+
+void TfrmMain::btnEnvConditionsClick()
+{
+    bool opened = false;
+    Guard([&] {
+        frmRoomReport->OpenRoomReport(20);
+        opened = true;
+    });
+    if (opened)
+        frmRoomReport->exec();
 }
 
 void TfrmMain::FormCreate()

@@ -98,6 +98,8 @@ public slots:
     void btnPhisicalReadyClick();
     void btnBrainWorkClick();
     void btnHeartSystemClick();
+    void btnIndReportClick();
+    void btnEnvConditionsClick();
     void ParamGroupClick();
     void SchoolParamGroupClick();
     void popupParamsPopup();
@@ -115,7 +117,8 @@ private:
     void ShowParamsPopup(TSimpleParamHolder* panel, const QPoint& pos);
     // Runs a handler; a failure goes to the application's error box.
     void Guard(const std::function<void()>& handler);
-    // At the pupil level: fills a pupil's window for the pupil of the current row and shows it.
+    // At the pupil level: fills a pupil's window for the pupil of the current row and shows it
+    // (nothing to show when the fill shows its own).
     void OpenPupilWindow(const std::function<QDialog*(int pupilId)>& fill);
     // At the class level: the same for the class of the current row.
     void OpenClassWindow(const std::function<QDialog*(int classId)>& fill);

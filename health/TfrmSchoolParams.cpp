@@ -1,5 +1,6 @@
 #include "health/TfrmSchoolParams.h"
 
+#include "health/HealthRules.h"
 #include "health/ParamPanels.h"
 #include "health/TParamHolder.h"
 #include "health/TdmData.h"
@@ -130,44 +131,16 @@ void TfrmSchoolParams::OpenGroup(int groupId)
 
 void TfrmSchoolParams::ReadRooms()
 {
-    m_rooms.clear();
-    qw::Query& q = dmData->qryGetSchoolParamRoots1;
-    try {
-        dmData->BeginRead();
-        q.close();
-        q.setParam(QStringLiteral("groupid"), FGroupId);
-        q.open();
-        for (q.first(); !q.eof(); q.next())
-            m_rooms << q.asString(QStringLiteral("strvalue"));
-        q.close();
-        dmData->EndRead();
-    } catch (...) {
-        dmData->FailRead();
-        throw;
-    }
+    m_rooms = dmData->ReadSchoolRooms(FGroupId);
 }
 
 void TfrmSchoolParams::ReadDates(const QString& room)
 {
     const QSignalBlocker bd(cbDates);
     cbDates->clear();
-    qw::Query& q = dmData->qryGetSchoolParamRoots1Dates;
-    try {
-        dmData->BeginRead();
-        q.close();
-        q.setParam(QStringLiteral("strparam"), room);
-        q.open();
-        // The date travels with its item: the text is for the eye only.
-        for (q.first(); !q.eof(); q.next()) {
-            const QDate d = q.value(QStringLiteral("resdate")).toDate();
-            cbDates->addItem(QLocale().toString(d, QLocale::ShortFormat), d);
-        }
-        q.close();
-        dmData->EndRead();
-    } catch (...) {
-        dmData->FailRead();
-        throw;
-    }
+    // The date travels with its item: the text is for the eye only.
+    for (const QDate& d : dmData->ReadRoomDates(room))
+        cbDates->addItem(HealthRules::DateText(d), d);
     cbDates->setCurrentIndex(-1);
 }
 

@@ -13,6 +13,8 @@
 #include "health/TfrmPhisicalReady.h"
 #include "health/TfrmRecomendation.h"
 #include "health/TfrmSchoolParams.h"
+#include "health/TfrmRoomReport.h"
+#include "health/TdmPrintReports.h"
 #include "health/TfrmCP12DiffClass.h"
 #include "health/TfrmClassGraph1.h"
 #include "health/TfrmPLevelDinamic.h"
@@ -27,6 +29,7 @@ void CreateVitagridForms()
     frmMain = new TfrmMain;
     frmParams = new TfrmParams(frmMain);
     frmSchoolParams = new TfrmSchoolParams(frmMain);
+    frmRoomReport = new TfrmRoomReport(frmMain);
     frmClassGraph1 = new TfrmClassGraph1(frmMain);
     frmPhisicLevelDiffClass = new TfrmPhisicLevelDiffClass(frmMain);
     frmCP12DiffClass = new TfrmCP12DiffClass(frmMain);
@@ -41,6 +44,7 @@ void CreateVitagridForms()
     frmHeartSystem = new TfrmHeartSystem(frmMain);
     frmPhisicReadyDiag = new TfrmPhisicReadyDiag(frmMain);
     frmRecomendation = new TfrmRecomendation(frmMain);
+    dmPrintReports = new TdmPrintReports(frmMain);
     frmSelectData = new TfrmSelectData(frmMain);
     frmPhisicProfile2010 = new TfrmPhisicProfile2010(frmMain);
 }
@@ -51,6 +55,7 @@ void FreeVitagridForms()
     delete frmMain;
     frmParams = nullptr;
     frmSchoolParams = nullptr;
+    frmRoomReport = nullptr;
     frmClassGraph1 = nullptr;
     frmPhisicLevelDiffClass = nullptr;
     frmCP12DiffClass = nullptr;
@@ -66,5 +71,6 @@ void FreeVitagridForms()
     frmHeartSystem = nullptr;
     frmPhisicReadyDiag = nullptr;
     frmRecomendation = nullptr;
+    dmPrintReports = nullptr;
     frmPhisicProfile2010 = nullptr;
 }

@@ -1,12 +1,14 @@
 // Starts vitagrid's windows as the program does, walks to a pupil, opens the first
 // parameter group (or the group of the number given) or an assessment window (card, recom,
-// level, profile, ready, diag, brain, heart) and saves a picture of the screen: for a
+// level, profile, ready, diag, brain, heart), the room conditions (room, roomprint) or the
+// examination protocol (protocol) and saves a picture of the screen: for a
 // person to look at, run under Xvfb.
 #include "health/TParamHolder.h"
 #include "health/TdmData.h"
 #include "health/TfrmMain.h"
 #include "health/TfrmPhisicLevelDiffClass.h"
 #include "health/TfrmSchoolParams.h"
+#include "health/TfrmRoomReport.h"
 #include "health/TfrmBrainWork.h"
 #include "health/TfrmHeartSystem.h"
 #include "health/TfrmIndividualCard.h"
@@ -62,6 +64,22 @@ int main(int argc, char** argv)
                 const auto school = frmMain->sbSchoolParamGroupsBox->findChildren<TParamGroupHolder*>();
                 if (!school.isEmpty())
                     school.first()->Button->click();
+                return;
+            }
+            if (view == QLatin1String("room") || view == QLatin1String("roomprint")) {
+                QTimer::singleShot(200, [view] {
+                    frmRoomReport->cbRooms->setCurrentIndex(0);
+                    frmRoomReport->cbDates->setCurrentIndex(frmRoomReport->cbDates->count() - 1);
+                    if (view == QLatin1String("roomprint"))
+                        QTimer::singleShot(200, [] { frmRoomReport->Button2->click(); });
+                });
+                frmMain->btnEnvConditions->click();
+                return;
+            }
+            if (view == QLatin1String("protocol")) {
+                frmMain->FPeriod = THealthPeriod{0, 2026};
+                frmMain->ShowPeriodCaption();
+                frmMain->btnIndReport->click();
                 return;
             }
             if (view == QLatin1String("pie") || view == QLatin1String("adapt") || view == QLatin1String("dynamics")) {

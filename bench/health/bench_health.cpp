@@ -1,7 +1,9 @@
 // Fills the individual card, physical development, readiness and cardiovascular windows
-// for every pupil of a generated class of 35 pupils examined in 8 periods, and prints the
-// milliseconds per pupil of each window beside the time of the same statements run alone.
+// and prepares the examination protocol for every pupil of a generated class of 35 pupils
+// examined in 8 periods, and prints the milliseconds per pupil of each beside the time of
+// the card's statements run alone.
 #include "health/TdmData.h"
+#include "health/TdmPrintReports.h"
 #include "health/TfrmHeartSystem.h"
 #include "health/TfrmIndividualCard.h"
 #include "health/TfrmPhisicalLevel.h"
@@ -126,6 +128,19 @@ int main(int argc, char** argv)
         card->FillCard(id);
         card->LoadRecommendations(false);
     });
+    // The examination protocol: the card filled again, its period column taken and the
+    // page prepared, as the main window's button does before the preview shows.
+    auto* print = new TdmPrintReports;
+    const double protocolMs = timeEach([&](int id) {
+        print->ClearReportValues();
+        card->FillCard(id);
+        QStringList headings;
+        for (int c = 0; c < card->sgReport->colCount(); ++c)
+            headings << card->sgReport->cells(c, 0);
+        print->SetProtocolValues(QStringLiteral("Весна 2026 года"), QStringLiteral("Ученик"), headings,
+                                 [card](int col, int row) { return card->sgReport->cells(col, row); });
+        print->PrepareReport2();
+    });
     const double levelMs = timeEach([&](int id) { level->FillLevel(id); });
     const double readyMs = timeEach([&](int id) { ready->FillReadiness(id); });
     const double heartMs = timeEach([&](int id) { heart->FillHeartSystem(id); });
@@ -134,10 +149,13 @@ int main(int argc, char** argv)
     std::printf("card statements alone: %8.1f ms per pupil\n", statements);
     std::printf("individual card:       %8.1f ms per pupil (ratio to statements %.2f)\n", cardMs,
                 statements > 0 ? cardMs / statements : 0.0);
+    std::printf("examination protocol:  %8.1f ms per pupil (ratio to card %.2f)\n", protocolMs,
+                cardMs > 0 ? protocolMs / cardMs : 0.0);
     std::printf("physical development:  %8.1f ms per pupil\n", levelMs);
     std::printf("physical readiness:    %8.1f ms per pupil\n", readyMs);
     std::printf("cardiovascular system: %8.1f ms per pupil\n", heartMs);
     std::printf("card under 150 ms per pupil: %s\n", cardMs < 150 ? "yes" : "NO");
+    delete print;
     delete heart;
     delete ready;
     delete level;

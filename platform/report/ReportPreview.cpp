@@ -219,6 +219,9 @@ ReportPreview::ReportPreview(QWidget* parent) : QWidget(parent)
     split->setSizes({200, 700});
     layout->addWidget(split, 1);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &ReportPreview::scrolled);
+    // The splitter sizes the pane after this widget's own resize (on the first show, when
+    // the outline opens or closes): the fitting zooms follow the pane itself.
+    m_scroll->installEventFilter(this);
 
     chooseFile = [this](bool save, const QString& filter, const QString& suffix) {
         QFileDialog dlg(this, save ? QStringLiteral("Сохранить") : QStringLiteral("Открыть"), QString(), filter);
@@ -471,6 +474,13 @@ void ReportPreview::resizeEvent(QResizeEvent* e)
     QWidget::resizeEvent(e);
     if (m_zoomMode != ZoomMode::Percent)
         updateView();
+}
+
+bool ReportPreview::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scroll && event->type() == QEvent::Resize && m_zoomMode != ZoomMode::Percent)
+        updateView();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ReportPreview::updateView()

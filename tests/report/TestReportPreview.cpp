@@ -61,6 +61,7 @@ class TestReportPreview : public QObject {
 private slots:
     void navigationShowsPageOfPages();
     void zoomModes();
+    void pageWidthOnFirstShow();
     void exportMenuOffersRegisteredFormats();
     void saveAndLoadPreparedPages();
     void brokenFileShowsMessageAndKeepsPages();
@@ -227,6 +228,24 @@ void TestReportPreview::zoomModes()
     QCOMPARE(zoom->currentText(), QStringLiteral("Страница целиком"));
     w.setZoomMode(ReportPreview::ZoomMode::Percent, 150);
     QCOMPARE(zoom->currentText(), QStringLiteral("150%"));
+}
+
+void TestReportPreview::pageWidthOnFirstShow()
+{
+    // As a program shows a report: the pages set before the dialog first shows.
+    ReportPreviewDialog dlg;
+    dlg.resize(900, 700);
+    dlg.preview()->setReport(threePages());
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto* scroll = dlg.findChild<QScrollArea*>(QStringLiteral("saPages"));
+    // The sheets fill the width of the pane, also after the pane changes its width.
+    QVERIFY2(scroll->widget()->width() >= scroll->viewport()->width() - 40,
+             qPrintable(QStringLiteral("%1 in %2").arg(scroll->widget()->width()).arg(scroll->viewport()->width())));
+    dlg.resize(700, 600);
+    QCoreApplication::processEvents();
+    QVERIFY(scroll->widget()->width() >= scroll->viewport()->width() - 40);
+    QVERIFY(scroll->widget()->width() <= scroll->viewport()->width());
 }
 
 void TestReportPreview::exportMenuOffersRegisteredFormats()
