@@ -5,6 +5,7 @@
 #include "health/TfrmIndividualCard.h"
 #include "health/TfrmPhisicalLevel.h"
 #include "health/TfrmPhisicalReady.h"
+#include "health/TfrmRep1ByClass.h"
 
 #include "health/TParamHolder.h"
 #include "health/TdmData.h"
@@ -327,6 +328,13 @@ void TfrmMain::OpenClassWindow(const std::function<QDialog*(int classId)>& fill)
 
 void TfrmMain::btnIndCardClick()
 {
+    if (FLevel == 1) {
+        OpenClassWindow([this](int classId) -> QDialog* {
+            frmRep1ByClass->FillClassReport(classId, FPeriod);
+            return frmRep1ByClass;
+        });
+        return;
+    }
     OpenPupilWindow([](int id) -> QDialog* {
         frmIndividualCard->FillCard(id);
         return frmIndividualCard;

@@ -16,6 +16,7 @@
 #include "health/TfrmCP12DiffClass.h"
 #include "health/TfrmClassGraph1.h"
 #include "health/TfrmPLevelDinamic.h"
+#include "health/TfrmRep1ByClass.h"
 #include "health/TfrmPhisicLevelDiffClass.h"
 #include "health/TfrmSelectData.h"
 #include "health/TfrmSetPeriod.h"
@@ -40,6 +41,7 @@ void CreateVitagridForms()
     frmIndCardAll = new TfrmIndCardAll(frmMain);
     frmHeartSystem = new TfrmHeartSystem(frmMain);
     frmPhisicReadyDiag = new TfrmPhisicReadyDiag(frmMain);
+    frmRep1ByClass = new TfrmRep1ByClass(frmMain);
     frmRecomendation = new TfrmRecomendation(frmMain);
     frmSelectData = new TfrmSelectData(frmMain);
     frmPhisicProfile2010 = new TfrmPhisicProfile2010(frmMain);
@@ -65,6 +67,7 @@ void FreeVitagridForms()
     frmIndCardAll = nullptr;
     frmHeartSystem = nullptr;
     frmPhisicReadyDiag = nullptr;
+    frmRep1ByClass = nullptr;
     frmRecomendation = nullptr;
     frmPhisicProfile2010 = nullptr;
 }
