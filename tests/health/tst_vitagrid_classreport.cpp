@@ -481,6 +481,13 @@ void TestVitagridClassReport::distributionCountsNonEmptyTexts()
     const QList<QPieSlice*> a = frmClassGraph1->Series1->slices();
     QCOMPARE(a[0]->brush().color(), TdmData::ToQColor(TdmData::LevelColor(3)));
     QCOMPARE(a[3]->brush().color(), QColor(Qt::black));
+    // Disharmonious development has level 0: a white slice.
+    QVERIFY(!open(3).isEmpty());
+    const QList<QPieSlice*> d = frmClassGraph1->Series1->slices();
+    const auto white = std::find_if(d.begin(), d.end(), [](QPieSlice* p) { return p->label() == QStringLiteral("Негармоничный"); });
+    QVERIFY(white != d.end());
+    QCOMPARE((*white)->value(), 2.0);
+    QCOMPARE((*white)->brush().color(), QColor(Qt::white));
 }
 
 QTEST_MAIN(TestVitagridClassReport)
