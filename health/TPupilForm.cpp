@@ -14,22 +14,8 @@ TPupilForm::TPupilForm(QWidget* owner, const QString& caption)
 {
     setWindowTitle(caption);
     auto* lay = new QVBoxLayout(this);
-    auto* top = new QGridLayout;
-    top->addWidget(new QLabel(QStringLiteral("Фамилия, имя"), this), 0, 0);
-    top->addWidget(new QLabel(QStringLiteral("Дата рождения"), this), 0, 1);
-    lblFIO = new QLabel(this);
-    lblFIO->setObjectName(QStringLiteral("lblFIO"));
-    lblBornDate = new QLabel(this);
-    lblBornDate->setObjectName(QStringLiteral("lblBornDate"));
-    QFont bold = lblFIO->font();
-    bold.setBold(true);
-    lblFIO->setFont(bold);
-    lblBornDate->setFont(bold);
-    top->addWidget(lblFIO, 1, 0);
-    top->addWidget(lblBornDate, 1, 1);
-    top->setColumnStretch(0, 1);
-    top->setColumnStretch(1, 1);
-    lay->addLayout(top);
+    lay->addLayout(CaptionPanel(this, QStringLiteral("Фамилия, имя"), lblFIO, "lblFIO", QStringLiteral("Дата рождения"),
+                                lblBornDate, "lblBornDate"));
     Body = new QVBoxLayout;
     lay->addLayout(Body, 1);
     BottomPanel = new QHBoxLayout;
@@ -40,6 +26,27 @@ TPupilForm::TPupilForm(QWidget* owner, const QString& caption)
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
     BottomPanel->addWidget(Button1);
     lay->addLayout(BottomPanel);
+}
+
+QGridLayout* TPupilForm::CaptionPanel(QWidget* owner, const QString& caption1, QLabel*& label1, const char* name1,
+                                      const QString& caption2, QLabel*& label2, const char* name2)
+{
+    auto* top = new QGridLayout;
+    top->addWidget(new QLabel(caption1, owner), 0, 0);
+    top->addWidget(new QLabel(caption2, owner), 0, 1);
+    label1 = new QLabel(owner);
+    label1->setObjectName(QString::fromLatin1(name1));
+    label2 = new QLabel(owner);
+    label2->setObjectName(QString::fromLatin1(name2));
+    QFont bold = label1->font();
+    bold.setBold(true);
+    label1->setFont(bold);
+    label2->setFont(bold);
+    top->addWidget(label1, 1, 0);
+    top->addWidget(label2, 1, 1);
+    top->setColumnStretch(0, 1);
+    top->setColumnStretch(1, 1);
+    return top;
 }
 
 void TPupilForm::ReadPupilHeader(int pupilId)

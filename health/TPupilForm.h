@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class QGridLayout;
 class QLabel;
 class QHBoxLayout;
 class QPushButton;
@@ -26,6 +27,10 @@ public:
 
     // Each column's width: its widest text over all rows, plus 8 pixels.
     static void AutoSizeColumns(qw::StringGrid* grid);
+    // The top of a report window: two captions, under them two bold labels named
+    // `name1` and `name2`, each half as wide as the window.
+    static QGridLayout* CaptionPanel(QWidget* owner, const QString& caption1, QLabel*& label1, const char* name1,
+                                     const QString& caption2, QLabel*& label2, const char* name2);
 
 protected:
     TPupilForm(QWidget* owner, const QString& caption);

@@ -8,6 +8,7 @@
 #include "health/TdmPrintReports.h"
 #include "health/TfrmRoomReport.h"
 #include "platform/ui/StringGrid.h"
+#include "health/TfrmRep1ByClass.h"
 
 #include "health/TParamHolder.h"
 #include "health/TdmData.h"
@@ -329,6 +330,13 @@ void TfrmMain::OpenClassWindow(const std::function<QDialog*(int classId)>& fill)
 
 void TfrmMain::btnIndCardClick()
 {
+    if (FLevel == 1) {
+        OpenClassWindow([this](int classId) -> QDialog* {
+            frmRep1ByClass->FillClassReport(classId, FPeriod);
+            return frmRep1ByClass;
+        });
+        return;
+    }
     OpenPupilWindow([](int id) -> QDialog* {
         frmIndividualCard->FillCard(id);
         return frmIndividualCard;

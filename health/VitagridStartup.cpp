@@ -18,6 +18,7 @@
 #include "health/TfrmCP12DiffClass.h"
 #include "health/TfrmClassGraph1.h"
 #include "health/TfrmPLevelDinamic.h"
+#include "health/TfrmRep1ByClass.h"
 #include "health/TfrmPhisicLevelDiffClass.h"
 #include "health/TfrmSelectData.h"
 #include "health/TfrmSetPeriod.h"
@@ -43,6 +44,7 @@ void CreateVitagridForms()
     frmIndCardAll = new TfrmIndCardAll(frmMain);
     frmHeartSystem = new TfrmHeartSystem(frmMain);
     frmPhisicReadyDiag = new TfrmPhisicReadyDiag(frmMain);
+    frmRep1ByClass = new TfrmRep1ByClass(frmMain);
     frmRecomendation = new TfrmRecomendation(frmMain);
     dmPrintReports = new TdmPrintReports(frmMain);
     frmSelectData = new TfrmSelectData(frmMain);
@@ -70,6 +72,7 @@ void FreeVitagridForms()
     frmIndCardAll = nullptr;
     frmHeartSystem = nullptr;
     frmPhisicReadyDiag = nullptr;
+    frmRep1ByClass = nullptr;
     frmRecomendation = nullptr;
     dmPrintReports = nullptr;
     frmPhisicProfile2010 = nullptr;

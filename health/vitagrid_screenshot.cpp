@@ -1,12 +1,14 @@
 // Starts vitagrid's windows as the program does, walks to a pupil, opens the first
 // parameter group (or the group of the number given) or an assessment window (card, recom,
-// level, profile, ready, diag, brain, heart), the room conditions (room, roomprint) or the
-// examination protocol (protocol) and saves a picture of the screen: for a
-// person to look at, run under Xvfb.
+// level, profile, ready, diag, brain, heart, report sorted by age, reportpie), the room
+// conditions (room, roomprint) or the examination protocol (protocol) and saves a picture
+// of the screen: for a person to look at, run under Xvfb.
 #include "health/TParamHolder.h"
 #include "health/TdmData.h"
 #include "health/TfrmMain.h"
 #include "health/TfrmPhisicLevelDiffClass.h"
+#include "health/TfrmRep1ByClass.h"
+#include "platform/ui/FrozenStringGrid.h"
 #include "health/TfrmSchoolParams.h"
 #include "health/TfrmRoomReport.h"
 #include "health/TfrmBrainWork.h"
@@ -24,6 +26,7 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QPixmap>
 #include <QScreen>
 #include <QTableWidget>
@@ -91,6 +94,20 @@ int main(int argc, char** argv)
                     frmMain->btnHeartSystem->click();
                 else
                     frmMain->btnPhisicalLevel->click();
+                return;
+            }
+            if (view == QLatin1String("report") || view == QLatin1String("reportpie")) {
+                // The first class in the autumn of 2026, when the demo class shows every level.
+                frmMain->btnListBackClick();
+                frmMain->sgNames->setCurrentCell(0, 1);
+                frmMain->FPeriod = THealthPeriod{1, 2026};
+                if (view == QLatin1String("reportpie"))
+                    QTimer::singleShot(300, [] { frmRep1ByClass->DiffButtons.value(2)->click(); });
+                else
+                    QTimer::singleShot(300, [] {
+                        emit frmRep1ByClass->sgReport->horizontalHeader()->sectionClicked(0);
+                    });
+                frmMain->btnIndCard->click();
                 return;
             }
             if (view == QLatin1String("card") || view == QLatin1String("recom"))

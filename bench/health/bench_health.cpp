@@ -1,15 +1,20 @@
 // Fills the individual card, physical development, readiness and cardiovascular windows
 // and prepares the examination protocol for every pupil of a generated class of 35 pupils
 // examined in 8 periods, and prints the milliseconds per pupil of each beside the time of
-// the card's statements run alone.
+// the card's statements run alone; then the class report of that class for each period
+// beside its procedure alone, and the class's dynamics chart.
 #include "health/TdmData.h"
 #include "health/TdmPrintReports.h"
 #include "health/TfrmHeartSystem.h"
+#include "health/TfrmClassGraph1.h"
 #include "health/TfrmIndividualCard.h"
+#include "health/TfrmPLevelDinamic.h"
 #include "health/TfrmPhisicalLevel.h"
 #include "health/TfrmPhisicalReady.h"
 #include "health/TfrmRecomendation.h"
+#include "health/TfrmRep1ByClass.h"
 #include "platform/db/SqlCommand.h"
+#include "platform/ui/FrozenStringGrid.h"
 #include "platform/ui/StringGrid.h"
 #include "tests/support/OtherWorkstation.h"
 #include "tests/support/TestDb.h"
@@ -19,6 +24,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -156,6 +162,49 @@ int main(int argc, char** argv)
     std::printf("cardiovascular system: %8.1f ms per pupil\n", heartMs);
     std::printf("card under 150 ms per pupil: %s\n", cardMs < 150 ? "yes" : "NO");
     delete print;
+
+    // The class report of every period: the procedure read alone, then the window's fill.
+    frmClassGraph1 = new TfrmClassGraph1;
+    frmRep1ByClass = new TfrmRep1ByClass;
+    frmPLevelDinamic = new TfrmPLevelDinamic;
+    dmData->LoadNames(2, 1);
+    std::vector<THealthPeriod> periods;
+    for (int y = 2023; y < 2027; ++y)
+        for (std::uint8_t season : {0, 1})
+            periods.push_back(THealthPeriod{season, y});
+    auto timeEachPeriod = [&](const std::function<void(const THealthPeriod&)>& run) {
+        QElapsedTimer t;
+        t.start();
+        for (const THealthPeriod& p : periods)
+            run(p);
+        return double(t.elapsed()) / double(periods.size());
+    };
+    const double reportSql = timeEachPeriod([&](const THealthPeriod& p) {
+        qw::Query& q = dmData->qryGetRep1ByClass;
+        dmData->Read([&] {
+            q.close();
+            q.setParam(QStringLiteral("iclassid"), 500);
+            q.setParam(QStringLiteral("iyear"), p.Year);
+            q.setParam(QStringLiteral("iperiod"), p.Season + 1);
+            q.open();
+            for (q.first(); !q.eof(); q.next()) {
+            }
+            q.close();
+        });
+    });
+    const double reportMs = timeEachPeriod([&](const THealthPeriod& p) { frmRep1ByClass->FillClassReport(500, p); });
+    QElapsedTimer dyn;
+    dyn.start();
+    frmPLevelDinamic->ShowDynamics(500, 2);
+    const double dynamicsMs = double(dyn.elapsed());
+    std::printf("class report procedure: %7.1f ms per period\n", reportSql);
+    std::printf("class report:           %7.1f ms per period (ratio to procedure %.2f), %d rows\n", reportMs,
+                reportSql > 0 ? reportMs / reportSql : 0.0, frmRep1ByClass->sgReport->rowCount());
+    std::printf("dynamics chart:         %7.1f ms\n", dynamicsMs);
+    std::printf("class report and dynamics under 300 ms: %s\n", reportMs < 300 && dynamicsMs < 300 ? "yes" : "NO");
+    delete frmPLevelDinamic;
+    delete frmRep1ByClass;
+    delete frmClassGraph1;
     delete heart;
     delete ready;
     delete level;

@@ -57,33 +57,23 @@ private:
     StringGrid* m_grid;
 };
 
-namespace {
-
-class StringGridDelegate : public QStyledItemDelegate {
-public:
-    explicit StringGridDelegate(StringGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::paint(painter, option, index);
-        if (const auto& hook = m_grid->drawCellHook()) {
-            painter->save();
-            painter->setClipRect(option.rect);
-            hook(*painter, index.column(), index.row(), option.rect, option.state & QStyle::State_Selected);
-            painter->restore();
-        }
+void DrawCellHookDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    if (const auto& hook = m_hook()) {
+        painter->save();
+        painter->setClipRect(option.rect);
+        hook(*painter, index.column() + m_offset, index.row() + m_offset, option.rect,
+             option.state & QStyle::State_Selected);
+        painter->restore();
     }
-
-private:
-    StringGrid* m_grid;
-};
-
-} // namespace
+}
 
 StringGrid::StringGrid(QWidget* parent)
     : QTableView(parent), m_model(new StringGridModel(this))
 {
     setModel(m_model);
-    setItemDelegate(new StringGridDelegate(this));
+    setItemDelegate(new DrawCellHookDelegate(this, [this]() -> const DrawCellHook& { return m_hook; }));
     horizontalHeader()->hide();
     verticalHeader()->hide();
     horizontalHeader()->setMinimumSectionSize(1);

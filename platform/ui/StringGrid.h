@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include <functional>
@@ -75,6 +76,21 @@ private:
     int m_defaultColWidth = 64;
     int m_defaultRowHeight = 24;
     DrawCellHook m_hook;
+};
+
+// Paints a grid's cell as usual, then runs the draw hook on it, clipped to the cell. The
+// model's column and row plus `offset` give the grid's (1 where the fixed cells are headers).
+class DrawCellHookDelegate : public QStyledItemDelegate {
+public:
+    DrawCellHookDelegate(QObject* parent, std::function<const StringGrid::DrawCellHook&()> hook, int offset = 0)
+        : QStyledItemDelegate(parent), m_hook(std::move(hook)), m_offset(offset)
+    {
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    std::function<const StringGrid::DrawCellHook&()> m_hook;
+    int m_offset;
 };
 
 } // namespace qw

@@ -748,7 +748,7 @@ void TestVitagridMain::assessmentButtons_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("classWindow");
-    QTest::newRow("card") << "btnIndCard" << "frmIndividualCard" << QString();
+    QTest::newRow("card") << "btnIndCard" << "frmIndividualCard" << "frmRep1ByClass";
     QTest::newRow("development") << "btnPhisicalLevel" << "frmPhisicalLevel" << "frmPhisicLevelDiffClass";
     QTest::newRow("readiness") << "btnPhisicalReady" << "frmPhisicalReady" << QString();
     QTest::newRow("work capacity") << "btnBrainWork" << "frmBrainWork" << QString();
@@ -757,7 +757,7 @@ void TestVitagridMain::assessmentButtons_data()
 
 // At the pupils each button fills its window for the pupil of the current row and shows
 // it; at the classes the development and heart buttons show the class distribution of the
-// class of the current row, the others wait for their class windows and show nothing.
+// class of the current row, the card button the class report; the others do nothing.
 void TestVitagridMain::assessmentButtons()
 {
     QFETCH(QString, button);

@@ -1,0 +1,85 @@
+#include "health/ClassReportRules.h"
+
+#include <cmath>
+
+namespace ClassReportRules {
+
+namespace {
+
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// The run of digits or of other characters that starts at `from`.
+QStringView run(const QString& s, qsizetype from)
+{
+    qsizetype to = from;
+    const bool digits = isDigit(s.at(from));
+    while (to < s.size() && isDigit(s.at(to)) == digits)
+        ++to;
+    return QStringView(s).mid(from, to - from);
+}
+
+// Compares two runs of digits by value: without leading zeros the longer is the larger,
+// and runs of one length compare digit by digit.
+int compareNumbers(QStringView a, QStringView b)
+{
+    auto strip = [](QStringView v) {
+        while (v.size() > 1 && v.front() == QLatin1Char('0'))
+            v = v.mid(1);
+        return v;
+    };
+    a = strip(a);
+    b = strip(b);
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return a.compare(b);
+}
+
+} // namespace
+
+TNaturalOrder::TNaturalOrder(const QLocale& locale)
+    : m_collator(locale)
+{
+    m_collator.setCaseSensitivity(Qt::CaseInsensitive);
+    m_collator.setNumericMode(false);
+}
+
+int TNaturalOrder::compare(const QString& a, const QString& b) const
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        const QStringView ra = run(a, i);
+        const QStringView rb = run(b, j);
+        int c = 0;
+        if (isDigit(ra.front()) && isDigit(rb.front()))
+            c = compareNumbers(ra, rb);
+        else
+            c = m_collator.compare(ra, rb);
+        if (c != 0)
+            return c < 0 ? -1 : 1;
+        i += ra.size();
+        j += rb.size();
+    }
+    // One text is a prefix of the other (by value): the shorter goes first.
+    const bool aLeft = i < a.size();
+    const bool bLeft = j < b.size();
+    return aLeft == bLeft ? 0 : (aLeft ? 1 : -1);
+}
+
+TColor DistributionShade(int n, int count)
+{
+    if (count <= 4)
+        return TdmData::GroupColor(n);
+    const int percent = int(std::lround(90.0 * n / (count - 1)));
+    return TdmData::LightenColor(TdmData::GroupColor(0), std::uint8_t(std::clamp(percent, 0, 90)));
+}
+
+TColor LevelTextColor(int level)
+{
+    return level == -1 || (level >= 1 && level <= 3) ? 0xFFFFFF : 0x000000;
+}
+
+} // namespace ClassReportRules

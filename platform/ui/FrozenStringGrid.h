@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/ui/StringGrid.h"
+
+#include <QHash>
+#include <QString>
+#include <QTableView>
+
+namespace qw {
+
+class FrozenStringGridModel;
+
+// A grid of text cells addressed as (column, row) with one fixed row and one fixed column
+// that stay in place while the other cells scroll, as a string grid's fixed cells do:
+// row 0 is shown as the column headers, column 0 as the row headers and cell (0, 0) in
+// the corner. Columns scroll a whole column at a time, so the first scrolled column shown
+// (`leftCol`) always starts right after column 0. The draw hook runs after the default
+// drawing of every cell, fixed ones included.
+class FrozenStringGrid : public QTableView {
+    Q_OBJECT
+public:
+    using DrawCellHook = StringGrid::DrawCellHook;
+
+    explicit FrozenStringGrid(QWidget* parent = nullptr);
+
+    // Counts include the fixed row and column; neither falls below 1.
+    int colCount() const { return m_cols; }
+    int rowCount() const { return m_rows; }
+    void setColCount(int n);
+    void setRowCount(int n);
+
+    QString cells(int col, int row) const { return m_cells.value(key(col, row)); }
+    void setCells(int col, int row, const QString& text);
+    // Empties every cell, shown or not.
+    void clearCells();
+
+    void setDefaultColWidth(int w);
+    void setDefaultRowHeight(int h);
+    int colWidths(int col) const;
+    void setColWidths(int col, int w);
+    // Width of the widest text of a column over all rows, measured with the grid's font.
+    int textWidth(int col) const;
+
+    // The first column after the fixed one that is shown; scrolling there shows it first.
+    int leftCol() const;
+    void setLeftCol(int col);
+    // Left edge of a column in the grid's own coordinates.
+    int colLeft(int col) const;
+
+    void setDrawCellHook(DrawCellHook hook) { m_hook = std::move(hook); }
+    const DrawCellHook& drawCellHook() const { return m_hook; }
+
+signals:
+    // The first shown row or column changed.
+    void topLeftChanged();
+    // A fixed cell was clicked: a cell of row 0 or of column 0.
+    void fixedCellClicked(int col, int row);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class FrozenStringGridModel;
+    static quint64 key(int col, int row) { return (quint64(quint32(col)) << 32) | quint32(row); }
+
+    FrozenStringGridModel* m_model = nullptr;
+    QWidget* m_corner = nullptr;
+    QHash<quint64, QString> m_cells;
+    int m_cols = 2;
+    int m_rows = 2;
+    DrawCellHook m_hook;
+};
+
+} // namespace qw
