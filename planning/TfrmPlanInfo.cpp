@@ -1,4 +1,4 @@
-#include "model/TfrmPlanInfo.h"
+#include "planning/TfrmPlanInfo.h"
 
 #include "model/TdmKrv3Reports.h"
 #include "platform/report/ReportEngine.h"
