@@ -2,6 +2,7 @@
 
 #include "model/Krv3Planning.h"
 #include "model/TfrmKrv3Main.h"
+#include "planning/TdmReports.h"
 #include "planning/TfrKrv3ExtraStudy.h"
 #include "planning/TfrKrv3VeaProgram.h"
 #include "planning/TfrmKrv3Metaprograms.h"
@@ -14,6 +15,8 @@ void InstallKrv3Planning()
         // The list of educational systems and the one editor of explanatory notes.
         frmKrv3Metaprograms = new TfrmKrv3Metaprograms(frmKrv3Main);
         frmPlanInfo = new TfrmPlanInfo(frmKrv3Main);
+        // The curriculum prints: the report template of dmKrv3Reports and the report queries.
+        InstallPlanPrints();
     });
     // Forms that need an open database, created after each successful connect.
     Krv3Planning::SetConnected([] {
