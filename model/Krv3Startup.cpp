@@ -12,14 +12,12 @@
 #include "model/TfrmFolderProperties.h"
 #include "model/TfrmKrv3DEProperties.h"
 #include "model/TfrmKrv3EditorContainer.h"
-#include "model/TfrmKrv3Metaprograms.h"
 #include "model/TfrmKrv3SRProperties.h"
 #include "model/TfrmKrv3VEAPTGProperties.h"
 #include "model/TfrmKrv3VPTGFolderProperties.h"
 #include "model/TfrmKrv3VTGProperties.h"
 #include "model/TfrmKrv3VeaProperties.h"
 #include "model/TfrmLogin.h"
-#include "model/TfrmPlanInfo.h"
 
 void CreateKrv3Forms()
 {
@@ -38,10 +36,9 @@ void CreateKrv3Forms()
     frmKrv3ImportVPTG = new TfrmKrv3ImportVPTG(frmKrv3Main);
     frmKrv3ImportThemePlans = new TfrmKrv3ImportThemePlans(frmKrv3Main);
     frmAbout = new TfrmAbout(frmKrv3Main);
-    frmKrv3Metaprograms = new TfrmKrv3Metaprograms(frmKrv3Main);
     frmKrv3EditorContainer = new TfrmKrv3EditorContainer(frmKrv3Main);
-    frmPlanInfo = new TfrmPlanInfo(frmKrv3Main);
     frmKrv3SRProperties = new TfrmKrv3SRProperties(frmKrv3Main);
-    // The planning library's long-lived forms, once dmKrv3 exists.
+    // The planning library's long-lived forms (the list of educational systems, the note
+    // editor, ...), once dmKrv3 exists.
     Krv3Planning::RunStartup();
 }

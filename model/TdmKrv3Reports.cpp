@@ -19,6 +19,16 @@ const QString TdmKrv3Reports::SqlRepDE = QStringLiteral("select * from krv3_getr
 
 namespace {
 
+std::unique_ptr<qw::QueryDataSource> makeQuery(const QString& Dataset, const QString& Sql)
+{
+    return std::make_unique<qw::QueryDataSource>(Dataset, dmKrv3 ? &dmKrv3->IBDatabase1 : nullptr,
+                                                 dmKrv3 ? &dmKrv3->trnMain : nullptr, Sql);
+}
+
+} // namespace
+
+namespace {
+
 const QString kDataset = QStringLiteral("frxDBDataset1");
 const QString kName = QStringLiteral("frxDBDataset1NAME");
 const QString kNum = QStringLiteral("frxDBDataset1NUM");
@@ -48,31 +58,26 @@ public:
     }
 };
 
-// Ends the read of a report: the rows are in the pages, the transaction is not needed.
-void endRead(qw::QueryDataSource* query, bool failed)
-{
-    query->close();
-    // Inside a write scope the transaction belongs to the unit being written.
-    if (!dmKrv3 || !dmKrv3->trnMain.active() || dmKrv3->InWriteScope())
-        return;
-    if (!failed) {
-        dmKrv3->trnMain.commit();
-        return;
-    }
-    try {
-        dmKrv3->trnMain.commit();
-    } catch (const std::exception&) {
-        // The error that stopped the report is the one the user needs to see.
-    }
-}
-
 } // namespace
 
 TdmKrv3Reports::TdmKrv3Reports(QObject* owner) : QObject(owner)
 {
     setObjectName(QStringLiteral("dmKrv3Reports"));
-    IBQuery1 = std::make_unique<qw::QueryDataSource>(kDataset, dmKrv3 ? &dmKrv3->IBDatabase1 : nullptr,
-                                                     dmKrv3 ? &dmKrv3->trnMain : nullptr, SqlRepDE);
+    IBQuery1 = makeQuery(kDataset, SqlRepDE);
+    qryPlanTilte = makeQuery(QStringLiteral("rdsPlanTitle"),
+                             QStringLiteral("select * from KRV3_GETPLANS(:edustageid, :metaprogramid) where (id = :planid)"));
+    qrySubjectRegions = makeQuery(QStringLiteral("rdsSubjectRegions"),
+                                  QStringLiteral("select * from KRV3_GETPLANSUBJECTREGIONS(:iplanid)"));
+    qrySubjectHours = makeQuery(QStringLiteral("rdsSubjectHours"),
+                                QStringLiteral("select * from KRV3_GETPLANSUBJECTHOURSI(:planid, :subjectregionid)"));
+    qrySubjectHours->setMaster(qrySubjectRegions.get(), {{QStringLiteral("planid"), QStringLiteral("PLANID")},
+                                                         {QStringLiteral("subjectregionid"), QStringLiteral("SUBJECTREGIONID")}});
+    qryPlanBands1 = makeQuery(QStringLiteral("rdsPlanBands1"),
+                              QStringLiteral("select * from KRV3_GETPLANBANDHOURSI(:planid) where (bandtype in (2, 3, 4, 1))"));
+    qryPlanBands2 = makeQuery(QStringLiteral("rdsPlanBands2"),
+                              QStringLiteral("select * from KRV3_GETPLANEXTRAHOURSI(:planid) order by l1name, l2name"));
+    qryPlanBands3 = makeQuery(QStringLiteral("rdsPlanBands3"),
+                              QStringLiteral("select * from KRV3_GETPLANBANDHOURSI(:planid) where (bandtype in (5))"));
     frxReport1 = BuildRepDE();
     frxJPEGExport1 = std::make_shared<TKrv3JpegExport>();
 }
@@ -174,8 +179,6 @@ void TdmKrv3Reports::frxDBDataset1NAMEAfterData(qw::ReportHookContext& Hook)
 int TdmKrv3Reports::PrepareDEReport(int DEID)
 {
     frxReport1Pages.clear();
-    if (!dmKrv3)
-        throw qw::ReportError(QStringLiteral("Отчет не подготовлен: нет соединения с базой данных."));
     int rows = 0;
     qw::ReportContext ctx;
     ctx.datasets.insert(kDataset, IBQuery1.get());
@@ -185,16 +188,9 @@ int TdmKrv3Reports::PrepareDEReport(int DEID)
     };
     ctx.afterData = frxDBDataset1NAMEAfterData;
 
-    dmKrv3->trnMain.startIfNeeded();
     IBQuery1->close();
     IBQuery1->setParam(QStringLiteral("deid"), DEID);
-    try {
-        qw::ReportEngine::prepare(frxReport1, ctx, frxReport1Pages);
-    } catch (...) {
-        endRead(IBQuery1.get(), true);
-        throw;
-    }
-    endRead(IBQuery1.get(), false);
+    RunRead({IBQuery1.get()}, [&] { qw::ReportEngine::prepare(frxReport1, ctx, frxReport1Pages); });
     return rows;
 }
 
@@ -236,4 +232,69 @@ void TdmKrv3Reports::Preview(const qw::PreparedReport& Report, QWidget* Parent)
     };
     preview->setReport(Report);
     dlg.exec();
+}
+
+void TdmKrv3Reports::RunRead(std::initializer_list<qw::QueryDataSource*> Queries, const std::function<void()>& Read)
+{
+    if (!dmKrv3)
+        throw qw::ReportError(QStringLiteral("Отчет не подготовлен: нет соединения с базой данных."));
+    // The rows are in the pages once the read ends: the transaction is not needed after it.
+    const auto end = [&](bool failed) {
+        for (qw::QueryDataSource* q : Queries)
+            q->close();
+        // Inside a write scope the transaction belongs to the unit being written.
+        if (!dmKrv3->trnMain.active() || dmKrv3->InWriteScope())
+            return;
+        if (!failed) {
+            dmKrv3->trnMain.commit();
+            return;
+        }
+        try {
+            dmKrv3->trnMain.commit();
+        } catch (const std::exception&) {
+            // The error that stopped the report is the one the user needs to see.
+        }
+    };
+    dmKrv3->trnMain.startIfNeeded();
+    try {
+        Read();
+    } catch (...) {
+        end(true);
+        throw;
+    }
+    end(false);
+}
+
+void TdmKrv3Reports::SetPlanParams(int EduStageID, int MetaprogramID, int PlanID)
+{
+    qryPlanTilte->setParam(QStringLiteral("edustageid"), EduStageID);
+    qryPlanTilte->setParam(QStringLiteral("metaprogramid"), MetaprogramID);
+    qryPlanTilte->setParam(QStringLiteral("planid"), PlanID);
+    qrySubjectRegions->setParam(QStringLiteral("iplanid"), PlanID);
+    qryPlanBands1->setParam(QStringLiteral("planid"), PlanID);
+    qryPlanBands2->setParam(QStringLiteral("planid"), PlanID);
+    qryPlanBands3->setParam(QStringLiteral("planid"), PlanID);
+}
+
+qw::PreparedReport TdmKrv3Reports::PrepareEduPlan()
+{
+    if (repEduPlan.pages.isEmpty())
+        throw qw::ReportError(QStringLiteral("Шаблон учебного плана не загружен."));
+    qw::ReportContext ctx;
+    for (qw::QueryDataSource* q : {qryPlanTilte.get(), qrySubjectRegions.get(), qrySubjectHours.get(),
+                                   qryPlanBands1.get(), qryPlanBands2.get(), qryPlanBands3.get()}) {
+        q->close();
+        ctx.datasets.insert(q->name(), q);
+    }
+    qw::PreparedReport pages;
+    RunRead({qryPlanTilte.get(), qrySubjectRegions.get(), qrySubjectHours.get(), qryPlanBands1.get(),
+             qryPlanBands2.get(), qryPlanBands3.get()},
+            [&] { qw::ReportEngine::prepare(repEduPlan, ctx, pages); });
+    return pages;
+}
+
+void TdmKrv3Reports::ShowEduPlan(int EduStageID, int MetaprogramID, int PlanID, QWidget* Parent)
+{
+    SetPlanParams(EduStageID, MetaprogramID, PlanID);
+    Preview(PrepareEduPlan(), Parent);
 }

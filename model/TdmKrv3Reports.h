@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -56,6 +58,33 @@ public:
     static qw::ReportTemplate BuildRepDE();
     // How a line of the unit report looks, set when its name receives its data.
     static void frxDBDataset1NAMEAfterData(qw::ReportHookContext& Hook);
+
+    // One read of a report on dmKrv3's transaction: started when needed, the queries closed
+    // and the transaction committed afterwards (inside a write scope it is left to the scope).
+    // What Read throws is thrown on.
+    static void RunRead(std::initializer_list<qw::QueryDataSource*> Queries, const std::function<void()>& Read);
+
+    // The curriculum report: the plan's title, its regions with their subjects' hours (a
+    // detail of the regions), the bands, the extracurricular activities by direction and the
+    // totals to finance, each query under the name of its report dataset (rdsPlanTitle,
+    // rdsSubjectRegions, rdsSubjectHours, rdsPlanBands1, rdsPlanBands2, rdsPlanBands3).
+    std::unique_ptr<qw::QueryDataSource> qryPlanTilte;
+    std::unique_ptr<qw::QueryDataSource> qrySubjectRegions;
+    std::unique_ptr<qw::QueryDataSource> qrySubjectHours;
+    std::unique_ptr<qw::QueryDataSource> qryPlanBands1;
+    std::unique_ptr<qw::QueryDataSource> qryPlanBands2;
+    std::unique_ptr<qw::QueryDataSource> qryPlanBands3;
+    // The template is one of korvel3's report files, given by the planning library that
+    // prints it; empty until then.
+    qw::ReportTemplate repEduPlan;
+
+    // Binds the plan to the curriculum report's queries.
+    void SetPlanParams(int EduStageID, int MetaprogramID, int PlanID);
+    // repEduPlan for the plan bound last, as the database holds it, read and committed in one
+    // go. A database or report error is thrown on.
+    qw::PreparedReport PrepareEduPlan();
+    // The curriculum report of a stored plan in the preview.
+    void ShowEduPlan(int EduStageID, int MetaprogramID, int PlanID, QWidget* Parent);
 };
 
 extern TdmKrv3Reports* dmKrv3Reports;

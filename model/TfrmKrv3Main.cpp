@@ -3,13 +3,10 @@
 #include "model/Krv3Frames.h"
 #include "model/Krv3Settings.h"
 #include "model/Krv3Planning.h"
-#include "model/TfrKrv3ExtraStudy.h"
 #include "model/TfrKrv3Tree.h"
 #include "model/TfrmAbout.h"
 #include "model/TfrmKrv3EditorContainer.h"
-#include "model/TfrmKrv3Metaprograms.h"
 #include "model/TfrKrv3VeaPlanTG.h"
-#include "model/TfrKrv3VeaProgram.h"
 #include "model/TfrmKrv3BrowseContainer.h"
 #include "model/Tkrv3Container.h"
 #include "model/TdmKrv3.h"
@@ -154,10 +151,8 @@ TfrmKrv3Main::TfrmKrv3Main(QWidget* parent) : QMainWindow(parent)
     connect(actShowEditWindow, &QAction::triggered, this, &TfrmKrv3Main::actShowEditWindowExecute);
     connect(actRepDE, &QAction::triggered, this, &TfrmKrv3Main::actRepDEExecute);
     connect(actSubjectPrograms, &QAction::triggered, this, &TfrmKrv3Main::actSubjectProgramsExecute);
-    connect(actExtraStudy, &QAction::triggered, this, &TfrmKrv3Main::actExtraStudyExecute);
-    connect(actVeaProgram, &QAction::triggered, this, &TfrmKrv3Main::actVeaProgramExecute);
     // The curriculum-planning commands come from the planning library when korvel3 installs it.
-    for (QAction* a : {actMetaprogramSubjLink, actPlans, actThemePlans, actOptThemePlan}) {
+    for (QAction* a : {actMetaprogramSubjLink, actPlans, actThemePlans, actOptThemePlan, actExtraStudy, actVeaProgram}) {
         connect(a, &QAction::triggered, this, [this, a] { Krv3Planning::Run(a->objectName(), *this); });
     }
     // The exports of the current subject; any error they raise is shown, nothing else happens.
@@ -181,10 +176,9 @@ TfrmKrv3Main::TfrmKrv3Main(QWidget* parent) : QMainWindow(parent)
 
     // Actions whose windows exist follow the connection; the others stay disabled rather
     // than doing nothing when chosen, and join this list as their windows are written.
-    m_databaseActions = {actSync, actUnSync, actShowEditWindow, actSubjectPrograms, actRepDE};
-    m_databaseActions << actExtraStudy;
-    m_databaseActions << actVeaProgram;
-    for (QAction* a : {actMetaprogramSubjLink, actPlans, actThemePlans, actOptThemePlan}) {
+    m_databaseActions = {actSync, actUnSync, actShowEditWindow, actRepDE};
+    for (QAction* a : {actSubjectPrograms, actMetaprogramSubjLink, actPlans, actThemePlans, actOptThemePlan,
+                       actExtraStudy, actVeaProgram}) {
         if (Krv3Planning::HasCommand(a->objectName()))
             m_databaseActions << a;
     }
@@ -678,36 +672,12 @@ void TfrmKrv3Main::ShowPlanningEditor(const QString& Title,
     editor->exec();
 }
 
-void TfrmKrv3Main::actExtraStudyExecute()
-{
-    ShowPlanningEditor(QStringLiteral("Внеурочная деятельность"),
-                       [](QWidget* panel) -> TfrKrv3Tree* { return new TfrKrv3ExtraStudy(panel); });
-}
-
-void TfrmKrv3Main::actVeaProgramExecute()
-{
-    const QString title = QStringLiteral("Формирование УУД");
-    auto browse = std::make_unique<TfrmKrv3BrowseContainer>(this);
-    // The frame is a child of the window's panel and goes with the window.
-    auto* frame = new TfrKrv3VeaProgram(browse->pnl);
-    browse->Frame = frame;
-    browse->pnl->layout()->addWidget(frame);
-    frame->SetCaption(title);
-    frame->SetMetaprogramID(MetaprogramID);
-    frame->SetEduStageID(DefaultEduStage);
-    browse->setWindowTitle(title);
-    frame->Initialize();
-    // Only a view: how the window was closed does not matter.
-    browse->exec();
-}
-
 void TfrmKrv3Main::actSubjectProgramsExecute()
 {
-    if (!frmKrv3Metaprograms)
-        return;
     const int remembered = MetaprogramID;
-    frmKrv3Metaprograms->LoadMetaprograms();
-    frmKrv3Metaprograms->exec();
+    // The list of systems belongs to the planning library; without it there is nothing to show.
+    if (!Krv3Planning::Run(actSubjectPrograms->objectName(), *this))
+        return;
     // Filling the menu makes system 1 current again (and builds the views anew when the
     // system they showed was deleted); the system chosen before comes back when it is
     // still listed, with the views it already shows.

@@ -99,13 +99,10 @@ public slots:
     // The didactic-unit report of the unit focused in the tree that has the focus; any
     // other node, or no tree, does nothing.
     void actRepDEExecute();
-    // The list of educational systems; afterwards the systems menu is filled again and the
-    // system that was current stays current when it is still there.
+    // The list of educational systems (the planning command of the same name); afterwards
+    // the systems menu is filled again and the system that was current stays current when
+    // it is still there.
     void actSubjectProgramsExecute();
-    // The editing window of the extracurricular-study catalogue.
-    void actExtraStudyExecute();
-    // The programme for forming universal learning actions of the current system.
-    void actVeaProgramExecute();
     void SystemMenuItemClick(QAction* item);
     // A subjects frame announced its current subject.
     void WMSubjectChanged(int SubjectID);

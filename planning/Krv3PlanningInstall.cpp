@@ -2,15 +2,30 @@
 
 #include "model/Krv3Planning.h"
 #include "model/TfrmKrv3Main.h"
+#include "planning/TdmReports.h"
+#include "planning/TfrKrv3ExtraStudy.h"
+#include "planning/TfrKrv3VeaProgram.h"
+#include "planning/TfrmKrv3Metaprograms.h"
+#include "planning/TfrmPlanInfo.h"
 
 void InstallKrv3Planning()
 {
     // Long-lived planning forms, created once dmKrv3 exists.
     Krv3Planning::SetStartup([] {
+        // The list of educational systems and the one editor of explanatory notes.
+        frmKrv3Metaprograms = new TfrmKrv3Metaprograms(frmKrv3Main);
+        frmPlanInfo = new TfrmPlanInfo(frmKrv3Main);
+        // The curriculum prints: the report template of dmKrv3Reports and the report queries.
+        InstallPlanPrints();
     });
     // Forms that need an open database, created after each successful connect.
     Krv3Planning::SetConnected([] {
     });
     // The main window's planning commands, one per action object name:
     // Krv3Planning::SetCommand("actPlans", [](TfrmKrv3Main& main) { ... });
+
+    // Educational systems, the extracurricular catalogue, the programme of learning actions.
+    Krv3Planning::SetCommand(QStringLiteral("actSubjectPrograms"), &TfrmKrv3Metaprograms::ShowList);
+    Krv3Planning::SetCommand(QStringLiteral("actExtraStudy"), &TfrKrv3ExtraStudy::ShowEditor);
+    Krv3Planning::SetCommand(QStringLiteral("actVeaProgram"), &TfrKrv3VeaProgram::ShowProgram);
 }

@@ -22,13 +22,17 @@ INSERT INTO KRV_PARALLELS (ID, NUM, NAME, EDUSTAGEID) VALUES (10, 9, '9 клас
 INSERT INTO KRV_PARALLELS (ID, NUM, NAME, EDUSTAGEID) VALUES (11, 10, '10 класс', 3);
 INSERT INTO KRV_PARALLELS (ID, NUM, NAME, EDUSTAGEID) VALUES (12, 11, '11 класс', 3);
 
-INSERT INTO KRV3_SUBJECTREGIONS (ID, NUM, NAME) VALUES (1, 1, 'Филология');
-INSERT INTO KRV3_SUBJECTREGIONS (ID, NUM, NAME) VALUES (2, 2, 'Математика и информатика');
-INSERT INTO KRV3_SUBJECTREGIONS (ID, NUM, NAME) VALUES (3, 3, 'Обществознание и естествознание (окружающий мир)');
-INSERT INTO KRV3_SUBJECTREGIONS (ID, NUM, NAME) VALUES (4, 4, 'Основы религиозных культур и светской этики');
-INSERT INTO KRV3_SUBJECTREGIONS (ID, NUM, NAME) VALUES (5, 5, 'Искусство');
-INSERT INTO KRV3_SUBJECTREGIONS (ID, NUM, NAME) VALUES (6, 6, 'Технология');
-INSERT INTO KRV3_SUBJECTREGIONS (ID, NUM, NAME) VALUES (7, 7, 'Физическая культура');
+/* Region 1 stands for subjects outside every subject region: curricula and their subject
+   pickers list the real regions only (from id 2), and it comes last where every region is
+   offered, so a new subject is not put outside the curricula by default. */
+INSERT INTO KRV3_SUBJECTREGIONS (ID, NUM, NAME) VALUES (1, 99, 'Вне предметных областей');
+INSERT INTO KRV3_SUBJECTREGIONS (ID, NUM, NAME) VALUES (2, 1, 'Филология');
+INSERT INTO KRV3_SUBJECTREGIONS (ID, NUM, NAME) VALUES (3, 2, 'Математика и информатика');
+INSERT INTO KRV3_SUBJECTREGIONS (ID, NUM, NAME) VALUES (4, 3, 'Обществознание и естествознание (окружающий мир)');
+INSERT INTO KRV3_SUBJECTREGIONS (ID, NUM, NAME) VALUES (5, 4, 'Основы религиозных культур и светской этики');
+INSERT INTO KRV3_SUBJECTREGIONS (ID, NUM, NAME) VALUES (6, 5, 'Искусство');
+INSERT INTO KRV3_SUBJECTREGIONS (ID, NUM, NAME) VALUES (7, 6, 'Технология');
+INSERT INTO KRV3_SUBJECTREGIONS (ID, NUM, NAME) VALUES (8, 7, 'Физическая культура');
 
 INSERT INTO KRV3_DETYPES (ID, NAME) VALUES (1, 'Дидактическая единица');
 INSERT INTO KRV3_DETYPES (ID, NAME) VALUES (2, 'Практическое умение');

@@ -12,6 +12,7 @@
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportPreviewDialog.h"
 #include "platform/ui/Messages.h"
+#include "tests/model/Krv3ReportPages.h"
 #include "tests/model/Krv3TestDb.h"
 #include "tests/support/AnswerDialog.h"
 #include "tests/support/RecordPrompts.h"
@@ -28,16 +29,11 @@
 #include <memory>
 
 using krv3test::exec;
+using krv3test::fillUnder;
+using krv3test::lines;
 
 namespace {
 
-QStringList lines(const qw::PreparedReport& r)
-{
-    QStringList out;
-    for (int i = 0; i < r.pageCount(); ++i)
-        out += r.pageText(i).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    return out;
-}
 
 // The text items of the first page on the baseline of the last item whose text starts with
 // `text` (a long name wraps), left to right; empty when no item starts so.
@@ -58,14 +54,6 @@ QList<const qw::PreparedItem*> lineItems(const qw::PreparedReport& r, const QStr
     return out;
 }
 
-// The colour of a filled rectangle under the item, or an invalid colour.
-QColor fillUnder(const qw::PreparedReport& r, const qw::PreparedItem* item)
-{
-    for (const qw::PreparedItem& it : r.pages[0].items)
-        if (it.kind == qw::PreparedItem::Kind::Rect && it.rect.contains(item->rect.center()))
-            return QColor::fromRgba(it.color);
-    return QColor();
-}
 
 // Follows a path in any model tree: a positive step is a node's ID, a negative one the
 // first child of that kind.

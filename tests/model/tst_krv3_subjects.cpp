@@ -151,7 +151,7 @@ private slots:
         QCOMPARE(rec(first).ID, 1001);
         QCOMPARE(rec(first).Kind, NodeKind::Subject);
         QCOMPARE(rec(first).EduStage, 1);
-        QCOMPARE(rec(first).SubjectRegion, 1);
+        QCOMPARE(rec(first).SubjectRegion, 2);
         QCOMPARE(f->vst->text(first, 0), QStringLiteral("Русский язык"));
         QCOMPARE(f->vst->text(first, 1), QString());  // subjects show no number
         QCOMPARE(f->vst->text(first, 2), QStringLiteral("Ф"));
@@ -945,9 +945,9 @@ private slots:
             << "select regionid - (select max(id) from KRV3_SUBJECTREGIONS) from KRV3_SUBJECTVSREGION "
                "where subjectid = 1004" << 0;
         QTest::newRow("subject region, the first") << QList<int>{1004}
-            << "update KRV3_SUBJECTVSREGION set regionid = (select min(id) from KRV3_SUBJECTREGIONS) "
+            << "update KRV3_SUBJECTVSREGION set regionid = (select first 1 id from KRV3_GETSUBJECTREGIONS) "
                "where subjectid = 1004"
-            << "select regionid - (select min(id) from KRV3_SUBJECTREGIONS) from KRV3_SUBJECTVSREGION "
+            << "select regionid - (select first 1 id from KRV3_GETSUBJECTREGIONS) from KRV3_SUBJECTVSREGION "
                "where subjectid = 1004" << 0;
         QTest::newRow("unit parallel, not the preselected one") << QList<int>{1004, 1110, 2025}
             << "update KRV3_DE set parallelid = (select max(id) from KRV_PARALLELS) where id = 2025"

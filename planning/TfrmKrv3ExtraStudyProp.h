@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/TfrmKrv3ExtraStudyPropBase.h"
+#include "planning/TfrmKrv3ExtraStudyPropBase.h"
 
 // "Внеурочная деятельность": the wording of an activity and the curricula that include it.
 class TfrmKrv3ExtraStudyProp : public TfrmKrv3ExtraStudyPropBase {

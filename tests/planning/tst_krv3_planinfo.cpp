@@ -1,10 +1,12 @@
 // The explanatory-note editor on its own, as the curriculum and thematic-plan editors use
 // it: a note in and out as RTF, the caption, what cancel and read-only leave alone, and the
 // printout through the preview to a PDF.
+#include "model/Krv3Planning.h"
+#include "planning/Krv3PlanningInstall.h"
 #include "model/Krv3Startup.h"
 #include "model/TdmKrv3Reports.h"
 #include "model/TfrmKrv3Main.h"
-#include "model/TfrmPlanInfo.h"
+#include "planning/TfrmPlanInfo.h"
 #include "platform/report/ReportExporter.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportPreviewDialog.h"
@@ -95,6 +97,10 @@ class TestKrv3PlanInfo : public QObject {
     QList<qw::Prompt> m_prompts;
 
 private slots:
+    // The planning forms and commands come through the hooks korvel3 installs.
+    void initTestCase() { InstallKrv3Planning(); }
+    void cleanupTestCase() { Krv3Planning::Reset(); }
+
     void init()
     {
         qw::test::recordPrompts(m_prompts);

@@ -1,4 +1,4 @@
-#include "model/TfrmKrv3MetaprogramProperties.h"
+#include "planning/TfrmKrv3MetaprogramProperties.h"
 
 #include "model/Krv3Lookup.h"
 #include "model/Krv3Widgets.h"

@@ -4,12 +4,14 @@
 // window. The demo has five directions (ids 1-5) with activities 1-9; the first activity of
 // each direction is used by the one curriculum of system 2, the others by none, and direction
 // 4 has only one.
+#include "model/Krv3Planning.h"
+#include "planning/Krv3PlanningInstall.h"
 #include "model/Krv3Startup.h"
 #include "model/TdmKrv3.h"
-#include "model/TfrKrv3ExtraStudy.h"
+#include "planning/TfrKrv3ExtraStudy.h"
 #include "model/TfrmKrv3EditorContainer.h"
-#include "model/TfrmKrv3ExtraStudyProp.h"
-#include "model/TfrmKrv3ExtraStudyTypeProp.h"
+#include "planning/TfrmKrv3ExtraStudyProp.h"
+#include "planning/TfrmKrv3ExtraStudyTypeProp.h"
 #include "model/TfrmKrv3Main.h"
 #include "platform/ui/Messages.h"
 #include "tests/model/Krv3FrameFixture.h"
@@ -144,6 +146,10 @@ class TestKrv3ExtraStudy : public QObject, private Krv3FrameFixture<TfrKrv3Extra
     qw::TreeNode* path(const QList<int>& steps) { return krv3test::walk<T3ExtraStudy>(tree(), steps, false); }
 
 private slots:
+    // The planning forms and commands come through the hooks korvel3 installs.
+    void initTestCase() { InstallKrv3Planning(); }
+    void cleanupTestCase() { Krv3Planning::Reset(); }
+
     void init()
     {
         QVERIFY(openFixture());

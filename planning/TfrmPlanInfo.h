@@ -45,7 +45,8 @@ public:
     // The title printed above the note; kept between uses.
     QString Title;
 
-    // The printout: a title, the note over as many pages as it needs, page numbers.
+    // The printout: a title, the note over as many pages as it needs, page numbers (one of
+    // korvel3's report templates).
     qw::ReportTemplate frxReport1;
 
     void SetReadOnly(bool Value);
@@ -61,7 +62,6 @@ public:
     bool frxReport1GetValue(const QString& VarName, QVariant& Value) const;
     // frxReport1 prepared with the note as it stands.
     qw::PreparedReport PrepareReport() const;
-    static qw::ReportTemplate BuildReport();
 
 public slots:
     // Prepares frxReport1 and shows it in the preview, from which it is printed or exported.

@@ -1,9 +1,9 @@
-#include "model/TfrmKrv3Metaprograms.h"
+#include "planning/TfrmKrv3Metaprograms.h"
 
 #include "model/Krv3Icons.h"
 #include "model/TdmKrv3.h"
 #include "model/TfrKrv3Tree.h"
-#include "model/TfrmKrv3MetaprogramProperties.h"
+#include "planning/TfrmKrv3MetaprogramProperties.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/TreeItemDelegate.h"
 #include "platform/ui/VirtualTree.h"
@@ -143,6 +143,14 @@ QString TfrmKrv3Metaprograms::vstMetaProgramsGetText(qw::TreeNode* Node, int Col
 int TfrmKrv3Metaprograms::vstMetaProgramsGetImageIndex(qw::TreeNode* Node, int Column) const
 {
     return Node && !Node->parent() && Column == 0 ? 0 : -1;
+}
+
+void TfrmKrv3Metaprograms::ShowList(TfrmKrv3Main&)
+{
+    if (!frmKrv3Metaprograms)
+        return;
+    frmKrv3Metaprograms->LoadMetaprograms();
+    frmKrv3Metaprograms->exec();
 }
 
 void TfrmKrv3Metaprograms::LoadMetaprograms()

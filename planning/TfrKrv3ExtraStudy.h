@@ -3,6 +3,8 @@
 #include "model/PlanningItems.h"
 #include "model/TfrKrv3Tree.h"
 
+class TfrmKrv3Main;
+
 // The catalogue of extracurricular study: directions at the top, their activities below,
 // each with the number of curricula that use it. Creates, edits, deletes and reorders
 // directions and activities; serves the editing window of the main window and, in check
@@ -17,6 +19,9 @@ public:
     void SetupColumns() override;
     void LoadFirstLevel() override;
     void DoEditAction(TEditAction Code) override;
+
+    // The main window's "Внеурочная деятельность...": the catalogue in a planning editor.
+    static void ShowEditor(TfrmKrv3Main& Main);
 
     // Edit actions.
     void EditExtraStudyType(bool IsNew);

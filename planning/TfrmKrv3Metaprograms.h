@@ -6,6 +6,7 @@
 #include <QString>
 
 class QAction;
+class TfrmKrv3Main;
 class QPushButton;
 class QToolBar;
 namespace qw {
@@ -33,6 +34,8 @@ public:
     // Reads every system anew and shows the whole tree expanded. A read error goes to the
     // caller.
     void LoadMetaprograms();
+    // The main window's "Перечень систем...": the list read anew and shown modally.
+    static void ShowList(TfrmKrv3Main& Main);
 
     QToolBar* ToolBar1;
     QAction* actNewMetaprogram;

@@ -1,7 +1,8 @@
-#include "model/TfrmPlanInfo.h"
+#include "planning/TfrmPlanInfo.h"
 
 #include "model/TdmKrv3Reports.h"
 #include "platform/report/ReportEngine.h"
+#include "platform/report/TemplateXml.h"
 #include "platform/richtext/RichEdit.h"
 #include "platform/richtext/RichEditActions.h"
 
@@ -237,77 +238,13 @@ TfrmPlanInfo::TfrmPlanInfo(QWidget* parent) : QDialog(parent)
     layout->addWidget(GroupBox1, 1);
     layout->addLayout(buttons);
 
-    frxReport1 = BuildReport();
+    frxReport1 = qw::loadTemplateFile(QStringLiteral(":/reports/korvel3/repPlanInfo.xml"));
 }
 
 TfrmPlanInfo::~TfrmPlanInfo()
 {
     if (frmPlanInfo == this)
         frmPlanInfo = nullptr;
-}
-
-qw::ReportTemplate TfrmPlanInfo::BuildReport()
-{
-    qw::ReportTemplate t;
-    t.name = QStringLiteral("frxReport1");
-    qw::ReportPage page;
-    page.name = QStringLiteral("Page1");
-    // A4 with margins of 10 mm, as a page is made.
-    page.font.family = QStringLiteral("Arial");
-    page.font.size = 10;
-    const double width = page.bodyWidth();
-
-    qw::ReportBand title;
-    title.type = qw::BandType::ReportTitle;
-    title.name = QStringLiteral("ReportTitle1");
-    title.height = 10;
-    title.stretch = true;
-    qw::ReportObject memTitle;
-    memTitle.name = QStringLiteral("memTitle");
-    memTitle.width = width;
-    memTitle.height = 8;
-    memTitle.text = QStringLiteral("[title]");
-    memTitle.hasFont = true;
-    memTitle.font.family = QStringLiteral("Tahoma");
-    memTitle.font.size = 14.25;  // 19 pixels at 96 dots per inch
-    memTitle.hAlign = qw::HAlign::Center;
-    memTitle.grow = true;
-    title.objects << memTitle;
-    page.bands << title;
-
-    qw::ReportBand data;
-    data.type = qw::BandType::MasterData;
-    data.name = QStringLiteral("MasterData1");
-    data.rowCount = 1;
-    data.height = 10;
-    data.stretch = true;
-    data.allowSplit = true;
-    qw::ReportObject rich;
-    rich.kind = qw::ObjectKind::Rich;
-    rich.name = QStringLiteral("Rich1");
-    rich.width = width;
-    rich.height = 10;
-    rich.text = QStringLiteral("[retext]");
-    rich.grow = true;
-    data.objects << rich;
-    page.bands << data;
-
-    qw::ReportBand footer;
-    footer.type = qw::BandType::PageFooter;
-    footer.name = QStringLiteral("PageFooter1");
-    footer.height = 7;
-    qw::ReportObject memPage;
-    memPage.name = QStringLiteral("memPage");
-    memPage.y = 1;
-    memPage.width = width;
-    memPage.height = 5;
-    memPage.text = QStringLiteral("стр.№ [Page#]");
-    memPage.hAlign = qw::HAlign::Right;
-    footer.objects << memPage;
-    page.bands << footer;
-
-    t.pages << page;
-    return t;
 }
 
 void TfrmPlanInfo::SetReadOnly(bool Value)

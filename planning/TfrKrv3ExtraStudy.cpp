@@ -1,9 +1,10 @@
-#include "model/TfrKrv3ExtraStudy.h"
+#include "planning/TfrKrv3ExtraStudy.h"
 
 #include "model/Krv3Reads.h"
 #include "model/TdmKrv3.h"
-#include "model/TfrmKrv3ExtraStudyProp.h"
-#include "model/TfrmKrv3ExtraStudyTypeProp.h"
+#include "model/TfrmKrv3Main.h"
+#include "planning/TfrmKrv3ExtraStudyProp.h"
+#include "planning/TfrmKrv3ExtraStudyTypeProp.h"
 #include "platform/db/SqlCommand.h"
 #include "platform/ui/Messages.h"
 
@@ -128,6 +129,12 @@ int TfrKrv3ExtraStudy::vstGetImageIndex(qw::TreeNode* Node, int Column) const
     case NodeKind::ExtraStudy: return kActivityImage;
     default: return -1;
     }
+}
+
+void TfrKrv3ExtraStudy::ShowEditor(TfrmKrv3Main& Main)
+{
+    Main.ShowPlanningEditor(QStringLiteral("Внеурочная деятельность"),
+                            [](QWidget* panel) -> TfrKrv3Tree* { return new TfrKrv3ExtraStudy(panel); });
 }
 
 void TfrKrv3ExtraStudy::DoEditAction(TEditAction Code)

@@ -3,6 +3,7 @@
 #include "model/TfrKrv3Tree.h"
 
 class QPainter;
+class TfrmKrv3Main;
 class QRect;
 
 // The programme for forming universal learning actions, read only: the types of actions
@@ -17,6 +18,10 @@ public:
 
     void SetupColumns() override;
     void LoadFirstLevel() override;
+
+    // The main window's "Формирование УУД": the programme of the current system in a
+    // browse window, shown modally.
+    static void ShowProgram(TfrmKrv3Main& Main);
 
     void SetMetaprogramID(int ID) { MetaprogramID = ID; }
     int metaprogramID() const { return MetaprogramID; }

@@ -1,4 +1,4 @@
-#include "model/TfrmKrv3ExtraStudyProp.h"
+#include "planning/TfrmKrv3ExtraStudyProp.h"
 
 #include "model/ModelItems.h"
 

@@ -2,9 +2,11 @@
 // (types, actions, linked targets, subjects, thematic plans) with their numbers and the
 // marks per parallel, the counts behind the marks, and the main window's action that shows
 // it in a browse window.
+#include "model/Krv3Planning.h"
+#include "planning/Krv3PlanningInstall.h"
 #include "model/Krv3Startup.h"
 #include "model/TdmKrv3.h"
-#include "model/TfrKrv3VeaProgram.h"
+#include "planning/TfrKrv3VeaProgram.h"
 #include "model/TfrmKrv3BrowseContainer.h"
 #include "model/TfrmKrv3Main.h"
 #include "tests/model/Krv3FrameFixture.h"
@@ -78,6 +80,10 @@ class TestKrv3VeaProgram : public QObject, private Krv3FrameFixture<TfrKrv3VeaPr
     Q_OBJECT
 
 private slots:
+    // The planning forms and commands come through the hooks korvel3 installs.
+    void initTestCase() { InstallKrv3Planning(); }
+    void cleanupTestCase() { Krv3Planning::Reset(); }
+
     void init()
     {
         QVERIFY(openFixture());

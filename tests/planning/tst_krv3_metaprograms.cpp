@@ -2,13 +2,15 @@
 // empty, from the subjects of a base or as a full copy (checked in the database), editing,
 // deleting, the protection of read-only systems, writes the database refuses, and the main
 // window's systems after the list closes.
+#include "model/Krv3Planning.h"
+#include "planning/Krv3PlanningInstall.h"
 #include "model/Krv3Frames.h"
 #include "model/Krv3Startup.h"
 #include "model/TdmKrv3.h"
 #include "model/TfrKrv3Subjects.h"
 #include "model/TfrmKrv3Main.h"
-#include "model/TfrmKrv3MetaprogramProperties.h"
-#include "model/TfrmKrv3Metaprograms.h"
+#include "planning/TfrmKrv3MetaprogramProperties.h"
+#include "planning/TfrmKrv3Metaprograms.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/VirtualTree.h"
 #include "tests/model/Krv3TestDb.h"
@@ -180,6 +182,10 @@ class TestKrv3Metaprograms : public QObject {
     }
 
 private slots:
+    // The planning forms and commands come through the hooks korvel3 installs.
+    void initTestCase() { InstallKrv3Planning(); }
+    void cleanupTestCase() { Krv3Planning::Reset(); }
+
     void init()
     {
         m_answer = QMessageBox::Yes;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/TfrmKrv3ExtraStudyPropBase.h"
+#include "planning/TfrmKrv3ExtraStudyPropBase.h"
 
 // "Направление внеурочной деятельности": the wording of a direction and the curricula
 // that include any of its activities.

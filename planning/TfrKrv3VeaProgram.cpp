@@ -1,12 +1,17 @@
-#include "model/TfrKrv3VeaProgram.h"
+#include "planning/TfrKrv3VeaProgram.h"
 
 #include "model/Krv3Reads.h"
 #include "model/TfrKrv3VEACoreTree.h"
 #include "model/TdmKrv3.h"
+#include "model/TfrmKrv3BrowseContainer.h"
+#include "model/TfrmKrv3Main.h"
 #include "platform/db/SqlCommand.h"
 #include "platform/ui/TreeItemDelegate.h"
 
+#include <QLayout>
 #include <QPainter>
+
+#include <memory>
 
 namespace {
 
@@ -68,6 +73,23 @@ void TfrKrv3VeaProgram::SetupColumns()
         vst->setItemDelegateForColumn(column, delegate);
     }
     vst->setImages(dmKrv3->img3VeaCoreTree);
+}
+
+void TfrKrv3VeaProgram::ShowProgram(TfrmKrv3Main& Main)
+{
+    const QString title = QStringLiteral("Формирование УУД");
+    auto browse = std::make_unique<TfrmKrv3BrowseContainer>(&Main);
+    // The frame is a child of the window's panel and goes with the window.
+    auto* frame = new TfrKrv3VeaProgram(browse->pnl);
+    browse->Frame = frame;
+    browse->pnl->layout()->addWidget(frame);
+    frame->SetCaption(title);
+    frame->SetMetaprogramID(Main.metaprogramID());
+    frame->SetEduStageID(TfrmKrv3Main::DefaultEduStage);
+    browse->setWindowTitle(title);
+    frame->Initialize();
+    // Only a view: how the window was closed does not matter.
+    browse->exec();
 }
 
 void TfrKrv3VeaProgram::LoadFirstLevel()

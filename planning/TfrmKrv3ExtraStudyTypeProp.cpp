@@ -1,4 +1,4 @@
-#include "model/TfrmKrv3ExtraStudyTypeProp.h"
+#include "planning/TfrmKrv3ExtraStudyTypeProp.h"
 
 #include "model/ModelItems.h"
 

@@ -1,4 +1,4 @@
-#include "model/TfrmKrv3ExtraStudyPropBase.h"
+#include "planning/TfrmKrv3ExtraStudyPropBase.h"
 
 #include "model/Krv3Reads.h"
 #include "model/Krv3Widgets.h"

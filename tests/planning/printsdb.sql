@@ -1,0 +1,136 @@
+/* Reads of the curriculum prints on the demo database: regions and their subjects' hours,
+   bands with the computed ones summed, extracurricular activities by direction, and the
+   content a thematic plan leaves unused. Each block raises T_FAIL with the check that did
+   not hold; everything is rolled back at the end. */
+
+SET TERM ^ ;
+
+CREATE EXCEPTION T_FAIL 'check failed'^
+
+CREATE PROCEDURE T_CHECK (OK BOOLEAN, WHAT VARCHAR(300)) AS
+BEGIN
+  IF (OK IS NOT TRUE) THEN EXCEPTION T_FAIL 'check failed: ' || WHAT;
+END^
+
+/* ---------------------------------------------------------------- regions and subjects */
+EXECUTE BLOCK AS
+DECLARE N INTEGER; DECLARE M INTEGER; DECLARE S VARCHAR(250);
+DECLARE F DOUBLE PRECISION; DECLARE G DOUBLE PRECISION; DECLARE H DOUBLE PRECISION;
+BEGIN
+  SELECT COUNT(*), MIN(SUBJECTREGIONID), MIN(PLANID), MAX(PLANID) FROM KRV3_GETPLANSUBJECTREGIONS(1) INTO :N, :M, :F, :G;
+  EXECUTE PROCEDURE T_CHECK(N = 7 AND M = 2 AND F = 1 AND G = 1, 'seven real regions of plan 1, got ' || N);
+  SELECT FIRST 1 NAME FROM KRV3_GETPLANSUBJECTREGIONS(1) INTO :S;
+  EXECUTE PROCEDURE T_CHECK(S = 'Филология', 'regions in their order, first ' || S);
+  SELECT H1, H2, H3, H4, HSUMM FROM KRV3_GETPLANSUBJECTHOURSI(1, 2) WHERE SUBJECTNAME = 'Русский язык'
+    INTO :F, :G, :N, :M, :H;
+  EXECUTE PROCEDURE T_CHECK(F = 165 AND G = 170 AND N = 170 AND M = 170 AND H = 675, 'Русский язык 165/170, 675 in all');
+  /* hours beyond IV are not printed and not summed */
+  EXECUTE PROCEDURE KRV_SETPLANHOURS((SELECT ID FROM KRV3_PLANITEMS WHERE PLANID = 1 AND SUBJECTID = 10001), 1, 5, 7, 0, 0);
+  SELECT HSUMM FROM KRV3_GETPLANSUBJECTHOURSI(1, 2) WHERE SUBJECTNAME = 'Русский язык' INTO :F;
+  EXECUTE PROCEDURE T_CHECK(F = 675, 'parallel V left out of the sum, got ' || F);
+  /* a subject outside every region is not printed, and its region neither */
+  UPDATE KRV3_SUBJECTVSREGION SET REGIONID = 1
+    WHERE SUBJECTID IN (SELECT SUBJECTID FROM KRV3_GETPLANSUBJECTHOURSI(1, 8));
+  SELECT COUNT(*) FROM KRV3_GETPLANSUBJECTREGIONS(1) WHERE SUBJECTREGIONID IN (1, 8) INTO :N;
+  EXECUTE PROCEDURE T_CHECK(N = 0, 'no region 1 and no region left without subjects');
+  SELECT COUNT(*) FROM KRV3_GETPLANSUBJECTHOURSI(1, 1) INTO :N;
+  EXECUTE PROCEDURE T_CHECK(N > 0, 'the subjects are still in the plan');
+  SELECT COUNT(*) FROM KRV3_GETPLANSUBJECTREGIONS(77777) INTO :N;
+  EXECUTE PROCEDURE T_CHECK(N = 0, 'a missing plan has no regions');
+END^
+ROLLBACK^
+
+/* ---------------------------------------------------------------- bands */
+EXECUTE BLOCK AS
+DECLARE N INTEGER; DECLARE T VARCHAR(100); DECLARE P INTEGER;
+DECLARE F DOUBLE PRECISION; DECLARE G DOUBLE PRECISION; DECLARE H DOUBLE PRECISION;
+DECLARE PART INTEGER; DECLARE LOAD INTEGER;
+BEGIN
+  SELECT LIST(BANDTYPE, ',') FROM KRV3_GETPLANBANDHOURSI(1) INTO :T;
+  EXECUTE PROCEDURE T_CHECK(T = '2,3,4,1,5', 'bands in their order, got ' || T);
+  SELECT H1, H2, HSUMM FROM KRV3_GETPLANBANDHOURSI(1) WHERE BANDTYPE = 2 INTO :F, :G, :H;
+  EXECUTE PROCEDURE T_CHECK(F = 0 AND G = 34 AND H = 102, 'entered band: its stored hours');
+  P = 1;
+  WHILE (P <= 4) DO
+  BEGIN
+    SELECT SUM(h.HF + h.HR + h.HS) FROM KRV3_PLANHOURS h JOIN KRV3_PLANITEMS i ON i.ID = h.PLANITEMID
+      WHERE i.PLANID = 1 AND h.PARALLELNUM = :P INTO :F;
+    SELECT DECODE(:P, 1, H1, 2, H2, 3, H3, H4) FROM KRV3_GETPLANBANDHOURSI(1) WHERE BANDTYPE = 3 INTO :G;
+    EXECUTE PROCEDURE T_CHECK(F = G, 'same subject type: every plan subject, parallel ' || P);
+    SELECT DECODE(:P, 1, H1, 2, H2, 3, H3, H4) FROM KRV3_GETPLANBANDHOURSI(1) WHERE BANDTYPE = 4 INTO :H;
+    EXECUTE PROCEDURE T_CHECK(H = G + IIF(P = 1, 0, 34), 'referenced items: subjects and the participants'' part, parallel ' || P);
+    P = P + 1;
+  END
+  SELECT HSUMM FROM KRV3_GETPLANBANDHOURSI(1) WHERE BANDTYPE = 5 INTO :F;
+  EXECUTE PROCEDURE T_CHECK(F = 102, 'all entered bands, got ' || F);
+  /* a band standing for itself through another ends */
+  SELECT ID FROM KRV3_PLANBANDS WHERE PLANID = 1 AND BANDTYPE = 4 INTO :LOAD;
+  SELECT ID FROM KRV3_PLANBANDS WHERE PLANID = 1 AND BANDTYPE = 3 INTO :PART;
+  UPDATE KRV3_PLANBANDS SET CALCTYPEID = 3 WHERE ID = :PART;
+  INSERT INTO KRV3_PLANBANDCHILDS (ID, PLANBANDID, CHILDBANDID, NUM) VALUES (GEN_ID(GEN_KRV3_ITEM_ID, 1), :PART, :LOAD, 0);
+  SELECT COUNT(*) FROM KRV3_GETPLANBANDHOURSI(1) INTO :N;
+  EXECUTE PROCEDURE T_CHECK(N = 5, 'bands that stand for each other still print');
+END^
+ROLLBACK^
+
+/* ---------------------------------------------------------------- extracurricular study */
+EXECUTE BLOCK AS
+DECLARE N INTEGER; DECLARE T VARCHAR(2000); DECLARE F DOUBLE PRECISION;
+BEGIN
+  SELECT COUNT(*), COUNT(DISTINCT L1NAME), MIN(BANDTYPE), MAX(BANDTYPE) FROM KRV3_GETPLANEXTRAHOURSI(1) INTO :N, :T, :F, :F;
+  EXECUTE PROCEDURE T_CHECK(N = 5 AND T = '5' AND F = 1, 'five activities in five directions, got ' || N);
+  SELECT LIST(L2NAME, '|') FROM (SELECT L2NAME FROM KRV3_GETPLANEXTRAHOURSI(1) ORDER BY L1NAME, L2NAME) INTO :T;
+  EXECUTE PROCEDURE T_CHECK(T STARTING WITH 'Спортивно-оздоровительное направление|Духовно-нравственное',
+    'directions in the catalogue''s order, got ' || T);
+  /* a direction moved first comes first, whatever its name */
+  UPDATE KRV3_EXTRASTUDYTYPES SET POSNUM = -1 WHERE NAME = 'Социальное направление';
+  SELECT FIRST 1 L2NAME FROM KRV3_GETPLANEXTRAHOURSI(1) ORDER BY L1NAME, L2NAME INTO :T;
+  EXECUTE PROCEDURE T_CHECK(T = 'Социальное направление', 'order follows the position, got ' || T);
+  EXECUTE PROCEDURE KRV3_SETEXTRASTUDYHOURS(1, (SELECT FIRST 1 BANDID FROM KRV3_GETPLANEXTRAHOURSI(1)), 3, 1, 2, 3.5);
+  SELECT FIRST 1 H3, HSUMM FROM KRV3_GETPLANEXTRAHOURSI(1) INTO :F, :T;
+  EXECUTE PROCEDURE T_CHECK(F = 6.5, 'three components summed, got ' || F);
+  SELECT COUNT(*) FROM KRV3_GETPLANEXTRAHOURSI(2) INTO :N;
+  EXECUTE PROCEDURE T_CHECK(N = 0, 'a plan without activities');
+END^
+ROLLBACK^
+
+/* ---------------------------------------------------------------- unused content */
+EXECUTE BLOCK AS
+DECLARE N INTEGER; DECLARE M INTEGER; DECLARE TP INTEGER; DECLARE SBJ INTEGER; DECLARE DE INTEGER;
+DECLARE SEC INTEGER; DECLARE T VARCHAR(40); DECLARE S VARCHAR(35);
+BEGIN
+  SELECT FIRST 1 tp.ID, b.SUBJECTID FROM KRV_THEMEPLANS tp JOIN KRV3_TPBANDS b ON b.ID = tp.PLANBANDID
+    WHERE EXISTS (SELECT 1 FROM KRV_THEMES th JOIN KRV_THEMEITEMS it ON it.THEMEID = th.ID
+                  WHERE th.THEMEPLANID = tp.ID AND it.DEID IS NOT NULL)
+    INTO :TP, :SBJ;
+  EXECUTE PROCEDURE T_CHECK(TP IS NOT NULL, 'a demo thematic plan that uses units');
+  SELECT COUNT(*) FROM KRV3_GETUNUSEDEREPORT(:SBJ, :TP) u
+    WHERE u.ITEMTYPE = 9 AND EXISTS (SELECT 1 FROM KRV_THEMES th JOIN KRV_THEMEITEMS it ON it.THEMEID = th.ID
+                                     WHERE th.THEMEPLANID = :TP AND it.DEID = u.ID) INTO :N;
+  EXECUTE PROCEDURE T_CHECK(N = 0, 'units the plan uses are not listed');
+  SELECT COUNT(*) FROM KRV3_DE d WHERE d.TREEID IN (SELECT ID FROM KRV3_EDUTREE WHERE ROOTID = :SBJ) INTO :M;
+  SELECT COUNT(*) FROM KRV3_GETUNUSEDEREPORT(:SBJ, :TP) WHERE ITEMTYPE = 9 INTO :N;
+  EXECUTE PROCEDURE T_CHECK(N > 0 AND N < M, 'some but not all units of the subject, ' || N || ' of ' || M);
+  SELECT COUNT(*) FROM KRV3_GETUNUSEDEREPORT(:SBJ, -1) WHERE ITEMTYPE = 9 INTO :N;
+  EXECUTE PROCEDURE T_CHECK(N = M, 'with no plan every unit is unused');
+  /* the first row is a section, a unit follows its section with the section's number in front */
+  SELECT FIRST 1 ITEMTYPE FROM KRV3_GETUNUSEDEREPORT(:SBJ, :TP) INTO :N;
+  EXECUTE PROCEDURE T_CHECK(N = 1, 'a section first');
+  SELECT FIRST 1 ID, FULLNUM, PARALLELNAME FROM KRV3_GETUNUSEDEREPORT(:SBJ, :TP) WHERE ITEMTYPE = 9 INTO :DE, :T, :S;
+  SELECT TREEID FROM KRV3_DE WHERE ID = :DE INTO :SEC;
+  SELECT COUNT(*) FROM KRV3_GETUNUSEDEREPORT(:SBJ, :TP) WHERE ID = :SEC AND ITEMTYPE = 1 AND :T STARTING WITH FULLNUM || '.' INTO :N;
+  EXECUTE PROCEDURE T_CHECK(N = 1, 'the unit''s section is listed and numbers it, got ' || T);
+  EXECUTE PROCEDURE T_CHECK(S IS NOT NULL AND S LIKE '%класс', 'the unit''s parallel, got ' || COALESCE(S, 'NULL'));
+  /* a section whose units are all used disappears */
+  INSERT INTO KRV_THEMEITEMS (ID, THEMEID, ITEMPOS, DEID)
+    SELECT GEN_ID(GEN_KRV3_ITEM_ID, 1), (SELECT FIRST 1 ID FROM KRV_THEMES WHERE THEMEPLANID = :TP), 99, d.ID
+    FROM KRV3_DE d WHERE d.TREEID = :SEC;
+  SELECT COUNT(*) FROM KRV3_GETUNUSEDEREPORT(:SBJ, :TP) WHERE ID IN (:SEC, :DE) INTO :N;
+  EXECUTE PROCEDURE T_CHECK(N = 0 OR EXISTS (SELECT 1 FROM KRV3_EDUTREE WHERE PARENTID = :SEC),
+    'a section left without unused units is not listed');
+END^
+ROLLBACK^
+
+SET TERM ; ^
+ROLLBACK;
+SELECT 'PLANS OK' FROM RDB$DATABASE;
