@@ -156,13 +156,17 @@ void TdmXML::ExportSubject(int SubjectID)
         return;
     ProgressScope progress(QStringLiteral("Экспорт предмета..."), 6);
     progress.StepIt();
-    const SubjectFile doc = ReadSubject(SubjectID);
+    const SubjectFile doc = ReadSubject(SubjectID, [&] { progress.StepIt(); });
     progress.Finish();
     writeArchive(path, SubjectEntry, writeSubject(doc));
 }
 
-SubjectFile TdmXML::ReadSubject(int SubjectID)
+SubjectFile TdmXML::ReadSubject(int SubjectID, const std::function<void()>& Step)
 {
+    const auto step = [&] {
+        if (Step)
+            Step();
+    };
     SubjectFile root;
     inReadTransaction([&] {
         rows(m_outer, QStringLiteral("select * from KRV3_EX_SUBJECT(?subjectid)"),
@@ -181,6 +185,7 @@ SubjectFile TdmXML::ReadSubject(int SubjectID)
                  if (root.SbjLinkID)
                      root.SbjLinkName = textField(q, "sbjlinkname");
              });
+        step();
         exportDEs(SubjectID, root.DEs);
         rows(m_outer, QStringLiteral("select * from KRV3_EX_PARAS(?subjectid) order by deforder"),
              [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("subjectid"), SubjectID); },
@@ -196,11 +201,14 @@ SubjectFile TdmXML::ReadSubject(int SubjectID)
                  exportDEs(*p.ID, p.DEs);
                  root.Paras.append(p);
              });
+        step();
         for (const SubjectDE& d : std::as_const(root.DEs))
             exportDELinks(d, root);
+        step();
         for (const SubjectPara& p : std::as_const(root.Paras))
             for (const SubjectDE& d : p.DEs)
                 exportDELinks(d, root);
+        step();
     });
     return root;
 }
@@ -613,7 +621,6 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
                 importDEs(s.ID, p.DEs, units);
             }
         }
-        progress.StepIt();
 
         // The subject's own end of a link: a unit created just now, or, when the content
         // stays, the unit of that full number in the target.
@@ -715,6 +722,7 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
                                   });
               },
               deDe, true);
+        progress.StepIt();
         progress.Finish();
     });
     result.Done = true;

@@ -36,8 +36,9 @@ public:
     void ExportVPTGs(int SubjectID);
     void ExportThemePlans(int BandID, bool AllPlans, int ThemePlanID);
 
-    // The documents as the exports read them.
-    krv3x::SubjectFile ReadSubject(int SubjectID);
+    // The documents as the exports read them; Step is called after each stage of the
+    // subject's reading, for its progress window.
+    krv3x::SubjectFile ReadSubject(int SubjectID, const std::function<void()>& Step = {});
     // False when the subject has no planned-results set.
     bool ReadVPTGs(int SubjectID, krv3x::VptgSetFile& Doc);
     krv3x::TPBandFile ReadThemePlans(int BandID, bool AllPlans, int ThemePlanID);

@@ -179,6 +179,7 @@ TfrmKrv3Main::TfrmKrv3Main(QWidget* parent) : QMainWindow(parent)
     m_databaseActions = {actSync, actUnSync, actShowEditWindow, actSubjectPrograms, actRepDE};
     m_databaseActions << actExtraStudy;
     m_databaseActions << actVeaProgram;
+    m_databaseActions << actExportSubjectToXML << actExportVPTGSToXML;
 
     FormCreate();
 }
