@@ -338,12 +338,22 @@ private slots:
             QCOMPARE(writeVptgSet(loadVptgSet(target, report)), writeVptgSet(model));
         }
 
-        // An archive that cannot be written: the message, and no window left.
+        // An archive that cannot be written: the message, not hidden under the progress
+        // window that stays on top, and no window left.
         m_prompts.clear();
+        bool windowUnderMessage = false;
+        qw::Messages::setPromptHandler([&](const qw::Prompt& p) {
+            m_prompts << p;
+            windowUnderMessage = ProgressWatch::open();
+            return int(QMessageBox::Ok);
+        });
         m_answer = file(QStringLiteral("missing/folder/export.krv3"));
         act->trigger();
-        QCOMPARE(m_prompts.size(), 1);
-        QVERIFY2(m_prompts[0].text.startsWith(QStringLiteral("Ошибка: ")), qPrintable(m_prompts[0].text));
+        const QList<qw::Prompt> shown = m_prompts;
+        qw::test::recordPrompts(m_prompts);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].text.startsWith(QStringLiteral("Ошибка: ")), qPrintable(shown[0].text));
+        QVERIFY(!windowUnderMessage);
         QVERIFY(!ProgressWatch::open());
     }
 
