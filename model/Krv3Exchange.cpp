@@ -124,8 +124,8 @@ DELinkNames names(DELinkKind k)
     return {"", "", "", nullptr};
 }
 
-constexpr DELinkKind AllDELinkKinds[] = {DELinkKind::DE,   DELinkKind::CoreDE, DELinkKind::VPTG,
-                                         DELinkKind::Sbj,  DELinkKind::EXDE,   DELinkKind::IntrDE};
+constexpr std::initializer_list<DELinkKind> AllDELinkKinds = {DELinkKind::DE,  DELinkKind::CoreDE, DELinkKind::VPTG,
+                                                             DELinkKind::Sbj, DELinkKind::EXDE,   DELinkKind::IntrDE};
 
 struct VptgLinkNames {
     const char* container;
@@ -137,6 +137,26 @@ VptgLinkNames names(VptgLinkKind k)
 {
     return k == VptgLinkKind::VPTG ? VptgLinkNames{"Links_VPTG_VPTG", "Link_VPTG_VPTG", "LinkVPTGNum"}
                                    : VptgLinkNames{"Links_VPTG_VTG", "Link_VPTG_VTG", "VTGNum"};
+}
+
+// The link containers of a document, one per kind in the order its first link is met;
+// attrs writes a link's own attributes, given the names of its kind.
+template <typename Link, typename Attrs>
+void writeLinks(Writer& w, const QList<Link>& links, Attrs attrs)
+{
+    using Kind = decltype(Link::Kind);
+    for (Kind kind : kindsInOrder<Link, Kind>(links)) {
+        const auto n = names(kind);
+        w.start(QLatin1String(n.container));
+        for (const Link& l : links) {
+            if (l.Kind != kind)
+                continue;
+            w.start(QLatin1String(n.item));
+            attrs(l, n);
+            w.end();
+        }
+        w.end();
+    }
 }
 
 void writeDEs(Writer& w, const QList<SubjectDE>& des)
@@ -363,6 +383,25 @@ private:
     QLocale m_locale;
 };
 
+// The link items of a root, container by container in document order (so that writing
+// them again keeps that order); each is handed to read with its kind's names.
+template <typename Kind, typename Read>
+void readLinks(Mapper& m, const XNode& root, std::initializer_list<Kind> all, Read read)
+{
+    QList<Kind> order;
+    for (const XNode& c : root.kids)
+        for (Kind kind : all)
+            if (c.name == QLatin1String(names(kind).container) && !order.contains(kind))
+                order.append(kind);
+    for (Kind kind : order) {
+        const auto n = names(kind);
+        m.items(root, n.container, n.item, [&](const XNode& i) {
+            m.known(i, {});
+            read(kind, n, i);
+        });
+    }
+}
+
 SubjectDE readDE(Mapper& m, const XNode& n)
 {
     m.known(n, {});
@@ -446,23 +485,14 @@ QByteArray writeSubject(const SubjectFile& doc, const QLocale& locale)
         w.end();
     }
     w.end();
-    for (DELinkKind kind : kindsInOrder<DELink, DELinkKind>(doc.Links)) {
-        const DELinkNames n = names(kind);
-        w.start(QLatin1String(n.container));
-        for (const DELink& l : doc.Links) {
-            if (l.Kind != kind)
-                continue;
-            w.start(QLatin1String(n.item));
-            if (kind == DELinkKind::DE)
-                w.number(QStringLiteral("IsInLink"), l.IsInLink);
-            w.text(QStringLiteral("DENum"), l.DENum);
-            w.text(QLatin1String(n.linked), l.LinkedNum);
-            if (n.subject)
-                w.text(QLatin1String(n.subject), l.SubjectName);
-            w.end();
-        }
-        w.end();
-    }
+    writeLinks(w, doc.Links, [&](const DELink& l, const DELinkNames& n) {
+        if (l.Kind == DELinkKind::DE)
+            w.number(QStringLiteral("IsInLink"), l.IsInLink);
+        w.text(QStringLiteral("DENum"), l.DENum);
+        w.text(QLatin1String(n.linked), l.LinkedNum);
+        if (n.subject)
+            w.text(QLatin1String(n.subject), l.SubjectName);
+    });
     w.end();
     return w.finish();
 }
@@ -501,27 +531,17 @@ SubjectFile readSubject(const QByteArray& xml, ReadReport& report, const QLocale
         doc.Paras.append(p);
     });
 
-    // Link containers in document order, so that writing again keeps their order.
-    QList<DELinkKind> order;
-    for (const XNode& c : root.kids)
-        for (DELinkKind kind : AllDELinkKinds)
-            if (c.name == QLatin1String(names(kind).container) && !order.contains(kind))
-                order.append(kind);
-    for (DELinkKind kind : order) {
-        const DELinkNames n = names(kind);
-        m.items(root, n.container, n.item, [&](const XNode& i) {
-            m.known(i, {});
-            DELink l;
-            l.Kind = kind;
-            if (kind == DELinkKind::DE)
-                l.IsInLink = m.reqInt(i, "IsInLink");
-            l.DENum = m.text(i, "DENum");
-            l.LinkedNum = m.text(i, n.linked);
-            if (n.subject)
-                l.SubjectName = m.text(i, n.subject);
-            doc.Links.append(l);
-        });
-    }
+    readLinks(m, root, AllDELinkKinds, [&](DELinkKind kind, const DELinkNames& n, const XNode& i) {
+        DELink l;
+        l.Kind = kind;
+        if (kind == DELinkKind::DE)
+            l.IsInLink = m.reqInt(i, "IsInLink");
+        l.DENum = m.text(i, "DENum");
+        l.LinkedNum = m.text(i, n.linked);
+        if (n.subject)
+            l.SubjectName = m.text(i, n.subject);
+        doc.Links.append(l);
+    });
 
     // Numbers of the root that only some links need.
     for (const DELink& l : doc.Links) {
@@ -562,19 +582,10 @@ QByteArray writeVptgSet(const VptgSetFile& doc, const QLocale& locale)
         w.end();
     }
     w.end();
-    for (VptgLinkKind kind : kindsInOrder<VptgLink, VptgLinkKind>(doc.Links)) {
-        const VptgLinkNames n = names(kind);
-        w.start(QLatin1String(n.container));
-        for (const VptgLink& l : doc.Links) {
-            if (l.Kind != kind)
-                continue;
-            w.start(QLatin1String(n.item));
-            w.text(QStringLiteral("VPTGNum"), l.VPTGNum);
-            w.text(QLatin1String(n.linked), l.LinkedNum);
-            w.end();
-        }
-        w.end();
-    }
+    writeLinks(w, doc.Links, [&](const VptgLink& l, const VptgLinkNames& n) {
+        w.text(QStringLiteral("VPTGNum"), l.VPTGNum);
+        w.text(QLatin1String(n.linked), l.LinkedNum);
+    });
     w.end();
     return w.finish();
 }
@@ -604,18 +615,10 @@ VptgSetFile readVptgSet(const QByteArray& xml, ReadReport& report, const QLocale
         m.items(n, "VPTGS", "VPTG", [&](const XNode& v) { f.VPTGS.append(readVptg(m, v)); });
         doc.Folders.append(f);
     });
-    QList<VptgLinkKind> order;
-    for (const XNode& c : root.kids)
-        for (VptgLinkKind kind : {VptgLinkKind::VPTG, VptgLinkKind::VTG})
-            if (c.name == QLatin1String(names(kind).container) && !order.contains(kind))
-                order.append(kind);
-    for (VptgLinkKind kind : order) {
-        const VptgLinkNames n = names(kind);
-        m.items(root, n.container, n.item, [&](const XNode& i) {
-            m.known(i, {});
-            doc.Links.append({kind, m.text(i, "VPTGNum"), m.text(i, n.linked)});
-        });
-    }
+    readLinks(m, root, {VptgLinkKind::VPTG, VptgLinkKind::VTG},
+              [&](VptgLinkKind kind, const VptgLinkNames& n, const XNode& i) {
+                  doc.Links.append({kind, m.text(i, "VPTGNum"), m.text(i, n.linked)});
+              });
     return doc;
 }
 

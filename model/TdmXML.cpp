@@ -120,13 +120,21 @@ void TdmXML::rows(qw::SqlCommand& Cmd, const QString& Sql, const std::function<v
     Cmd.close();
 }
 
-void TdmXML::writeArchive(const QString& Path, const QString& Entry, const QByteArray& Xml)
+QString TdmXML::tryWriteArchive(const QString& Path, const QString& Entry, const QByteArray& Xml)
 {
     try {
         qw::ZipArchive::writeSingleEntry(Path, Entry, Xml);
     } catch (const qw::ArchiveError& e) {
-        qw::Messages::showMessage(QStringLiteral("Ошибка: ") + e.message());
+        return QStringLiteral("Ошибка: ") + e.message();
     }
+    return QString();
+}
+
+void TdmXML::writeArchive(const QString& Path, const QString& Entry, const QByteArray& Xml)
+{
+    const QString error = tryWriteArchive(Path, Entry, Xml);
+    if (!error.isEmpty())
+        qw::Messages::showMessage(error);
 }
 
 QString TdmXML::CompletionText(const ImportResult& Result)
@@ -154,15 +162,25 @@ void TdmXML::ExportSubject(int SubjectID)
     const QString path = chooseFile(true);
     if (path.isEmpty())
         return;
-    ProgressScope progress(QStringLiteral("Экспорт предмета..."), 6);
-    progress.StepIt();
-    const SubjectFile doc = ReadSubject(SubjectID);
-    progress.Finish();
-    writeArchive(path, SubjectEntry, writeSubject(doc));
+    QString error;
+    {
+        ProgressScope progress(QStringLiteral("Экспорт предмета..."), 6);
+        progress.StepIt();
+        const SubjectFile doc = ReadSubject(SubjectID, [&] { progress.StepIt(); });
+        progress.Finish();
+        error = tryWriteArchive(path, SubjectEntry, writeSubject(doc));
+    }
+    // The progress window stays on top of everything: it goes before the message shows.
+    if (!error.isEmpty())
+        qw::Messages::showMessage(error);
 }
 
-SubjectFile TdmXML::ReadSubject(int SubjectID)
+SubjectFile TdmXML::ReadSubject(int SubjectID, const std::function<void()>& Step)
 {
+    const auto step = [&] {
+        if (Step)
+            Step();
+    };
     SubjectFile root;
     inReadTransaction([&] {
         rows(m_outer, QStringLiteral("select * from KRV3_EX_SUBJECT(?subjectid)"),
@@ -181,6 +199,7 @@ SubjectFile TdmXML::ReadSubject(int SubjectID)
                  if (root.SbjLinkID)
                      root.SbjLinkName = textField(q, "sbjlinkname");
              });
+        step();
         exportDEs(SubjectID, root.DEs);
         rows(m_outer, QStringLiteral("select * from KRV3_EX_PARAS(?subjectid) order by deforder"),
              [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("subjectid"), SubjectID); },
@@ -196,11 +215,14 @@ SubjectFile TdmXML::ReadSubject(int SubjectID)
                  exportDEs(*p.ID, p.DEs);
                  root.Paras.append(p);
              });
+        step();
         for (const SubjectDE& d : std::as_const(root.DEs))
             exportDELinks(d, root);
+        step();
         for (const SubjectPara& p : std::as_const(root.Paras))
             for (const SubjectDE& d : p.DEs)
                 exportDELinks(d, root);
+        step();
     });
     return root;
 }
@@ -503,6 +525,15 @@ void check(bool Ok, const QString& ErrMsg)
         throw qw::DbError(ErrMsg);
 }
 
+// An import that went through, with what reading its file left out or changed.
+TdmXML::ImportResult went(TdmXML::ImportResult Result, const ReadReport& Report)
+{
+    Result.Done = true;
+    Result.UnknownElements = Report.unknownElements;
+    Result.ReplacedChars = Report.replacedChars;
+    return Result;
+}
+
 QString itemText(const QString& FullNum, const QString& Name)
 {
     return QStringLiteral("«%1 %2»").arg(FullNum, Name).simplified();
@@ -613,7 +644,6 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
                 importDEs(s.ID, p.DEs, units);
             }
         }
-        progress.StepIt();
 
         // The subject's own end of a link: a unit created just now, or, when the content
         // stays, the unit of that full number in the target.
@@ -715,12 +745,10 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
                                   });
               },
               deDe, true);
+        progress.StepIt();
         progress.Finish();
     });
-    result.Done = true;
-    result.UnknownElements = report.unknownElements;
-    result.ReplacedChars = report.replacedChars;
-    return result;
+    return went(result, report);
 }
 
 void TdmXML::importVPTGItems(int FolderID, const QList<Vptg>& VPTGS, int VptgSetID, QHash<QString, int>& NewIDs)
@@ -855,10 +883,7 @@ TdmXML::ImportResult TdmXML::ImportVPTGs(int SubjectID)
               [](int vptg, int vtg, QString& e) { return dmKrv3->AddVPTGVTGLink(vtg, vptg, e); });
         progress.Finish();
     });
-    result.Done = true;
-    result.UnknownElements = report.unknownElements;
-    result.ReplacedChars = report.replacedChars;
-    return result;
+    return went(result, report);
 }
 
 TdmXML::ImportResult TdmXML::ImportThemePlans(int BandID)
@@ -943,8 +968,5 @@ TdmXML::ImportResult TdmXML::ImportThemePlans(int BandID)
         }
         progress.Finish();
     });
-    result.Done = true;
-    result.UnknownElements = report.unknownElements;
-    result.ReplacedChars = report.replacedChars;
-    return result;
+    return went(result, report);
 }

@@ -36,8 +36,9 @@ public:
     void ExportVPTGs(int SubjectID);
     void ExportThemePlans(int BandID, bool AllPlans, int ThemePlanID);
 
-    // The documents as the exports read them.
-    krv3x::SubjectFile ReadSubject(int SubjectID);
+    // The documents as the exports read them; Step is called after each stage of the
+    // subject's reading, for its progress window.
+    krv3x::SubjectFile ReadSubject(int SubjectID, const std::function<void()>& Step = {});
     // False when the subject has no planned-results set.
     bool ReadVPTGs(int SubjectID, krv3x::VptgSetFile& Doc);
     krv3x::TPBandFile ReadThemePlans(int BandID, bool AllPlans, int ThemePlanID);
@@ -69,8 +70,10 @@ private:
     void inReadTransaction(const std::function<void()>& Body);
     void rows(qw::SqlCommand& Cmd, const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind,
               const std::function<void(qw::SqlCommand&)>& Row);
-    // Writes the archive; a failure is shown as "Ошибка: " + its text.
+    // Writes the archive; a failure is shown as "Ошибка: " + its text (tryWriteArchive
+    // returns that text instead, empty on success).
     static void writeArchive(const QString& Path, const QString& Entry, const QByteArray& Xml);
+    static QString tryWriteArchive(const QString& Path, const QString& Entry, const QByteArray& Xml);
 
     void exportDEs(int ParentID, QList<krv3x::SubjectDE>& DEs);
     void exportDELinks(const krv3x::SubjectDE& DE, krv3x::SubjectFile& Root);

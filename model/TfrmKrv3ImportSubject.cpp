@@ -33,6 +33,9 @@ TfrmKrv3ImportSubject::TfrmKrv3ImportSubject(QWidget* Owner) : QDialog(Owner)
     for (QWidget* w : {static_cast<QWidget*>(cbEduStage), static_cast<QWidget*>(cbEduLevel),
                        static_cast<QWidget*>(leMPName), static_cast<QWidget*>(cbSbjLink)})
         w->setEnabled(false);
+    // Wide enough for a school's full name as the system's name usually is.
+    for (QLineEdit* e : {leName, leMPName})
+        e->setMinimumWidth(380);
     form->addRow(QStringLiteral("Название предмета"), leName);
     form->addRow(QStringLiteral("Ступень образования"), cbEduStage);
     form->addRow(QStringLiteral("Уровень включения"), cbEduLevel);
@@ -98,6 +101,7 @@ void TfrmKrv3ImportSubject::SetSubject(const krv3x::SubjectFile& Root)
     if (Root.EduLevel)
         TdmKrv3::SelectComboID(cbEduLevel, *Root.EduLevel);
     leMPName->setText(Root.MPID ? Root.MPName : QString());
+    leMPName->setCursorPosition(0);  // a long name shows from its start
     if (Root.SbjLinkID)
         TdmKrv3::SelectComboID(cbSbjLink, *Root.SbjLinkID);
     else

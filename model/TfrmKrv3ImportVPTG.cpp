@@ -25,6 +25,9 @@ TfrmKrv3ImportVPTG::TfrmKrv3ImportVPTG(QWidget* Owner) : QDialog(Owner)
     leMPName = new QLineEdit(gbProps);
     leMPName->setObjectName(QStringLiteral("leMPName"));
     leMPName->setEnabled(false);
+    // Wide enough for a school's full name as the system's name usually is.
+    for (QLineEdit* e : {leName, leMPName})
+        e->setMinimumWidth(380);
     form->addRow(QStringLiteral("Название предмета"), leName);
     form->addRow(QStringLiteral("Образовательная система"), leMPName);
 
@@ -51,4 +54,5 @@ void TfrmKrv3ImportVPTG::SetVptgSet(const krv3x::VptgSetFile& Root)
     m_set = Root;
     leName->setText(Root.SubjectName);
     leMPName->setText(Root.MPName);
+    leMPName->setCursorPosition(0);  // a long name shows from its start
 }

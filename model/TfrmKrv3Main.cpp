@@ -182,6 +182,7 @@ TfrmKrv3Main::TfrmKrv3Main(QWidget* parent) : QMainWindow(parent)
         if (Krv3Planning::HasCommand(a->objectName()))
             m_databaseActions << a;
     }
+    m_databaseActions << actExportSubjectToXML << actExportVPTGSToXML;
 
     FormCreate();
 }

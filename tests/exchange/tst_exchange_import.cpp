@@ -10,6 +10,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/VirtualTree.h"
 #include "tests/exchange/ExchangeChecks.h"
+#include "tests/exchange/ExchangeDb.h"
 #include "tests/model/Krv3TestDb.h"
 #include "tests/support/AnswerDialog.h"
 
@@ -20,82 +21,12 @@
 #include <QTest>
 
 using namespace krv3x;
+using namespace exchange_test;
 
 namespace {
 
 constexpr int DemoSubject = 10007;
 constexpr int DemoBand = 10215;
-
-// What an import may touch, as counts and id sums: equal before and after means unchanged.
-QString dump()
-{
-    QStringList out;
-    for (const char* table : {"KRV3_EDUTREE", "KRV3_DE", "KRV3_VPTGFOLDERS", "KRV3_VPTG", "KRV3_VPTGCONCRETE",
-                              "KRV_THEMEPLANS", "KRV_THEMES", "KRV_THEMEITEMS"})
-        out << QStringLiteral("%1 %2 %3")
-                   .arg(QLatin1String(table))
-                   .arg(krv3test::scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))))
-                   .arg(krv3test::scalar(QStringLiteral("select coalesce(sum(ID), 0) from %1").arg(QLatin1String(table))));
-    for (const char* table : {"KRV3_DE_DELINKS", "KRV3_DE_CORELINKS", "KRV3_DE_VPTGLINKS", "KRV3_MP_DELINKS",
-                              "KRV3_VPTG_VPTGLINKS", "KRV3_VPTG_VTGLINKS"})
-        out << QStringLiteral("%1 %2").arg(QLatin1String(table)).arg(
-                   krv3test::scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))));
-    return out.join(QLatin1Char('\n'));
-}
-
-// A document's text without the identifiers of its items, and its links sorted: what must
-// survive a trip into another database.
-template <typename Doc>
-void dropIds(Doc& d);
-
-template <>
-void dropIds(SubjectFile& s)
-{
-    s.ID = 0;
-    for (SubjectDE& d : s.DEs)
-        d.ID.reset();
-    for (SubjectPara& p : s.Paras) {
-        p.ID.reset();
-        for (SubjectDE& d : p.DEs)
-            d.ID.reset();
-    }
-}
-
-template <>
-void dropIds(VptgSetFile& v)
-{
-    v.ID = 0;
-    const auto results = [](QList<Vptg>& list) {
-        for (Vptg& r : list) {
-            r.ID.reset();
-            for (VptgConcrete& c : r.Concretes)
-                c.ID.reset();
-        }
-    };
-    results(v.VPTGS);
-    for (VptgFolder& f : v.Folders) {
-        f.ID.reset();
-        results(f.VPTGS);
-    }
-}
-
-QStringList subjectLinks(const SubjectFile& s)
-{
-    QStringList out;
-    for (const DELink& l : s.Links)
-        out << QStringLiteral("%1|%2|%3|%4|%5").arg(int(l.Kind)).arg(l.IsInLink).arg(l.DENum, l.LinkedNum, l.SubjectName);
-    out.sort();
-    return out;
-}
-
-QStringList vptgLinks(const VptgSetFile& v)
-{
-    QStringList out;
-    for (const VptgLink& l : v.Links)
-        out << QStringLiteral("%1|%2|%3").arg(int(l.Kind)).arg(l.VPTGNum, l.LinkedNum);
-    out.sort();
-    return out;
-}
 
 } // namespace
 
@@ -183,13 +114,7 @@ private slots:
         QCOMPARE(lastMessage()->caption, QStringLiteral("Сообщение"));
         QCOMPARE(m_reloads, 1);
 
-        SubjectFile after = dmXML->ReadSubject(DemoSubject);
-        QCOMPARE(subjectLinks(after), subjectLinks(before));
-        dropIds(before);
-        dropIds(after);
-        before.Links.clear();
-        after.Links.clear();
-        QCOMPARE(QString::fromUtf8(writeSubject(after)), QString::fromUtf8(writeSubject(before)));
+        QCOMPARE(withoutIds(dmXML->ReadSubject(DemoSubject)), withoutIds(before));
     }
 
     // Links without the content: their own ends are the target's units of that number.
@@ -226,12 +151,7 @@ private slots:
         QCOMPARE(lastMessage()->text, QStringLiteral("Импорт завершен"));
         VptgSetFile after;
         QVERIFY(dmXML->ReadVPTGs(DemoSubject, after));
-        QCOMPARE(vptgLinks(after), vptgLinks(before));
-        dropIds(before);
-        dropIds(after);
-        before.Links.clear();
-        after.Links.clear();
-        QCOMPARE(QString::fromUtf8(writeVptgSet(after)), QString::fromUtf8(writeVptgSet(before)));
+        QCOMPARE(withoutIds(after), withoutIds(before));
     }
 
     // A whole band into an empty band of the same subject: the plans come over as they were.
