@@ -2,6 +2,7 @@
 
 #include "model/Krv3Planning.h"
 #include "model/TfrmKrv3Main.h"
+#include "planning/TfrmKrv3MetaprogramSubjLinks.h"
 
 void InstallKrv3Planning()
 {
@@ -13,4 +14,7 @@ void InstallKrv3Planning()
     });
     // The main window's planning commands, one per action object name:
     // Krv3Planning::SetCommand("actPlans", [](TfrmKrv3Main& main) { ... });
+
+    // Links of the current subject to the exemplary programme.
+    Krv3Planning::SetCommand(QStringLiteral("actMetaprogramSubjLink"), TfrmKrv3MetaprogramSubjLinks::ShowForMain);
 }
