@@ -139,12 +139,17 @@ TfrmKrv3MetaprogramSubjLinks::TfrmKrv3MetaprogramSubjLinks(QWidget* owner) : QDi
     auto makeGroup = [this](const char* name) {
         auto* box = new QGroupBox(QStringLiteral("В системе ") + kQuote, Splitter1);
         box->setObjectName(QLatin1String(name));
+        // A system's long name in the caption must not push the other side off the window.
+        box->setMinimumWidth(120);
         auto* layout = new QVBoxLayout(box);
         layout->setContentsMargins(2, 2, 2, 2);
         return box;
     };
     GroupBox1 = makeGroup("GroupBox1");
     GroupBox2 = makeGroup("GroupBox2");
+    Splitter1->setChildrenCollapsible(false);
+    Splitter1->setStretchFactor(0, 1);
+    Splitter1->setStretchFactor(1, 1);
 
     // FormCreate: both frames with multiple selection; the left one takes drops from the
     // right one, which lets only units be dragged.
@@ -178,6 +183,7 @@ TfrmKrv3MetaprogramSubjLinks::TfrmKrv3MetaprogramSubjLinks(QWidget* owner) : QDi
     root->addWidget(Splitter1, 1);
     root->addLayout(buttons);
     resize(1100, 640);
+    Splitter1->setSizes({550, 550});
 
     frxReport1 = qw::loadTemplateFile(QStringLiteral(":/reports/korvel3/repMpSbjNotLinked.xml"));
     IBQuery1 = std::make_unique<qw::QueryDataSource>(QStringLiteral("frxDBDataset1"), &dmKrv3->IBDatabase1,
