@@ -276,8 +276,12 @@ void TfrmKrv3MetaprogramSubjLinks::SubjectChange(qw::TreeNode* Node)
     qw::TreeNode* unit = FocusedUnit();
     if (!unit)
         return;
-    if (unit->childrenPending())
+    // Read when nothing is loaded yet: a unit directly in the subject comes from the
+    // general level reader, whose count does not include these links.
+    if (unit->childCount() == 0) {
+        frSubject->vst->setHasChildren(unit, true);
         frSubject->vst->loadChildren(unit);
+    }
     NodeList.clear();
     frLinkedSubject->LinkedIDs.clear();
     for (int i = 0; i < unit->childCount(); ++i) {

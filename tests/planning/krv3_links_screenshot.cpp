@@ -1,8 +1,9 @@
 // A picture of the window linking a subject to the exemplary programme, for a person to
 // look at, run under Xvfb with the demo settings (see scripts/screenshot):
-//   xvfb-run -a -s "-screen 0 1024x700x24" krv3_links_screenshot links.png
+//   xvfb-run -a -s "-screen 0 1024x700x24" krv3_links_screenshot links.png [print.png]
 // The school's Русский язык on the left with a unit focused and its links open; on the
-// right the exemplary subject without the units already linked to it.
+// right the exemplary subject without the units already linked to it. The second picture is
+// the preview of the print of the subject's unlinked units.
 #include "model/Krv3Reads.h"
 #include "model/Krv3Startup.h"
 #include "model/TdmKrv3.h"
@@ -14,6 +15,8 @@
 #include "platform/ui/Application.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QToolButton>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -37,6 +40,7 @@ int main(int argc, char** argv)
 {
     qw::Application app(argc, argv, QStringLiteral("КОРВЕЛ 3"));
     const QString file = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("links.png");
+    const QString print = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     InstallKrv3Planning();
     CreateKrv3Forms();
     frmKrv3Main->resize(1000, 650);
@@ -63,7 +67,18 @@ int main(int argc, char** argv)
         // Grabbed once the window has surely been painted, also on a busy machine.
         QTimer::singleShot(2500, [&] {
             QGuiApplication::primaryScreen()->grabWindow(0).save(file);
-            app.quit();
+            if (print.isEmpty()) {
+                app.quit();
+                return;
+            }
+            QTimer::singleShot(2500, [&] {
+                QGuiApplication::primaryScreen()->grabWindow(0).save(print);
+                if (QWidget* preview = QApplication::activeModalWidget())
+                    preview->close();
+                app.quit();
+            });
+            w->tbSubjectFiltered->click();
+            w->actPrintSubjectFiltered->trigger();
         });
     });
     return app.exec();

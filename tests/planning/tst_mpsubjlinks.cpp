@@ -156,6 +156,20 @@ private slots:
         QCOMPARE(visibleUnits(w->frLinkedSubject).size(), 14);
     }
 
+    // A unit directly in the subject is counted by the general level reader, which does not
+    // count these links: focusing it still reads them.
+    void unitDirectlyInSubject()
+    {
+        krv3test::exec(QStringLiteral("insert into KRV3_DE (ID, TREEID, NUM, NAME, EDULEVELID) values "
+                                      "(99001, %1, 9, 'Повторение', 1)").arg(m_subject));
+        krv3test::exec(QStringLiteral("insert into KRV3_MP_DELINKS (DEID, BASEDEID) values (99001, 2001)"));
+        w->SetSubjectID(m_subject);
+        qw::TreeNode* unit = focusLeft(QStringLiteral("Повторение"));
+        QVERIFY(unit);
+        QCOMPARE(unit->childCount(), 1);
+        QCOMPARE(visibleUnits(w->frLinkedSubject).size(), 13);
+    }
+
     void dropAddsLinks()
     {
         qw::TreeNode* text = focusLeft(kText);
