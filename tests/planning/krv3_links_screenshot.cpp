@@ -2,8 +2,8 @@
 // look at, run under Xvfb with the demo settings (see scripts/screenshot):
 //   xvfb-run -a -s "-screen 0 1024x700x24" krv3_links_screenshot links.png [print.png]
 // The school's Русский язык on the left with a unit focused and its links open; on the
-// right the exemplary subject without the units already linked to it. The second picture is
-// the preview of the print of the subject's unlinked units.
+// right the exemplary subject without the units already linked to it. The second picture
+// (JPEG) is the page of the print of the subject's unlinked units.
 #include "model/Krv3Reads.h"
 #include "model/Krv3Startup.h"
 #include "model/TdmKrv3.h"
@@ -12,6 +12,7 @@
 #include "planning/TfrKrv3MetaprogramSbjLinks.h"
 #include "planning/TfrmKrv3MetaprogramSubjLinks.h"
 #include "platform/db/SqlCommand.h"
+#include "platform/report/ReportExporter.h"
 #include "platform/ui/Application.h"
 
 #include <QAction>
@@ -71,8 +72,10 @@ int main(int argc, char** argv)
                 app.quit();
                 return;
             }
-            QTimer::singleShot(2500, [&] {
-                QGuiApplication::primaryScreen()->grabWindow(0).save(print);
+            QTimer::singleShot(1000, [&] {
+                qw::JpegExporter jpeg;
+                jpeg.dpi = 96;
+                jpeg.exportReport(w->frxReport1Pages, print);
                 if (QWidget* preview = QApplication::activeModalWidget())
                     preview->close();
                 app.quit();
