@@ -1,5 +1,6 @@
 #include "model/Krv3Reads.h"
 
+#include "model/ModelItems.h"
 #include "model/TdmKrv3.h"
 #include "platform/ui/VirtualTree.h"
 
@@ -41,4 +42,48 @@ int intField(qw::SqlCommand& q, const char* name)
 QString textField(qw::SqlCommand& q, const char* name)
 {
     return q.fieldByName(QLatin1String(name)).asString();
+}
+
+T3SubjectItem readSubjectRow(qw::SqlCommand& q)
+{
+    T3SubjectItem r;
+    r.ID = intField(q, "id");
+    r.Num = intField(q, "num");
+    r.Name = textField(q, "name");
+    r.Kind = static_cast<std::uint8_t>(intField(q, "itemtype"));
+    r.EduLevelID = intField(q, "edulevelid");
+    r.EduLevelName = textField(q, "edulevelname");
+    return r;
+}
+
+T3SubjectItem readFirstLevelSubject(qw::SqlCommand& q, int EduStage)
+{
+    T3SubjectItem r;
+    r.ID = intField(q, "id");
+    r.Num = intField(q, "num");
+    r.Name = textField(q, "name");
+    r.Kind = NodeKind::Subject;
+    r.EduLevelID = intField(q, "edulevelid");
+    r.EduLevelName = textField(q, "edulevelname");
+    r.EduStage = EduStage;
+    r.SubjectRegion = intField(q, "subjectregion");
+    return r;
+}
+
+void readUnitFields(qw::SqlCommand& q, T3SubjectItem& r)
+{
+    r.DETypeID = intField(q, "detypeid");
+    r.DETypeName = textField(q, "detypename");
+    r.DEParallelID = intField(q, "deparallelid");
+    r.DEParallelName = textField(q, "deparallelname");
+}
+
+int byEduLevel(int level, int federal, int regional, int school)
+{
+    switch (level) {
+    case 1: return federal;
+    case 2: return regional;
+    case 3: return school;
+    default: return -1;
+    }
 }

@@ -17,6 +17,18 @@ void Krv3ReadRows(const QString& Sql, const std::function<void(qw::SqlCommand&)>
 int intField(qw::SqlCommand& q, const char* name);
 QString textField(qw::SqlCommand& q, const char* name);
 
+struct T3SubjectItem;
+
+// The fields every row of the subject-tree readers carries: id, num, name, itemtype as
+// the kind, education level.
+T3SubjectItem readSubjectRow(qw::SqlCommand& q);
+// A subject of KRV3_GETSUBJECTFIRSTLEVEL at the given stage, with its subject region.
+T3SubjectItem readFirstLevelSubject(qw::SqlCommand& q, int EduStage);
+// The unit fields of a row (units and links to units): type and parallel.
+void readUnitFields(qw::SqlCommand& q, T3SubjectItem& r);
+// One of three values by education level 1, 2 or 3; -1 for any other level.
+int byEduLevel(int level, int federal, int regional, int school);
+
 namespace qw {
 class VirtualTree;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QDialog;
@@ -33,5 +34,9 @@ QCheckBox* optionBox(QWidget* parent, QLayout* layout, const char* name, const Q
 // The dialog's OK (default, accepts) and Cancel ("Отмена", rejects) buttons, named btnOk and btnCancel.
 QDialogButtonBox* okCancelButtons(QDialog* dialog, const QString& okCaption, QPushButton*& btnOk,
                                   QPushButton*& btnCancel);
+
+// An action's hint "short|long": the short part is its tool tip, the long one its
+// status-bar text (a hint without "|" is both).
+void setHint(QAction* action, const QString& hint);
 
 } // namespace Krv3Widgets

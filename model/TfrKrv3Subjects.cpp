@@ -34,39 +34,6 @@ const QString kResultLinks =
 const QString kSubjectLinks = QStringLiteral(
     "select * from KRV3_GETDESUBJECTSLINKS(?deid) where subjectid = ?subjectid order by ISINLINK DESC, DEFORDER");
 
-
-// The unit fields of a row (units and links to units).
-// The fields every row of a link folder carries.
-T3SubjectItem readLinkedItem(qw::SqlCommand& q)
-{
-    T3SubjectItem r;
-    r.ID = intField(q, "id");
-    r.Num = intField(q, "num");
-    r.Name = textField(q, "name");
-    r.Kind = static_cast<std::uint8_t>(intField(q, "itemtype"));
-    r.EduLevelID = intField(q, "edulevelid");
-    r.EduLevelName = textField(q, "edulevelname");
-    return r;
-}
-
-void readUnitFields(qw::SqlCommand& q, T3SubjectItem& r)
-{
-    r.DETypeID = intField(q, "detypeid");
-    r.DETypeName = textField(q, "detypename");
-    r.DEParallelID = intField(q, "deparallelid");
-    r.DEParallelName = textField(q, "deparallelname");
-}
-
-int byLevel(int level, int federal, int regional, int school)
-{
-    switch (level) {
-    case 1: return federal;
-    case 2: return regional;
-    case 3: return school;
-    default: return -1;
-    }
-}
-
 } // namespace
 
 TfrKrv3Subjects::TfrKrv3Subjects(QWidget* owner) : TfrKrv3Tree(owner)
@@ -135,15 +102,7 @@ void TfrKrv3Subjects::LoadFirstLevel()
                     q.setParam(QStringLiteral("subjectid"), SubjectID);
             },
             [&](qw::SqlCommand& q) {
-                T3SubjectItem r;
-                r.ID = intField(q, "id");
-                r.Num = intField(q, "num");
-                r.Name = textField(q, "name");
-                r.Kind = NodeKind::Subject;
-                r.EduLevelID = intField(q, "edulevelid");
-                r.EduLevelName = textField(q, "edulevelname");
-                r.EduStage = EduStageID;
-                r.SubjectRegion = intField(q, "subjectregion");
+                const T3SubjectItem r = readFirstLevelSubject(q, EduStageID);
                 // Subjects get no check box, also when picking.
                 AddNode(nullptr, r, intField(q, "childcount") > 0);
             });
@@ -175,7 +134,7 @@ void TfrKrv3Subjects::vstInitChildren(qw::TreeNode* Node)
                 q.setParam(QStringLiteral("coresubjectid"), p.ID);
             },
             [&](qw::SqlCommand& q) {
-                T3SubjectItem r = readLinkedItem(q);
+                T3SubjectItem r = readSubjectRow(q);
                 r.FullNum = textField(q, "COREDEFULLNUM");
                 AddNode(Node, r, false);
             });
@@ -190,7 +149,7 @@ void TfrKrv3Subjects::vstInitChildren(qw::TreeNode* Node)
                 q.setParam(QStringLiteral("reqtag"), p.Num);
             },
             [&](qw::SqlCommand& q) {
-                T3SubjectItem r = readLinkedItem(q);
+                T3SubjectItem r = readSubjectRow(q);
                 r.FullNum = textField(q, "vptgfullnum");
                 AddNode(Node, r, false);
             });
@@ -206,7 +165,7 @@ void TfrKrv3Subjects::vstInitChildren(qw::TreeNode* Node)
                 q.setParam(QStringLiteral("subjectid"), p.ID);
             },
             [&](qw::SqlCommand& q) {
-                T3SubjectItem r = readLinkedItem(q);
+                T3SubjectItem r = readSubjectRow(q);
                 r.OwnerID = p.ID;
                 r.EduStage = EduStageID;
                 if (r.Kind == NodeKind::LinkedDE || r.Kind == NodeKind::LinkedInterDE) {
@@ -392,17 +351,17 @@ int TfrKrv3Subjects::NodeImageIndex(const T3SubjectItem& r) const
     case NodeKind::DESubjectLinkFolder: return 1;
     case NodeKind::CoreLevel2: return 2;
     case NodeKind::Folder: return 3;
-    case NodeKind::DE: return byLevel(r.EduLevelID, 4, 15, 16);
+    case NodeKind::DE: return byEduLevel(r.EduLevelID, 4, 15, 16);
     case NodeKind::DECoreFolder: return 8;
     case NodeKind::LinkedDE:
         switch (r.LinkDir) {
-        case 0: return byLevel(r.EduLevelID, 10, 18, 21);
-        case 1: return byLevel(r.EduLevelID, 11, 19, 22);
-        case 2: return byLevel(r.EduLevelID, 5, 17, 20);
+        case 0: return byEduLevel(r.EduLevelID, 10, 18, 21);
+        case 1: return byEduLevel(r.EduLevelID, 11, 19, 22);
+        case 2: return byEduLevel(r.EduLevelID, 5, 17, 20);
         default: return -1;
         }
     case NodeKind::VptgFolder: return 6;
-    case NodeKind::Vptg: return byLevel(r.EduLevelID, 7, 23, 24);
+    case NodeKind::Vptg: return byEduLevel(r.EduLevelID, 7, 23, 24);
     case NodeKind::LinkedCore: return 9;
     case NodeKind::InterSubject:
     case NodeKind::DEInterLinkFolder: return 12;

@@ -7,6 +7,7 @@
 #include "planning/TfrKrv3VeaProgram.h"
 #include "planning/TfrmKrv3Metaprograms.h"
 #include "planning/TfrmPlanInfo.h"
+#include "planning/TfrmKrv3MetaprogramSubjLinks.h"
 
 void InstallKrv3Planning()
 {
@@ -28,4 +29,6 @@ void InstallKrv3Planning()
     Krv3Planning::SetCommand(QStringLiteral("actSubjectPrograms"), &TfrmKrv3Metaprograms::ShowList);
     Krv3Planning::SetCommand(QStringLiteral("actExtraStudy"), &TfrKrv3ExtraStudy::ShowEditor);
     Krv3Planning::SetCommand(QStringLiteral("actVeaProgram"), &TfrKrv3VeaProgram::ShowProgram);
+    // Links of the current subject to the exemplary programme.
+    Krv3Planning::SetCommand(QStringLiteral("actMetaprogramSubjLink"), TfrmKrv3MetaprogramSubjLinks::ShowForMain);
 }

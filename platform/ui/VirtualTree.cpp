@@ -2,8 +2,12 @@
 
 #include "platform/ui/TreeItemDelegate.h"
 
+#include <QDrag>
+#include <QDropEvent>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -25,6 +29,7 @@ VirtualTree::VirtualTree(QWidget *parent)
 
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) { emit focusChanged(m_model->nodeFromIndex(current)); });
+    connectSelectionEvents();
     connect(m_model, &VirtualTreeModel::multiLineUsed, this, &VirtualTree::useVariableRowHeights);
     // Wrapped rows change height with their column.
     connect(header(), &QHeaderView::sectionResized, this, [this] {
@@ -156,6 +161,164 @@ int VirtualTree::reloadChildren(TreeNode *node)
     if (!expanded || count == 0)
         collapseNode(node);
     return count;
+}
+
+// ---- multiple selection, drag and drop ----------------------------------------------------
+
+namespace {
+
+// What a tree puts on a drag: the tree itself, so that the target can ask it for its
+// selected nodes. Other programs see an empty drag.
+class TreeDragData : public QMimeData
+{
+public:
+    QPointer<VirtualTree> source;
+};
+
+} // namespace
+
+void VirtualTree::connectSelectionEvents()
+{
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) { emit changed(m_model->nodeFromIndex(current)); });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection &selected, const QItemSelection &deselected) {
+                const QItemSelection &first = selected.isEmpty() ? deselected : selected;
+                if (!first.isEmpty())
+                    emit changed(m_model->nodeFromIndex(first.first().topLeft()));
+            });
+}
+
+void VirtualTree::setMultiSelect(bool on)
+{
+    setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+QList<TreeNode *> VirtualTree::selectedNodes() const
+{
+    QList<TreeNode *> result;
+    if (!selectionModel()->hasSelection())
+        return result;
+    for (TreeNode *n = firstNode(); n; n = nextNode(n)) {
+        if (isNodeSelected(n))
+            result << n;
+    }
+    return result;
+}
+
+bool VirtualTree::isNodeSelected(TreeNode *node) const
+{
+    const QModelIndex index = m_model->indexOf(node);
+    return index.isValid() && selectionModel()->isRowSelected(index.row(), index.parent());
+}
+
+void VirtualTree::setNodeSelected(TreeNode *node, bool selected)
+{
+    const QModelIndex index = m_model->indexOf(node);
+    if (!index.isValid())
+        return;
+    selectionModel()->select(index, (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                                        QItemSelectionModel::Rows);
+}
+
+void VirtualTree::setOnDragAllowed(DragAllowedFn fn)
+{
+    m_dragAllowed = std::move(fn);
+    setDragEnabled(bool(m_dragAllowed));
+}
+
+void VirtualTree::setOnDragOver(DragOverFn fn)
+{
+    m_dragOver = std::move(fn);
+    setAcceptDrops(bool(m_dragOver));
+    viewport()->setAcceptDrops(bool(m_dragOver));
+}
+
+void VirtualTree::setOnDragDrop(DragDropFn fn)
+{
+    m_dragDrop = std::move(fn);
+}
+
+bool VirtualTree::dropFrom(VirtualTree *source, TreeNode *target, DropMode mode)
+{
+    if (!m_dragOver || !m_dragOver(source, target, mode))
+        return false;
+    if (m_dragDrop)
+        m_dragDrop(source, target, mode);
+    return true;
+}
+
+VirtualTree::DropMode VirtualTree::dropModeAt(const QPoint &pos, TreeNode **target) const
+{
+    const QModelIndex index = indexAt(pos);
+    *target = m_model->nodeFromIndex(index);
+    if (!*target)
+        return DropMode::Nowhere;
+    // The outer quarters of a row insert before or after it; the middle lands on it.
+    const QRect rect = visualRect(index);
+    const int margin = std::max(1, rect.height() / 4);
+    if (pos.y() < rect.top() + margin)
+        return DropMode::Above;
+    if (pos.y() > rect.bottom() - margin)
+        return DropMode::Below;
+    return DropMode::OnNode;
+}
+
+VirtualTree *VirtualTree::dragSource(const QMimeData *data)
+{
+    const auto *drag = dynamic_cast<const TreeDragData *>(data);
+    return drag ? drag->source.data() : nullptr;
+}
+
+void VirtualTree::startDrag(Qt::DropActions supportedActions)
+{
+    TreeNode *node = focusedNode();
+    if (!node || !m_dragAllowed || !m_dragAllowed(node))
+        return;
+    auto *data = new TreeDragData;
+    data->source = this;
+    auto *drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->exec(supportedActions & (Qt::CopyAction | Qt::MoveAction) ? supportedActions : Qt::CopyAction);
+}
+
+bool VirtualTree::acceptsDrop(QDropEvent *event, TreeNode **target, DropMode *mode)
+{
+    VirtualTree *source = dragSource(event->mimeData());
+    *mode = dropModeAt(event->position().toPoint(), target);
+    return source && m_dragOver && m_dragOver(source, *target, *mode);
+}
+
+void VirtualTree::dragEnterEvent(QDragEnterEvent *event)
+{
+    // Entering is always allowed for a tree's drag; each position is judged as it moves.
+    if (dragSource(event->mimeData()) && m_dragOver)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void VirtualTree::dragMoveEvent(QDragMoveEvent *event)
+{
+    TreeNode *target = nullptr;
+    DropMode mode = DropMode::Nowhere;
+    if (acceptsDrop(event, &target, &mode))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void VirtualTree::dropEvent(QDropEvent *event)
+{
+    TreeNode *target = nullptr;
+    DropMode mode = DropMode::Nowhere;
+    if (!acceptsDrop(event, &target, &mode)) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    if (m_dragDrop)
+        m_dragDrop(dragSource(event->mimeData()), target, mode);
 }
 
 } // namespace qw

@@ -6,6 +6,8 @@
 
 #include <QTreeView>
 
+#include <functional>
+
 namespace qw {
 
 class TreeItemDelegate;
@@ -104,14 +106,57 @@ public:
     void setOnEditing(VirtualTreeModel::EditingFn fn) { m_model->setOnEditing(std::move(fn)); }
     void setOnNewText(VirtualTreeModel::NewTextFn fn) { m_model->setOnNewText(std::move(fn)); }
 
+    // --- multiple selection, drag and drop between trees ---
+    // Where a drop lands against its target node; Nowhere is below the last row.
+    enum class DropMode { Nowhere, Above, OnNode, Below };
+    // May a drag start from this node (the focused node when the drag begins)?
+    using DragAllowedFn = std::function<bool(TreeNode *node)>;
+    // Would a drop from `source` (this tree or another) be accepted here?
+    using DragOverFn = std::function<bool(VirtualTree *source, TreeNode *target, DropMode mode)>;
+    // The drop itself, once accepted; the dragged nodes are the source's selected nodes.
+    using DragDropFn = std::function<void(VirtualTree *source, TreeNode *target, DropMode mode)>;
+
+    // Ctrl and Shift extend the selection; off, one node at most is selected.
+    void setMultiSelect(bool on);
+    bool multiSelect() const { return selectionMode() == QAbstractItemView::ExtendedSelection; }
+    // Selected loaded nodes in tree order.
+    QList<TreeNode *> selectedNodes() const;
+    bool isNodeSelected(TreeNode *node) const;
+    void setNodeSelected(TreeNode *node, bool selected);
+    // Dragging starts only where this callback agrees; without one nothing is dragged.
+    void setOnDragAllowed(DragAllowedFn fn);
+    // Drops are taken only with a drag-over callback that accepts them.
+    void setOnDragOver(DragOverFn fn);
+    void setOnDragDrop(DragDropFn fn);
+    // What a drop at `mode` against `target` does: asks the drag-over callback, then runs
+    // the drop callback; false (and nothing done) when the drop is refused.
+    bool dropFrom(VirtualTree *source, TreeNode *target, DropMode mode);
+    // Where a drop at this point of the viewport lands, and on which node.
+    DropMode dropModeAt(const QPoint &pos, TreeNode **target) const;
+    // The tree a drag of this data comes from, null when it is not a drag of a tree.
+    static VirtualTree *dragSource(const QMimeData *data);
+
 signals:
     // The focused node changed (null when none is focused any more).
     void focusChanged(qw::TreeNode *node);
+    // The focus or the selection changed: the node newly focused, or the first node whose
+    // selection changed (null when none).
+    void changed(qw::TreeNode *node);
 
 protected:
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
+    void connectSelectionEvents();
+    bool acceptsDrop(QDropEvent *event, TreeNode **target, DropMode *mode);
+    DragAllowedFn m_dragAllowed;
+    DragOverFn m_dragOver;
+    DragDropFn m_dragDrop;
+
     void useVariableRowHeights();
 
     VirtualTreeModel *m_model;

@@ -675,7 +675,8 @@ Qt::ItemFlags VirtualTreeModel::flags(const QModelIndex &index) const
     const TreeNode *node = nodeFromIndex(index);
     if (!node)
         return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    // Whether a drag starts or a drop is taken is the view's to decide (VirtualTree).
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
     if (index.column() == 0 && node->m_checkType != CheckType::None)
         f |= Qt::ItemIsUserCheckable;
     if (index.column() == m_editColumn)

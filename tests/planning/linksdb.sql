@@ -1,0 +1,80 @@
+/* Readers of the links to the exemplary programme on the demo database: the school's
+   Русский язык has linked and unlinked units. Each block raises T_FAIL with the check that
+   did not hold. */
+
+SET TERM ^ ;
+
+CREATE EXCEPTION T_FAIL 'check failed'^
+
+CREATE PROCEDURE T_CHECK (OK BOOLEAN, WHAT VARCHAR(300)) AS
+BEGIN
+  IF (OK IS NOT TRUE) THEN EXCEPTION T_FAIL 'check failed: ' || WHAT;
+END^
+
+EXECUTE BLOCK AS
+DECLARE SBJ INTEGER; DECLARE BASE INTEGER; DECLARE N INTEGER; DECLARE M INTEGER; DECLARE S VARCHAR(2000);
+DECLARE UNIT INTEGER; DECLARE LINKED INTEGER;
+BEGIN
+  SELECT ID FROM KRV3_EDUTREE WHERE METAPROGRAMID = 2 AND PARENTID IS NULL AND NAME = 'Русский язык' INTO :SBJ;
+
+  /* the subject, both systems and the exemplary subject */
+  SELECT SUBJECTNAME, LINKEDSUBJECTID, NEWPROGRAMNAME FROM KRV3_GETMETAPROGRAMSBJLINK(:SBJ, 1) INTO :S, :BASE, :S;
+  EXECUTE PROCEDURE T_CHECK(BASE = 1001, 'linked to the exemplary Русский язык');
+  EXECUTE PROCEDURE T_CHECK(S STARTING WITH 'Основная образовательная программа', 'name of the subject''s system');
+  SELECT BASEPROGRAMNAME FROM KRV3_GETMETAPROGRAMSBJLINK(:SBJ, 1) INTO :S;
+  EXECUTE PROCEDURE T_CHECK(S IS NOT NULL, 'name of the exemplary system');
+  SELECT COUNT(*) FROM KRV3_GETMETAPROGRAMSBJLINK(-5, 1) INTO :N;
+  EXECUTE PROCEDURE T_CHECK(N = 0, 'no row for an unknown subject');
+  SELECT LINKEDSUBJECTID FROM KRV3_GETMETAPROGRAMSBJLINK(1001, 1) INTO :N;
+  EXECUTE PROCEDURE T_CHECK(N IS NULL, 'an exemplary subject is linked to nothing');
+
+  /* levels: sections, then units counting their links */
+  SELECT COUNT(*) FROM (SELECT ID, NUM, NAME, ITEMTYPE, EDULEVELID, EDULEVELNAME, DETYPEID, DETYPENAME,
+    DEPARALLELID, DEPARALLELNAME, CHILDCOUNT FROM KRV3_GETSUBJSUBJNEXTLEVEL(:SBJ)) INTO :N;
+  EXECUTE PROCEDURE T_CHECK(N = 4, 'four sections, got ' || N);
+  SELECT d.ID FROM KRV3_DE d JOIN KRV3_EDUTREE t ON t.ID = d.TREEID
+    WHERE t.ROOTID = :SBJ AND d.NAME = 'Глагол: время, лицо, число' INTO :UNIT;
+  SELECT CHILDCOUNT FROM KRV3_GETSUBJSUBJNEXTLEVEL((SELECT TREEID FROM KRV3_DE WHERE ID = :UNIT))
+    WHERE ID = :UNIT INTO :N;
+  EXECUTE PROCEDURE T_CHECK(N = 2, 'a unit counts its two links, got ' || N);
+
+  /* the links of a unit, with full numbers */
+  SELECT COUNT(*), MIN(ID), MAX(ID), MIN(ITEMTYPE) FROM (SELECT ID, NUM, NAME, ITEMTYPE, EDULEVELID, EDULEVELNAME,
+    DETYPEID, DETYPENAME, DEPARALLELID, DEPARALLELNAME, DEFULLNUM, DEFORDER, CHILDCOUNT
+    FROM KRV3_GET_MP_SBJSBJLINKS(:UNIT)) INTO :N, :M, :LINKED, :BASE;
+  EXECUTE PROCEDURE T_CHECK(N = 2 AND M = 2009 AND LINKED = 2010 AND BASE = 14, 'two links of kind 14');
+  SELECT DEFULLNUM FROM KRV3_GET_MP_SBJSBJLINKS(:UNIT) WHERE ID = 2010 INTO :S;
+  EXECUTE PROCEDURE T_CHECK(S = '1.3.3', 'full number of a linked unit, got ' || COALESCE(S, 'NULL'));
+
+  /* every link of the subject */
+  SELECT COUNT(*) FROM KRV3_GETSBJSBJLINKS(:SBJ) INTO :N;
+  SELECT COUNT(*) FROM KRV3_MP_DELINKS k JOIN KRV3_DE d ON d.ID = k.DEID JOIN KRV3_EDUTREE t ON t.ID = d.TREEID
+    WHERE t.ROOTID = :SBJ INTO :M;
+  EXECUTE PROCEDURE T_CHECK(N = M AND N = 11, 'the subject''s eleven links, got ' || N);
+
+  /* what the two prints list */
+  SELECT COUNT(*), LIST(NAME, '|') FROM (SELECT ID, NAME, FULLNUM, EDULEVELNAME, DEFORDER
+    FROM KRV3_GETMPSBJDENOTLINKED(:SBJ) ORDER BY DEFORDER) INTO :N, :S;
+  EXECUTE PROCEDURE T_CHECK(N = 2 AND S = 'Текст. Тема и основная мысль текста|Изложение и сочинение',
+    'unlinked units of the subject: ' || COALESCE(S, ''));
+  SELECT COUNT(*), LIST(ID) FROM KRV3_GETMPLINKEDSBJDENOTLINKED(:SBJ) INTO :N, :S;
+  /* the two units of "Развитие речи" and the two local units added to the exemplary subject */
+  EXECUTE PROCEDURE T_CHECK(N = 4 AND S CONTAINING '2011' AND S CONTAINING '2012',
+    'unlinked units of the exemplary subject: ' || COALESCE(S, ''));
+  SELECT COUNT(*) FROM KRV3_GETMPLINKEDSBJDENOTLINKED(1001) INTO :N;
+  EXECUTE PROCEDURE T_CHECK(N = 0, 'nothing for a subject without an exemplary subject');
+
+  /* a new link shows in the readers; deleting it takes it away */
+  SELECT FIRST 1 ID FROM KRV3_GETMPSBJDENOTLINKED(:SBJ) INTO :LINKED;
+  EXECUTE PROCEDURE KRV3_ADD_MP_SBJSBJLINK(:LINKED, 2011);
+  SELECT COUNT(*) FROM KRV3_GETMPSBJDENOTLINKED(:SBJ) INTO :N;
+  SELECT COUNT(*) FROM KRV3_GETMPLINKEDSBJDENOTLINKED(:SBJ) INTO :M;
+  EXECUTE PROCEDURE T_CHECK(N = 1 AND M = 3, 'a new link takes a unit off each list');
+  EXECUTE PROCEDURE KRV3_DELETE_MP_SBJSBJLINK(:LINKED, 2011);
+  SELECT COUNT(*) FROM KRV3_GETMPSBJDENOTLINKED(:SBJ) INTO :N;
+  EXECUTE PROCEDURE T_CHECK(N = 2, 'deleting the link brings the unit back');
+END^
+
+SET TERM ; ^
+ROLLBACK;
+SELECT 'LINKS OK' FROM RDB$DATABASE;
