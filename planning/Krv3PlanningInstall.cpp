@@ -2,15 +2,21 @@
 
 #include "model/Krv3Planning.h"
 #include "model/TfrmKrv3Main.h"
+#include "planning/TfrKrv3Plans.h"
+#include "planning/TfrmKrv3Plan.h"
 
 void InstallKrv3Planning()
 {
     // Long-lived planning forms, created once dmKrv3 exists.
     Krv3Planning::SetStartup([] {
+        // The curriculum editor.
+        CreateKrv3PlanForm();
     });
     // Forms that need an open database, created after each successful connect.
     Krv3Planning::SetConnected([] {
     });
     // The main window's planning commands, one per action object name:
     // Krv3Planning::SetCommand("actPlans", [](TfrmKrv3Main& main) { ... });
+    // Curricula of the current system.
+    Krv3Planning::SetCommand(QStringLiteral("actPlans"), ShowKrv3Plans);
 }
