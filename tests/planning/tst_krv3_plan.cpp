@@ -2,6 +2,8 @@
 #include "model/TdmKrv3.h"
 #include "model/TfrmKrv3Main.h"
 #include "planning/Krv3PlanReads.h"
+#include "planning/TfrKrv3EduSubjectList.h"
+#include "planning/TfrKrv3Plans.h"
 #include "planning/TfrmKrv3Plan.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/VirtualTree.h"
@@ -402,6 +404,9 @@ private slots:
         Q_UNUSED(count);
     }
 
+    void plansTree();
+    void subjectPicker();
+
     void deleteLastSubjectRemovesRegion()
     {
         open();
@@ -451,6 +456,61 @@ private slots:
             QVERIFY(vst->isNodeVisible(n));
     }
 };
+
+void TestKrv3Plan::plansTree()
+{
+    TfrKrv3Plans frame;
+    frame.SetEduStageID(1);
+    frame.SetMetaprogramID(2);
+    frame.Initialize();
+    qw::VirtualTree* vst = frame.vst;
+    QCOMPARE(vst->rootNodeCount(), 3);
+    QStringList names;
+    for (int i = 0; i < vst->rootNodeCount(); ++i)
+        names << vst->text(vst->rootNode(i), 0);
+    QStringList sorted = names;
+    sorted.sort();
+    QCOMPARE(names, sorted);
+    // Delete without a focused node does nothing; with one, the plan and its node go.
+    frame.DoEditAction(1);
+    QCOMPARE(m_prompts.size(), 0);
+    const int id = vst->rootNode(0)->record<TPlanItemRecType>().ID;
+    vst->setFocusedNode(vst->rootNode(0));
+    frame.DoEditAction(1);
+    QCOMPARE(m_prompts.size(), 1);
+    QVERIFY(m_prompts[0].text.startsWith(QStringLiteral("Вы действительно хотите удалить учебный план \r\"")));
+    QCOMPARE(vst->rootNodeCount(), 2);
+    QCOMPARE(stored(QStringLiteral("select count(*) from KRV3_PLANS where id = %1").arg(id)), 0.0);
+}
+
+// The picker: regions open, without check boxes; subjects already in the plan without one.
+void TestKrv3Plan::subjectPicker()
+{
+    TfrKrv3EduSubjectList frame;
+    frame.SetCheckMode(true);
+    const int mathSubject = int(stored(QStringLiteral("select subjectid from KRV3_PLANITEMS where id = %1").arg(kMathItem)));
+    frame.AddLinkedID(mathSubject);
+    frame.Initialize();
+    frame.SetMetaprogramID(2);
+    qw::VirtualTree* vst = frame.vst;
+    QVERIFY(vst->rootNodeCount() > 0);
+    bool sawMath = false;
+    int checkable = 0;
+    for (int i = 0; i < vst->rootNodeCount(); ++i) {
+        TreeNode* region = vst->rootNode(i);
+        QCOMPARE(region->checkType(), qw::CheckType::None);
+        QVERIFY(!region->hasChildren() || vst->isNodeExpanded(region));
+        for (int j = 0; j < region->childCount(); ++j) {
+            TreeNode* s = region->child(j);
+            const bool isMath = s->record<T3SubjectItem>().ID == mathSubject;
+            sawMath = sawMath || isMath;
+            QCOMPARE(s->checkType(), isMath ? qw::CheckType::None : qw::CheckType::CheckBox);
+            checkable += isMath ? 0 : 1;
+        }
+    }
+    QVERIFY(sawMath);
+    QVERIFY(checkable > 0);
+}
 
 QTEST_MAIN(TestKrv3Plan)
 #include "tst_krv3_plan.moc"
