@@ -28,11 +28,7 @@ void TVTCustomEditor::BuildControls(QWidget* parent)
     Header = new QLabel(Panel);
     Header->setObjectName(QStringLiteral("Header"));
     Header->setAlignment(Qt::AlignCenter);
-    Header->setAutoFillBackground(true);
-    QPalette hp = Header->palette();
-    hp.setColor(QPalette::Window, hp.color(QPalette::Highlight));
-    hp.setColor(QPalette::WindowText, Qt::white);
-    Header->setPalette(hp);
+    Header->setStyleSheet(QStringLiteral("background-color: palette(highlight); color: white;"));
     LabelF = new QLabel(QStringLiteral("Ф = "), Panel);
     LabelS = new QLabel(QStringLiteral("Ш = "), Panel);
     EditF = new QLineEdit(Panel);
