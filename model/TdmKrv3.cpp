@@ -674,7 +674,10 @@ bool TdmKrv3::MetaprogramsIU(T3MetaProgramItem& Rec, bool IsNew, bool FullCopy, 
 
 bool TdmKrv3::SetPlanProperties(const TPlanItemRecType& Plan, QString& ErrMsg)
 {
-    return execProc(QStringLiteral("execute procedure KRV3_SETPLANPROPERTIES(:id, :name, :edustageid, :statusid, "
+    // Run as a unit of its own: outside one, the statement did not see the id that
+    // GenPlansID had just recorded for a new plan and refused to create it.
+    WriteScope scope(*this);
+    const bool ok = execProc(QStringLiteral("execute procedure KRV3_SETPLANPROPERTIES(:id, :name, :edustageid, :statusid, "
                                    ":profileid, :specs, :plantype, :weekcount, :applyyear, :info, :metaprogramid)"),
                     [&](qw::SqlCommand& c) {
                         c.setParam(QStringLiteral("id"), Plan.ID);
@@ -691,6 +694,7 @@ bool TdmKrv3::SetPlanProperties(const TPlanItemRecType& Plan, QString& ErrMsg)
                         c.setParam(QStringLiteral("info"), nullIfEmpty(Plan.Info));
                     },
                     ErrMsg);
+    return ok && scope.commit(ErrMsg);
 }
 
 bool TdmKrv3::ExtraStudyIU(T3ExtraStudy& Rec, bool IsNew, QString& ErrMsg)
@@ -1072,7 +1076,7 @@ int TdmKrv3::GenDEID() { return generate(QStringLiteral("select * from GET_GEN_K
 int TdmKrv3::GenExtraStudyID() { return generate(QStringLiteral("select * from KRV3_GEN_EXTRASTUDY_ID")); }
 int TdmKrv3::GenExtraStudyTypesID() { return generate(QStringLiteral("select * from KRV3_GEN_EXTRASTUDYTYPES_ID")); }
 int TdmKrv3::GenMetaprogramsID() { return generate(QStringLiteral("select * from KRV3_GEN_METAPROGRAMS_ID")); }
-int TdmKrv3::GenPlansID() { return generate(QStringLiteral("select GEN_ID(GEN_KRV_PLANS_ID,1) from RDB$DATABASE")); }
+int TdmKrv3::GenPlansID() { return generate(QStringLiteral("select * from KRV3_GENPLANS_ID")); }
 int TdmKrv3::GenStudyResID() { return generate(QStringLiteral("select * from KRV3_GENSTUDYRES_ID")); }
 int TdmKrv3::GenThemesID() { return generate(QStringLiteral("select * from GET_GEN_KRV_THEMES_ID")); }
 int TdmKrv3::GenThemesItemsID() { return generate(QStringLiteral("select * from GET_GEN_KRV_THEMESITEMS_ID")); }
@@ -1129,4 +1133,69 @@ void TdmKrv3::RomanNumeral(int N, QString& S)
     static const char* const numerals[] = {"0", "I", "II", "III", "IV", "V", "VI",
                                            "VII", "VIII", "IX", "X", "XI", "XII"};
     S = N >= 0 && N <= 12 ? QString::fromLatin1(numerals[N]) : QString();
+}
+
+// ---- Curriculum editor ---------------------------------------------------------------------
+
+bool TdmKrv3::SetWeekCount(int PlanID, int ParallelNum, int WeekCount, QString& ErrMsg)
+{
+    return execProc(QStringLiteral("execute procedure KRV3_SETWEEKCOUNT(:PlanID, :ParallelNum, :WeekCount)"),
+                    [&](qw::SqlCommand& c) {
+                        c.setParam(QStringLiteral("PlanID"), PlanID);
+                        c.setParam(QStringLiteral("ParallelNum"), ParallelNum);
+                        c.setParam(QStringLiteral("WeekCount"), WeekCount);
+                    },
+                    ErrMsg);
+}
+
+bool TdmKrv3::SetWeeksInYear(int PlanID, int ParallelNum, int WeekCount, QString& ErrMsg)
+{
+    return execProc(QStringLiteral("execute procedure KRV_SETWEEKSCOUNTINYEAR(:PlanID, :ParallelNum, :WeekCount)"),
+                    [&](qw::SqlCommand& c) {
+                        c.setParam(QStringLiteral("PlanID"), PlanID);
+                        c.setParam(QStringLiteral("ParallelNum"), ParallelNum);
+                        c.setParam(QStringLiteral("WeekCount"), WeekCount);
+                    },
+                    ErrMsg);
+}
+
+bool TdmKrv3::SetPlanCellHours(std::uint8_t Kind, int ItemID, int PlanID, int ParallelNum, double HF, double HR,
+                               double HS, QString& ErrMsg)
+{
+    QString sql;
+    QString idName = QStringLiteral("SubjectID");
+    if (Kind == 10) {
+        sql = QStringLiteral("execute procedure KRV_SETPLANHOURS(:SubjectID, :PlanID, :ParallelNum, :HF, :HR, :HS)");
+    } else if (Kind == 12) {
+        sql = QStringLiteral("execute procedure KRV_SETPLANBANDHOURS(:BandID, :PlanID, :ParallelNum, :HF, :HR, :HS)");
+        idName = QStringLiteral("BandID");
+    } else if (Kind == 42) {
+        sql = QStringLiteral(
+            "execute procedure KRV3_SETEXTRASTUDYHOURS(?PlanID, ?ExtraStudyID, ?ParallelNum, ?HF, ?HR, ?HS)");
+        idName = QStringLiteral("ExtraStudyID");
+    } else {
+        ErrMsg = QStringLiteral("Строки учебного плана вида %1 не хранят часов").arg(Kind);
+        failUnit(ErrMsg);
+        return false;
+    }
+    return execProc(sql,
+                    [&](qw::SqlCommand& c) {
+                        c.setParam(idName, ItemID);
+                        c.setParam(QStringLiteral("PlanID"), PlanID);
+                        c.setParam(QStringLiteral("ParallelNum"), ParallelNum);
+                        c.setParam(QStringLiteral("HF"), HF);
+                        c.setParam(QStringLiteral("HR"), HR);
+                        c.setParam(QStringLiteral("HS"), HS);
+                    },
+                    ErrMsg);
+}
+
+bool TdmKrv3::SetDefPlanTable(int PlanID, int MetaprogramID, QString& ErrMsg)
+{
+    return execProc(QStringLiteral("execute procedure KRV3_SETDEFPLANTABLE(?planid, ?metaprogramid)"),
+                    [&](qw::SqlCommand& c) {
+                        c.setParam(QStringLiteral("planid"), PlanID);
+                        c.setParam(QStringLiteral("metaprogramid"), MetaprogramID);
+                    },
+                    ErrMsg);
 }

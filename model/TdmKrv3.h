@@ -157,6 +157,15 @@ public:
     static bool ListContainsID(const TOwnedList<TSimpleObject>& List, int ID);
     static void RomanNumeral(int N, QString& S);
 
+    // Curriculum editor: week counts, hours and the default table of a plan. Each is one
+    // statement; the editor's save runs them in one write scope with SetPlanProperties.
+    bool SetWeekCount(int PlanID, int ParallelNum, int WeekCount, QString& ErrMsg);
+    bool SetWeeksInYear(int PlanID, int ParallelNum, int WeekCount, QString& ErrMsg);
+    // Kind 10 (plan subject), 12 (entered band) or 42 (extracurricular activity).
+    bool SetPlanCellHours(std::uint8_t Kind, int ItemID, int PlanID, int ParallelNum, double HF, double HR, double HS,
+                          QString& ErrMsg);
+    bool SetDefPlanTable(int PlanID, int MetaprogramID, QString& ErrMsg);
+
 private:
     // Runs body inside the transaction and commits; on any error rolls back, puts the
     // message into ErrMsg and returns false. Inside a write scope it neither commits nor

@@ -8,6 +8,8 @@
 #include "planning/TfrmKrv3Metaprograms.h"
 #include "planning/TfrmPlanInfo.h"
 #include "planning/TfrmKrv3MetaprogramSubjLinks.h"
+#include "planning/TfrKrv3Plans.h"
+#include "planning/TfrmKrv3Plan.h"
 
 void InstallKrv3Planning()
 {
@@ -18,6 +20,8 @@ void InstallKrv3Planning()
         frmPlanInfo = new TfrmPlanInfo(frmKrv3Main);
         // The curriculum prints: the report template of dmKrv3Reports and the report queries.
         InstallPlanPrints();
+        // The curriculum editor.
+        CreateKrv3PlanForm();
     });
     // Forms that need an open database, created after each successful connect.
     Krv3Planning::SetConnected([] {
@@ -31,4 +35,6 @@ void InstallKrv3Planning()
     Krv3Planning::SetCommand(QStringLiteral("actVeaProgram"), &TfrKrv3VeaProgram::ShowProgram);
     // Links of the current subject to the exemplary programme.
     Krv3Planning::SetCommand(QStringLiteral("actMetaprogramSubjLink"), TfrmKrv3MetaprogramSubjLinks::ShowForMain);
+    // Curricula of the current system.
+    Krv3Planning::SetCommand(QStringLiteral("actPlans"), ShowKrv3Plans);
 }

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <utility>
@@ -311,6 +312,16 @@ const TPlanGridNode* FindBandChildSource(const TPlanGrid& grid, int kind, int id
                     return &child;
     }
     return nullptr;
+}
+
+bool CellToSave(const TPlanSubjectItem& item, int p, double& hf, double& hr, double& hs)
+{
+    if (item.HF[p] < 0 && item.HR[p] < 0 && item.HS[p] < 0)
+        return false;
+    hf = std::max(item.HF[p], 0.0);
+    hr = std::max(item.HR[p], 0.0);
+    hs = std::max(item.HS[p], 0.0);
+    return true;
 }
 
 } // namespace PlanCalc

@@ -51,4 +51,10 @@ void RecalcSums(TPlanGrid& grid, const TPlanWeekTexts& weeksInYear);
 // regions' subjects. Null when the plan has no such row.
 const TPlanGridNode* FindBandChildSource(const TPlanGrid& grid, int kind, int id);
 
+// What saving writes for parallel p (0..10) of an entered row; false: nothing, the row
+// gives no value there. A cell cleared in the in-place editor (federal and school -1) is
+// written as federal and school 0 with its regional hours kept, so the database does not
+// keep the old hours; any other component without a value is written as 0.
+bool CellToSave(const TPlanSubjectItem& item, int p, double& hf, double& hr, double& hs);
+
 } // namespace PlanCalc

@@ -1,5 +1,6 @@
 #include "platform/ui/TreeItemDelegate.h"
 
+#include "platform/ui/TreeEditLink.h"
 #include "platform/ui/VirtualTree.h"
 
 #include <QApplication>
@@ -32,7 +33,15 @@ void TreeItemDelegate::initStyleOption(QStyleOptionViewItem *option, const QMode
 // A radio button is laid out as a check box and drawn as a radio indicator in its place.
 void TreeItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    TreeNode *node = m_tree->treeModel()->nodeFromIndex(index);
+    m_tree->paintCell(true, painter, node, index.column(), option.rect, option);
     QStyledItemDelegate::paint(painter, option, index);
+    paintRadio(painter, option, index);
+    m_tree->paintCell(false, painter, node, index.column(), option.rect, option);
+}
+
+void TreeItemDelegate::paintRadio(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
     const TreeNode *node = m_tree->treeModel()->nodeFromIndex(index);
     if (!node || index.column() != 0 || node->checkType() != CheckType::RadioButton)
         return;
@@ -120,9 +129,70 @@ QWidget *TreeItemDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
                                         const QModelIndex &index) const
 {
     const VirtualTreeModel *model = m_tree->treeModel();
-    if (!model->canEdit(model->nodeFromIndex(index), index.column()))
+    TreeNode *node = model->nodeFromIndex(index);
+    if (!model->canEdit(node, index.column()))
         return nullptr;
+    if (std::unique_ptr<TreeEditLink> link = m_tree->createEditLink(node, index.column())) {
+        QWidget *editor = link->prepareEdit(m_tree, node, index.column(), parent);
+        if (!editor)
+            return nullptr;
+        m_link = OpenLink{std::move(link), editor, node, index.column()};
+        return editor;
+    }
     return QStyledItemDelegate::createEditor(parent, option, index);
+}
+
+// --- editors of the caller's making ---------------------------------------------------
+
+void TreeItemDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    if (!m_link.link || m_link.editor != editor)
+        return QStyledItemDelegate::setEditorData(editor, index);
+    // The view calls this again when the cell's data changes; the edit begins only once.
+    if (!m_link.begun) {
+        m_link.begun = true;
+        m_link.link->beginEdit();
+    }
+}
+
+void TreeItemDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    if (!m_link.link || m_link.editor != editor)
+        return QStyledItemDelegate::setModelData(editor, model, index);
+    if (m_link.ended)
+        return;
+    m_link.ended = true;
+    if (m_link.link->endEdit())
+        m_tree->nodeEdited(m_link.node, m_link.column);
+}
+
+void TreeItemDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                            const QModelIndex &index) const
+{
+    if (!m_link.link || m_link.editor != editor)
+        return QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+    m_link.link->setBounds(option.rect);
+}
+
+void TreeItemDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) const
+{
+    const bool ours = m_link.link && m_link.editor == editor;
+    if (ours && !m_link.ended)
+        m_link.link->cancelEdit();
+    // The view's deletion is scheduled first: a link may free its widget itself.
+    QStyledItemDelegate::destroyEditor(editor, index);
+    if (ours)
+        m_link = OpenLink{};
+}
+
+void TreeItemDelegate::finishLinkEditing(bool accept)
+{
+    QWidget *editor = m_link.editor;
+    if (!m_link.link || !editor)
+        return;
+    if (accept)
+        emit commitData(editor);
+    emit closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 } // namespace qw

@@ -52,6 +52,8 @@ public:
     Qt::CheckState checkState() const { return m_checkState; }
     bool isChecked() const { return m_checkType != CheckType::None && m_checkState == Qt::Checked; }
     bool isMultiLine() const { return m_multiLine; }
+    // Hidden by VirtualTree::setNodeVisible: the node and its subtree take no row.
+    bool isHidden() const { return m_hidden; }
 
     // Text and image stored for a column, shown when the tree has no callback for them.
     QString storedText(int column) const { return column >= 0 && column < m_texts.size() ? m_texts[column] : QString(); }
@@ -97,6 +99,7 @@ public:
 
 private:
     friend class VirtualTreeModel;
+    friend class VirtualTree;
 
     struct RecordBase
     {
@@ -135,6 +138,7 @@ private:
     bool m_multiLine = false;
     bool m_loading = false;   // its children loader is running
     bool m_dirty = false;     // holds children not announced yet
+    bool m_hidden = false;
 };
 
 } // namespace qw

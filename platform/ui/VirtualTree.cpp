@@ -31,6 +31,7 @@ VirtualTree::VirtualTree(QWidget *parent)
             [this](const QModelIndex &current) { emit focusChanged(m_model->nodeFromIndex(current)); });
     connectSelectionEvents();
     connect(m_model, &VirtualTreeModel::multiLineUsed, this, &VirtualTree::useVariableRowHeights);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &VirtualTree::applyHidden);
     // Wrapped rows change height with their column.
     connect(header(), &QHeaderView::sectionResized, this, [this] {
         if (!uniformRowHeights())
@@ -319,6 +320,71 @@ void VirtualTree::dropEvent(QDropEvent *event)
     event->acceptProposedAction();
     if (m_dragDrop)
         m_dragDrop(dragSource(event->mimeData()), target, mode);
+}
+
+// --- hidden nodes, cell-paint hooks and in-place editors of the caller's making ---
+
+void VirtualTree::setNodeVisible(TreeNode *node, bool visible)
+{
+    if (!node || node->m_hidden == !visible)
+        return;
+    node->m_hidden = !visible;
+    const QModelIndex index = m_model->indexOf(node);
+    if (index.isValid())
+        setRowHidden(index.row(), index.parent(), !visible);
+}
+
+// Rows announced after their nodes were hidden (a loader's batch) take the mark now, their
+// loaded subtrees included.
+void VirtualTree::applyHidden(const QModelIndex &parent, int first, int last)
+{
+    std::function<void(const QModelIndex &, int, int)> apply = [&](const QModelIndex &p, int from, int to) {
+        for (int row = from; row <= to; ++row) {
+            const QModelIndex index = m_model->index(row, 0, p);
+            const TreeNode *node = m_model->nodeFromIndex(index);
+            if (!node)
+                continue;
+            if (node->m_hidden)
+                setRowHidden(row, p, true);
+            const int children = m_model->rowCount(index);
+            if (children > 0)
+                apply(index, 0, children - 1);
+        }
+    };
+    apply(parent, first, last);
+}
+
+void VirtualTree::paintCell(bool before, QPainter *painter, TreeNode *node, int column, const QRect &rect,
+                            const QStyleOptionViewItem &option) const
+{
+    const CellPaintFn &fn = before ? m_beforeCellPaint : m_afterCellPaint;
+    if (fn && node) {
+        painter->save();
+        fn(painter, node, column, rect, option);
+        painter->restore();
+    }
+}
+
+std::unique_ptr<TreeEditLink> VirtualTree::createEditLink(TreeNode *node, int column) const
+{
+    return m_createEditor ? m_createEditor(node, column) : nullptr;
+}
+
+void VirtualTree::nodeEdited(TreeNode *node, int column)
+{
+    m_model->invalidateNode(node);
+    if (m_edited)
+        m_edited(node, column);
+}
+
+void VirtualTree::endEditNode()
+{
+    m_delegate->finishLinkEditing(true);
+}
+
+void VirtualTree::cancelEditNode()
+{
+    m_delegate->finishLinkEditing(false);
 }
 
 } // namespace qw

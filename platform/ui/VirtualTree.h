@@ -1,12 +1,15 @@
 #pragma once
 
 #include "platform/ui/ImageList.h"
+#include "platform/ui/TreeEditLink.h"
 #include "platform/ui/TreeNode.h"
 #include "platform/ui/VirtualTreeModel.h"
 
 #include <QTreeView>
 
 #include <functional>
+
+#include <memory>
 
 namespace qw {
 
@@ -136,6 +139,34 @@ public:
     // The tree a drag of this data comes from, null when it is not a drag of a tree.
     static VirtualTree *dragSource(const QMimeData *data);
 
+    // --- hidden nodes, cell-paint hooks and in-place editors of the caller's making ---
+    // A hidden node and its subtree take no row in the view; they stay in the tree (nodes(),
+    // checkedNodes()). The mark is kept while the node's row is announced later.
+    void setNodeVisible(TreeNode *node, bool visible);
+    bool isNodeVisible(const TreeNode *node) const { return node && !node->isHidden(); }
+
+    // Painting a cell: `before` runs ahead of the tree's own painting (to fill the
+    // background), `after` once the cell is painted (to draw over it). rect is the cell's.
+    using CellPaintFn = std::function<void(QPainter *painter, TreeNode *node, int column, const QRect &rect,
+                                           const QStyleOptionViewItem &option)>;
+    void setOnBeforeCellPaint(CellPaintFn fn) { m_beforeCellPaint = std::move(fn); }
+    void setOnAfterCellPaint(CellPaintFn fn) { m_afterCellPaint = std::move(fn); }
+    void paintCell(bool before, QPainter *painter, TreeNode *node, int column, const QRect &rect,
+                   const QStyleOptionViewItem &option) const;
+
+    // Where a cell may be edited (editColumn, setOnEditing) the editor comes from this
+    // callback when it is set and gives a link; the line edit otherwise. An accepted edit of
+    // such an editor is reported to setOnEdited's callback (the link wrote the record).
+    using CreateEditorFn = std::function<std::unique_ptr<TreeEditLink>(TreeNode *node, int column)>;
+    using EditedFn = std::function<void(TreeNode *node, int column)>;
+    void setOnCreateEditor(CreateEditorFn fn) { m_createEditor = std::move(fn); }
+    void setOnEdited(EditedFn fn) { m_edited = std::move(fn); }
+    std::unique_ptr<TreeEditLink> createEditLink(TreeNode *node, int column) const;
+    void nodeEdited(TreeNode *node, int column);
+    // Ends the open editor of the caller's making, accepting or cancelling its edit.
+    void endEditNode();
+    void cancelEditNode();
+
 signals:
     // The focused node changed (null when none is focused any more).
     void focusChanged(qw::TreeNode *node);
@@ -158,11 +189,16 @@ private:
     DragDropFn m_dragDrop;
 
     void useVariableRowHeights();
+    void applyHidden(const QModelIndex &parent, int first, int last);
 
     VirtualTreeModel *m_model;
     TreeItemDelegate *m_delegate;
     int m_defaultNodeHeight = 20;
     bool m_gridLines = false;
+    CellPaintFn m_beforeCellPaint;
+    CellPaintFn m_afterCellPaint;
+    CreateEditorFn m_createEditor;
+    EditedFn m_edited;
 };
 
 } // namespace qw

@@ -528,9 +528,14 @@ void VirtualTreeModel::setEditColumn(int column)
     m_editColumn = column;
 }
 
+bool VirtualTreeModel::isEditColumn(int column) const
+{
+    return column >= 0 && (column == m_editColumn || m_editColumn == AnyColumn);
+}
+
 bool VirtualTreeModel::canEdit(TreeNode *node, int column) const
 {
-    if (!node || column < 0 || column != m_editColumn)
+    if (!node || column < 0 || !isEditColumn(column))
         return false;
     return !m_editing || m_editing(node, column);
 }
@@ -645,7 +650,7 @@ bool VirtualTreeModel::setData(const QModelIndex &index, const QVariant &value, 
         return true;
     }
     if (role == Qt::EditRole) {
-        if (col != m_editColumn)
+        if (!isEditColumn(col))
             return false;
         const QString text = value.toString();
         if (m_newText && !m_newText(node, col, text))
@@ -679,7 +684,7 @@ Qt::ItemFlags VirtualTreeModel::flags(const QModelIndex &index) const
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
     if (index.column() == 0 && node->m_checkType != CheckType::None)
         f |= Qt::ItemIsUserCheckable;
-    if (index.column() == m_editColumn)
+    if (isEditColumn(index.column()))
         f |= Qt::ItemIsEditable;
     return f;
 }

@@ -103,11 +103,13 @@ public:
     int stateImageIndex(TreeNode *node, int column) const;
     QString hint(TreeNode *node, int column) const;
 
-    // In-place editing: only in the edit column (-1: none), and only where the editing
-    // callback (when set) agrees.
+    // In-place editing: only in the edit column (-1: none; AnyColumn: every column), and
+    // only where the editing callback (when set) agrees.
+    static constexpr int AnyColumn = -2;
     void setEditColumn(int column);
     int editColumn() const { return m_editColumn; }
     bool canEdit(TreeNode *node, int column) const;
+    bool isEditColumn(int column) const;
 
     void setOnGetText(GetTextFn fn) { m_getText = std::move(fn); }
     void setOnGetImageIndex(GetImageIndexFn fn) { m_getImageIndex = std::move(fn); }

@@ -99,6 +99,8 @@ private slots:
     void rowTotals();
     void bandChildSource_data();
     void bandChildSource();
+    void cellToSave_data();
+    void cellToSave();
 };
 
 void TestPlanCalc::numberTexts_data()
@@ -321,6 +323,37 @@ void TestPlanCalc::bandChildSource()
     QCOMPARE(found ? found->Item.ID : 0, foundId);
     if (found)
         QCOMPARE(int(found->Item.Kind), kind);
+}
+
+void TestPlanCalc::cellToSave_data()
+{
+    QTest::addColumn<double>("hf");
+    QTest::addColumn<double>("hr");
+    QTest::addColumn<double>("hs");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QString>("values");   // "hf hr hs" as written
+    QTest::newRow("entered hours") << 2.0 << 1.0 << 0.5 << true << "2 1 0.5";
+    QTest::newRow("zeros") << 0.0 << 0.0 << 0.0 << true << "0 0 0";
+    QTest::newRow("cleared, regional kept") << -1.0 << 3.0 << -1.0 << true << "0 3 0";
+    QTest::newRow("edited where no regional was read") << 4.0 << -1.0 << 1.0 << true << "4 0 1";
+    QTest::newRow("no value at all") << -1.0 << -1.0 << -1.0 << false << "";
+}
+
+void TestPlanCalc::cellToSave()
+{
+    QFETCH(double, hf);
+    QFETCH(double, hr);
+    QFETCH(double, hs);
+    QFETCH(bool, written);
+    QFETCH(QString, values);
+    TPlanSubjectItem item;
+    item.HF[4] = hf;
+    item.HR[4] = hr;
+    item.HS[4] = hs;
+    double f = -9, r = -9, s = -9;
+    QCOMPARE(CellToSave(item, 4, f, r, s), written);
+    if (written)
+        QCOMPARE(QStringLiteral("%1 %2 %3").arg(f).arg(r).arg(s), values);
 }
 
 QTEST_APPLESS_MAIN(TestPlanCalc)

@@ -1,0 +1,393 @@
+#include "planning/Krv3PlanReads.h"
+
+#include "model/Krv3Reads.h"
+#include "model/TdmKrv3.h"
+#include "planning/PlanCalc.h"
+#include "platform/db/SqlCommand.h"
+
+namespace Krv3PlanReads {
+
+namespace {
+
+double doubleField(qw::SqlCommand& q, const char* name)
+{
+    return q.fieldByName(QLatin1String(name)).asDouble();
+}
+
+bool nullField(qw::SqlCommand& q, const char* name)
+{
+    return q.fieldByName(QLatin1String(name)).isNull();
+}
+
+TPlanSubjectItem newRow(int id, const QString& name, std::uint8_t kind)
+{
+    TPlanSubjectItem r;
+    r.ID = id;
+    r.Name = name;
+    r.Kind = kind;
+    return r;
+}
+
+// Hours of one row per parallel: rows of parallels outside I..XI are skipped.
+void readHours(TPlanSubjectItem& row, const QString& sql, const std::function<void(qw::SqlCommand&)>& bind)
+{
+    Krv3ReadRows(sql, bind, [&](qw::SqlCommand& q) {
+        const int p = intField(q, "parallelnum") - 1;
+        if (p < 0 || p >= PlanParallels)
+            return;
+        const double hf = doubleField(q, "hf");
+        const double hr = doubleField(q, "hr");
+        const double hs = doubleField(q, "hs");
+        row.HF[p] = hf;
+        row.HR[p] = hr;
+        row.HS[p] = hs;
+        row.Formula[p] = (PlanCalc::ShortText(hf) + QLatin1Char('+') + PlanCalc::ShortText(hr) + QLatin1Char('+') +
+                          PlanCalc::ShortText(hs))
+                             .left(PlanCalc::FormulaLength);
+    });
+}
+
+TIdNames idNames(const QString& sql, const std::function<void(qw::SqlCommand&)>& bind)
+{
+    TIdNames list;
+    Krv3ReadRows(sql, bind, [&](qw::SqlCommand& q) { list.emplace_back(intField(q, "id"), textField(q, "name")); });
+    return list;
+}
+
+} // namespace
+
+bool StageHasParallel(int EduStageID, int Parallel)
+{
+    switch (EduStageID) {
+    case 1:
+        return Parallel >= 1 && Parallel <= 4;
+    case 2:
+        return Parallel >= 5 && Parallel <= 9;
+    case 3:
+        return Parallel >= 10 && Parallel <= 11;
+    default:
+        return false;
+    }
+}
+
+TIdNames PlanStatuses()
+{
+    return idNames(QStringLiteral("select * from KRV_GET_PLANSTATUSES"), {});
+}
+
+std::vector<TPlanItemRecType> Plans(int EduStageID, int MetaprogramID)
+{
+    std::vector<TPlanItemRecType> list;
+    Krv3ReadRows(
+        QStringLiteral("select * from KRV3_GETPLANS(?EduStageID, ?MetaprogramID) order by name"),
+        [&](qw::SqlCommand& q) {
+            q.setParam(QStringLiteral("EduStageID"), EduStageID);
+            q.setParam(QStringLiteral("MetaprogramID"), MetaprogramID);
+        },
+        [&](qw::SqlCommand& q) {
+            TPlanItemRecType p;
+            p.ID = intField(q, "id");
+            p.Name = textField(q, "name");
+            p.StatusID = intField(q, "statusid");
+            p.ProfileID = nullField(q, "profileid") ? -1 : intField(q, "profileid");
+            p.Specs = textField(q, "specs");
+            p.PlanType = intField(q, "plantype");
+            p.WeekCount = intField(q, "weekcount");
+            p.StatusName = textField(q, "statusname");
+            p.ProfileName = textField(q, "profilename");
+            p.PlanTypeName = textField(q, "plantypename");
+            p.WeekCountName = textField(q, "weekcountname");
+            p.ApplyYear = intField(q, "applyyear");
+            p.Info = textField(q, "info");
+            p.EduStageID = EduStageID;
+            p.MetaprogramID = MetaprogramID;
+            list.push_back(p);
+        });
+    return list;
+}
+
+bool WeekTexts(bool WeeksInYear, int PlanID, TPlanWeekTexts& Texts)
+{
+    bool any = false;
+    TPlanWeekTexts read;
+    Krv3ReadRows(WeeksInYear ? QStringLiteral("select * from KRV_GETWEEKSINYEAR(:planid)")
+                             : QStringLiteral("select * from KRV3_GETWEEKCOUNT(?planid)"),
+                 [&](qw::SqlCommand& q) { q.setParam(QStringLiteral("planid"), PlanID); },
+                 [&](qw::SqlCommand& q) {
+                     any = true;
+                     const int i = intField(q, "parallelnum") - 1;
+                     if (i >= 0 && i < int(read.size()))
+                         read[std::size_t(i)] = QString::number(intField(q, "wcount"));
+                 });
+    if (any)
+        Texts = read;
+    return any;
+}
+
+TPlanGrid PlanRoots(const TPlanItemRecType& Plan)
+{
+    TPlanGrid grid;
+    grid.push_back({newRow(1, QStringLiteral("Обязательная часть"), pkMandatoryPart), {}});
+    const TIdNames regions = SubjectRegions();
+    for (const auto& [regionId, regionName] : regions) {
+        TPlanGridNode region{newRow(regionId, regionName, pkRegion), {}};
+        Krv3ReadRows(
+            QStringLiteral("select * from KRV3_GETEDUSUBJECTSBYREGION(?subjectregionid, ?metaprogramid, ?planid)"),
+            [&](qw::SqlCommand& q) {
+                q.setParam(QStringLiteral("subjectregionid"), regionId);
+                q.setParam(QStringLiteral("metaprogramid"), Plan.MetaprogramID);
+                q.setParam(QStringLiteral("planid"), Plan.ID);
+            },
+            [&](qw::SqlCommand& q) {
+                TPlanSubjectItem s = newRow(intField(q, "id"), textField(q, "name"), pkPlanSubject);
+                s.SubjectTypeID = 2;
+                s.SubjectID = intField(q, "subjectid");
+                // The thematic plans load on demand; Num tells the form that there are some.
+                s.Num = intField(q, "childcount");
+                region.Children.push_back({s, {}});
+            });
+        for (TPlanGridNode& s : region.Children)
+            readHours(s.Item, QStringLiteral("select * from KRV3_GETPLANSUBJECTHOURS(?planid, ?edusubjectid)"),
+                      [&](qw::SqlCommand& q) {
+                          q.setParam(QStringLiteral("planid"), Plan.ID);
+                          q.setParam(QStringLiteral("edusubjectid"), s.Item.ID);
+                      });
+        grid.push_back(std::move(region));
+    }
+    std::vector<int> childCounts;
+    const std::size_t firstBand = grid.size();
+    Krv3ReadRows(QStringLiteral("select * from KRV3_GETPLANBANDS(?planid)"),
+                 [&](qw::SqlCommand& q) { q.setParam(QStringLiteral("planid"), Plan.ID); },
+                 [&](qw::SqlCommand& q) {
+                     TPlanSubjectItem b = newRow(intField(q, "id"), textField(q, "name"), pkBand);
+                     b.CalcTypeID = intField(q, "calctypeid");
+                     b.CalcType = std::uint8_t(std::max(0, b.CalcTypeID - 1));
+                     b.SubjectTypeID = intField(q, "subjecttypeid");
+                     b.BandType = intField(q, "bandtype");
+                     b.Num = intField(q, "childcount");
+                     grid.push_back({b, {}});
+                 });
+    for (std::size_t i = firstBand; i < grid.size(); ++i) {
+        TPlanSubjectItem& b = grid[i].Item;
+        readHours(b, QStringLiteral("select * from KRV_GETPLANHOURS(?subjectid, ?planid, ?nodetype)"),
+                  [&](qw::SqlCommand& q) {
+                      q.setParam(QStringLiteral("subjectid"), b.ID);
+                      q.setParam(QStringLiteral("planid"), Plan.ID);
+                      q.setParam(QStringLiteral("nodetype"), 1);
+                  });
+    }
+    return grid;
+}
+
+std::vector<std::pair<int, int>> BandChildren(int BandID)
+{
+    std::vector<std::pair<int, int>> list;
+    Krv3ReadRows(QStringLiteral("select * from KRV_GETBANDCHILDS(:planbandid)"),
+                 [&](qw::SqlCommand& q) { q.setParam(QStringLiteral("planbandid"), BandID); },
+                 [&](qw::SqlCommand& q) {
+                     if (nullField(q, "obandid"))
+                         list.emplace_back(int(pkPlanSubject), intField(q, "oedusubjectid"));
+                     else
+                         list.emplace_back(int(pkBand), intField(q, "obandid"));
+                 });
+    return list;
+}
+
+std::vector<TPlanSubjectItem> ExtraDirections(int PlanID)
+{
+    std::vector<TPlanSubjectItem> list;
+    Krv3ReadRows(QStringLiteral("select * from KRV3_GETPLANEXTRASTUDYTYPES(?planid)"),
+                 [&](qw::SqlCommand& q) { q.setParam(QStringLiteral("planid"), PlanID); },
+                 [&](qw::SqlCommand& q) {
+                     TPlanSubjectItem d = newRow(intField(q, "id"), textField(q, "name"), pkExtraDirection);
+                     d.Num = intField(q, "posnum");
+                     list.push_back(d);
+                 });
+    return list;
+}
+
+std::vector<TPlanSubjectItem> ExtraActivities(int PlanID, int DirectionID)
+{
+    std::vector<TPlanSubjectItem> list;
+    Krv3ReadRows(QStringLiteral("select * from KRV3_GETPLANEXTRASTUDY(?planid, ?extrastudytype)"),
+                 [&](qw::SqlCommand& q) {
+                     q.setParam(QStringLiteral("planid"), PlanID);
+                     q.setParam(QStringLiteral("extrastudytype"), DirectionID);
+                 },
+                 [&](qw::SqlCommand& q) {
+                     TPlanSubjectItem a = newRow(intField(q, "id"), textField(q, "name"), pkExtraActivity);
+                     a.Num = intField(q, "num");
+                     a.HF.fill(-1);
+                     a.HR.fill(-1);
+                     a.HS.fill(-1);
+                     list.push_back(a);
+                 });
+    for (TPlanSubjectItem& a : list)
+        for (int p = 1; p <= PlanParallels; ++p)
+            Krv3ReadRows(
+                QStringLiteral("select * from KRV3_GETEXTRASTUDYHOURS(?planid, ?extrastudyid, ?parallelnum)"),
+                [&](qw::SqlCommand& q) {
+                    q.setParam(QStringLiteral("planid"), PlanID);
+                    q.setParam(QStringLiteral("extrastudyid"), a.ID);
+                    q.setParam(QStringLiteral("parallelnum"), p);
+                },
+                [&](qw::SqlCommand& q) {
+                    a.HF[p - 1] = doubleField(q, "hf");
+                    a.HR[p - 1] = doubleField(q, "hr");
+                    a.HS[p - 1] = doubleField(q, "hs");
+                });
+    return list;
+}
+
+std::vector<TPlanSubjectItem> SubjectThemePlans(const TPlanSubjectItem& Subject, int PlanID)
+{
+    std::vector<TPlanSubjectItem> list;
+    Krv3ReadRows(QStringLiteral("select * from KRV3_GETSUBJECTTHEMEPLANS(?subjectid, ?planid)"),
+                 [&](qw::SqlCommand& q) {
+                     q.setParam(QStringLiteral("subjectid"), Subject.SubjectID);
+                     q.setParam(QStringLiteral("planid"), PlanID);
+                 },
+                 [&](qw::SqlCommand& q) {
+                     TPlanSubjectItem t = newRow(intField(q, "id"), textField(q, "name"), pkThemePlan);
+                     t.SubjectID = Subject.ID;
+                     t.ThemePlanID = t.ID;
+                     t.Subjects.resize(std::size_t(std::max(0, intField(q, "subjectcount"))));
+                     list.push_back(t);
+                 });
+    for (TPlanSubjectItem& t : list)
+        Krv3ReadRows(QStringLiteral("select * from KRV_TPGETPARALLELHOURS(:ithemeplanid)"),
+                     [&](qw::SqlCommand& q) { q.setParam(QStringLiteral("ithemeplanid"), t.ID); },
+                     [&](qw::SqlCommand& q) {
+                         const int p = intField(q, "parallelnum") - 1;
+                         if (p >= 0 && p < PlanParallels)
+                             t.HF[p] = doubleField(q, "hours");
+                     });
+    return list;
+}
+
+std::vector<TPlanSubjectItem> ThemePlanSubjects(const TPlanSubjectItem& ThemePlan)
+{
+    std::vector<TPlanSubjectItem> list;
+    Krv3ReadRows(QStringLiteral("select * from KRV_GETTPSUBJECTS(:themeplanid)"),
+                 [&](qw::SqlCommand& q) { q.setParam(QStringLiteral("themeplanid"), ThemePlan.ID); },
+                 [&](qw::SqlCommand& q) {
+                     TPlanSubjectItem s = newRow(intField(q, "subjectid"), textField(q, "subjectname"), pkTPSubject);
+                     s.SubjectID = s.ID;
+                     s.ThemePlanID = ThemePlan.ID;
+                     list.push_back(s);
+                 });
+    return list;
+}
+
+std::vector<TPlanSubjectItem> ContentChildren(const TPlanSubjectItem& Parent, std::vector<bool>* HasChildren)
+{
+    std::vector<TPlanSubjectItem> list;
+    std::vector<bool> more;
+    Krv3ReadRows(QStringLiteral("select * from KRV3_GETSUBJECTNEXTLEVEL(?parentid)"),
+                 [&](qw::SqlCommand& q) { q.setParam(QStringLiteral("parentid"), Parent.ID); },
+                 [&](qw::SqlCommand& q) {
+                     const int type = intField(q, "itemtype");
+                     const std::uint8_t kind = type == 3 ? pkSection : type == 9 ? pkDidacticUnit : pkTPSubject;
+                     TPlanSubjectItem c = newRow(intField(q, "id"), textField(q, "name"), kind);
+                     c.ThemePlanID = Parent.ThemePlanID;
+                     c.Num = intField(q, "num");
+                     c.EduLevelID = intField(q, "edulevelid");
+                     c.EduLevelName = textField(q, "edulevelname");
+                     if (kind == pkDidacticUnit) {
+                         c.DEParallelNum = intField(q, "deparallelid");
+                         c.HF.fill(-1);
+                         c.HR.fill(-1);
+                         c.HS.fill(-1);
+                     }
+                     more.push_back(kind == pkSection && intField(q, "childcount") > 0);
+                     list.push_back(c);
+                 });
+    for (TPlanSubjectItem& c : list) {
+        if (c.Kind != pkDidacticUnit)
+            continue;
+        Krv3ReadRows(QStringLiteral("select * from KRV_GETTHEMEDEPARALLELS(:ide, :ithemeplanid)"),
+                     [&](qw::SqlCommand& q) {
+                         q.setParam(QStringLiteral("ide"), c.ID);
+                         q.setParam(QStringLiteral("ithemeplanid"), c.ThemePlanID);
+                     },
+                     [&](qw::SqlCommand& q) {
+                         c.InPlan = true;
+                         const int p = intField(q, "oparallelnum") - 1;
+                         if (p >= 0 && p < PlanParallels)
+                             c.Formula[p] = QString::number(intField(q, "ocount"));
+                     });
+    }
+    if (HasChildren)
+        *HasChildren = more;
+    return list;
+}
+
+TIdNames SubjectRegions()
+{
+    return idNames(QStringLiteral("select * from KRV3_GETSUBJECTREGIONS where id > 1 order by id"), {});
+}
+
+TIdNames SubjectsByRegion(int RegionID, int MetaprogramID)
+{
+    return idNames(QStringLiteral("select * from KRV3_GETSUBJECTSBYREGION(?subjectregionid, ?metaprogramid)"),
+                   [&](qw::SqlCommand& q) {
+                       q.setParam(QStringLiteral("subjectregionid"), RegionID);
+                       q.setParam(QStringLiteral("metaprogramid"), MetaprogramID);
+                   });
+}
+
+namespace {
+
+bool saveRowHours(const TPlanSubjectItem& row, int PlanID, QString& ErrMsg)
+{
+    for (int p = 0; p < PlanParallels; ++p) {
+        double hf = 0, hr = 0, hs = 0;
+        if (PlanCalc::CellToSave(row, p, hf, hr, hs) &&
+            !dmKrv3->SetPlanCellHours(row.Kind, row.ID, PlanID, p + 1, hf, hr, hs, ErrMsg))
+            return false;
+    }
+    return true;
+}
+
+bool saveWeeks(bool WeeksInYear, int PlanID, const TPlanWeekTexts& Texts, QString& ErrMsg)
+{
+    for (std::size_t i = 0; i < Texts.size(); ++i) {
+        if (Texts[i].isEmpty())
+            continue;
+        const int n = Texts[i].toInt();
+        const bool ok = WeeksInYear ? dmKrv3->SetWeeksInYear(PlanID, int(i) + 1, n, ErrMsg)
+                                    : dmKrv3->SetWeekCount(PlanID, int(i) + 1, n, ErrMsg);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool SavePlan(const TPlanItemRecType& Plan, const TPlanWeekTexts& WeekCount, const TPlanWeekTexts& WeeksInYear,
+              const TPlanGrid& Grid, QString& ErrMsg)
+{
+    TdmKrv3::WriteScope scope(*dmKrv3);
+    if (!dmKrv3->SetPlanProperties(Plan, ErrMsg) || !saveWeeks(false, Plan.ID, WeekCount, ErrMsg) ||
+        !saveWeeks(true, Plan.ID, WeeksInYear, ErrMsg))
+        return false;
+    for (const TPlanGridNode& root : Grid) {
+        if (root.Item.Kind == pkRegion) {
+            for (const TPlanGridNode& s : root.Children)
+                if (s.Item.Kind == pkPlanSubject && !saveRowHours(s.Item, Plan.ID, ErrMsg))
+                    return false;
+        } else if (root.Item.Kind == pkBand && root.Item.CalcType == 0) {
+            if (!saveRowHours(root.Item, Plan.ID, ErrMsg))
+                return false;
+            if (root.Item.BandType == 1)
+                for (const TPlanGridNode& d : root.Children)
+                    for (const TPlanGridNode& a : d.Children)
+                        if (a.Item.Kind == pkExtraActivity && !saveRowHours(a.Item, Plan.ID, ErrMsg))
+                            return false;
+        }
+    }
+    return scope.commit(ErrMsg);
+}
+
+} // namespace Krv3PlanReads
