@@ -30,12 +30,15 @@ constexpr int DemoBand = 10215;
 QString dump()
 {
     QStringList out;
-    for (const char* table : {"KRV3_EDUTREE", "KRV3_DE", "KRV3_VPTGFOLDERS", "KRV3_VPTG", "KRV3_VPTGCONCRETE",
-                              "KRV_THEMEPLANS", "KRV_THEMES", "KRV_THEMEITEMS"})
+    const std::pair<const char*, const char*> keyed[] = {
+        {"KRV3_EDUTREE", "ID"}, {"KRV3_DE", "ID"},     {"KRV3_VPTGFOLDERS", "ID"}, {"KRV3_VPTG", "ID"},
+        {"KRV3_VPTGCONCRETE", "ID"}, {"KRV_THEMEPLANS", "ID"}, {"KRV_THEMES", "ID"}, {"KRV_THEMEITEMS", "ITEMID"}};
+    for (const auto& [table, key] : keyed)
         out << QStringLiteral("%1 %2 %3")
                    .arg(QLatin1String(table))
                    .arg(krv3test::scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))))
-                   .arg(krv3test::scalar(QStringLiteral("select coalesce(sum(ID), 0) from %1").arg(QLatin1String(table))));
+                   .arg(krv3test::scalar(QStringLiteral("select coalesce(sum(%2), 0) from %1")
+                                             .arg(QLatin1String(table), QLatin1String(key))));
     for (const char* table : {"KRV3_DE_DELINKS", "KRV3_DE_CORELINKS", "KRV3_DE_VPTGLINKS", "KRV3_MP_DELINKS",
                               "KRV3_VPTG_VPTGLINKS", "KRV3_VPTG_VTGLINKS"})
         out << QStringLiteral("%1 %2").arg(QLatin1String(table)).arg(
@@ -242,11 +245,13 @@ private slots:
         krv3test::exec(QStringLiteral("insert into KRV3_TPBANDS (ID, NAME, SUBJECTID, EDUSTAGEID, NUM) "
                                       "select 99001, 'пустая', SUBJECTID, EDUSTAGEID, 9 from KRV3_TPBANDS where ID = %1")
                            .arg(DemoBand));
+        const int plans =
+            krv3test::scalar(QStringLiteral("select count(*) from KRV_THEMEPLANS where PLANBANDID = %1").arg(DemoBand));
         bool shown = false;
         runFromTree<TfrmKrv3ImportThemePlans>([] { return dmXML->ImportThemePlans(99001); },
-                                              [](TfrmKrv3ImportThemePlans* d) {
-                                                  QCOMPARE(d->vstTPItems->rootNodeCount(), 2);
-                                                  for (int i = 0; i < 2; ++i)
+                                              [plans](TfrmKrv3ImportThemePlans* d) {
+                                                  QCOMPARE(d->vstTPItems->rootNodeCount(), plans);
+                                                  for (int i = 0; i < plans; ++i)
                                                       d->vstTPItems->setCheckState(d->vstTPItems->rootNode(i), Qt::Checked);
                                                   d->accept();
                                               },
