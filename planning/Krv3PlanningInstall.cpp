@@ -2,11 +2,14 @@
 
 #include "model/Krv3Planning.h"
 #include "model/TfrmKrv3Main.h"
+#include "planning/TfrmThemeProp.h"
 
 void InstallKrv3Planning()
 {
     // Long-lived planning forms, created once dmKrv3 exists.
     Krv3Planning::SetStartup([] {
+        // The theme dialogs of the thematic-plan editor.
+        CreateThemeDialogs(frmKrv3Main);
     });
     // Forms that need an open database, created after each successful connect.
     Krv3Planning::SetConnected([] {
