@@ -2,6 +2,7 @@
 
 #include "model/Krv3Planning.h"
 #include "model/TfrmKrv3Main.h"
+#include "planning/TfrmSetupThemePlanTitle.h"
 #include "planning/TfrmThemeProp.h"
 
 void InstallKrv3Planning()
@@ -14,6 +15,8 @@ void InstallKrv3Planning()
     // Forms that need an open database, created after each successful connect.
     Krv3Planning::SetConnected([] {
     });
+    // Title-page texts of the thematic plans.
+    Krv3Planning::SetCommand(QStringLiteral("actOptThemePlan"), ShowThemePlanTitleSetup);
     // The main window's planning commands, one per action object name:
     // Krv3Planning::SetCommand("actPlans", [](TfrmKrv3Main& main) { ... });
 }
