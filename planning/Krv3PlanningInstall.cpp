@@ -2,6 +2,7 @@
 
 #include "model/Krv3Planning.h"
 #include "model/TfrmKrv3Main.h"
+#include "planning/TfrKrv3ThemePlans.h"
 #include "planning/TfrmSetupThemePlanTitle.h"
 #include "planning/TfrmThemeProp.h"
 
@@ -15,6 +16,8 @@ void InstallKrv3Planning()
     // Forms that need an open database, created after each successful connect.
     Krv3Planning::SetConnected([] {
     });
+    // The theme-plans tree.
+    Krv3Planning::SetCommand(QStringLiteral("actThemePlans"), ShowThemePlansEditor);
     // Title-page texts of the thematic plans.
     Krv3Planning::SetCommand(QStringLiteral("actOptThemePlan"), ShowThemePlanTitleSetup);
     // The main window's planning commands, one per action object name:
