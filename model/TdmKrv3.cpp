@@ -1041,16 +1041,16 @@ bool TdmKrv3::GetThemePlan(T3ThemePlan& Plan, QString& ErrMsg)
     return ok && found;
 }
 
-int TdmKrv3::GetThemesHours(int ThemePlanID, int ParallelNum)
+double TdmKrv3::GetThemesHours(int ThemePlanID, int ParallelNum)
 {
-    int hours = 0;
+    double hours = 0;
     readKeeping([&] {
         IBSQL1.close();
         IBSQL1.setSql(QStringLiteral("select sum(hours) from krv_getthemes(:themeplanid) where parallelnum = :parallelnum"));
         IBSQL1.setParam(QStringLiteral("themeplanid"), ThemePlanID);
         IBSQL1.setParam(QStringLiteral("parallelnum"), ParallelNum);
         IBSQL1.execQuery();
-        hours = IBSQL1.eof() || IBSQL1.field(0).isNull() ? 0 : static_cast<int>(IBSQL1.field(0).asDouble());
+        hours = IBSQL1.eof() || IBSQL1.field(0).isNull() ? 0 : IBSQL1.field(0).asDouble();
         IBSQL1.close();
     });
     return hours;

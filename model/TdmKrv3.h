@@ -131,7 +131,8 @@ public:
     int GetVPTGFolderFreeNum(int ParentID, bool UseReqTag, std::uint8_t ReqTag, bool FirstFree, QString& ErrMsg);
     QString GetEduStageName(int ID, QString& ErrMsg);
     bool GetThemePlan(T3ThemePlan& Plan, QString& ErrMsg);
-    int GetThemesHours(int ThemePlanID, int ParallelNum);
+    // The sum of the themes' hours as stored: hours may be fractional (12.5 stays 12.5).
+    double GetThemesHours(int ThemePlanID, int ParallelNum);
     int GetSubjectVPTGSet(int SubjectID);
 
     // Identifier generators (not guarded: a database error reaches the caller).

@@ -10,6 +10,9 @@
 #include "planning/TfrmKrv3MetaprogramSubjLinks.h"
 #include "planning/TfrKrv3Plans.h"
 #include "planning/TfrmKrv3Plan.h"
+#include "planning/TfrKrv3ThemePlans.h"
+#include "planning/TfrmSetupThemePlanTitle.h"
+#include "planning/TfrmThemeProp.h"
 
 void InstallKrv3Planning()
 {
@@ -22,10 +25,16 @@ void InstallKrv3Planning()
         InstallPlanPrints();
         // The curriculum editor.
         CreateKrv3PlanForm();
+        // The theme dialogs of the thematic-plan editor.
+        CreateThemeDialogs(frmKrv3Main);
     });
     // Forms that need an open database, created after each successful connect.
     Krv3Planning::SetConnected([] {
     });
+    // The theme-plans tree.
+    Krv3Planning::SetCommand(QStringLiteral("actThemePlans"), ShowThemePlansEditor);
+    // Title-page texts of the thematic plans.
+    Krv3Planning::SetCommand(QStringLiteral("actOptThemePlan"), ShowThemePlanTitleSetup);
     // The main window's planning commands, one per action object name:
     // Krv3Planning::SetCommand("actPlans", [](TfrmKrv3Main& main) { ... });
 

@@ -12,18 +12,24 @@
 #include <QEvent>
 #include <QStringList>
 
+#include <utility>
+
 namespace exchange_test {
 
 // What an import may touch, as counts and id sums: equal before and after means unchanged.
 inline QString dump()
 {
     QStringList out;
-    for (const char* table : {"KRV3_EDUTREE", "KRV3_DE", "KRV3_VPTGFOLDERS", "KRV3_VPTG", "KRV3_VPTGCONCRETE",
-                              "KRV_THEMEPLANS", "KRV_THEMES", "KRV_THEMEITEMS"})
+    // Each table with its key (a thematic item's own id is ITEMID).
+    const std::pair<const char*, const char*> keyed[] = {
+        {"KRV3_EDUTREE", "ID"},      {"KRV3_DE", "ID"},         {"KRV3_VPTGFOLDERS", "ID"}, {"KRV3_VPTG", "ID"},
+        {"KRV3_VPTGCONCRETE", "ID"}, {"KRV_THEMEPLANS", "ID"}, {"KRV_THEMES", "ID"},       {"KRV_THEMEITEMS", "ITEMID"}};
+    for (const auto& [table, key] : keyed)
         out << QStringLiteral("%1 %2 %3")
                    .arg(QLatin1String(table))
                    .arg(krv3test::scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))))
-                   .arg(krv3test::scalar(QStringLiteral("select coalesce(sum(ID), 0) from %1").arg(QLatin1String(table))));
+                   .arg(krv3test::scalar(QStringLiteral("select coalesce(sum(%2), 0) from %1")
+                                             .arg(QLatin1String(table), QLatin1String(key))));
     for (const char* table : {"KRV3_DE_DELINKS", "KRV3_DE_CORELINKS", "KRV3_DE_VPTGLINKS", "KRV3_MP_DELINKS",
                               "KRV3_VPTG_VPTGLINKS", "KRV3_VPTG_VTGLINKS"})
         out << QStringLiteral("%1 %2").arg(QLatin1String(table)).arg(

@@ -145,7 +145,9 @@ private slots:
         ReadReport report;
         const TPBandFile all = loadTPBand(m_answer, report);
         QCOMPARE(all.ID, DemoBand);
-        QCOMPARE(all.ThemePlans.size(), 2);
+        QCOMPARE(all.ThemePlans.size(),
+                 krv3test::scalar(QStringLiteral("select count(*) from KRV_THEMEPLANS where PLANBANDID = %1").arg(DemoBand)));
+        QVERIFY(all.ThemePlans.size() >= 2);
 
         // One plan of the band still carries the band.
         const int second = all.ThemePlans[1].ID;

@@ -162,11 +162,13 @@ private slots:
         krv3test::exec(QStringLiteral("insert into KRV3_TPBANDS (ID, NAME, SUBJECTID, EDUSTAGEID, NUM) "
                                       "select 99001, 'пустая', SUBJECTID, EDUSTAGEID, 9 from KRV3_TPBANDS where ID = %1")
                            .arg(DemoBand));
+        const int plans =
+            krv3test::scalar(QStringLiteral("select count(*) from KRV_THEMEPLANS where PLANBANDID = %1").arg(DemoBand));
         bool shown = false;
         runFromTree<TfrmKrv3ImportThemePlans>([] { return dmXML->ImportThemePlans(99001); },
-                                              [](TfrmKrv3ImportThemePlans* d) {
-                                                  QCOMPARE(d->vstTPItems->rootNodeCount(), 2);
-                                                  for (int i = 0; i < 2; ++i)
+                                              [plans](TfrmKrv3ImportThemePlans* d) {
+                                                  QCOMPARE(d->vstTPItems->rootNodeCount(), plans);
+                                                  for (int i = 0; i < plans; ++i)
                                                       d->vstTPItems->setCheckState(d->vstTPItems->rootNode(i), Qt::Checked);
                                                   d->accept();
                                               },

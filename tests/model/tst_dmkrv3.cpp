@@ -559,8 +559,9 @@ void TestDmKrv3::themePlans()
     second.Num = 2;
     second.Hours = 8;
     QVERIFY2(m.dm.ThemesIU(second, err), qPrintable(err));
-    QCOMPARE(m.dm.GetThemesHours(plan.ID, 2), 20);
-    QCOMPARE(m.dm.GetThemesHours(plan.ID, 3), 0);
+    // Half hours add up and are not cut to whole hours.
+    QCOMPARE(m.dm.GetThemesHours(plan.ID, 2), 20.5);
+    QCOMPARE(m.dm.GetThemesHours(plan.ID, 3), 0.0);
 
     TThemePlanItem unitItem;
     unitItem.Kind = 3;
@@ -569,7 +570,7 @@ void TestDmKrv3::themePlans()
     unitItem.Num = 1;
     QVERIFY2(m.dm.IUThemeItems(unitItem, err), qPrintable(err));
     QVERIFY(unitItem.ItemID > 0);
-    QCOMPARE(m.count(QStringLiteral("select count(*) from KRV_THEMEITEMS where id = ? and deid = ? and leveltype = 1 "
+    QCOMPARE(m.count(QStringLiteral("select count(*) from KRV_THEMEITEMS where itemid = ? and deid = ? and leveltype = 1 "
                                     "and hours is null"), {unitItem.ItemID, unitItem.ID}), 1);
     TThemePlanItem work;
     work.Kind = 18;
@@ -578,11 +579,11 @@ void TestDmKrv3::themePlans()
     work.OwnerID = theme.ID;
     work.Num = 2;
     QVERIFY2(m.dm.IUThemeItems(work, err), qPrintable(err));
-    QCOMPARE(m.count(QStringLiteral("select count(*) from KRV_THEMEITEMS where id = ? and leveltype = 5 and hours = 1 "
+    QCOMPARE(m.count(QStringLiteral("select count(*) from KRV_THEMEITEMS where itemid = ? and leveltype = 5 and hours = 1 "
                                     "and deid is null"), {work.ItemID}), 1);
 
     QVERIFY2(m.dm.DelThemePlanItem(work, err), qPrintable(err));
-    QCOMPARE(m.count(QStringLiteral("select count(*) from KRV_THEMEITEMS where id = ?"), {work.ItemID}), 0);
+    QCOMPARE(m.count(QStringLiteral("select count(*) from KRV_THEMEITEMS where itemid = ?"), {work.ItemID}), 0);
     QVERIFY2(m.dm.DelThemePlanItem(second, err), qPrintable(err));
     QCOMPARE(m.count(QStringLiteral("select count(*) from KRV_THEMES where id = ?"), {second.ID}), 0);
     QVERIFY2(m.dm.DelThemePlan(plan, err), qPrintable(err));

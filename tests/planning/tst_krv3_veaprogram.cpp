@@ -130,23 +130,29 @@ private slots:
             << QStringList{"13|1.3.2. использовать знаково-символические средства, в том числе модели и схемы|2|4|...."};
         QTest::newRow("plans of a subject: marks where its units lead to the action")
             << 2 << QString() << QList<int>{3, 4008, 10007}
-            << QStringList{"26|Математика, 1-2 классы||6|xx..", "26|Математика, 2-3 классы (задачи)||6|...."};
+            << QStringList{"26|Математика, 1-2 классы||6|xx..", "26|Математика, 2-3 классы (задачи)||6|....",
+                           "26|Математика: тематическое планирование, 1-4 классы||6|x.xx"};
         QTest::newRow("same subject under another action: other marks")
             << 2 << QString() << QList<int>{3, 4010, 10007}
-            << QStringList{"26|Математика, 1-2 классы||6|....", "26|Математика, 2-3 классы (задачи)||6|.x.."};
+            << QStringList{"26|Математика, 1-2 классы||6|....", "26|Математика, 2-3 классы (задачи)||6|.x..",
+                           "26|Математика: тематическое планирование, 1-4 классы||6|x.xx"};
         QTest::newRow("regulative action: the grade-3 theme")
             << 2 << QString() << QList<int>{2, 4005, 10007}
-            << QStringList{"26|Математика, 1-2 классы||6|....", "26|Математика, 2-3 классы (задачи)||6|..x."};
+            << QStringList{"26|Математика, 1-2 классы||6|....", "26|Математика, 2-3 классы (задачи)||6|..x.",
+                           "26|Математика: тематическое планирование, 1-4 классы||6|x.xx"};
         QTest::newRow("first and last parallel") << 2 << QString() << QList<int>{4, 4012, 10003}
-                                                 << QStringList{"26|Литературное чтение, 1-4 классы||6|x..x"};
+                                                 << QStringList{"26|Литературное чтение, 1-4 классы||6|x..x",
+                                                               "26|Литературное чтение: тематическое планирование, 1-4 классы||6|xxxx"};
         QTest::newRow("a unit newly linked to the action marks its theme's parallel")
             << 2 << "insert into KRV3_VEA_VTGLINKS (VEAID, VTGIDLINK) values (4012, 4523)"
             << QList<int>{4, 4012, 10007}
-            << QStringList{"26|Математика, 1-2 классы||6|....", "26|Математика, 2-3 классы (задачи)||6|.x.."};
+            << QStringList{"26|Математика, 1-2 классы||6|....", "26|Математика, 2-3 классы (задачи)||6|.x..",
+                           "26|Математика: тематическое планирование, 1-4 классы||6|x.xx"};
         QTest::newRow("plans in band order, then by name")
             << 2 << "update KRV3_TPBANDS set NUM = 9 where ID = 10215"
             << QList<int>{3, 4008, 10007}
-            << QStringList{"26|Математика, 1-2 классы||6|xx..", "26|Математика, 2-3 классы (задачи)||6|...."};
+            << QStringList{"26|Математика, 1-2 классы||6|xx..", "26|Математика, 2-3 классы (задачи)||6|....",
+                           "26|Математика: тематическое планирование, 1-4 классы||6|x.xx"};
         QTest::newRow("subjects of the system set, none with plans")
             << 1 << QString() << QList<int>{3, 4008}
             << (QStringList{"21|Выпускник научится|1|3|...."} + subjectRows());
@@ -175,7 +181,7 @@ private slots:
                 continue;
             QCOMPARE(rec(c).EduStageID, 1);
             QCOMPARE(rec(c).EduLevelName, QStringLiteral("Федеральный"));
-            QCOMPARE(c->hasChildren(), rec(c).ID == 10007 || rec(c).ID == 10003);
+            QCOMPARE(c->hasChildren(), QList<int>({10001, 10003, 10007, 10009}).contains(rec(c).ID));
         }
         QVERIFY(ids.contains(10007));
 

@@ -1,0 +1,153 @@
+#include "planning/TfrmSetupThemePlanTitle.h"
+
+#include "model/TdmKrv3.h"
+#include "model/TdmKrv3Reports.h"
+#include "model/Krv3Widgets.h"
+#include "model/TfrmKrv3Main.h"
+#include "planning/ThemeTitleTexts.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/richtext/RichEdit.h"
+#include "platform/richtext/RichEditActions.h"
+#include "platform/richtext/RichEditIcons.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <memory>
+
+TfrmSetupThemePlanTitle::TfrmSetupThemePlanTitle(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("frmSetupThemePlanTitle"));
+    setWindowTitle(QStringLiteral("Настройка титульного листа тематических планов"));
+    setFont(QFont(QStringLiteral("Tahoma"), font().pointSize()));
+    resize(636, 424);
+
+    reActions = new qw::RichEditActions(this);
+    using RA = qw::RichEditActions;
+    qw::setStandardIcons(*reActions);
+    FontEdit1 = reActions->action(RA::Font);
+    FontEdit1->setObjectName(QStringLiteral("FontEdit1"));
+    actPrint = new QAction(qw::printIcon(), QStringLiteral("Печать"), this);
+    actPrint->setObjectName(QStringLiteral("actPrint"));
+    actPrint->setToolTip(QStringLiteral("Печать документа"));
+    connect(actPrint, &QAction::triggered, this, &TfrmSetupThemePlanTitle::actPrintExecute);
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setIconSize(QSize(24, 24));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    for (RA::Kind k : {RA::Cut, RA::Copy, RA::Paste})
+        ToolBar1->addAction(reActions->action(k));
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(reActions->action(RA::Undo));
+    ToolBar1->addSeparator();
+    for (RA::Kind k : {RA::Bold, RA::Italic, RA::Underline, RA::StrikeOut})
+        ToolBar1->addAction(reActions->action(k));
+    ToolBar1->addSeparator();
+    for (RA::Kind k : {RA::AlignLeft, RA::AlignCenter, RA::AlignRight, RA::Bullets})
+        ToolBar1->addAction(reActions->action(k));
+    ToolBar1->addAction(FontEdit1);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(actPrint);
+
+    PopupMenu1 = qw::editPopupMenu(*reActions, this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    const QString captions[] = {QStringLiteral("Название ОУ"), QStringLiteral("\"Согласовано\""),
+                                QStringLiteral("\"Утверждаю\""), QStringLiteral("\"Рассмотрен\"")};
+    qw::RichEdit** edits[] = {&reText1, &reText2, &reText3, &reText4};
+    for (int i = 0; i < 4; ++i) {
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("TabSheet%1").arg(i + 1));
+        auto* box = new QGroupBox(QStringLiteral("Текст"), page);
+        box->setObjectName(QStringLiteral("GroupBox%1").arg(i + 1));
+        auto* edit = new qw::RichEdit(box);
+        edit->setObjectName(QStringLiteral("reText%1").arg(i + 1));
+        edit->setLineWrapMode(QTextEdit::NoWrap);
+        edit->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(edit, &QWidget::customContextMenuRequested, this, [this, edit](const QPoint& pos) {
+            reActions->updateActions();
+            PopupMenu1->popup(edit->viewport()->mapToGlobal(pos));
+        });
+        (new QVBoxLayout(box))->addWidget(edit);
+        (new QVBoxLayout(page))->addWidget(box);
+        PageControl1->addTab(page, captions[i]);
+        *edits[i] = edit;
+    }
+
+    auto* buttons = Krv3Widgets::okCancelButtons(this, QStringLiteral("Сохранить"), btnSave, btnCancel);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 0, 6, 6);
+    layout->setMenuBar(ToolBar1);
+    layout->addWidget(PageControl1, 1);
+    layout->addWidget(buttons);
+
+    frxReport1 = ThemeTitleTexts::PreviewTemplate();
+}
+
+void TfrmSetupThemePlanTitle::LoadTitleTexts()
+{
+    const QList<QByteArray> stored = ThemeTitleTexts::Load(*dmKrv3);
+    for (int i = 0; i < ThemeTitleTexts::Count; ++i) {
+        texts()[i]->clear();
+        if (!stored.value(i).isEmpty())
+            texts()[i]->loadRtf(stored.value(i));
+    }
+}
+
+void TfrmSetupThemePlanTitle::SaveTitleTexts()
+{
+    QList<QByteArray> out;
+    for (qw::RichEdit* edit : texts())
+        out << (edit->hasText() ? edit->saveRtf() : QByteArray());
+    ThemeTitleTexts::Save(*dmKrv3, out);
+}
+
+bool TfrmSetupThemePlanTitle::frxReport1GetValue(const QString& VarName, QVariant& Value) const
+{
+    for (int i = 0; i < ThemeTitleTexts::Count; ++i) {
+        if (VarName.compare(QStringLiteral("varText%1").arg(i + 1), Qt::CaseInsensitive) == 0) {
+            Value = texts()[i]->saveRtf();
+            return true;
+        }
+    }
+    Value = QString();
+    return true;
+}
+
+qw::PreparedReport TfrmSetupThemePlanTitle::PrepareReport() const
+{
+    qw::ReportContext ctx;
+    ctx.getValue = [this](const QString& name, QVariant& value) { return frxReport1GetValue(name, value); };
+    qw::PreparedReport pages;
+    qw::ReportEngine::prepare(frxReport1, ctx, pages);
+    return pages;
+}
+
+void TfrmSetupThemePlanTitle::actPrintExecute() { TdmKrv3Reports::Preview(PrepareReport(), this); }
+
+void TfrmSetupThemePlanTitle::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    PageControl1->setCurrentIndex(0);
+    reText1->setFocus();
+    reActions->updateActions();
+}
+
+void ShowThemePlanTitleSetup(TfrmKrv3Main& main)
+{
+    const std::unique_ptr<TfrmSetupThemePlanTitle> dlg = std::make_unique<TfrmSetupThemePlanTitle>(&main);
+    dlg->LoadTitleTexts();
+    if (dlg->exec() == QDialog::Accepted)
+        dlg->SaveTitleTexts();
+}

@@ -1,0 +1,216 @@
+#include "model/Krv3Planning.h"
+#include "model/Krv3Startup.h"
+#include "model/TfrmKrv3Main.h"
+#include "planning/Krv3PlanningInstall.h"
+#include "planning/TfrmThemeProp.h"
+#include "planning/TfrmThemeSubItem.h"
+
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// Runs the dialog modally while a timer plays the user's part.
+int runModal(QDialog& dlg, std::function<void()> user)
+{
+    QTimer::singleShot(0, &dlg, [user = std::move(user)] { user(); });
+    return dlg.exec();
+}
+
+TThemePlanItem work(std::uint8_t kind)
+{
+    TThemePlanItem w;
+    w.ID = 41;
+    w.ItemID = 41;
+    w.Kind = kind;
+    w.Num = 3;
+    w.OwnerID = 7;
+    w.ParallelNum = 2;
+    w.Hours = 2;
+    w.Name = QStringLiteral("Измерение длины отрезка");
+    w.DE.Name = QStringLiteral("единица");
+    return w;
+}
+
+} // namespace
+
+// The theme and sub-item dialogs of the thematic-plan editor, driven as a user drives them.
+class TestThemeDialogs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startupCreatesBothDialogs()
+    {
+        InstallKrv3Planning();
+        CreateKrv3Forms();
+        QVERIFY(frmThemeProp);
+        QVERIFY(frmThemeSubItem);
+        QCOMPARE(frmThemeProp->parent(), frmKrv3Main);
+        QCOMPARE(frmThemeSubItem->parent(), frmKrv3Main);
+        delete frmKrv3Main;
+        Krv3Planning::Reset();
+    }
+
+    void captionsAndPagesByKind_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("themeFields");
+        QTest::newRow("new theme") << 14 << 0 << "Создать тему" << "Свойства темы" << true;
+        QTest::newRow("theme") << 14 << 1 << "Изменить тему" << "Свойства темы" << true;
+        QTest::newRow("new practical work") << 17 << 0 << "Создать практическую работу"
+                                            << "Свойства практической работы" << false;
+        QTest::newRow("practical work") << 17 << 1 << "Изменить практическую работу"
+                                        << "Свойства практической работы" << false;
+        QTest::newRow("new test work") << 18 << 0 << "Создать контрольную работу" << "Свойства контрольной работы"
+                                       << false;
+        QTest::newRow("test work") << 18 << 1 << "Изменить контрольную работу" << "Свойства контрольной работы"
+                                   << false;
+        QTest::newRow("new other work") << 21 << 0 << "Создать элемент" << "Свойства элемента" << false;
+        QTest::newRow("other work") << 21 << 1 << "Изменить элемент" << "Свойства элемента" << false;
+    }
+
+    void captionsAndPagesByKind()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, mode);
+        QFETCH(QString, button);
+        QFETCH(QString, window);
+        QFETCH(bool, themeFields);
+        TfrmThemeProp dlg;
+        dlg.SetItem(work(static_cast<std::uint8_t>(kind)));
+        dlg.InitDialog(static_cast<std::uint8_t>(mode));
+        QCOMPARE(dlg.btnOk->text(), button);
+        QCOMPARE(dlg.windowTitle(), window);
+        QCOMPARE(dlg.seNum->isVisibleTo(&dlg), themeFields);
+        QCOMPARE(dlg.lblNum->isVisibleTo(&dlg), themeFields);
+        QCOMPARE(dlg.pcTheme->isTabVisible(dlg.pcTheme->indexOf(dlg.tsThemeText)), themeFields);
+        QCOMPARE(dlg.pcTheme->tabText(dlg.pcTheme->indexOf(dlg.tsThemeText)), QStringLiteral("Детализация содержания "));
+    }
+
+    void fourthThemeProposesNumberFourAndOneHour()
+    {
+        TfrmThemeProp dlg;
+        dlg.SetLastNum(3);
+        TThemePlanItem theme;
+        theme.Kind = 14;
+        theme.Name = QStringLiteral("прежнее");
+        theme.Hours = 7;
+        dlg.SetItem(theme);
+        dlg.InitDialog(0);
+        QVERIFY(dlg.leName->text().isEmpty());
+        QCOMPARE(dlg.seNum->value(), 4);
+        QCOMPARE(dlg.seHours->value(), 1.0);
+        QCOMPARE(dlg.seNum->minimum(), 1);
+
+        TThemePlanItem out;
+        QCOMPARE(runModal(dlg, [&] {
+                     dlg.leName->insert(QStringLiteral("Числа от 1 до 100"));
+                     dlg.seHours->setValue(1.5);
+                     dlg.memThemeText->setPlainText(QStringLiteral("Счёт десятками"));
+                     QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
+                 }),
+                 int(QDialog::Accepted));
+        dlg.GetItem(out);
+        QCOMPARE(out.Kind, std::uint8_t(14));
+        QCOMPARE(out.Name, QStringLiteral("Числа от 1 до 100"));
+        QCOMPARE(out.Num, 4);
+        QCOMPARE(out.Hours, 1.5);
+        QCOMPARE(out.Text, QStringLiteral("Счёт десятками"));
+    }
+
+    void editedWorkKeepsItsNumberAndHiddenFields()
+    {
+        TfrmThemeProp dlg;
+        const TThemePlanItem before = work(17);
+        dlg.SetItem(before);
+        dlg.InitDialog(1);
+        QCOMPARE(dlg.leName->text(), before.Name);
+        QCOMPARE(dlg.seHours->value(), 2.0);
+        dlg.leName->setText(QStringLiteral("Измерение площади"));
+        TThemePlanItem out;
+        dlg.GetItem(out);
+        QCOMPARE(out.Name, QStringLiteral("Измерение площади"));
+        QCOMPARE(out.Num, 3);
+        QCOMPARE(out.ID, before.ID);
+        QCOMPARE(out.ItemID, before.ItemID);
+        QCOMPARE(out.OwnerID, before.OwnerID);
+        QCOMPARE(out.ParallelNum, before.ParallelNum);
+        QCOMPARE(out.DE.Name, before.DE.Name);
+    }
+
+    void cancelLeavesTheCallersRecord()
+    {
+        TfrmThemeProp dlg;
+        TThemePlanItem rec = work(14);
+        dlg.SetItem(rec);
+        dlg.InitDialog(1);
+        const int result = runModal(dlg, [&] {
+            dlg.leName->setText(QStringLiteral("другое"));
+            QTest::mouseClick(dlg.btnCancel, Qt::LeftButton);
+        });
+        QCOMPARE(result, int(QDialog::Rejected));
+        QCOMPARE(rec.Name, work(14).Name);
+
+        TfrmThemeSubItem sub;
+        TThemePlanItem subRec = work(22);
+        sub.SetItem(subRec);
+        sub.SetMode(1);
+        QCOMPARE(runModal(sub,
+                          [&] {
+                              sub.leName->setText(QStringLiteral("другое"));
+                              QTest::mouseClick(sub.btnCancel, Qt::LeftButton);
+                          }),
+                 int(QDialog::Rejected));
+        QCOMPARE(subRec.Name, work(22).Name);
+    }
+
+    void subItemModes_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("create") << 0 << "Создать элемент" << "Создание нового элемента" << "";
+        QTest::newRow("edit") << 1 << "Изменить элемент" << "Изменение элемента" << "Измерение длины отрезка";
+    }
+
+    void subItemModes()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, button);
+        QFETCH(QString, window);
+        QFETCH(QString, name);
+        TfrmThemeSubItem dlg;
+        dlg.SetItem(work(23));
+        dlg.SetMode(static_cast<std::uint8_t>(mode));
+        QCOMPARE(dlg.btnOk->text(), button);
+        QCOMPARE(dlg.windowTitle(), window);
+        QCOMPARE(dlg.leName->text(), name);
+        QCOMPARE(dlg.Item.Name, name);
+        QCOMPARE(runModal(dlg,
+                          [&] {
+                              dlg.leName->end(false);
+                              dlg.leName->insert(QStringLiteral(" (пары)"));
+                              QTest::keyClick(dlg.leName, Qt::Key_Return);
+                          }),
+                 int(QDialog::Accepted));
+        QCOMPARE(dlg.Item.Name, name + QStringLiteral(" (пары)"));
+        QCOMPARE(dlg.Item.Kind, std::uint8_t(23));
+        QCOMPARE(dlg.Item.ItemID, 41);
+    }
+};
+
+QTEST_MAIN(TestThemeDialogs)
+#include "tst_themedialogs.moc"

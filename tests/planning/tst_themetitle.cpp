@@ -1,0 +1,178 @@
+#include "model/Krv3Planning.h"
+#include "model/Krv3Startup.h"
+#include "model/TdmKrv3.h"
+#include "model/TfrmKrv3Main.h"
+#include "planning/Krv3PlanningInstall.h"
+#include "planning/TfrmSetupThemePlanTitle.h"
+#include "planning/ThemeTitleTexts.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/TemplateXml.h"
+#include "platform/richtext/RichEdit.h"
+#include "tests/model/Krv3TestDb.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest>
+
+using krv3test::scalar;
+
+namespace {
+
+// What option N holds: -1 for NULL, otherwise the number of bytes.
+int storedSize(int option)
+{
+    return scalar(QStringLiteral("select coalesce(octet_length(blobvalue), -1) from KRV_GETOPTION(%1)").arg(option));
+}
+
+QString plain(const qw::RichEdit* edit) { return edit->toPlainText(); }
+
+} // namespace
+
+// The title-page texts of the thematic plans on a copy of the demo model, through the main
+// window's command as a user opens it.
+class TestThemeTitle : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<qw::test::TestDb> m_file;
+
+private slots:
+    void init()
+    {
+        InstallKrv3Planning();
+        CreateKrv3Forms();
+        m_file = krv3test::connectDemoModel();
+        QVERIFY2(m_file->ok(), qPrintable(m_file->error()));
+    }
+
+    void cleanup()
+    {
+        delete frmKrv3Main;
+        m_file.reset();
+        Krv3Planning::Reset();
+    }
+
+    void demoTextsLoadIntoTheirPages()
+    {
+        TfrmSetupThemePlanTitle dlg;
+        dlg.reText2->setPlainText(QStringLiteral("прежний текст"));
+        dlg.LoadTitleTexts();
+        QVERIFY(plain(dlg.reText1).contains(QStringLiteral("Средняя общеобразовательная школа № 1")));
+        QVERIFY(plain(dlg.reText2).startsWith(QStringLiteral("«Согласовано»")));
+        QVERIFY(plain(dlg.reText3).startsWith(QStringLiteral("«Утверждаю»")));
+        QVERIFY(plain(dlg.reText4).startsWith(QStringLiteral("«Рассмотрен»")));
+        QCOMPARE(dlg.PageControl1->count(), 4);
+        QCOMPARE(dlg.PageControl1->tabText(1), QStringLiteral("\"Согласовано\""));
+    }
+
+    void optionNeverStoredShowsAnEmptyPage()
+    {
+        krv3test::exec(QStringLiteral("delete from KRV_OPTIONS where OPTIONNUM = 4"));
+        TfrmSetupThemePlanTitle dlg;
+        dlg.reText3->setPlainText(QStringLiteral("прежний текст"));
+        dlg.LoadTitleTexts();
+        QVERIFY(!dlg.reText3->hasText());
+        QVERIFY(dlg.reText1->hasText());
+    }
+
+    void savedTextsLoadBackAndAnEmptiedPageStoresNull()
+    {
+        TfrmSetupThemePlanTitle dlg;
+        dlg.LoadTitleTexts();
+        dlg.reText1->setPlainText(QStringLiteral("Гимназия № 7"));
+        dlg.reText4->clear();
+        dlg.SaveTitleTexts();
+        QCOMPARE(storedSize(5), -1);
+        QVERIFY(storedSize(2) > 0);
+
+        TfrmSetupThemePlanTitle again;
+        again.LoadTitleTexts();
+        QCOMPARE(plain(again.reText1), QStringLiteral("Гимназия № 7"));
+        QVERIFY(plain(again.reText2).startsWith(QStringLiteral("«Согласовано»")));
+        QVERIFY(!again.reText4->hasText());
+    }
+
+    // The command of the main window: "Сохранить" writes what was typed, "Отмена" nothing.
+    void commandSavesOnlyOnSave_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("save") << "btnSave" << true;
+        QTest::newRow("cancel") << "btnCancel" << false;
+    }
+
+    void commandSavesOnlyOnSave()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, saved);
+        const int before = storedSize(3);
+        auto* act = frmKrv3Main->findChild<QAction*>(QStringLiteral("actOptThemePlan"));
+        QVERIFY(act);
+        frmKrv3Main->ActionList1Update();
+        QVERIFY(act->isEnabled());
+        QString caption;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<TfrmSetupThemePlanTitle*>(QApplication::activeModalWidget());
+            QVERIFY(dlg);
+            caption = dlg->windowTitle();
+            dlg->reText2->setPlainText(QStringLiteral("Согласовано с советом школы"));
+            QTest::mouseClick(dlg->findChild<QPushButton*>(button), Qt::LeftButton);
+        });
+        act->trigger();
+        QCOMPARE(caption, QStringLiteral("Настройка титульного листа тематических планов"));
+        TfrmSetupThemePlanTitle check;
+        check.LoadTitleTexts();
+        QCOMPARE(plain(check.reText2) == QStringLiteral("Согласовано с советом школы"), saved);
+        if (!saved)
+            QCOMPARE(storedSize(3), before);
+    }
+
+    void previewPrintsUnsavedTextsInTheTitleLayout()
+    {
+        TfrmSetupThemePlanTitle dlg;
+        dlg.LoadTitleTexts();
+        dlg.reText1->setPlainText(QStringLiteral("Лицей № 3"));
+        dlg.reText4->setPlainText(QStringLiteral("Рассмотрен на заседании МО"));
+        const qw::PreparedReport pages = dlg.PrepareReport();
+        QCOMPARE(pages.pageCount(), 1);
+        const QString text = pages.pageText(0);
+        QVERIFY2(text.contains(QStringLiteral("Лицей № 3")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("«Утверждаю»")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Рассмотрен на заседании МО")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Тематический план")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("По предмету")), qPrintable(text));
+        // Nothing but the four texts is filled in.
+        QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("\\d{4}/\\d{4}"))), qPrintable(text));
+        QVERIFY(storedSize(2) > 0);
+        QVERIFY(dlg.frxReport1.queries.isEmpty());
+    }
+
+    // The print template itself: it survives a round trip through the file format, and on
+    // the database it reads the stored texts into the same places.
+    void titleTemplateReadsTheStoredTexts()
+    {
+        const qw::ReportTemplate t = ThemeTitleTexts::TitleTemplate();
+        QCOMPARE(qw::loadTemplate(qw::saveTemplate(t)), t);
+        QVERIFY(t.pages.value(0).landscape());
+        qw::ReportContext ctx;
+        ctx.database = &dmKrv3->IBDatabase1;
+        ctx.getValue = [](const QString& name, QVariant& value) {
+            value = name == QLatin1String("varEduYear") ? QStringLiteral("2012/2013") : QString();
+            return true;
+        };
+        qw::PreparedReport pages;
+        qw::ReportEngine::prepare(t, ctx, pages);
+        QCOMPARE(pages.pageCount(), 1);
+        const QString text = pages.pageText(0);
+        QVERIFY2(text.contains(QStringLiteral("Средняя общеобразовательная школа № 1")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("«Рассмотрен»")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("на 2012/2013  учебный год")), qPrintable(text));
+    }
+};
+
+QTEST_MAIN(TestThemeTitle)
+#include "tst_themetitle.moc"
