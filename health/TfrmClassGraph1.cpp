@@ -72,16 +72,28 @@ TfrmClassGraph1::~TfrmClassGraph1() = default;
 void TfrmClassGraph1::AddSlice(double value, const QString& label, const QColor& color)
 {
     QPieSlice* slice = Series1->append(label, value);
+    slice->setProperty("text", label);
     slice->setBrush(color);
     slice->setLabelVisible(true);
+    double sum = 0;
+    for (const QPieSlice* s : Series1->slices())
+        sum += s->value();
     QPieSlice* biggest = nullptr;
     for (QPieSlice* s : Series1->slices()) {
+        // Every share changes with the new slice.
+        const int percent = sum > 0 ? qRound(100.0 * s->value() / sum) : 0;
+        s->setLabel(QStringLiteral("%1 %2%").arg(SliceText(s)).arg(percent));
         s->setExploded(false);
         if (!biggest || s->value() > biggest->value())
             biggest = s;
     }
     biggest->setExploded(true);
     biggest->setExplodeDistanceFactor(0.1);
+}
+
+QString TfrmClassGraph1::SliceText(const QPieSlice* slice)
+{
+    return slice->property("text").toString();
 }
 
 void TfrmClassGraph1::SetTitle(const QString& text)

@@ -10,6 +10,7 @@ class QLabel;
 class QPieSeries;
 class QPrinter;
 class QPushButton;
+class QPieSlice;
 class QSpinBox;
 
 // One pie of how a class is spread over the values of a report column, printed in as many
@@ -34,8 +35,11 @@ public:
     std::unique_ptr<QPrinter> Printer;
     std::function<bool(QPrinter&)> PrinterSetupDialog1;
 
-    // Adds a slice: value, label and colour; the biggest slice stands out.
+    // Adds a slice: value, label and colour; the biggest slice stands out. Each slice's mark
+    // shows its label and its share of the whole ("Средний 75%").
     void AddSlice(double value, const QString& label, const QColor& color);
+    // The label a slice was added with, without its share.
+    static QString SliceText(const QPieSlice* slice);
     void SetTitle(const QString& text);
 
 signals:

@@ -101,8 +101,17 @@ int main(int argc, char** argv)
                 frmMain->btnListBackClick();
                 frmMain->sgNames->setCurrentCell(0, 1);
                 frmMain->FPeriod = THealthPeriod{1, 2026};
-                if (view == QLatin1String("reportpie"))
-                    QTimer::singleShot(300, [] { frmRep1ByClass->DiffButtons.value(2)->click(); });
+                if (view == QLatin1String("reportpie")) {
+                    // The buttons come with the filled report: wait for them on a loaded machine.
+                    auto* poll = new QTimer(frmMain);
+                    QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+                        if (QToolButton* b = frmRep1ByClass->DiffButtons.value(2)) {
+                            poll->stop();
+                            b->click();
+                        }
+                    });
+                    poll->start(300);
+                }
                 else
                     QTimer::singleShot(300, [] {
                         emit frmRep1ByClass->sgReport->horizontalHeader()->sectionClicked(0);

@@ -191,6 +191,8 @@ void TestVitagridCharts::piePrintOneJobPerCopy()
     QCOMPARE(pdfs.size(), files);
     for (const QString& p : pdfs)
         QVERIFY(QFileInfo(dir.filePath(p)).size() > 0);
+    QCOMPARE(form.Series1->slices()[0]->label(), QStringLiteral("Средний 75%"));
+    QCOMPARE(form.Series1->slices()[1]->label(), QStringLiteral("Низкий 25%"));
     QVERIFY(form.Series1->slices()[0]->isExploded());
     QVERIFY(!form.Series1->slices()[1]->isExploded());
 }

@@ -93,7 +93,7 @@ QStringList slices()
 {
     QStringList l;
     for (const QPieSlice* s : frmClassGraph1->Series1->slices())
-        l << s->label() + QLatin1Char('=') + QString::number(s->value());
+        l << TfrmClassGraph1::SliceText(s) + QLatin1Char('=') + QString::number(s->value());
     return l;
 }
 
@@ -484,7 +484,7 @@ void TestVitagridClassReport::distributionCountsNonEmptyTexts()
     // Disharmonious development has level 0: a white slice.
     QVERIFY(!open(3).isEmpty());
     const QList<QPieSlice*> d = frmClassGraph1->Series1->slices();
-    const auto white = std::find_if(d.begin(), d.end(), [](QPieSlice* p) { return p->label() == QStringLiteral("Негармоничный"); });
+    const auto white = std::find_if(d.begin(), d.end(), [](QPieSlice* p) { return TfrmClassGraph1::SliceText(p) == QStringLiteral("Негармоничный"); });
     QVERIFY(white != d.end());
     QCOMPARE((*white)->value(), 2.0);
     QCOMPARE((*white)->brush().color(), QColor(Qt::white));
