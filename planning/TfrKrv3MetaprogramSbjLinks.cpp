@@ -19,8 +19,6 @@ TfrKrv3MetaprogramSbjLinks::TfrKrv3MetaprogramSbjLinks(QWidget* owner) : TfrKrv3
     vst->setOnGetImageIndex([this](qw::TreeNode* n, int c) { return vstGetImageIndex(n, c); });
     vst->setOnGetHint([this](qw::TreeNode* n, int) { return vstGetHint(n); });
     vst->setOnInitChildren([this](qw::TreeNode* n) { vstInitChildren(n); });
-    connect(vst->treeModel(), &QAbstractItemModel::rowsInserted, this, &TfrKrv3MetaprogramSbjLinks::showPending);
-    connect(vst->treeModel(), &QAbstractItemModel::modelReset, this, [this] { m_pendingHidden.clear(); });
 }
 
 TfrKrv3MetaprogramSbjLinks::~TfrKrv3MetaprogramSbjLinks() = default;
@@ -56,7 +54,7 @@ void TfrKrv3MetaprogramSbjLinks::AddRow(qw::TreeNode* Parent, qw::SqlCommand& q,
     if (intField(q, "childcount") > 0)
         vst->setHasChildren(n, true);
     if (HidingRule && r.Kind == NodeKind::DE && (IsLinkedID(r.ID) || (LinkFilter && IsFilterID(r.ID))))
-        SetNodeVisible(n, false);
+        vst->setNodeVisible(n, false);
 }
 
 void TfrKrv3MetaprogramSbjLinks::LoadFirstLevel()
@@ -125,39 +123,6 @@ QString TfrKrv3MetaprogramSbjLinks::vstGetHint(qw::TreeNode* Node) const
 
 // ---- visibility and the link filter ----------------------------------------------------------
 
-bool TfrKrv3MetaprogramSbjLinks::IsNodeVisible(qw::TreeNode* Node) const
-{
-    if (m_pendingHidden.contains(Node))
-        return false;
-    const QModelIndex index = vst->treeModel()->indexOf(Node);
-    return index.isValid() && !vst->isRowHidden(index.row(), index.parent());
-}
-
-void TfrKrv3MetaprogramSbjLinks::SetNodeVisible(qw::TreeNode* Node, bool Visible)
-{
-    const QModelIndex index = vst->treeModel()->indexOf(Node);
-    if (!index.isValid()) {
-        // Still being loaded: hidden once the views are told of it.
-        if (Visible)
-            m_pendingHidden.remove(Node);
-        else
-            m_pendingHidden.insert(Node);
-        return;
-    }
-    vst->setRowHidden(index.row(), index.parent(), !Visible);
-}
-
-void TfrKrv3MetaprogramSbjLinks::showPending(const QModelIndex& parent, int first, int last)
-{
-    if (m_pendingHidden.isEmpty())
-        return;
-    for (int row = first; row <= last; ++row) {
-        qw::TreeNode* n = vst->treeModel()->nodeFromIndex(vst->treeModel()->index(row, 0, parent));
-        if (m_pendingHidden.remove(n))
-            vst->setRowHidden(row, parent, true);
-    }
-}
-
 void TfrKrv3MetaprogramSbjLinks::AddFilterID(int ID)
 {
     if (!IsFilterID(ID))
@@ -179,8 +144,8 @@ void TfrKrv3MetaprogramSbjLinks::SetLinkFilter(bool Value)
     for (qw::TreeNode* n = vst->firstNode(); n; n = vst->nextNode(n)) {
         const int id = n->record<T3SubjectItem>().ID;
         if (IsFilterID(id))
-            SetNodeVisible(n, !LinkFilter);
+            vst->setNodeVisible(n, !LinkFilter);
         else if (!IsLinkedID(id))
-            SetNodeVisible(n, true);
+            vst->setNodeVisible(n, true);
     }
 }

@@ -2,8 +2,6 @@
 
 #include "model/TfrKrv3Tree.h"
 
-#include <QSet>
-
 namespace qw {
 class SqlCommand;
 }
@@ -34,9 +32,6 @@ public:
     void SetupColumns() override;
     void LoadFirstLevel() override;
 
-    bool IsNodeVisible(qw::TreeNode* Node) const;
-    void SetNodeVisible(qw::TreeNode* Node, bool Visible);
-
     void vstInitChildren(qw::TreeNode* Node);
     QString vstGetText(qw::TreeNode* Node, int Column) const;
     int vstGetImageIndex(qw::TreeNode* Node, int Column) const;
@@ -49,10 +44,7 @@ private:
     // A node for a row of a level reader; the hiding rule applies to units of the levels
     // (not to links).
     void AddRow(qw::TreeNode* Parent, qw::SqlCommand& q, int OwnerID, bool HidingRule);
-    void showPending(const QModelIndex& parent, int first, int last);
 
     int SubjectID = 0;
     bool LinkFilter = false;
-    // Nodes to hide as soon as the views learn of them (added during a load).
-    QSet<qw::TreeNode*> m_pendingHidden;
 };

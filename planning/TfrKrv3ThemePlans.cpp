@@ -4,6 +4,7 @@
 #include "model/TdmKrv3.h"
 #include "model/TdmXML.h"
 #include "model/TfrmKrv3Main.h"
+#include "planning/Krv3CellMarks.h"
 #include "platform/db/SqlCommand.h"
 #include "platform/ui/Messages.h"
 
@@ -48,6 +49,8 @@ TfrKrv3ThemePlans::TfrKrv3ThemePlans(QWidget* owner) : TfrKrv3Tree(owner)
     vst->setOnGetText([this](qw::TreeNode* n, int c) { return vstGetText(n, c); });
     vst->setOnGetImageIndex([this](qw::TreeNode* n, int c) { return vstGetImageIndex(n, c); });
     vst->setOnInitChildren([this](qw::TreeNode* n) { vstInitChildren(n); });
+    vst->setOnAfterCellPaint([this](QPainter* p, qw::TreeNode* n, int c, const QRect& r,
+                                    const QStyleOptionViewItem&) { vstAfterCellPaint(p, n, c, r); });
 }
 
 void TfrKrv3ThemePlans::SetupColumns()
@@ -91,6 +94,18 @@ void TfrKrv3ThemePlans::LoadFirstLevel()
             if (intField(q, "childcount") > 0)
                 vst->setHasChildren(node, true);
         });
+}
+
+bool TfrKrv3ThemePlans::HasUnitMark(qw::TreeNode* Node, int Column) const
+{
+    const TPlanSubjectItem& r = crec(Node);
+    return r.Kind == kUnit && Column >= 1 && Column <= PlanParallels && !r.Formula[size_t(Column - 1)].isEmpty();
+}
+
+void TfrKrv3ThemePlans::vstAfterCellPaint(QPainter* Painter, qw::TreeNode* Node, int Column, const QRect& CellRect) const
+{
+    if (HasUnitMark(Node, Column) && dmKrv3)
+        DrawCentredMark(Painter, CellRect, dmKrv3->imgTree.pixmap(kMarkImage));
 }
 
 void TfrKrv3ThemePlans::vstInitChildren(qw::TreeNode* Node)
@@ -239,9 +254,6 @@ QString TfrKrv3ThemePlans::vstGetText(qw::TreeNode* Node, int Column) const
 int TfrKrv3ThemePlans::vstGetImageIndex(qw::TreeNode* Node, int Column) const
 {
     const TPlanSubjectItem& r = crec(Node);
-    // A unit's mark stands in each parallel that uses it.
-    if (Column >= 1 && Column <= PlanParallels)
-        return r.Kind == kUnit && !r.Formula[size_t(Column - 1)].isEmpty() ? kMarkImage : -1;
     if (Column != 0)
         return -1;
     switch (r.Kind) {

@@ -4,6 +4,8 @@
 #include "model/TfrKrv3Tree.h"
 #include "planning/TPlanSubjectItem.h"
 
+class QPainter;
+class QRect;
 class TfrmKrv3Main;
 
 // The thematic plans of an education stage in one educational system: the subject bands,
@@ -30,6 +32,9 @@ public:
 
     QString vstGetText(qw::TreeNode* Node, int Column) const;
     int vstGetImageIndex(qw::TreeNode* Node, int Column) const;
+    // A unit's mark, drawn centred in each parallel's column that uses the unit.
+    bool HasUnitMark(qw::TreeNode* Node, int Column) const;
+    void vstAfterCellPaint(QPainter* Painter, qw::TreeNode* Node, int Column, const QRect& CellRect) const;
     void vstInitChildren(qw::TreeNode* Node);
 
     // The texts of column c for parallel c: a plan's hours as a whole number when they have

@@ -5,11 +5,10 @@
 #include "model/TdmKrv3.h"
 #include "model/TfrmKrv3BrowseContainer.h"
 #include "model/TfrmKrv3Main.h"
+#include "planning/Krv3CellMarks.h"
 #include "platform/db/SqlCommand.h"
-#include "platform/ui/TreeItemDelegate.h"
 
 #include <QLayout>
-#include <QPainter>
 
 #include <memory>
 
@@ -25,26 +24,6 @@ const T3VeaItem& rec(qw::TreeNode* n)
     return n->record<T3VeaItem>();
 }
 
-// Paints a cell as the tree does, then lets the frame draw over it.
-class VeaProgramDelegate : public qw::TreeItemDelegate {
-public:
-    VeaProgramDelegate(qw::VirtualTree* tree, const TfrKrv3VeaProgram* frame)
-        : qw::TreeItemDelegate(tree), m_tree(tree), m_frame(frame)
-    {
-    }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        qw::TreeItemDelegate::paint(painter, option, index);
-        if (qw::TreeNode* node = m_tree->treeModel()->nodeFromIndex(index))
-            m_frame->vstAfterCellPaint(painter, node, index.column(), option.rect);
-    }
-
-private:
-    qw::VirtualTree* m_tree;
-    const TfrKrv3VeaProgram* m_frame;
-};
-
 } // namespace
 
 TfrKrv3VeaProgram::TfrKrv3VeaProgram(QWidget* owner) : TfrKrv3Tree(owner)
@@ -56,6 +35,8 @@ TfrKrv3VeaProgram::TfrKrv3VeaProgram(QWidget* owner) : TfrKrv3Tree(owner)
     vst->setOnGetImageIndex([this](qw::TreeNode* n, int c) { return vstGetImageIndex(n, c); });
     vst->setOnGetHint([this](qw::TreeNode* n, int c) { return vstGetHint(n, c); });
     vst->setOnInitChildren([this](qw::TreeNode* n) { vstInitChildren(n); });
+    vst->setOnAfterCellPaint([this](QPainter* p, qw::TreeNode* n, int c, const QRect& r,
+                                    const QStyleOptionViewItem&) { vstAfterCellPaint(p, n, c, r); });
 }
 
 void TfrKrv3VeaProgram::SetupColumns()
@@ -67,11 +48,8 @@ void TfrKrv3VeaProgram::SetupColumns()
     // One column per parallel of the primary stage; the tag is the parallel's number.
     const QStringList parallels{QStringLiteral("I"), QStringLiteral("II"), QStringLiteral("III"),
                                 QStringLiteral("IV")};
-    auto* delegate = new VeaProgramDelegate(vst, this);
-    for (int i = 0; i < parallels.size(); ++i) {
-        const int column = vst->addColumn(parallels[i], 50, Qt::AlignCenter, i + 1);
-        vst->setItemDelegateForColumn(column, delegate);
-    }
+    for (int i = 0; i < parallels.size(); ++i)
+        vst->addColumn(parallels[i], 50, Qt::AlignCenter, i + 1);
     vst->setImages(dmKrv3->img3VeaCoreTree);
 }
 
@@ -286,11 +264,5 @@ void TfrKrv3VeaProgram::vstAfterCellPaint(QPainter* Painter, qw::TreeNode* Node,
 {
     if (!HasParallelMark(Node, Column) || !dmKrv3)
         return;
-    const QPixmap mark = dmKrv3->imgTree.pixmap(ParallelMarkImage);
-    if (mark.isNull())
-        return;
-    const QSize size = mark.deviceIndependentSize().toSize();
-    const QPoint topLeft(CellRect.left() + (CellRect.width() - size.width()) / 2,
-                         CellRect.top() + (CellRect.height() - size.height()) / 2);
-    Painter->drawPixmap(topLeft, mark);
+    DrawCentredMark(Painter, CellRect, dmKrv3->imgTree.pixmap(ParallelMarkImage));
 }

@@ -294,17 +294,17 @@ void TfrmKrv3MetaprogramSubjLinks::SubjectChange(qw::TreeNode* Node)
         if (kindOf(n) != NodeKind::DE)
             continue;
         if (NodeList.isEmpty()) {
-            frLinkedSubject->SetNodeVisible(n, true);
+            frLinkedSubject->vst->setNodeVisible(n, true);
             continue;
         }
         const int id = idOf(n);
         const auto found = std::find_if(NodeList.begin(), NodeList.end(), [id](qw::TreeNode* l) { return idOf(l) == id; });
         if (found != NodeList.end()) {
             NodeList.erase(found);
-            frLinkedSubject->SetNodeVisible(n, false);
+            frLinkedSubject->vst->setNodeVisible(n, false);
             right->setNodeSelected(n, false);
         } else {
-            frLinkedSubject->SetNodeVisible(n, true);
+            frLinkedSubject->vst->setNodeVisible(n, true);
         }
     }
 }
@@ -323,11 +323,11 @@ void TfrmKrv3MetaprogramSubjLinks::AddLinks(qw::TreeNode* Unit)
     const int unitId = idOf(Unit);
     for (qw::TreeNode* n : frLinkedSubject->vst->selectedNodes()) {
         // Only units link to units: a section selected beside them is not sent as one.
-        if (!frLinkedSubject->IsNodeVisible(n) || kindOf(n) != NodeKind::DE)
+        if (!frLinkedSubject->vst->isNodeVisible(n) || kindOf(n) != NodeKind::DE)
             continue;
         QString err;
         if (dmKrv3->AddMpSbjSbjLink(unitId, idOf(n), err))
-            frLinkedSubject->SetNodeVisible(n, false);
+            frLinkedSubject->vst->setNodeVisible(n, false);
         else if (!errors.contains(err))
             errors << err;
     }

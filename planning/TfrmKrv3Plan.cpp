@@ -1,5 +1,6 @@
 #include "planning/TfrmKrv3Plan.h"
 
+#include "model/Krv3Icons.h"
 #include "model/TdmKrv3.h"
 #include "model/TdmKrv3Reports.h"
 #include "planning/TdmReports.h"
@@ -241,6 +242,8 @@ void TfrmKrv3Plan::buildSubjectsPage()
     btnSubjectView->setText(QStringLiteral("Вид плана"));
     btnSubjectView->setMenu(dropSubjectView);
     btnSubjectView->setPopupMode(QToolButton::InstantPopup);
+    btnSubjectView->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    btnSubjectView->setIcon(ViewImage(6));
     tbPlanSubjects->addWidget(btnSubjectView);
     btnFormulaView = new QToolButton;
     btnFormulaView->setObjectName(QStringLiteral("btnFormulaView"));
@@ -769,6 +772,7 @@ void TfrmKrv3Plan::FilterDidacticUnit()
 
 void TfrmKrv3Plan::actPlanYearViewExecute()
 {
+    btnSubjectView->setIcon(ViewImage(6));
     actPlanYearView->setChecked(true);
     vstSubjects->viewport()->update();
 }
@@ -783,8 +787,19 @@ void TfrmKrv3Plan::actPlanWeekViewExecute()
             return;
         }
     }
+    btnSubjectView->setIcon(ViewImage(7));
     actPlanWeekView->setChecked(true);
     vstSubjects->viewport()->update();
+}
+
+QPixmap TfrmKrv3Plan::ViewImage(int Index)
+{
+    const QSize size(24, 24);
+    if (Index == 6)
+        return Krv3Icons::draw(Krv3Icons::Glyph::Grid, QColor(0x3a6fc4), size);
+    if (Index == 7)
+        return Krv3Icons::draw(Krv3Icons::Glyph::Clock, QColor(0x6aa84f), size);
+    return QPixmap();
 }
 
 void TfrmKrv3Plan::btnFormulaViewClick()

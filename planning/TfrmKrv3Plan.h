@@ -12,6 +12,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPixmap;
 class QPainter;
 class QPushButton;
 class QSpinBox;
@@ -111,6 +112,8 @@ public:
     void actSavePlanUpdate();
     void actPrintExecute();
     void actPlanYearViewExecute();
+    // The view button's pictures: 6 the year view, 7 the week view.
+    static QPixmap ViewImage(int Index);
     void actPlanWeekViewExecute();
     void btnFormulaViewClick();
     void btnDEInTPFilterClick() { FilterDidacticUnit(); }

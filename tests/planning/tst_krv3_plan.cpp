@@ -39,6 +39,7 @@ class TestKrv3Plan : public QObject {
     QList<qw::Prompt> m_prompts;
     int m_answer = QMessageBox::Yes;
     TfrmKrv3Plan* form() { return frmKrv3Plan; }
+    QImage viewImage() { return form()->btnSubjectView->icon().pixmap(QSize(24, 24)).toImage(); }
 
     TPlanItemRecType demoPlan(int id = 1)
     {
@@ -167,8 +168,11 @@ private slots:
         QVERIFY(all);
         QVERIFY(rec(all).HF[1] >= rec(math).HF[1]);
         // Week view: yearly hours over study weeks.
+        form()->actPlanYearView->trigger();
+        QCOMPARE(viewImage(), TfrmKrv3Plan::ViewImage(6).toImage());
         form()->actPlanWeekView->trigger();
         QVERIFY(form()->WeekView());
+        QCOMPARE(viewImage(), TfrmKrv3Plan::ViewImage(7).toImage());
         QCOMPARE(vst->text(math, form()->ColumnOfParallel(2)), QString::number(hours / 34).replace('.', ','));
     }
 

@@ -44,7 +44,7 @@ QStringList visibleUnits(TfrKrv3MetaprogramSbjLinks* f)
     byName(f, QStringLiteral("\x01"));
     QStringList out;
     for (qw::TreeNode* n = f->vst->firstNode(); n; n = f->vst->nextNode(n)) {
-        if (n->record<T3SubjectItem>().Kind == NodeKind::DE && f->IsNodeVisible(n))
+        if (n->record<T3SubjectItem>().Kind == NodeKind::DE && f->vst->isNodeVisible(n))
             out << n->record<T3SubjectItem>().Name;
     }
     return out;

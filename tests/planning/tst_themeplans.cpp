@@ -191,10 +191,12 @@ private slots:
             n = next;
         }
         QVERIFY(found);
-        QStringList marks;
-        for (int c = 1; c <= 4; ++c)
-            marks << QString::number(tree()->vstGetImageIndex(found, c));
-        QCOMPARE(marks, (QStringList{"23", "-1", "23", "-1"}));
+        QString marks;
+        for (int c = 1; c <= 4; ++c) {
+            marks += tree()->HasUnitMark(found, c) ? QLatin1Char('x') : QLatin1Char('.');
+            QCOMPARE(tree()->vstGetImageIndex(found, c), -1);
+        }
+        QCOMPARE(marks, QStringLiteral("x.x."));
     }
 
     void openHandsTheReadPlanToTheEditor()
