@@ -560,6 +560,45 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("select count(*) from KRV_THEMEPLANS where teachername = 'Изменено'")), 0);
     }
 
+    // A new plan from the tree (code 19): Modified from the start, saved on closing with a
+    // theme added to it.
+    void newPlanFromThePlansTree()
+    {
+        TfrKrv3ThemePlans tree;
+        tree.SetEduStageID(1);
+        tree.SetMetaprogramID(2);
+        tree.Initialize();
+        tree.vst->setFocusedNode(tree.vst->rootNode(0));
+        const int bandId = tree.vst->rootNode(0)->record<TPlanSubjectItem>().ID;
+        const int before = scalar(QStringLiteral("select count(*) from KRV_THEMEPLANS where planbandid = %1").arg(bandId));
+        bool shown = false;
+        qw::test::whenModalShown<TfrmThemesPlan>(
+            [&](TfrmThemesPlan* dlg) {
+                const auto guard = qw::test::closeOnExit(dlg);
+                QVERIFY(dlg->actSave->isEnabled());
+                QVERIFY(!vst()->rootNode(0)->hasChildren());
+                focus(vst()->rootNode(2));
+                qw::test::answerWhenShown(
+                    frmThemeProp,
+                    [] {
+                        QCOMPARE(frmThemeProp->seNum->value(), 1);
+                        frmThemeProp->leName->setText(QStringLiteral("Первая тема"));
+                        frmThemeProp->btnOk->click();
+                    },
+                    &shown);
+                dlg->actNewTheme->trigger();
+                m_answer = QMessageBox::Yes;
+                dlg->btnClose->click();
+            },
+            nullptr);
+        tree.DoEditAction(19);
+        QVERIFY(shown);
+        QCOMPARE(m_prompts.size(), 1);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from KRV_THEMEPLANS where planbandid = %1").arg(bandId)),
+                 before + 1);
+        QCOMPARE(scalar(QStringLiteral("select parallelnum from KRV_THEMES where name = 'Первая тема'")), 3);
+    }
+
     // The theme-plans tree opens a plan in this editor (code 0).
     void openedFromThePlansTree()
     {
