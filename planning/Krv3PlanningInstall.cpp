@@ -13,6 +13,7 @@
 #include "planning/TfrKrv3ThemePlans.h"
 #include "planning/TfrmSetupThemePlanTitle.h"
 #include "planning/TfrmThemeProp.h"
+#include "planning/TfrmThemesPlan.h"
 
 void InstallKrv3Planning()
 {
@@ -30,6 +31,8 @@ void InstallKrv3Planning()
     });
     // Forms that need an open database, created after each successful connect.
     Krv3Planning::SetConnected([] {
+        // The thematic-plan editor, which the theme-plans tree opens plans in.
+        CreateThemesPlanForm();
     });
     // The theme-plans tree.
     Krv3Planning::SetCommand(QStringLiteral("actThemePlans"), ShowThemePlansEditor);
