@@ -2,6 +2,7 @@
 
 #include "model/TdmKrv3.h"
 #include "model/TdmKrv3Reports.h"
+#include "model/PlanningItems.h"
 #include "model/TfrmKrv3Main.h"
 #include "planning/TfrmKrv3Progress.h"
 #include "planning/TfrmPlanInfo.h"
@@ -182,6 +183,26 @@ bool TdmReports::repThemeTitleGetValue(const ThemeTitleValues& V, const QString&
     return true;
 }
 
+TdmReports::ThemeTitleValues TdmReports::TitleValues(const T3ThemePlan& Plan, const TThemePlanItem* Parallel)
+{
+    ThemeTitleValues v;
+    v.EduYear = Plan.ApplyYear;
+    v.EduSubjectName = Plan.SubjectName;
+    v.TeacherName = Plan.TeacherName;
+    v.TeacherRank = Plan.TeacherCategory;
+    v.EduProgramName = Plan.StudyProgram;
+    v.EduProgramAccept = Plan.ProgramEditor;
+    v.EduSubjectComplex = Plan.SubjectSystem;
+    if (Parallel) {
+        v.HasParallel = true;
+        v.ParallelNum = Parallel->ParallelNum;
+        v.ThemeHours = Parallel->ThemeHours;
+        if (Parallel->WeekHours > 0)
+            v.WeekHours = Parallel->WeekHours;
+    }
+    return v;
+}
+
 QString TdmReports::LevelPrefixed(const QVariant& EduLevelID, const QString& EduLevelName, const QString& Name)
 {
     if (EduLevelID.isNull() || EduLevelID.toInt() == 1)
@@ -286,21 +307,20 @@ void TdmReports::ShowThemes(int ThemePlanID, int ParallelNum, QWidget* Parent)
     TdmKrv3Reports::Preview(PrepareThemes(ThemePlanID, ParallelNum), Parent);
 }
 
-qw::PreparedReport TdmReports::PrepareAllThemePlan(int ThemePlanID, const QString& PlanName, const QByteArray& PlanNote,
-                                                   const ThemeTitleValues& Values)
+qw::PreparedReport TdmReports::PrepareAllThemePlan(const T3ThemePlan& Plan, const ThemeTitleValues& Values)
 {
     qw::PreparedReport pages;
     AppendThemeTitle(Values, pages, false);
-    if (!PlanNote.isEmpty()) {
+    if (!Plan.PlanNote.isEmpty()) {
         // The note editor's layout, with this plan's note under this plan's title, whatever
         // the editor was last given.
         const qw::ReportTemplate note = frmPlanInfo ? frmPlanInfo->frxReport1
                                                     : qw::loadTemplateFile(QStringLiteral(":/reports/korvel3/repPlanInfo.xml"));
-        const QString title = ThemePlanNoteTitle(PlanName);
+        const QString title = ThemePlanNoteTitle(Plan.Name);
         qw::ReportContext ctx;
         ctx.getValue = [&](const QString& name, QVariant& value) {
             if (name.compare(QLatin1String("retext"), Qt::CaseInsensitive) == 0)
-                value = PlanNote;
+                value = Plan.PlanNote;
             else if (name.compare(QLatin1String("title"), Qt::CaseInsensitive) == 0)
                 value = title;
             else
@@ -312,14 +332,13 @@ qw::PreparedReport TdmReports::PrepareAllThemePlan(int ThemePlanID, const QStrin
         qw::ReportEngine::prepare(note, ctx, pages, true);
     }
     if (Values.HasParallel)
-        AppendThemes(ThemePlanID, Values.ParallelNum, pages, true, true);
+        AppendThemes(Plan.ID, Values.ParallelNum, pages, true, true);
     return pages;
 }
 
-void TdmReports::ShowAllThemePlan(int ThemePlanID, const QString& PlanName, const QByteArray& PlanNote,
-                                  const ThemeTitleValues& Values, QWidget* Parent)
+void TdmReports::ShowAllThemePlan(const T3ThemePlan& Plan, const ThemeTitleValues& Values, QWidget* Parent)
 {
-    TdmKrv3Reports::Preview(PrepareAllThemePlan(ThemePlanID, PlanName, PlanNote, Values), Parent);
+    TdmKrv3Reports::Preview(PrepareAllThemePlan(Plan, Values), Parent);
 }
 
 void InstallPlanPrints()

@@ -13,6 +13,8 @@
 #include <optional>
 
 class QWidget;
+struct T3ThemePlan;
+struct TThemePlanItem;
 
 namespace qw {
 class QueryDataSource;
@@ -67,6 +69,10 @@ public:
         std::optional<double> WeekHours;
     };
 
+    // The values of a plan as the editor holds it (saved or not) and of the parallel of the
+    // focused node (none: null). The curriculum's name is left empty, as on the editor's page.
+    static ThemeTitleValues TitleValues(const T3ThemePlan& Plan, const TThemePlanItem* Parallel);
+
     static const QString SqlThemes;
     static const QString SqlThemeDes;
     static const QString SqlThemeTargets;
@@ -113,13 +119,11 @@ public:
     // The themes of one parallel of a stored plan, without a progress window.
     qw::PreparedReport PrepareThemes(int ThemePlanID, int ParallelNum);
     void ShowThemes(int ThemePlanID, int ParallelNum, QWidget* Parent);
-    // The whole plan as one document: the title page, the explanatory note (RTF; none when
-    // empty) under this plan's note title, and the themes of the parallel in Values (none
-    // without a parallel), with the progress window.
-    qw::PreparedReport PrepareAllThemePlan(int ThemePlanID, const QString& PlanName, const QByteArray& PlanNote,
-                                           const ThemeTitleValues& Values);
-    void ShowAllThemePlan(int ThemePlanID, const QString& PlanName, const QByteArray& PlanNote,
-                          const ThemeTitleValues& Values, QWidget* Parent);
+    // The whole plan as one document: the title page, the plan's explanatory note (its RTF
+    // PlanNote; none when empty) under this plan's note title, and the themes of the
+    // parallel in Values (none without a parallel) read for Plan.ID, with the progress window.
+    qw::PreparedReport PrepareAllThemePlan(const T3ThemePlan& Plan, const ThemeTitleValues& Values);
+    void ShowAllThemePlan(const T3ThemePlan& Plan, const ThemeTitleValues& Values, QWidget* Parent);
 
 private:
     void AppendThemeTitle(const ThemeTitleValues& Values, qw::PreparedReport& Pages, bool Append);

@@ -3,6 +3,7 @@
 // whole plan (title page, explanatory note, themes) as one document.
 #include "model/Krv3Planning.h"
 #include "model/Krv3Startup.h"
+#include "model/PlanningItems.h"
 #include "model/TdmKrv3.h"
 #include "model/TfrmKrv3Main.h"
 #include "planning/Krv3PlanningInstall.h"
@@ -45,21 +46,34 @@ public:
     }
 };
 
-TdmReports::ThemeTitleValues titleValues()
+// The plan as the editor holds it, with a note or none.
+T3ThemePlan plan(int id, const QString& note = {})
 {
-    TdmReports::ThemeTitleValues v;
-    v.EduYear = 2012;
-    v.EduSubjectName = QStringLiteral("Русский язык");
-    v.TeacherName = QStringLiteral("Соколова Ирина Владимировна");
-    v.TeacherRank = QStringLiteral("высшая");
-    v.EduProgramName = QStringLiteral("Канакина В. П. Русский язык. Рабочие программы");
-    v.EduProgramAccept = QStringLiteral("приказ № 112");
-    v.EduSubjectComplex = QStringLiteral("УМК «Школа России»");
-    v.HasParallel = true;
-    v.ParallelNum = 3;
-    v.ThemeHours = 170;
-    return v;
+    T3ThemePlan p;
+    p.ID = id;
+    p.Name = kRussian;
+    p.ApplyYear = 2012;
+    p.SubjectName = QStringLiteral("Русский язык");
+    p.TeacherName = QStringLiteral("Соколова Ирина Владимировна");
+    p.TeacherCategory = QStringLiteral("высшая");
+    p.StudyProgram = QStringLiteral("Канакина В. П. Русский язык. Рабочие программы");
+    p.ProgramEditor = QStringLiteral("приказ № 112");
+    p.SubjectSystem = QStringLiteral("УМК «Школа России»");
+    p.PlanNote = note;
+    return p;
 }
+
+// Parallel III with 170 hours of themes; its weekly hours are never filled.
+TdmReports::ThemeTitleValues titleValues(int parallel = 3)
+{
+    TThemePlanItem node;
+    node.Kind = 13;
+    node.ParallelNum = parallel;
+    node.ThemeHours = 170;
+    return TdmReports::TitleValues(plan(0), &node);
+}
+
+const QString kNote = QStringLiteral("{\\rtf1\\ansi Goals of the course.}");
 
 } // namespace
 
@@ -218,10 +232,8 @@ private slots:
         frmPlanInfo->Title = QStringLiteral("Чужой план");
         ShowCounter shows;
         frmKrv3Progress->installEventFilter(&shows);
-        TdmReports::ThemeTitleValues v = titleValues();
-        v.ParallelNum = 1;
-        const QByteArray note = withNote ? QByteArray("{\\rtf1\\ansi Goals of the course.}") : QByteArray();
-        const qw::PreparedReport r = dmReports->PrepareAllThemePlan(m_plan, kRussian, note, v);
+        const qw::PreparedReport r =
+            dmReports->PrepareAllThemePlan(plan(m_plan, withNote ? kNote : QString()), titleValues(1));
         QVERIFY(shows.shown > 0);
         int titlePage = -1, notePage = -1, themePage = -1;
         QVERIFY(findItem(r, QStringLiteral("Тематический план"), &titlePage));
@@ -244,9 +256,8 @@ private slots:
     // Without a parallel the whole plan is its title page (and note) only.
     void allThemePlanWithoutParallel()
     {
-        TdmReports::ThemeTitleValues v = titleValues();
-        v.HasParallel = false;
-        const qw::PreparedReport r = dmReports->PrepareAllThemePlan(m_plan, kRussian, {}, v);
+        const qw::PreparedReport r =
+            dmReports->PrepareAllThemePlan(plan(m_plan), TdmReports::TitleValues(plan(m_plan), nullptr));
         QCOMPARE(r.pageCount(), 1);
     }
 
@@ -255,12 +266,9 @@ private slots:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
             QSKIP("pdftotext not installed");
-        TdmReports::ThemeTitleValues v = titleValues();
-        v.ParallelNum = 1;
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("themes.pdf"));
-        qw::PdfExporter().exportReport(
-            dmReports->PrepareAllThemePlan(m_plan, kRussian, QByteArray("{\\rtf1\\ansi Goals of the course.}"), v), pdf);
+        qw::PdfExporter().exportReport(dmReports->PrepareAllThemePlan(plan(m_plan, kNote), titleValues(1)), pdf);
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
         QVERIFY(p.waitForFinished(30000));
@@ -280,8 +288,7 @@ private slots:
         const auto shoot = [&](const qw::PreparedReport& r, const QString& name) {
             QVERIFY(krv3test::savePreviewPicture(r, dir + QLatin1Char('/') + name));
         };
-        TdmReports::ThemeTitleValues v = titleValues();
-        shoot(dmReports->PrepareThemeTitle(v), QStringLiteral("repThemeTitle.png"));
+        shoot(dmReports->PrepareThemeTitle(titleValues()), QStringLiteral("repThemeTitle.png"));
         shoot(dmReports->PrepareThemes(m_plan, 1), QStringLiteral("repThemes2.png"));
     }
 };
