@@ -6,9 +6,15 @@
 #include <QObject>
 #include <QString>
 
+#include <QByteArray>
+#include <QVariant>
+
 #include <memory>
+#include <optional>
 
 class QWidget;
+struct T3ThemePlan;
+struct TThemePlanItem;
 
 namespace qw {
 class QueryDataSource;
@@ -41,9 +47,91 @@ public:
 
     // Sections stand out from their units: size 12 for a section, 10 for a unit.
     static void memItemNameOnAfterData(qw::ReportHookContext& Hook);
+
+    // ---------------------------------------------------------------- thematic-plan prints
+
+    // What the title page prints besides the stored title texts: the editor's properties
+    // page as it stands (saved or not) and the parallel of the focused node.
+    struct ThemeTitleValues {
+        int EduYear = 0;              // the year of introduction; the page shows it and the next one
+        QString EduSubjectName;
+        QString TeacherName;
+        QString TeacherRank;
+        QString EduPlanName;
+        QString EduProgramName;
+        QString EduProgramAccept;
+        QString EduSubjectComplex;
+        bool HasParallel = false;     // a parallel was found for the focused node
+        int ParallelNum = 0;          // the parallel's number (the class)
+        double ThemeHours = 0;        // the total hours of the parallel's themes
+        // Hours per week, when somebody knows them; the plan does not keep them, so the
+        // page leaves the line empty rather than print a 0 that nobody entered.
+        std::optional<double> WeekHours;
+    };
+
+    // The values of a plan as the editor holds it (saved or not) and of the parallel of the
+    // focused node (none: null). The curriculum's name is left empty, as on the editor's page.
+    static ThemeTitleValues TitleValues(const T3ThemePlan& Plan, const TThemePlanItem* Parallel);
+
+    static const QString SqlThemes;
+    static const QString SqlThemeDes;
+    static const QString SqlThemeTargets;
+    static const QString SqlVPTGConcretes;
+    static const QString SqlThemeLabs;
+    static const QString SqlThemeQuiz;
+    static const QString SqlQLabSum;
+    static const QString SqlThemeVeaTargets;
+    static const QString SqlThemeTitle;
+    // The themes of one parallel of a plan (rdsThemes) and, as details of the current theme,
+    // its units with their sub-items (rdsThemeDes), planned results (rdsTargets) with their
+    // concrete skills (rdsVPTGConcretes, a detail of rdsTargets), works (rdsThemeLabs), tests
+    // (rdsThemeQuiz), the hours of both (rdsThemeQLabSum) and the targets of universal
+    // learning actions (rdsThemeVeaTargets); the four title texts (rdsThemeTitle).
+    std::unique_ptr<qw::QueryDataSource> qryThemes;
+    std::unique_ptr<qw::QueryDataSource> qryThemeDes;
+    std::unique_ptr<qw::QueryDataSource> qryThemeTargets;
+    std::unique_ptr<qw::QueryDataSource> qryVPTGConcretes;
+    std::unique_ptr<qw::QueryDataSource> qryThemeLabs;
+    std::unique_ptr<qw::QueryDataSource> qryThemeQuiz;
+    std::unique_ptr<qw::QueryDataSource> qryQLabSum;
+    std::unique_ptr<qw::QueryDataSource> qryThemeVeaTargets;
+    std::unique_ptr<qw::QueryDataSource> qryThemeTitle;
+
+    qw::ReportTemplate repThemeTitle;
+    qw::ReportTemplate repThemes2;
+
+    // The title page's variables; every name gets an answer (unknown names an empty text).
+    static bool repThemeTitleGetValue(const ThemeTitleValues& Values, const QString& VarName, QVariant& Value);
+    // The rules of the themes print: a theme's text block only when it has a text; the level
+    // mark, font and alternating fill of the content lines; the level mark of planned
+    // results; the alternating fill of the learning-action targets.
+    static void repThemes2BeforePrint(qw::ReportHookContext& Hook);
+    static void repThemes2AfterData(qw::ReportHookContext& Hook);
+    // "(" + the first letter of the level + ") " before Name, for a level other than the
+    // first; the name alone without a level or at level 1.
+    static QString LevelPrefixed(const QVariant& EduLevelID, const QString& EduLevelName, const QString& Name);
+    // The title of a thematic plan's explanatory note, in print and in the note editor.
+    static QString ThemePlanNoteTitle(const QString& PlanName);
+
+    // The title page of a plan, with the progress window while it is prepared.
+    qw::PreparedReport PrepareThemeTitle(const ThemeTitleValues& Values);
+    void ShowThemeTitle(const ThemeTitleValues& Values, QWidget* Parent);
+    // The themes of one parallel of a stored plan, without a progress window.
+    qw::PreparedReport PrepareThemes(int ThemePlanID, int ParallelNum);
+    void ShowThemes(int ThemePlanID, int ParallelNum, QWidget* Parent);
+    // The whole plan as one document: the title page, the plan's explanatory note (its RTF
+    // PlanNote; none when empty) under this plan's note title, and the themes of the
+    // parallel in Values (none without a parallel) read for Plan.ID, with the progress window.
+    qw::PreparedReport PrepareAllThemePlan(const T3ThemePlan& Plan, const ThemeTitleValues& Values);
+    void ShowAllThemePlan(const T3ThemePlan& Plan, const ThemeTitleValues& Values, QWidget* Parent);
+
+private:
+    void AppendThemeTitle(const ThemeTitleValues& Values, qw::PreparedReport& Pages, bool Append);
+    void AppendThemes(int ThemePlanID, int ParallelNum, qw::PreparedReport& Pages, bool Append, bool Progress);
 };
 
 extern TdmReports* dmReports;
 
-// At start-up: dmReports, and the curriculum report's template for dmKrv3Reports.
+// At start-up: dmReports with the progress window of its prints, and the curriculum
+// report's template for dmKrv3Reports.
 void InstallPlanPrints();

@@ -25,6 +25,17 @@ void DataSource::addLink(const QString& param, const QString& masterField)
     m_links.append({param, masterField});
 }
 
+bool DataSource::masterMoved() const
+{
+    if (!m_master)
+        return false;
+    const bool onRow = !m_master->eof();
+    for (const Link& l : m_links)
+        if (param(l.param) != (onRow ? m_master->value(l.masterField) : QVariant()))
+            return true;
+    return false;
+}
+
 void DataSource::open()
 {
     if (m_master) {

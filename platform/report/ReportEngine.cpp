@@ -308,9 +308,11 @@ private:
 
     QVariant evalExpr(const QString& expr) const;
     // A dataset read outside of a band (objects on the page, a title) shows its first row.
+    // A dataset read outside its own band opens at its first use; a detail opens again
+    // when its master has moved on, so a master band shows the detail of its own row.
     void touch(DataSource* ds) const
     {
-        if (!m_opened.contains(ds)) {
+        if (!m_opened.contains(ds) || ds->masterMoved()) {
             m_opened.insert(ds);
             ds->open();
             ds->first();

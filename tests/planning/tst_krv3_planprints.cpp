@@ -10,8 +10,6 @@
 #include "planning/TdmReports.h"
 #include "platform/report/PreparedReport.h"
 #include "platform/report/ReportExporter.h"
-#include "platform/report/ReportPreview.h"
-#include "platform/report/ReportPreviewDialog.h"
 #include "tests/model/Krv3ReportPages.h"
 #include "tests/model/Krv3TestDb.h"
 #include "tests/support/RecordPrompts.h"
@@ -27,42 +25,11 @@
 #include <cmath>
 
 using krv3test::fillUnder;
+using krv3test::findItem;
 using krv3test::lines;
+using krv3test::row;
 
 namespace {
-
-
-const qw::PreparedItem* findItem(const qw::PreparedReport& r, const QString& text)
-{
-    for (const qw::PreparedPage& p : r.pages)
-        for (const qw::PreparedItem& it : p.items)
-            if (it.kind == qw::PreparedItem::Kind::Text && it.text == text)
-                return &it;
-    return nullptr;
-}
-
-// The texts on the baseline of the first item that reads `text`, left to right.
-QStringList row(const qw::PreparedReport& r, const QString& text)
-{
-    for (const qw::PreparedPage& p : r.pages) {
-        for (const qw::PreparedItem& found : p.items) {
-            if (found.kind != qw::PreparedItem::Kind::Text || found.text != text)
-                continue;
-            QList<const qw::PreparedItem*> items;
-            for (const qw::PreparedItem& it : p.items)
-                if (it.kind == qw::PreparedItem::Kind::Text
-                    && std::fabs(it.rect.center().y() - found.rect.center().y()) < 1.5)
-                    items << &it;
-            std::sort(items.begin(), items.end(), [](auto* a, auto* b) { return a->rect.left() < b->rect.left(); });
-            QStringList out;
-            for (auto* it : items)
-                out << it->text;
-            return out;
-        }
-    }
-    return {};
-}
-
 
 const QString kPlan = QStringLiteral("Учебный план начального общего образования на 2023/2024 учебный год");
 
@@ -249,14 +216,7 @@ private slots:
         if (dir.isEmpty())
             QSKIP("QW_SCREENSHOT_DIR not set");
         const auto shoot = [&](const qw::PreparedReport& r, const QString& name) {
-            qw::ReportPreviewDialog dlg;
-            dlg.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-            dlg.resize(1200, 850);
-            dlg.preview()->setReport(r);
-            for (int i = 0; i < 10; ++i)
-                QTest::qWait(50);
-            QVERIFY(dlg.grab().save(dir + QLatin1Char('/') + name));
+            QVERIFY(krv3test::savePreviewPicture(r, dir + QLatin1Char('/') + name));
         };
         shoot(eduPlan(1), QStringLiteral("repEduPlan.png"));
         shoot(dmReports->PrepareUnusedDEs(10007, 1, QStringLiteral("Математика"), QStringLiteral("Математика, 1-2 классы")),

@@ -4,6 +4,7 @@
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportExporter.h"
+#include "platform/report/TemplateXml.h"
 
 #include <QtTest>
 
@@ -63,6 +64,7 @@ class TestReportEngine : public QObject {
 
 private slots:
     void masterDetailFollowsMasterRow();
+    void detailFieldInMasterBandFollowsMasterRow();
     void nestedGroupsKeptWithFirstRow_data();
     void nestedGroupsKeptWithFirstRow();
     void tallBandSplitsAtLineOrMoves_data();
@@ -132,6 +134,31 @@ void TestReportEngine::masterDetailFollowsMasterRow()
     QVERIFY(footer);
     QVERIFY(footer->rect.top() >= 297 - 10 - 6 - 0.01);
     QVERIFY(qAbs(footer->rect.right() - (10 + 190 - 0.5)) < 0.05);
+}
+
+// A master band that prints a field of its detail (a sum per theme) shows the detail row
+// of its own master row, not the one read for the first theme.
+void TestReportEngine::detailFieldInMasterBandFollowsMasterRow()
+{
+    const ReportTemplate t = loadTemplate(R"(<?xml version="1.0" encoding="UTF-8"?>
+<report format="qw-report" version="1" name="sums">
+ <page name="Page1" width="210" height="297" margins="10 10 10 10" font-family="Arial" font-size="10">
+  <band type="master-data" name="MasterData1" height="6" dataset="rdsThemes">
+   <text name="memSum" x="0" y="0" width="190" height="6">[rdsThemes."NAME"]: [rdsSum."QLSUM"] ч.</text>
+  </band>
+ </page>
+</report>)");
+    MemoryDataSource themes(QStringLiteral("rdsThemes"), {"ID", "NAME"},
+                            {{1, QStringLiteral("Числа")}, {2, QStringLiteral("Дроби")}, {3, QStringLiteral("Уравнения")}});
+    MemoryDataSource sums(QStringLiteral("rdsSum"), {"THEMEID", "QLSUM"}, {{3, 4}, {1, 2}});
+    sums.setMaster(&themes, {{QStringLiteral("id"), QStringLiteral("ID")}});
+    sums.addFilter(QStringLiteral("THEMEID"), QStringLiteral("id"));
+    ReportContext ctx;
+    ctx.datasets = {{QStringLiteral("rdsThemes"), &themes}, {QStringLiteral("rdsSum"), &sums}};
+    PreparedReport r;
+    ReportEngine::prepare(t, ctx, r);
+    QCOMPARE(rt::pageLines(r, 0), (QStringList{QStringLiteral("Числа: 2 ч."), QStringLiteral("Дроби:  ч."),
+                                               QStringLiteral("Уравнения: 4 ч.")}));
 }
 
 void TestReportEngine::nestedGroupsKeptWithFirstRow_data()

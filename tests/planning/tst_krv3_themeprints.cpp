@@ -1,0 +1,297 @@
+// The thematic-plan prints against the demo model: the title page from the editor's values
+// and the stored title texts, the themes of one parallel with their three columns, and the
+// whole plan (title page, explanatory note, themes) as one document.
+#include "model/Krv3Planning.h"
+#include "model/Krv3Startup.h"
+#include "model/PlanningItems.h"
+#include "model/TdmKrv3.h"
+#include "model/TfrmKrv3Main.h"
+#include "planning/Krv3PlanningInstall.h"
+#include "planning/TdmReports.h"
+#include "planning/TfrmKrv3Progress.h"
+#include "planning/TfrmPlanInfo.h"
+#include "platform/report/PreparedReport.h"
+#include "platform/report/ReportExporter.h"
+#include "platform/ui/Messages.h"
+#include "tests/model/Krv3ReportPages.h"
+#include "tests/model/Krv3TestDb.h"
+#include "tests/support/RecordPrompts.h"
+#include "tests/support/TestDb.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using krv3test::fillUnder;
+using krv3test::findItem;
+using krv3test::lines;
+using krv3test::row;
+
+namespace {
+
+const QString kRussian = QStringLiteral("Русский язык: тематическое планирование, 1-4 классы");
+
+
+
+// Counts the times a widget is shown.
+class ShowCounter : public QObject {
+public:
+    int shown = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show)
+            ++shown;
+        return false;
+    }
+};
+
+// The plan as the editor holds it, with a note or none.
+T3ThemePlan plan(int id, const QString& note = {})
+{
+    T3ThemePlan p;
+    p.ID = id;
+    p.Name = kRussian;
+    p.ApplyYear = 2012;
+    p.SubjectName = QStringLiteral("Русский язык");
+    p.TeacherName = QStringLiteral("Соколова Ирина Владимировна");
+    p.TeacherCategory = QStringLiteral("высшая");
+    p.StudyProgram = QStringLiteral("Канакина В. П. Русский язык. Рабочие программы");
+    p.ProgramEditor = QStringLiteral("приказ № 112");
+    p.SubjectSystem = QStringLiteral("УМК «Школа России»");
+    p.PlanNote = note;
+    return p;
+}
+
+// Parallel III with 170 hours of themes; its weekly hours are never filled.
+TdmReports::ThemeTitleValues titleValues(int parallel = 3)
+{
+    TThemePlanItem node;
+    node.Kind = 13;
+    node.ParallelNum = parallel;
+    node.ThemeHours = 170;
+    return TdmReports::TitleValues(plan(0), &node);
+}
+
+const QString kNote = QStringLiteral("{\\rtf1\\ansi Goals of the course.}");
+
+} // namespace
+
+class TestKrv3ThemePrints : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<qw::test::TestDb> m_file;
+    QList<qw::Prompt> m_prompts;
+    int m_plan = 0;
+
+private slots:
+    void initTestCase() { InstallKrv3Planning(); }
+    void cleanupTestCase() { Krv3Planning::Reset(); }
+
+    void init()
+    {
+        qw::test::recordPrompts(m_prompts);
+        CreateKrv3Forms();
+        m_file = krv3test::connectDemoModel();
+        QVERIFY2(m_file->ok(), qPrintable(m_file->error()));
+        QVERIFY(dmReports);
+        QVERIFY(frmKrv3Progress);
+        m_plan = krv3test::scalar(QStringLiteral("select ID from KRV_THEMEPLANS where NAME = '%1'").arg(kRussian));
+        QVERIFY(m_plan > 0);
+    }
+
+    void cleanup()
+    {
+        delete frmKrv3Main;
+        QVERIFY(!dmReports);
+        QVERIFY(!frmKrv3Progress);
+        m_file.reset();
+        qw::Messages::setPromptHandler({});
+    }
+
+    void titleVariables_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("parallel");
+        QTest::addColumn<QString>("week");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("year") << "varEduYear" << true << "" << "2012/2013";
+        QTest::newRow("class") << "varClassName" << true << "" << "3";
+        QTest::newRow("class without a parallel") << "varClassName" << false << "" << "";
+        QTest::newRow("year's hours") << "varPlanHoursYear" << true << "" << "170";
+        QTest::newRow("year's hours without a parallel") << "varPlanHoursYear" << false << "" << "";
+        QTest::newRow("weekly hours unknown: empty, not 0") << "varPlanHoursWeek" << true << "" << "";
+        QTest::newRow("weekly hours 0 (never filled): empty") << "varPlanHoursWeek" << true << "0" << "";
+        QTest::newRow("weekly hours given") << "varPlanHoursWeek" << true << "5" << "5";
+        QTest::newRow("teacher") << "varTeacherName" << true << "" << "Соколова Ирина Владимировна";
+        QTest::newRow("other names empty") << "varNothing" << true << "" << "";
+    }
+
+    void titleVariables()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, parallel);
+        QFETCH(QString, week);
+        QFETCH(QString, text);
+        TdmReports::ThemeTitleValues v = titleValues();
+        v.HasParallel = parallel;
+        if (!week.isEmpty())
+            v.WeekHours = week.toDouble();
+        QVariant value(42);
+        QVERIFY(TdmReports::repThemeTitleGetValue(v, name, value));
+        QCOMPARE(value.toString(), text);
+    }
+
+    void titlePage()
+    {
+        ShowCounter shows;
+        frmKrv3Progress->installEventFilter(&shows);
+        const qw::PreparedReport r = dmReports->PrepareThemeTitle(titleValues());
+        QCOMPARE(r.pageCount(), 1);
+        QVERIFY(r.pages[0].width > r.pages[0].height);
+        const QStringList l = lines(r);
+        QVERIFY2(l.contains(QStringLiteral("на 2012/2013  учебный год")), qPrintable(l.join('\n')));
+        QCOMPARE(row(r, QStringLiteral("Для")).mid(0, 3), (QStringList{"Для", "3", "класса"}));
+        QCOMPARE(row(r, QStringLiteral("Количество часов в неделю по учебному плану")),
+                 (QStringList{"Количество часов в неделю по учебному плану", "часа (-ов)"}));
+        QCOMPARE(row(r, QStringLiteral("Количество часов по учебному плану на 2012/2013 учебный год -")).value(1),
+                 QStringLiteral("170"));
+        QVERIFY(findItem(r, QStringLiteral("Соколова Ирина Владимировна")));
+        QVERIFY(shows.shown > 0);
+        QVERIFY(!frmKrv3Progress->isVisible());
+        QVERIFY(!dmKrv3->trnMain.active());
+    }
+
+    void themes()
+    {
+        ShowCounter shows;
+        frmKrv3Progress->installEventFilter(&shows);
+        const qw::PreparedReport r = dmReports->PrepareThemes(m_plan, 1);
+        QCOMPARE(shows.shown, 0);
+        QVERIFY(r.pageCount() > 0);
+        QVERIFY(r.pages[0].width > r.pages[0].height);
+        const QStringList l = lines(r);
+        for (const char* s : {"Добукварный период. Речь устная и письменная", "Повторение изученного",
+                              "Количество часов: 30,00 ч.", "Количество часов: 12,50 ч.", "Содержание курса",
+                              "Результаты освоения УУД", "Практические, лабораторные и другие виды работ:",
+                              "1. Практическая работа «Наблюдение» № 1", "Тематический контроль:",
+                              "1. Контрольная работа № 2", "Упражнения по образцу", "стр.№1"})
+            QVERIFY2(findItem(r, QString::fromUtf8(s)), s);
+        // four themes, one of them without a text: three text blocks
+        QCOMPARE(l.count(QStringLiteral("Содержание темы:")), 3);
+        // the planned results of the units, under their requirement group
+        QVERIFY(findItem(r, QStringLiteral("Выпускник научится")));
+        QVERIFY(findItem(r, QStringLiteral("различать звуки и буквы")));
+        // the content lines: a unit at size 10, its sub-item at 8, grey from the first row on
+        const qw::PreparedItem* sub = findItem(r, QStringLiteral("Упражнения по образцу"));
+        QVERIFY(sub);
+        QCOMPARE(r.fonts.value(sub->font).size, 8.0);
+        QVERIFY(!fillUnder(r, sub).isValid());  // the second line of its theme
+        QVERIFY(!dmKrv3->trnMain.active());
+    }
+
+    void levelPrefix_data()
+    {
+        QTest::addColumn<QVariant>("level");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no level") << QVariant() << "Меры длины";
+        QTest::newRow("level 1") << QVariant(1) << "Меры длины";
+        QTest::newRow("level 2") << QVariant(2) << "(Р) Меры длины";
+    }
+
+    void levelPrefix()
+    {
+        QFETCH(QVariant, level);
+        QFETCH(QString, text);
+        QCOMPARE(TdmReports::LevelPrefixed(level, QStringLiteral("Региональный"), QStringLiteral("Меры длины")), text);
+    }
+
+    // A regional unit of the mathematics plan, in parallel 2, carries its level's letter.
+    void themesLevelTwoUnit()
+    {
+        const int plan = krv3test::scalar(
+            QStringLiteral("select ID from KRV_THEMEPLANS where NAME = 'Математика: тематическое планирование, 1-4 классы'"));
+        const qw::PreparedReport r = dmReports->PrepareThemes(plan, 2);
+        bool found = false;
+        for (const QString& s : lines(r))
+            found = found || s.startsWith(QStringLiteral("(Р) Старинные русские меры"));
+        QVERIFY2(found, qPrintable(lines(r).join('\n')));
+    }
+
+    void allThemePlan_data()
+    {
+        QTest::addColumn<bool>("withNote");
+        QTest::newRow("with a note") << true;
+        QTest::newRow("empty note: title and themes") << false;
+    }
+
+    void allThemePlan()
+    {
+        QFETCH(bool, withNote);
+        // the note editor last printed another plan's note
+        frmPlanInfo->Title = QStringLiteral("Чужой план");
+        ShowCounter shows;
+        frmKrv3Progress->installEventFilter(&shows);
+        const qw::PreparedReport r =
+            dmReports->PrepareAllThemePlan(plan(m_plan, withNote ? kNote : QString()), titleValues(1));
+        QVERIFY(shows.shown > 0);
+        int titlePage = -1, notePage = -1, themePage = -1;
+        QVERIFY(findItem(r, QStringLiteral("Тематический план"), &titlePage));
+        QVERIFY(findItem(r, QStringLiteral("Добукварный период. Речь устная и письменная"), &themePage));
+        QCOMPARE(titlePage, 0);
+        const QStringList l = lines(r);
+        QVERIFY(!l.contains(QStringLiteral("Чужой план")));
+        if (withNote) {
+            QVERIFY(findItem(r, kRussian, &notePage));
+            QCOMPARE(notePage, 1);
+            QVERIFY(l.contains(QStringLiteral("Пояснительная записка к тематическому плану:")));
+            QCOMPARE(themePage, 2);
+        } else {
+            QVERIFY(!l.contains(QStringLiteral("Пояснительная записка к тематическому плану:")));
+            QCOMPARE(themePage, 1);
+        }
+        QVERIFY(!dmKrv3->trnMain.active());
+    }
+
+    // Without a parallel the whole plan is its title page (and note) only.
+    void allThemePlanWithoutParallel()
+    {
+        const qw::PreparedReport r =
+            dmReports->PrepareAllThemePlan(plan(m_plan), TdmReports::TitleValues(plan(m_plan), nullptr));
+        QCOMPARE(r.pageCount(), 1);
+    }
+
+    // Through the PDF exporter, read back with pdftotext.
+    void allThemePlanAsPdf()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext not installed");
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("themes.pdf"));
+        qw::PdfExporter().exportReport(dmReports->PrepareAllThemePlan(plan(m_plan, kNote), titleValues(1)), pdf);
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(30000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+        for (const char* s : {"на 2012/2013 учебный год", "Пояснительная записка к тематическому плану:",
+                              "Goals of the course.", "Количество часов: 12,50 ч.", "Тематический контроль:"})
+            QVERIFY2(text.contains(QString::fromUtf8(s)), s);
+        QVERIFY(text.indexOf(QStringLiteral("Goals of the course")) < text.indexOf(QStringLiteral("Количество часов: 30,00")));
+    }
+
+    // Not a check: the previews as pictures, when a folder is given.
+    void previewPictures()
+    {
+        const QString dir = qEnvironmentVariable("QW_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("QW_SCREENSHOT_DIR not set");
+        const auto shoot = [&](const qw::PreparedReport& r, const QString& name) {
+            QVERIFY(krv3test::savePreviewPicture(r, dir + QLatin1Char('/') + name));
+        };
+        shoot(dmReports->PrepareThemeTitle(titleValues()), QStringLiteral("repThemeTitle.png"));
+        shoot(dmReports->PrepareThemes(m_plan, 1), QStringLiteral("repThemes2.png"));
+    }
+};
+
+QTEST_MAIN(TestKrv3ThemePrints)
+#include "tst_krv3_themeprints.moc"
