@@ -1,4 +1,5 @@
 #include "planning/TfrmThemesPlan.h"
+#include "planning/TdmReports.h"
 
 #include "model/Krv3Reads.h"
 #include "model/TdmKrv3.h"
@@ -72,22 +73,7 @@ bool isWork(std::uint8_t k) { return k == 17 || k == 18 || k == 21; }
 bool isUnit(std::uint8_t k) { return k == 3 || k == 4 || k == 5; }
 bool isSubItem(std::uint8_t k) { return k >= 22 && k <= 24; }
 
-TfrmThemesPlan::PrintCommand& printCommand(int i)
-{
-    // Stand-ins until the plan prints exist: nothing is printed.
-    static TfrmThemesPlan::PrintCommand commands[3] = {[](TfrmThemesPlan&) {}, [](TfrmThemesPlan&) {},
-                                                       [](TfrmThemesPlan&) {}};
-    return commands[i];
-}
-
 } // namespace
-
-void TfrmThemesPlan::SetPrintCommands(PrintCommand All, PrintCommand Title, PrintCommand Themes)
-{
-    PrintCommand given[3] = {std::move(All), std::move(Title), std::move(Themes)};
-    for (int i = 0; i < 3; ++i)
-        printCommand(i) = given[i] ? std::move(given[i]) : PrintCommand([](TfrmThemesPlan&) {});
-}
 
 void CreateThemesPlanForm()
 {
@@ -148,9 +134,9 @@ TfrmThemesPlan::TfrmThemesPlan(QWidget* owner) : QDialog(owner)
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 
     connect(actSave, &QAction::triggered, this, &TfrmThemesPlan::actSaveExecute);
-    connect(actPrintAllThemePlan, &QAction::triggered, this, [this] { printCommand(0)(*this); });
-    connect(actPrintTitle, &QAction::triggered, this, [this] { printCommand(1)(*this); });
-    connect(actPrintThemePlan, &QAction::triggered, this, [this] { printCommand(2)(*this); });
+    connect(actPrintAllThemePlan, &QAction::triggered, this, &TfrmThemesPlan::actPrintAllThemePlanExecute);
+    connect(actPrintTitle, &QAction::triggered, this, &TfrmThemesPlan::actPrintTitleExecute);
+    connect(actPrintThemePlan, &QAction::triggered, this, &TfrmThemesPlan::actPrintThemePlanExecute);
 
     // The picker of didactic units: the plan's subject in check mode.
     DEBrowser = new TfrmKrv3BrowseContainer(this);
@@ -1245,4 +1231,33 @@ void TfrmThemesPlan::done(int r)
             return;
     }
     QDialog::done(r);
+}
+
+// ---- prints ---------------------------------------------------------------------------------
+// They read the database for the themes, and the plan as it stands here for the title page.
+
+TdmReports::ThemeTitleValues TfrmThemesPlan::TitleValues() const
+{
+    TreeNode* parallel = FindParallelNode(vstTPItems->focusedNode());
+    return TdmReports::TitleValues(Plan, parallel ? &crec(parallel) : nullptr);
+}
+
+void TfrmThemesPlan::actPrintAllThemePlanExecute()
+{
+    if (dmReports)
+        dmReports->ShowAllThemePlan(Plan, TitleValues(), this);
+}
+
+void TfrmThemesPlan::actPrintTitleExecute()
+{
+    if (dmReports)
+        dmReports->ShowThemeTitle(TitleValues(), this);
+}
+
+void TfrmThemesPlan::actPrintThemePlanExecute()
+{
+    TreeNode* parallel = FindParallelNode(vstTPItems->focusedNode());
+    if (!parallel || !dmReports)
+        return;
+    dmReports->ShowThemes(Plan.ID, crec(parallel).Num, this);
 }

@@ -2,6 +2,7 @@
 
 #include "model/ModelItems.h"
 #include "model/PlanningItems.h"
+#include "planning/TdmReports.h"
 
 #include <QDialog>
 #include <functional>
@@ -130,14 +131,17 @@ public:
     // Every action's enabling (and actAddItem's variant) for the focused node.
     void UpdateActions();
 
-    // The prints of the toolbar's print button; replaceable until the report module has them.
-    using PrintCommand = std::function<void(TfrmThemesPlan&)>;
-    static void SetPrintCommands(PrintCommand All, PrintCommand Title, PrintCommand Themes);
+    // The prints of the toolbar's print button: the whole plan (title, note, themes of the
+    // focused parallel), the title page, the themes of the focused parallel.
+    void actPrintAllThemePlanExecute();
+    void actPrintTitleExecute();
+    void actPrintThemePlanExecute();
 
 protected:
     void done(int r) override;
 
 private:
+    TdmReports::ThemeTitleValues TitleValues() const;
     void buildPropertiesPage();
     void buildItemsPage();
     void setModified();
