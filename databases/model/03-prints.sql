@@ -171,6 +171,9 @@ RETURNS (ID INTEGER, NUM INTEGER, NAME VARCHAR(1000), FULLNUM VARCHAR(40), ITEMT
          PARALLELNAME VARCHAR(35)) AS
 DECLARE PATH VARCHAR(2000);
 BEGIN
+  /* The subject's sections with their numbers and sort paths; its unused units; the sections
+     that lead to an unused unit, found by walking up from the units' own sections once
+     (joined, not probed per section, so the cost follows the units, not sections x units). */
   FOR WITH RECURSIVE sec (ID, NUM, NAME, FULLNUM, PATH) AS (
         SELECT t.ID, t.NUM, t.NAME, CAST(COALESCE(t.NUM, 0) AS VARCHAR(40)),
                CAST(LPAD(COALESCE(t.NUM, 0), 6, '0') || LPAD(t.ID, 10, '0') AS VARCHAR(2000))
@@ -180,16 +183,23 @@ BEGIN
                CAST(p.PATH || LPAD(COALESCE(t.NUM, 0), 6, '0') || LPAD(t.ID, 10, '0') AS VARCHAR(2000))
           FROM KRV3_EDUTREE t JOIN sec p ON t.PARENTID = p.ID WHERE t.ITEMTYPE = 3
       ),
-      unused (ID, NUM, NAME, FULLNUM, PARALLELNAME, PATH) AS (
+      unused (ID, NUM, NAME, FULLNUM, PARALLELNAME, PATH, TREEID) AS (
         SELECT d.ID, d.NUM, d.NAME, CAST(LEFT(s.FULLNUM || '.' || COALESCE(d.NUM, 0), 40) AS VARCHAR(40)),
-               pl.NAME, CAST(s.PATH || '~' || LPAD(COALESCE(d.NUM, 0), 6, '0') || LPAD(d.ID, 10, '0') AS VARCHAR(2000))
+               pl.NAME, CAST(s.PATH || '~' || LPAD(COALESCE(d.NUM, 0), 6, '0') || LPAD(d.ID, 10, '0') AS VARCHAR(2000)),
+               d.TREEID
           FROM KRV3_DE d JOIN sec s ON s.ID = d.TREEID
           LEFT JOIN KRV_PARALLELS pl ON pl.ID = d.PARALLELID
          WHERE NOT EXISTS (SELECT 1 FROM KRV_THEMEITEMS it JOIN KRV_THEMES th ON th.ID = it.THEMEID
                             WHERE th.THEMEPLANID = :THEMEPLANID AND it.DEID = d.ID)
+      ),
+      up (ID) AS (
+        SELECT u.TREEID FROM unused u
+        UNION ALL
+        SELECT t.PARENTID FROM KRV3_EDUTREE t JOIN up w ON t.ID = w.ID
+         WHERE t.PARENTID <> :SUBJECTID AND t.ITEMTYPE = 3
       )
-      SELECT s.ID, s.NUM, LEFT(s.NAME, 1000), s.FULLNUM, 1, CAST(NULL AS VARCHAR(35)), s.PATH FROM sec s
-       WHERE EXISTS (SELECT 1 FROM unused u WHERE u.PATH STARTING WITH s.PATH)
+      SELECT s.ID, s.NUM, LEFT(s.NAME, 1000), s.FULLNUM, 1, CAST(NULL AS VARCHAR(35)), s.PATH
+        FROM sec s JOIN (SELECT DISTINCT w.ID FROM up w) k ON k.ID = s.ID
       UNION ALL
       SELECT u.ID, u.NUM, LEFT(u.NAME, 1000), u.FULLNUM, 9, LEFT(u.PARALLELNAME, 35), u.PATH FROM unused u
       ORDER BY 7
