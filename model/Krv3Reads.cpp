@@ -39,6 +39,11 @@ int intField(qw::SqlCommand& q, const char* name)
     return q.fieldByName(QLatin1String(name)).asInteger();
 }
 
+double doubleField(qw::SqlCommand& q, const char* name)
+{
+    return q.fieldByName(QLatin1String(name)).asDouble();
+}
+
 QString textField(qw::SqlCommand& q, const char* name)
 {
     return q.fieldByName(QLatin1String(name)).asString();

@@ -13,8 +13,9 @@ class SqlCommand;
 void Krv3ReadRows(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind,
                   const std::function<void(qw::SqlCommand&)>& Row);
 
-// A column of the current row by name, as an integer (0 for NULL) or as text.
+// A column of the current row by name, as an integer or a double (0 for NULL) or as text.
 int intField(qw::SqlCommand& q, const char* name);
+double doubleField(qw::SqlCommand& q, const char* name);
 QString textField(qw::SqlCommand& q, const char* name);
 
 struct T3SubjectItem;

@@ -9,11 +9,6 @@ namespace Krv3PlanReads {
 
 namespace {
 
-double doubleField(qw::SqlCommand& q, const char* name)
-{
-    return q.fieldByName(QLatin1String(name)).asDouble();
-}
-
 bool nullField(qw::SqlCommand& q, const char* name)
 {
     return q.fieldByName(QLatin1String(name)).isNull();

@@ -19,27 +19,21 @@ const TPlanSubjectItem& crec(qw::TreeNode* n) { return n->record<TPlanSubjectIte
 
 constexpr int kMarkImage = 23;
 
-// The thematic-plan editor is not part of the program yet. Until it is, opening a plan
-// shows nothing and leaves the plan as it was read.
-void PlanEditorMissing(T3ThemePlan& Plan) { Q_UNUSED(Plan); }
+// Until the thematic-plan editor is installed (it is created after a connect), opening a
+// plan shows nothing and leaves the plan as it was read.
+void NoPlanEditor(T3ThemePlan& Plan) { Q_UNUSED(Plan); }
 
 TfrKrv3ThemePlans::PlanEditor& planEditor()
 {
-    static TfrKrv3ThemePlans::PlanEditor editor = PlanEditorMissing;
+    static TfrKrv3ThemePlans::PlanEditor editor = NoPlanEditor;
     return editor;
-}
-
-double fieldDouble(qw::SqlCommand& q, const char* name)
-{
-    const auto f = q.fieldByName(QLatin1String(name));
-    return f.isNull() ? 0 : f.asDouble();
 }
 
 } // namespace
 
 void TfrKrv3ThemePlans::SetPlanEditor(PlanEditor Editor)
 {
-    planEditor() = Editor ? std::move(Editor) : PlanEditor(PlanEditorMissing);
+    planEditor() = Editor ? std::move(Editor) : PlanEditor(NoPlanEditor);
 }
 
 TfrKrv3ThemePlans::TfrKrv3ThemePlans(QWidget* owner) : TfrKrv3Tree(owner)
@@ -142,7 +136,7 @@ void TfrKrv3ThemePlans::vstInitChildren(qw::TreeNode* Node)
                 [&](qw::SqlCommand& q) {
                     const int p = intField(q, "parallelnum");
                     if (p >= 1 && p <= PlanParallels)
-                        rec(plan).HF[size_t(p - 1)] = fieldDouble(q, "hours");
+                        rec(plan).HF[size_t(p - 1)] = doubleField(q, "hours");
                 });
         }
         break;

@@ -41,8 +41,8 @@ public:
     // no fraction, otherwise with one decimal; nothing for zero.
     static QString HoursText(double Hours);
 
-    // Opens a plan in the thematic-plan editor; replaceable for tests. The default stands
-    // in for the editor, which the program does not have yet.
+    // Opens a plan in the thematic-plan editor, which installs itself here after a connect;
+    // replaceable for tests. Without one, opening a plan does nothing.
     using PlanEditor = std::function<void(T3ThemePlan& Plan)>;
     static void SetPlanEditor(PlanEditor Editor);
 

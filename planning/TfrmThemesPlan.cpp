@@ -43,12 +43,6 @@ using qw::TreeNode;
 TThemePlanItem& rec(TreeNode* n) { return n->record<TThemePlanItem>(); }
 const TThemePlanItem& crec(const TreeNode* n) { return const_cast<TreeNode*>(n)->record<TThemePlanItem>(); }
 
-double doubleField(qw::SqlCommand& q, const char* name)
-{
-    const auto f = q.fieldByName(QLatin1String(name));
-    return f.isNull() ? 0 : f.asDouble();
-}
-
 // A colour as the designer gives it: red in the low byte.
 QColor tcolor(int c) { return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff); }
 
