@@ -9,10 +9,16 @@
 #include "planning/ThemeTitleTexts.h"
 #include "platform/report/QueryDataSource.h"
 #include "platform/report/ReportEngine.h"
+#include "platform/report/ReportExporter.h"
+#include "platform/report/ReportPreview.h"
+#include "platform/report/ReportPreviewDialog.h"
 #include "platform/report/TemplateXml.h"
 
 #include <QColor>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLocale>
+#include <QScopeGuard>
 
 TdmReports* dmReports = nullptr;
 
@@ -20,7 +26,26 @@ const QString TdmReports::SqlUnusedDEs = QStringLiteral("select * from KRV3_GETU
 
 namespace {
 const QString kDataset = QStringLiteral("rdsUnusedDEs");
-}
+
+// The document is written in one go; the progress window says what is going on meanwhile.
+class TThemePlanRtfExport : public qw::RtfExporter {
+public:
+    void exportReport(const qw::PreparedReport& Report, const QString& FileName) override
+    {
+        TfrmKrv3Progress* window = frmKrv3Progress;
+        if (window) {
+            window->ReportStart(qw::ReportProgress::Export, Report.pageCount());
+            progress = [window](int Page) { window->ReportProgress(Page); };
+        }
+        const auto stop = qScopeGuard([this, window] {
+            progress = nullptr;
+            if (window)
+                window->ReportStop();
+        });
+        qw::RtfExporter::exportReport(Report, FileName);
+    }
+};
+} // namespace
 
 const QString TdmReports::SqlThemes = QStringLiteral("select * from KRV_GETTHEMES(:themeplanid)\n"
                                                      "where parallelnum = :parallelnum");
@@ -77,6 +102,8 @@ TdmReports::TdmReports(QObject* owner) : QObject(owner)
 
     repThemeTitle = ThemeTitleTexts::TitleTemplate();
     repThemes2 = qw::loadTemplateFile(QStringLiteral(":/reports/korvel3/repThemes2.xml"));
+    if (qw::RtfExporter::available())
+        frxRTFExport1 = std::make_shared<TThemePlanRtfExport>();
 }
 
 TdmReports::~TdmReports()
@@ -292,7 +319,7 @@ qw::PreparedReport TdmReports::PrepareThemeTitle(const ThemeTitleValues& Values)
 
 void TdmReports::ShowThemeTitle(const ThemeTitleValues& Values, QWidget* Parent)
 {
-    TdmKrv3Reports::Preview(PrepareThemeTitle(Values), Parent);
+    PreviewThemePlan(PrepareThemeTitle(Values), Parent);
 }
 
 qw::PreparedReport TdmReports::PrepareThemes(int ThemePlanID, int ParallelNum)
@@ -304,7 +331,7 @@ qw::PreparedReport TdmReports::PrepareThemes(int ThemePlanID, int ParallelNum)
 
 void TdmReports::ShowThemes(int ThemePlanID, int ParallelNum, QWidget* Parent)
 {
-    TdmKrv3Reports::Preview(PrepareThemes(ThemePlanID, ParallelNum), Parent);
+    PreviewThemePlan(PrepareThemes(ThemePlanID, ParallelNum), Parent);
 }
 
 qw::PreparedReport TdmReports::PrepareAllThemePlan(const T3ThemePlan& Plan, const ThemeTitleValues& Values)
@@ -319,13 +346,7 @@ qw::PreparedReport TdmReports::PrepareAllThemePlan(const T3ThemePlan& Plan, cons
         const QString title = ThemePlanNoteTitle(Plan.Name);
         qw::ReportContext ctx;
         ctx.getValue = [&](const QString& name, QVariant& value) {
-            if (name.compare(QLatin1String("retext"), Qt::CaseInsensitive) == 0)
-                value = Plan.PlanNote;
-            else if (name.compare(QLatin1String("title"), Qt::CaseInsensitive) == 0)
-                value = title;
-            else
-                return false;
-            return true;
+            return TfrmPlanInfo::NoteGetValue(Plan.PlanNote, title, name, value);
         };
         if (frmKrv3Progress)
             frmKrv3Progress->Bind(ctx, int(note.pages.size()));
@@ -338,7 +359,49 @@ qw::PreparedReport TdmReports::PrepareAllThemePlan(const T3ThemePlan& Plan, cons
 
 void TdmReports::ShowAllThemePlan(const T3ThemePlan& Plan, const ThemeTitleValues& Values, QWidget* Parent)
 {
-    TdmKrv3Reports::Preview(PrepareAllThemePlan(Plan, Values), Parent);
+    PreviewThemePlan(PrepareAllThemePlan(Plan, Values), Parent);
+}
+
+std::vector<std::shared_ptr<qw::ReportExporter>> TdmReports::ThemePlanExporters() const
+{
+    std::vector<std::shared_ptr<qw::ReportExporter>> out;
+    if (dmKrv3Reports)
+        out = dmKrv3Reports->Exporters();
+    if (frxRTFExport1)
+        out.push_back(frxRTFExport1);
+    return out;
+}
+
+void TdmReports::PreviewThemePlan(const qw::PreparedReport& Report, QWidget* Parent) const
+{
+    qw::ReportPreviewDialog dlg(Parent);
+    qw::ReportPreview* preview = dlg.preview();
+    for (const auto& e : ThemePlanExporters())
+        preview->addExporter(e);
+    // Both export formats write over the file chosen without asking (the pictures are only
+    // named after it); saving and opening prepared pages go through the preview's own dialog.
+    preview->chooseFile = [preview, own = preview->chooseFile](bool Save, const QString& Filter,
+                                                               const QString& Suffix) {
+        if (!Save || Suffix == QLatin1String("qwp"))
+            return own(Save, Filter, Suffix);
+        QString file = QFileDialog::getSaveFileName(preview, QStringLiteral("Сохранить"), QString(), Filter, nullptr,
+                                                    QFileDialog::DontConfirmOverwrite);
+        if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
+            file += QLatin1Char('.') + Suffix;
+        return file;
+    };
+    preview->setReport(Report);
+    dlg.exec();
+}
+
+qw::PreparedReport TdmReports::PrepareWithValues(const qw::ReportTemplate& Template,
+                                                 const std::function<bool(const QString&, QVariant&)>& GetValue)
+{
+    qw::ReportContext ctx;
+    ctx.getValue = GetValue;
+    qw::PreparedReport pages;
+    qw::ReportEngine::prepare(Template, ctx, pages);
+    return pages;
 }
 
 void InstallPlanPrints()

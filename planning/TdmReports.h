@@ -9,8 +9,10 @@
 #include <QByteArray>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QWidget;
 struct T3ThemePlan;
@@ -18,7 +20,9 @@ struct TThemePlanItem;
 
 namespace qw {
 class QueryDataSource;
+class ReportExporter;
 class ReportHookContext;
+class RtfExporter;
 }
 
 // The report queries of curriculum planning with the report of a thematic plan's unused
@@ -99,6 +103,18 @@ public:
 
     qw::ReportTemplate repThemeTitle;
     qw::ReportTemplate repThemes2;
+
+    // RTF export of the thematic-plan prints: it writes over an existing file without asking
+    // and shows its progress in the progress window. Null where RTF cannot be written.
+    std::shared_ptr<qw::RtfExporter> frxRTFExport1;
+    // What the previews of the thematic-plan prints offer: the program's export formats and RTF.
+    std::vector<std::shared_ptr<qw::ReportExporter>> ThemePlanExporters() const;
+    // The program's preview (modal) with those formats.
+    void PreviewThemePlan(const qw::PreparedReport& Report, QWidget* Parent) const;
+
+    // A template that reads no database, its variables answered by GetValue.
+    static qw::PreparedReport PrepareWithValues(const qw::ReportTemplate& Template,
+                                                const std::function<bool(const QString&, QVariant&)>& GetValue);
 
     // The title page's variables; every name gets an answer (unknown names an empty text).
     static bool repThemeTitleGetValue(const ThemeTitleValues& Values, const QString& VarName, QVariant& Value);

@@ -8,6 +8,7 @@
 #include "platform/db/SqlCommand.h"
 #include "platform/ui/Messages.h"
 
+#include <QLocale>
 #include <QMessageBox>
 
 #include <cmath>
@@ -231,7 +232,7 @@ QString TfrKrv3ThemePlans::HoursText(double Hours)
         return QString();
     if (Hours == std::floor(Hours))
         return QString::number(qint64(Hours));
-    return QString::asprintf("%.1f", Hours);
+    return QString::asprintf("%.1f", Hours).replace(QLatin1Char('.'), QLocale::system().decimalPoint());
 }
 
 QString TfrKrv3ThemePlans::vstGetText(qw::TreeNode* Node, int Column) const

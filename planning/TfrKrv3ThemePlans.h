@@ -38,7 +38,8 @@ public:
     void vstInitChildren(qw::TreeNode* Node);
 
     // The texts of column c for parallel c: a plan's hours as a whole number when they have
-    // no fraction, otherwise with one decimal; nothing for zero.
+    // no fraction, otherwise with one decimal and the system's decimal separator; nothing
+    // for zero.
     static QString HoursText(double Hours);
 
     // Opens a plan in the thematic-plan editor, which installs itself here after a connect;

@@ -1,7 +1,7 @@
 #include "planning/TfrmPlanInfo.h"
 
 #include "model/TdmKrv3Reports.h"
-#include "platform/report/ReportEngine.h"
+#include "planning/TdmReports.h"
 #include "platform/report/TemplateXml.h"
 #include "platform/richtext/RichEdit.h"
 #include "platform/richtext/RichEditActions.h"
@@ -128,26 +128,30 @@ bool TfrmPlanInfo::Edit(QByteArray& Note, const QString& Caption, const QString&
     return true;
 }
 
-bool TfrmPlanInfo::frxReport1GetValue(const QString& VarName, QVariant& Value) const
+bool TfrmPlanInfo::NoteGetValue(const QVariant& Note, const QString& PrintTitle, const QString& VarName,
+                                QVariant& Value)
 {
     if (VarName.compare(QLatin1String("retext"), Qt::CaseInsensitive) == 0) {
-        Value = reText->saveRtf();
+        Value = Note;
         return true;
     }
     if (VarName.compare(QLatin1String("title"), Qt::CaseInsensitive) == 0) {
-        Value = Title;
+        Value = PrintTitle;
         return true;
     }
     return false;
 }
 
+bool TfrmPlanInfo::frxReport1GetValue(const QString& VarName, QVariant& Value) const
+{
+    const bool note = VarName.compare(QLatin1String("retext"), Qt::CaseInsensitive) == 0;
+    return NoteGetValue(note ? QVariant(reText->saveRtf()) : QVariant(), Title, VarName, Value);
+}
+
 qw::PreparedReport TfrmPlanInfo::PrepareReport() const
 {
-    qw::ReportContext ctx;
-    ctx.getValue = [this](const QString& name, QVariant& value) { return frxReport1GetValue(name, value); };
-    qw::PreparedReport pages;
-    qw::ReportEngine::prepare(frxReport1, ctx, pages);
-    return pages;
+    return TdmReports::PrepareWithValues(
+        frxReport1, [this](const QString& name, QVariant& value) { return frxReport1GetValue(name, value); });
 }
 
 void TfrmPlanInfo::actPrintExecute()

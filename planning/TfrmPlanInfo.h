@@ -60,6 +60,8 @@ public:
     // The value event of frxReport1: "retext" is the whole note as RTF, "title" the
     // print title; other names are not answered (false).
     bool frxReport1GetValue(const QString& VarName, QVariant& Value) const;
+    // The same for any note and title, as the whole thematic plan prints its own note.
+    static bool NoteGetValue(const QVariant& Note, const QString& PrintTitle, const QString& VarName, QVariant& Value);
     // frxReport1 prepared with the note as it stands.
     qw::PreparedReport PrepareReport() const;
 

@@ -4,8 +4,8 @@
 #include "model/TdmKrv3Reports.h"
 #include "model/Krv3Widgets.h"
 #include "model/TfrmKrv3Main.h"
+#include "planning/TdmReports.h"
 #include "planning/ThemeTitleTexts.h"
-#include "platform/report/ReportEngine.h"
 #include "platform/richtext/RichEdit.h"
 #include "platform/richtext/RichEditActions.h"
 #include "platform/richtext/RichEditIcons.h"
@@ -127,11 +127,8 @@ bool TfrmSetupThemePlanTitle::frxReport1GetValue(const QString& VarName, QVarian
 
 qw::PreparedReport TfrmSetupThemePlanTitle::PrepareReport() const
 {
-    qw::ReportContext ctx;
-    ctx.getValue = [this](const QString& name, QVariant& value) { return frxReport1GetValue(name, value); };
-    qw::PreparedReport pages;
-    qw::ReportEngine::prepare(frxReport1, ctx, pages);
-    return pages;
+    return TdmReports::PrepareWithValues(
+        frxReport1, [this](const QString& name, QVariant& value) { return frxReport1GetValue(name, value); });
 }
 
 void TfrmSetupThemePlanTitle::actPrintExecute() { TdmKrv3Reports::Preview(PrepareReport(), this); }

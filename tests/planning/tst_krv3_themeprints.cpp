@@ -10,15 +10,22 @@
 #include "planning/TdmReports.h"
 #include "planning/TfrmKrv3Progress.h"
 #include "planning/TfrmPlanInfo.h"
+#include "model/TdmKrv3Reports.h"
 #include "platform/report/PreparedReport.h"
 #include "platform/report/ReportExporter.h"
+#include "platform/report/ReportPreview.h"
+#include "platform/report/ReportPreviewDialog.h"
+#include "platform/richtext/Rtf.h"
 #include "platform/ui/Messages.h"
 #include "tests/model/Krv3ReportPages.h"
 #include "tests/model/Krv3TestDb.h"
+#include "tests/support/AnswerDialog.h"
 #include "tests/support/RecordPrompts.h"
 #include "tests/support/TestDb.h"
 
+#include <QAction>
 #include <QProcess>
+#include <QTextDocument>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -74,6 +81,32 @@ TdmReports::ThemeTitleValues titleValues(int parallel = 3)
 }
 
 const QString kNote = QStringLiteral("{\\rtf1\\ansi Goals of the course.}");
+
+// The plain text of an exported document: its pages hold their texts in text boxes, which
+// are read here one after the other, a paragraph each.
+QString rtfBoxTexts(const QByteArray& rtf)
+{
+    QByteArray boxes;
+    const QByteArray open = "{\\shptxt";
+    for (qsizetype at = rtf.indexOf(open); at >= 0; at = rtf.indexOf(open, at + 1)) {
+        int depth = 0;
+        qsizetype end = at;
+        for (; end < rtf.size(); ++end) {
+            if (rtf[end] == '\\')
+                ++end;  // an escaped brace or backslash, or a control word's first letter
+            else if (rtf[end] == '{')
+                ++depth;
+            else if (rtf[end] == '}' && --depth == 0)
+                break;
+        }
+        boxes += '{' + rtf.mid(at + open.size(), end - at - open.size()) + '}';
+    }
+    QTextDocument doc;
+    QString error;
+    if (!qw::readRtf("{\\rtf1\\ansi\\ansicpg1251 " + boxes + '}', &doc, &error))
+        return QStringLiteral("unreadable: ") + error;
+    return doc.toPlainText();
+}
 
 } // namespace
 
@@ -187,6 +220,19 @@ private slots:
         QVERIFY(sub);
         QCOMPARE(r.fonts.value(sub->font).size, 8.0);
         QVERIFY(!fillUnder(r, sub).isValid());  // the second line of its theme
+        // the unit above it in the left column (92 mm wide), the theme's first line
+        int page = 0;
+        findItem(r, sub->text, &page);
+        const qw::PreparedItem* unit = nullptr;
+        for (const qw::PreparedItem& it : r.pages[page].items)
+            if (it.kind == qw::PreparedItem::Kind::Text && it.rect.left() < sub->rect.left() + 0.5 &&
+                it.rect.right() < sub->rect.left() + 92.5 &&
+                it.rect.bottom() <= sub->rect.top() + 0.1 && it.rect.top() > sub->rect.top() - 20 &&
+                (!unit || it.rect.bottom() > unit->rect.bottom()))
+                unit = &it;
+        QVERIFY(unit);
+        QCOMPARE(r.fonts.value(unit->font).size, 10.0);
+        QCOMPARE(fillUnder(r, unit), QColor(0xE4, 0xE4, 0xE4));
         QVERIFY(!dmKrv3->trnMain.active());
     }
 
@@ -277,6 +323,90 @@ private slots:
                               "Goals of the course.", "Количество часов: 12,50 ч.", "Тематический контроль:"})
             QVERIFY2(text.contains(QString::fromUtf8(s)), s);
         QVERIFY(text.indexOf(QStringLiteral("Goals of the course")) < text.indexOf(QStringLiteral("Количество часов: 30,00")));
+    }
+
+    // The three thematic-plan prints offer RTF besides the program's JPEG pictures; the
+    // program's other prints keep what they offered.
+    void previewExportFormats_data()
+    {
+        QTest::addColumn<QString>("print");
+        QTest::addColumn<QStringList>("formats");
+        QTest::newRow("title page") << "title" << QStringList{"actExportJPG", "actExportRTF"};
+        QTest::newRow("themes") << "themes" << QStringList{"actExportJPG", "actExportRTF"};
+        QTest::newRow("whole plan") << "all" << QStringList{"actExportJPG", "actExportRTF"};
+        QTest::newRow("another print of korvel3") << "other" << QStringList{"actExportJPG"};
+    }
+
+    void previewExportFormats()
+    {
+        QFETCH(QString, print);
+        QFETCH(QStringList, formats);
+        if (!qw::RtfExporter::available())
+            QSKIP("the rich-text layer is not built");
+        QStringList offered;
+        bool shown = false;
+        qw::test::whenModalShown<qw::ReportPreviewDialog>(
+            [&](qw::ReportPreviewDialog* dlg) {
+                for (const auto& e : dlg->preview()->exporters())
+                    offered << QStringLiteral("actExport") + e->suffix().toUpper();
+                dlg->reject();
+            },
+            &shown);
+        if (print == QLatin1String("title"))
+            dmReports->ShowThemeTitle(titleValues(), frmKrv3Main);
+        else if (print == QLatin1String("themes"))
+            dmReports->ShowThemes(m_plan, 1, frmKrv3Main);
+        else if (print == QLatin1String("all"))
+            dmReports->ShowAllThemePlan(plan(m_plan), titleValues(1), frmKrv3Main);
+        else
+            TdmKrv3Reports::Preview(dmReports->PrepareThemes(m_plan, 1), frmKrv3Main);
+        QVERIFY(shown);
+        QCOMPARE(offered, formats);
+    }
+
+    // The themes print exported to RTF from its preview, as the user does it, and read back.
+    void themesExportedToRtf()
+    {
+        if (!qw::RtfExporter::available())
+            QSKIP("the rich-text layer is not built");
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("themes.rtf"));
+        ShowCounter shows;
+        frmKrv3Progress->installEventFilter(&shows);
+        int pages = 0;
+        bool shown = false;
+        qw::test::whenModalShown<qw::ReportPreviewDialog>(
+            [&](qw::ReportPreviewDialog* dlg) {
+                const auto guard = qw::test::closeOnExit(dlg);
+                qw::ReportPreview* preview = dlg->preview();
+                pages = preview->report().pageCount();
+                preview->chooseFile = [&](bool save, const QString&, const QString& suffix) {
+                    return save && suffix == QLatin1String("rtf") ? file : QString();
+                };
+                preview->showError = [](const QString& message) { QFAIL(qPrintable(message)); };
+                auto* rtf = preview->findChild<QAction*>(QStringLiteral("actExportRTF"));
+                QVERIFY(rtf);
+                QCOMPARE(rtf->text(), QStringLiteral("Документ RTF..."));
+                rtf->trigger();
+            },
+            &shown);
+        dmReports->ShowThemes(m_plan, 1, frmKrv3Main);
+        QVERIFY(shown);
+        // the progress window shows while the document is written, and goes
+        QCOMPARE(shows.shown, 1);
+        QVERIFY(!frmKrv3Progress->isVisible());
+
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray rtf = f.readAll();
+        QVERIFY(rtf.startsWith("{\\rtf1"));
+        QCOMPARE(rtf.count("\\sectd"), qsizetype(pages));
+        QVERIFY(rtf.contains("\\lndscpsxn"));
+        const QString text = rtfBoxTexts(rtf);
+        for (const char* s : {"Добукварный период. Речь устная и письменная", "Количество часов: 12,50 ч.",
+                              "Содержание курса", "Результаты освоения УУД", "Тематический контроль:",
+                              "Упражнения по образцу", "стр.№1"})
+            QVERIFY2(text.contains(QString::fromUtf8(s)), s);
     }
 
     // Not a check: the previews as pictures, when a folder is given.

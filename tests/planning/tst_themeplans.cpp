@@ -125,7 +125,9 @@ private slots:
         QTest::addColumn<double>("hours");
         QTest::addColumn<QString>("text");
         QTest::newRow("whole") << 34.0 << "34";
-        QTest::newRow("half") << 12.5 << "12.5";
+        const QString point = QLocale::system().decimalPoint();
+        QTest::newRow("half") << 12.5 << QStringLiteral("12") + point + QStringLiteral("5");
+        QTest::newRow("one decimal") << 7.26 << QStringLiteral("7") + point + QStringLiteral("3");
         QTest::newRow("none") << 0.0 << "";
     }
 
@@ -247,6 +249,38 @@ private slots:
         QCOMPARE(m_opened[0].ID, -1);
         QCOMPARE(planCount(bandId), before + 1);
         QVERIFY(childNamed(tree()->vst, world, QStringLiteral("Тематический план по предмету Окружающий мир")));
+    }
+
+    // A collapsed band without plans gets an expand button; the new plan shows under it
+    // only when the editor saved it.
+    void newPlanOnABandWithoutPlans_data()
+    {
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("saved in the editor") << true;
+        QTest::newRow("closed without saving") << false;
+    }
+
+    void newPlanOnABandWithoutPlans()
+    {
+        QFETCH(bool, saved);
+        const int bandId = rec(band(QStringLiteral("Окружающий мир"))).ID;
+        krv3test::exec(QStringLiteral("delete from KRV_THEMEPLANS where PLANBANDID = %1").arg(bandId));
+        tree()->LoadFirstLevel();
+        qw::TreeNode* world = band(QStringLiteral("Окружающий мир"));
+        QVERIFY(!world->hasChildren());
+        tree()->vst->setFocusedNode(world);
+        TfrKrv3ThemePlans::SetPlanEditor([saved](T3ThemePlan& p) {
+            QString err;
+            if (saved)
+                QVERIFY2(dmKrv3->IUThemePlans(p, err), qPrintable(err));
+        });
+        tree()->DoEditAction(19);
+        QVERIFY(world->hasChildren());
+        QVERIFY(!tree()->vst->isNodeExpanded(world));
+        tree()->vst->loadChildren(world);
+        QCOMPARE(world->childCount(), saved ? 1 : 0);
+        if (saved)
+            QCOMPARE(rec(world->child(0)).Name, QStringLiteral("Тематический план по предмету Окружающий мир"));
     }
 
     void deleteAsksAndShowsARefusal()

@@ -8,6 +8,7 @@
 #include "platform/report/ReportEngine.h"
 #include "platform/report/TemplateXml.h"
 #include "platform/richtext/RichEdit.h"
+#include "platform/richtext/RichEditActions.h"
 #include "tests/model/Krv3TestDb.h"
 
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QTimer>
 #include <QtTest>
 
@@ -129,6 +131,49 @@ private slots:
         QCOMPARE(plain(check.reText2) == QStringLiteral("Согласовано с советом школы"), saved);
         if (!saved)
             QCOMPARE(storedSize(3), before);
+    }
+
+    // The font button: with a text focused, the chosen font goes to its selection; with the
+    // focus outside the texts the dialog opens and nothing changes.
+    void fontButtonActsOnTheFocusedText_data()
+    {
+        QTest::addColumn<bool>("inText");
+        QTest::newRow("focus in the school's name") << true;
+        QTest::newRow("focus on a button") << false;
+    }
+
+    void fontButtonActsOnTheFocusedText()
+    {
+        QFETCH(bool, inText);
+        TfrmSetupThemePlanTitle dlg;
+        dlg.LoadTitleTexts();
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QTextCursor all = dlg.reText1->textCursor();
+        all.select(QTextCursor::Document);
+        dlg.reText1->setTextCursor(all);
+        if (inText)
+            dlg.reText1->setFocus();
+        else
+            dlg.btnCancel->setFocus();
+        QList<QByteArray> before;
+        for (const qw::RichEdit* e : {dlg.reText1, dlg.reText2, dlg.reText3, dlg.reText4})
+            before << e->saveRtf();
+        bool asked = false;
+        dlg.reActions->setFontPrompt([&](QFont& font, QWidget*) {
+            asked = true;
+            font.setFamily(QStringLiteral("Liberation Sans Narrow"));
+            font.setPointSize(20);
+            return true;
+        });
+        QCOMPARE(dlg.FontEdit1->text(), QStringLiteral("Выбор шрифта"));
+        dlg.FontEdit1->trigger();
+        QVERIFY(asked);
+        QCOMPARE(dlg.reText1->saveRtf() != before[0], inText);
+        QCOMPARE(dlg.reText1->currentCharFormat().font().pointSize() == 20, inText);
+        QCOMPARE(dlg.reText2->saveRtf(), before[1]);
+        QCOMPARE(dlg.reText3->saveRtf(), before[2]);
+        QCOMPARE(dlg.reText4->saveRtf(), before[3]);
     }
 
     void previewPrintsUnsavedTextsInTheTitleLayout()
