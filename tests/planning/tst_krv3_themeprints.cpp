@@ -252,16 +252,46 @@ private slots:
         QCOMPARE(TdmReports::LevelPrefixed(level, QStringLiteral("Региональный"), QStringLiteral("Меры длины")), text);
     }
 
-    // A regional unit of the mathematics plan, in parallel 2, carries its level's letter.
-    void themesLevelTwoUnit()
+    // Lines of the themes print by their start: regional units and planned results carry
+    // their level's letter; the rows of learning-action targets are grey from the first on.
+    void themeLines_data()
     {
-        const int plan = krv3test::scalar(
-            QStringLiteral("select ID from KRV_THEMEPLANS where NAME = 'Математика: тематическое планирование, 1-4 классы'"));
-        const qw::PreparedReport r = dmReports->PrepareThemes(plan, 2);
+        QTest::addColumn<QString>("plan");
+        QTest::addColumn<int>("parallel");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<bool>("grey");  // the line's first word stands on grey
+        const QString math = QStringLiteral("Математика: тематическое планирование, 1-4 классы");
+        QTest::newRow("regional unit") << math << 2 << "(Р) Старинные русские меры" << false;
+        QTest::newRow("regional planned result") << math << 2 << "(Р) переводить старинные меры длины" << false;
+        QTest::newRow("first learning-action target")
+            << QStringLiteral("Литературное чтение: тематическое планирование, 1-4 классы") << 1
+            << "формулировать собственное мнение" << true;
+    }
+
+    void themeLines()
+    {
+        QFETCH(QString, plan);
+        QFETCH(int, parallel);
+        QFETCH(QString, start);
+        QFETCH(bool, grey);
+        const int id = krv3test::scalar(QStringLiteral("select ID from KRV_THEMEPLANS where NAME = '%1'").arg(plan));
+        const qw::PreparedReport r = dmReports->PrepareThemes(id, parallel);
+        // a line of the page may hold lines of the other columns before this one
         bool found = false;
         for (const QString& s : lines(r))
-            found = found || s.startsWith(QStringLiteral("(Р) Старинные русские меры"));
+            found = found || s.startsWith(start) || s.contains(QLatin1Char(' ') + start);
         QVERIFY2(found, qPrintable(lines(r).join('\n')));
+        if (!grey)
+            return;
+        // justified lines are laid out word by word, a paragraph's last line in one run
+        const QString first = start.section(QLatin1Char(' '), 0, 0);
+        const qw::PreparedItem* word = nullptr;
+        for (const qw::PreparedPage& p : r.pages)
+            for (const qw::PreparedItem& it : p.items)
+                if (!word && it.kind == qw::PreparedItem::Kind::Text && it.text.startsWith(first))
+                    word = &it;
+        QVERIFY(word);
+        QCOMPARE(fillUnder(r, word), QColor(0xE4, 0xE4, 0xE4));
     }
 
     void allThemePlan_data()
