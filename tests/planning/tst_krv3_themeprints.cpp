@@ -24,6 +24,8 @@
 #include "tests/support/TestDb.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QProgressBar>
 #include <QProcess>
 #include <QTextDocument>
 #include <QStandardPaths>
@@ -173,6 +175,37 @@ private slots:
         QVariant value(42);
         QVERIFY(TdmReports::repThemeTitleGetValue(v, name, value));
         QCOMPARE(value.toString(), text);
+    }
+
+    // The progress window by kind of report work: its text, a bar up to the given maximum
+    // that stays full past it, and closing at the end.
+    void progressWindow_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("preparing") << 0 << "Идет подготовка отчета, пожалуйста, подождите...";
+        QTest::newRow("exporting") << 1 << "Идет экспорт отчета, пожалуйста, подождите...";
+        QTest::newRow("printing") << 2 << "Идет печать отчета, пожалуйста, подождите...";
+        QTest::newRow("another kind") << 7 << "";
+    }
+
+    void progressWindow()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        TfrmKrv3Progress* w = frmKrv3Progress;
+        QCOMPARE(w->windowTitle(), QStringLiteral("Ход процесса"));
+        w->ReportStart(qw::ReportProgress(kind), 3);
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->lblText->text(), text);
+        QVERIFY(w->pb->isVisible());
+        QCOMPARE(w->pb->maximum(), 3);
+        w->ReportProgress(2);
+        QCOMPARE(w->pb->value(), 2);
+        w->ReportProgress(5);
+        QCOMPARE(w->pb->value(), 3);
+        w->ReportStop();
+        QVERIFY(!w->isVisible());
     }
 
     void titlePage()
