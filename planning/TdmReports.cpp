@@ -222,7 +222,7 @@ TdmReports::ThemeTitleValues TdmReports::TitleValues(const T3ThemePlan& Plan, co
     v.EduSubjectComplex = Plan.SubjectSystem;
     if (Parallel) {
         v.HasParallel = true;
-        v.ParallelNum = Parallel->ParallelNum;
+        v.ParallelNum = Parallel->Num;  // a parallel's node holds its grade as its number
         v.ThemeHours = Parallel->ThemeHours;
         if (Parallel->WeekHours > 0)
             v.WeekHours = Parallel->WeekHours;

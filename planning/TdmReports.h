@@ -74,7 +74,7 @@ public:
     };
 
     // The values of a plan as the editor holds it (saved or not) and of the parallel of the
-    // focused node (none: null). The curriculum's name is left empty, as on the editor's page.
+    // focused node (none: null; its Num is the grade). The curriculum's name is left empty, as on the editor's page.
     static ThemeTitleValues TitleValues(const T3ThemePlan& Plan, const TThemePlanItem* Parallel);
 
     static const QString SqlThemes;

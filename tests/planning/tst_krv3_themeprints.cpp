@@ -72,12 +72,14 @@ T3ThemePlan plan(int id, const QString& note = {})
     return p;
 }
 
-// Parallel III with 170 hours of themes; its weekly hours are never filled.
+// Parallel III with 170 hours of themes, as the editor's parallel node holds it: the grade
+// is its number; its weekly hours are never filled.
 TdmReports::ThemeTitleValues titleValues(int parallel = 3)
 {
     TThemePlanItem node;
     node.Kind = 13;
-    node.ParallelNum = parallel;
+    node.Num = parallel;
+    node.Name = QStringLiteral("%1 класс").arg(parallel);
     node.ThemeHours = 170;
     return TdmReports::TitleValues(plan(0), &node);
 }
