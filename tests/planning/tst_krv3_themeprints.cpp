@@ -24,6 +24,7 @@
 #include "tests/support/TestDb.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QProcess>
@@ -430,12 +431,19 @@ private slots:
     }
 
     // The themes print exported to RTF from its preview, as the user does it, and read back.
+    // The name typed without its ending gets it, and an older file of that name is written
+    // over without a question.
     void themesExportedToRtf()
     {
         if (!qw::RtfExporter::available())
             QSKIP("the rich-text layer is not built");
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("themes.rtf"));
+        {
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("older document");
+        }
         ShowCounter shows;
         frmKrv3Progress->installEventFilter(&shows);
         int pages = 0;
@@ -445,14 +453,21 @@ private slots:
                 const auto guard = qw::test::closeOnExit(dlg);
                 qw::ReportPreview* preview = dlg->preview();
                 pages = preview->report().pageCount();
-                preview->chooseFile = [&](bool save, const QString&, const QString& suffix) {
-                    return save && suffix == QLatin1String("rtf") ? file : QString();
-                };
+                bool asked = false;
+                qw::test::whenModalShown<QFileDialog>(
+                    [&](QFileDialog* fd) {
+                        QVERIFY(fd->testOption(QFileDialog::DontConfirmOverwrite));
+                        fd->setDirectory(dir.path());
+                        fd->selectFile(QStringLiteral("themes"));
+                        static_cast<QDialog*>(fd)->accept();
+                    },
+                    &asked);
                 preview->showError = [](const QString& message) { QFAIL(qPrintable(message)); };
                 auto* rtf = preview->findChild<QAction*>(QStringLiteral("actExportRTF"));
                 QVERIFY(rtf);
                 QCOMPARE(rtf->text(), QStringLiteral("Документ RTF..."));
                 rtf->trigger();
+                QVERIFY(asked);
             },
             &shown);
         dmReports->ShowThemes(m_plan, 1, frmKrv3Main);
