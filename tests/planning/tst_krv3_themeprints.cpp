@@ -12,6 +12,7 @@
 #include "planning/TfrmPlanInfo.h"
 #include "model/TdmKrv3Reports.h"
 #include "platform/report/PreparedReport.h"
+#include "platform/report/ReportError.h"
 #include "platform/report/ReportExporter.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportPreviewDialog.h"
@@ -487,6 +488,20 @@ private slots:
                               "Содержание курса", "Результаты освоения УУД", "Тематический контроль:",
                               "Упражнения по образцу", "стр.№1"})
             QVERIFY2(text.contains(QString::fromUtf8(s)), s);
+    }
+
+    // A document that cannot be written is an error for the preview to show; the progress
+    // window does not stay behind.
+    void rtfExportFailureClosesTheProgressWindow()
+    {
+        if (!dmReports->frxRTFExport1)
+            QSKIP("the rich-text layer is not built");
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("missing/themes.rtf"));
+        QVERIFY_THROWS_EXCEPTION(qw::ReportError,
+                                 dmReports->frxRTFExport1->exportReport(dmReports->PrepareThemes(m_plan, 1), file));
+        QVERIFY(!frmKrv3Progress->isVisible());
+        QVERIFY(!QFile::exists(file));
     }
 
     // Not a check: the previews as pictures, when a folder is given.
