@@ -389,15 +389,27 @@ private slots:
         QVERIFY(!form()->leThemePlanName->isEnabled());
     }
 
-    // A new theme of a parallel with four themes: number 5, 1 hour, nine groups; saved with
-    // the plan and read back.
+    void newThemeSavedAndReadBack_data()
+    {
+        QTest::addColumn<int>("focused");  // 0 nothing, 1 the parallel, 2 a group of one of its themes
+        QTest::addColumn<int>("parallel");
+        QTest::newRow("parallel focused") << 1 << 2;
+        QTest::newRow("a theme's group focused") << 2 << 2;
+        QTest::newRow("nothing focused: the first parallel") << 0 << 1;
+    }
+    // A new theme goes to the parallel of the focused node, after its themes, with 1 hour and
+    // nine groups; saved with the plan and read back.
     void newThemeSavedAndReadBack()
     {
+        QFETCH(int, focused);
+        QFETCH(int, parallel);
         open();
-        TreeNode* second = vst()->rootNode(1);
-        vst()->loadChildren(second);
-        const int count = second->childCount();
-        focus(second);
+        TreeNode* target = vst()->rootNode(parallel - 1);
+        vst()->loadChildren(target);
+        const int count = target->childCount();
+        focus(focused == 0   ? nullptr
+              : focused == 1 ? target
+                             : childOfKind(vst(), target->child(0), TfrmThemesPlan::kOtherGroup));
         bool shown = false;
         qw::test::whenModalShown<TfrmThemeProp>(
             [&](TfrmThemeProp* dlg) {
@@ -412,21 +424,22 @@ private slots:
         form()->actNewTheme->trigger();
         QVERIFY(shown);
         QVERIFY(form()->Modified);
-        TreeNode* added = second->child(count);
+        QCOMPARE(target->childCount(), count + 1);
+        TreeNode* added = target->child(count);
         QCOMPARE(rec(added).Name, QStringLiteral("Новая тема"));
         QCOMPARE(added->childCount(), 7);
         QCOMPARE(added->child(0)->childCount(), 2);
-        const double before = rec(second).ThemeHours;
+        const double before = rec(target).ThemeHours;
         QVERIFY(before > 2.5);
         form()->actSave->trigger();
         QCOMPARE(m_prompts.size(), 0);
         QVERIFY(!form()->Modified);
         QCOMPARE(scalar(QStringLiteral("select count(*) from KRV_THEMES where name = 'Новая тема' and "
-                                       "parallelnum = 2 and themeplanid = %1").arg(russianPlanID())),
+                                       "parallelnum = %1 and themeplanid = %2").arg(parallel).arg(russianPlanID())),
                  1);
         open();
-        QVERIFY(theme(2, QStringLiteral("Новая тема")));
-        QCOMPARE(rec(vst()->rootNode(1)).ThemeHours, before);
+        QVERIFY(theme(parallel, QStringLiteral("Новая тема")));
+        QCOMPARE(rec(vst()->rootNode(parallel - 1)).ThemeHours, before);
     }
 
     // Provision fields, the teacher and the explanatory note are written back into the plan,
