@@ -14,6 +14,7 @@
 #include "planning/TfrKrv3EduSubjectList.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/VirtualTree.h"
+#include "planning/PlanEditorFrame.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -105,30 +106,17 @@ TfrmKrv3Plan::TfrmKrv3Plan(QWidget* owner) : QDialog(owner)
     setObjectName(QStringLiteral("frmKrv3Plan"));
     setWindowTitle(QStringLiteral("Учебный план"));
     resize(1100, 650);
-    auto* layout = new QVBoxLayout(this);
-
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const PlanEditorFrame frame = BuildPlanEditorFrame(this, QString(), QStringLiteral("pgPlans"));
+    ToolBar1 = frame.ToolBar;
+    pgPlans = frame.Pages;
+    btnClose = frame.Close;
     actSavePlan = ToolBar1->addAction(QStringLiteral("Сохранить"));
     actSavePlan->setObjectName(QStringLiteral("actSavePlan"));
     actPrint = ToolBar1->addAction(QStringLiteral("Печать"));
     actPrint->setObjectName(QStringLiteral("actPrint"));
     actPrint->setToolTip(QStringLiteral("Печать учебного плана"));
-    layout->addWidget(ToolBar1);
-
-    pgPlans = new QTabWidget(this);
-    pgPlans->setObjectName(QStringLiteral("pgPlans"));
-    layout->addWidget(pgPlans, 1);
     buildPropertiesPage();
     buildSubjectsPage();
-
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    btnClose = new QPushButton(QStringLiteral("Закрыть окно"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    bottom->addWidget(btnClose);
-    layout->addLayout(bottom);
     connect(btnClose, &QPushButton::clicked, this, [this] { done(2); });
 
     connect(actSavePlan, &QAction::triggered, this, &TfrmKrv3Plan::actSavePlanExecute);

@@ -1,5 +1,6 @@
 #include "planning/TfrmThemesPlan.h"
 #include "planning/TdmReports.h"
+#include "planning/PlanEditorFrame.h"
 
 #include "model/Krv3Reads.h"
 #include "model/TdmKrv3.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -89,11 +91,11 @@ TfrmThemesPlan::TfrmThemesPlan(QWidget* owner) : QDialog(owner)
     setObjectName(QStringLiteral("frmThemesPlan"));
     setWindowTitle(QStringLiteral("Тематическое планирование"));
     resize(1000, 650);
-    auto* layout = new QVBoxLayout(this);
-
-    ToolBar1 = new QToolBar(QStringLiteral("Тематический план"), this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const PlanEditorFrame frame = BuildPlanEditorFrame(this, QStringLiteral("Тематический план"),
+                                                       QStringLiteral("pcThemePlan"));
+    ToolBar1 = frame.ToolBar;
+    pcThemePlan = frame.Pages;
+    btnClose = frame.Close;
     actSave = ToolBar1->addAction(QStringLiteral("Сохранить изменения"));
     actSave->setObjectName(QStringLiteral("actSave"));
     dropPrint = new QMenu(this);
@@ -111,20 +113,8 @@ TfrmThemesPlan::TfrmThemesPlan(QWidget* owner) : QDialog(owner)
     btnPrint->setMenu(dropPrint);
     btnPrint->setPopupMode(QToolButton::MenuButtonPopup);
     ToolBar1->addWidget(btnPrint);
-    layout->addWidget(ToolBar1);
-
-    pcThemePlan = new QTabWidget(this);
-    pcThemePlan->setObjectName(QStringLiteral("pcThemePlan"));
-    layout->addWidget(pcThemePlan, 1);
     buildPropertiesPage();
     buildItemsPage();
-
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    btnClose = new QPushButton(QStringLiteral("Закрыть окно"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    bottom->addWidget(btnClose);
-    layout->addLayout(bottom);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 
     connect(actSave, &QAction::triggered, this, &TfrmThemesPlan::actSaveExecute);
@@ -184,6 +174,9 @@ void TfrmThemesPlan::buildPropertiesPage()
     actBrowseSubjectSystem = new QAction(QStringLiteral("Выбрать..."), this);
     actBrowseSubjectSystem->setObjectName(QStringLiteral("actBrowseSubjectSystem"));
     actBrowseSubjectSystem->setToolTip(QStringLiteral("Выбор учебника (комплекса учебников) из списка обечпечения"));
+    // A tool button would drop the ellipsis of the caption.
+    for (QAction* a : {actBrowseStudyProgram, actBrowseSubjectSystem})
+        a->setIconText(a->text());
     auto browseRow = [&](QLineEdit*& edit, const char* name, const QString& label, QToolButton*& button,
                          const char* buttonName, QAction* action) {
         edit = new QLineEdit;
@@ -267,6 +260,10 @@ void TfrmThemesPlan::buildItemsPage()
     action(actItemUp, "actItemUp", QStringLiteral("Переместить выше"));
     action(actItemDown, "actItemDown", QStringLiteral("Переместить вниз"));
     action(actDeleteItem, "actDeleteItem", QStringLiteral("Удалить элемент"));
+    // The two buttons that change what they do show their picture beside the caption; the
+    // rest of the toolbar is text only.
+    actNewTheme->setIcon(dmKrv3->imgTree.icon(4));
+    actAddItem->setIcon(dmKrv3->imgTree.icon(10));
     dropNewItem = new QMenu(this);
     dropNewItem->setObjectName(QStringLiteral("dropNewItem"));
     dropNewItem->addAction(actNewTheme);
@@ -277,12 +274,13 @@ void TfrmThemesPlan::buildItemsPage()
     btnNewTheme->setDefaultAction(actNewTheme);
     btnNewTheme->setMenu(dropNewItem);
     btnNewTheme->setPopupMode(QToolButton::MenuButtonPopup);
+    btnNewTheme->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     tbThemeItems->addWidget(btnNewTheme);
     tbThemeItems->addAction(actEditItem);
     tbAddItem = new QToolButton;
     tbAddItem->setObjectName(QStringLiteral("tbAddItem"));
     tbAddItem->setDefaultAction(actAddItem);
-    tbAddItem->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tbAddItem->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     tbThemeItems->addWidget(tbAddItem);
     tbThemeItems->addAction(actItemUp);
     tbThemeItems->addAction(actItemDown);
@@ -498,12 +496,6 @@ void TfrmThemesPlan::vstTPItemsInitChildren(TreeNode* Node)
                          }
                          items.push_back(r);
                      });
-        // Units with sub-items get an expansion button: the tree reads children only there.
-        std::set<int> withSubItems;
-        Krv3ReadRows(QStringLiteral("select distinct s.itemid from KRV_THEMESUBITEMS s join KRV_THEMEITEMS i "
-                                    "on i.itemid = s.itemid where i.themeid = :themeid"),
-                     [&](qw::SqlCommand& q) { q.setParam(QStringLiteral("themeid"), parent.ID); },
-                     [&](qw::SqlCommand& q) { withSubItems.insert(intField(q, "itemid")); });
         for (TThemePlanItem& r : items) {
             if (r.Kind == kUnit) {
                 Krv3ReadRows(
@@ -521,9 +513,9 @@ void TfrmThemesPlan::vstTPItemsInitChildren(TreeNode* Node)
                         r.DE.FolderPath = textField(q, "folderpath");
                     });
             }
-            TreeNode* node = addNode(Node, r);
-            if (r.Kind == kUnit && withSubItems.count(r.ItemID))
-                vstTPItems->setHasChildren(node, true);
+            // A unit gets no expansion button: its sub-items are read only when it is
+            // expanded on purpose.
+            addNode(Node, r);
         }
         addGroups(Node);
         for (int i = 0; i < Node->childCount(); ++i) {
@@ -664,7 +656,8 @@ QString TfrmThemesPlan::HoursText(double Hours)
         return QString();
     if (Hours - std::floor(Hours) < 0.01)
         return QString::number(qint64(std::round(Hours)));
-    return QString::asprintf("%.1f", Hours);
+    // One decimal with the user's decimal separator.
+    return QLocale().toString(Hours, 'f', 1);
 }
 
 int TfrmThemesPlan::ParallelCellColor(double Hours, double ThemeHours)
@@ -843,9 +836,7 @@ void TfrmThemesPlan::UpdateActions()
         actAddItem->setText(QString::fromUtf8(v.Caption));
         actAddItem->setToolTip(QString::fromUtf8(v.Caption));
         actAddItem->setStatusTip(QString::fromUtf8(v.Hint));
-        const auto icons = dmKrv3->imgTree.icons();
-        if (v.Image < icons.size())
-            actAddItem->setIcon(icons[v.Image]);
+        actAddItem->setIcon(dmKrv3->imgTree.icon(v.Image));
     }
 
     bool up = false, down = false;
@@ -904,7 +895,9 @@ void TfrmThemesPlan::actImportThemesExecute()
     TreeNode* parallel = vstTPItems->focusedNode();
     if (!parallel || crec(parallel).Kind != kParallel)
         return;
-    actSaveExecute();
+    // The parallel's themes are read again: a save that failed keeps them as they are.
+    if (Modified && !SavePlan())
+        return;
     vstTPItems->resetChildren(parallel);
     vstTPItems->setHasChildren(parallel, CountThemes(Plan.ID, crec(parallel).Num) >= 1);
     ensureLoaded(parallel);
@@ -1143,11 +1136,9 @@ void TfrmThemesPlan::actDeleteItemExecute()
     // and a save that fails keeps the item.
     if (Modified && !SavePlan())
         return;
+    // The siblings read again show whether the item went.
     QString err;
-    if (!dmKrv3->DelThemePlanItem(item, err)) {
-        TfrKrv3Tree::ReportError(err);
-        return;
-    }
+    dmKrv3->DelThemePlanItem(item, err);
     TreeNode* parent = n->parent();
     vstTPItems->reloadChildren(parent);
     vstTPItems->expandNode(parent);
@@ -1158,7 +1149,7 @@ void TfrmThemesPlan::actDeleteItemExecute()
 void TfrmThemesPlan::btnPlanInfoClick()
 {
     QByteArray note = Plan.PlanNote.toUtf8();
-    const QString caption = QStringLiteral("Пояснительная записка к тематическому плану: \r") + Plan.Name;
+    const QString caption = TdmReports::ThemePlanNoteTitle(Plan.Name);
     if (frmPlanInfo->Edit(note, caption, caption, ReadOnly) && !ReadOnly) {
         Plan.PlanNote = QString::fromUtf8(note);
         setModified();
@@ -1233,7 +1224,12 @@ void TfrmThemesPlan::done(int r)
 TdmReports::ThemeTitleValues TfrmThemesPlan::TitleValues() const
 {
     TreeNode* parallel = FindParallelNode(vstTPItems->focusedNode());
-    return TdmReports::TitleValues(Plan, parallel ? &crec(parallel) : nullptr);
+    if (!parallel)
+        return TdmReports::TitleValues(Plan, nullptr);
+    // A parallel node keeps its number in Num; the title page reads it as a theme's parallel.
+    TThemePlanItem node = crec(parallel);
+    node.ParallelNum = node.Num;
+    return TdmReports::TitleValues(Plan, &node);
 }
 
 void TfrmThemesPlan::actPrintAllThemePlanExecute()

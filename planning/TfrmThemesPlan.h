@@ -106,8 +106,8 @@ public:
     // Saves as actSave does; false (the error shown, Modified kept) when the database refused.
     bool SavePlan();
 
-    // Hours as the tree shows them: whole when the fraction is below 0.01, else one decimal;
-    // nothing for 0 or less.
+    // Hours as the tree shows them: whole when the fraction is below 0.01, else one decimal
+    // with the user's decimal separator; nothing for 0 or less.
     static QString HoursText(double Hours);
     // The parallel cell's fill (a TColor value) for its planned hours and its themes' total;
     // -1 for none.

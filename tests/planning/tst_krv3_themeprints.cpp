@@ -22,6 +22,7 @@
 #include "tests/model/Krv3TestDb.h"
 #include "tests/support/AnswerDialog.h"
 #include "tests/support/RecordPrompts.h"
+#include "tests/support/ShowCounter.h"
 #include "tests/support/TestDb.h"
 
 #include <QAction>
@@ -45,17 +46,7 @@ const QString kRussian = QStringLiteral("Русский язык: тематич
 
 
 
-// Counts the times a widget is shown.
-class ShowCounter : public QObject {
-public:
-    int shown = 0;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Show)
-            ++shown;
-        return false;
-    }
-};
+using qw::test::ShowCounter;
 
 // The plan as the editor holds it, with a note or none.
 T3ThemePlan plan(int id, const QString& note = {})

@@ -6,19 +6,27 @@
 #include "model/TfrmKrv3Main.h"
 #include "planning/Krv3PlanningInstall.h"
 #include "planning/TfrKrv3ThemePlans.h"
+#include "planning/TfrmKrv3Progress.h"
+#include "planning/TfrmPlanInfo.h"
 #include "planning/TfrmThemeProp.h"
 #include "planning/TfrmThemesPlan.h"
+#include "platform/report/ReportPreviewDialog.h"
+#include "platform/richtext/RichEdit.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/VirtualTree.h"
+#include "tests/model/Krv3ReportPages.h"
 #include "tests/model/Krv3TestDb.h"
 #include "tests/support/AnswerDialog.h"
 #include "tests/support/RecordPrompts.h"
+#include "tests/support/ShowCounter.h"
 
 #include <QAction>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QtTest>
 
 using krv3test::scalar;
@@ -106,7 +114,52 @@ class TestThemesPlan : public QObject {
         form()->UpdateActions();
     }
 
+    // Numbers as a Russian user reads them, as the program sets them up.
+    static void russianNumbers() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+
+    // Whether the button shows the picture of the tree's image list beside its caption.
+    static bool showsImage(QToolButton* button, int image)
+    {
+        const QSize size = dmKrv3->imgTree.size();
+        return button->toolButtonStyle() == Qt::ToolButtonTextBesideIcon &&
+               button->icon().pixmap(size).toImage() == dmKrv3->imgTree.pixmap(image).toImage();
+    }
+
+    // Opens the explanatory note from the properties page and runs `inside` on its editor.
+    void noteThrough(const std::function<void(TfrmPlanInfo*)>& inside)
+    {
+        bool shown = false;
+        qw::test::whenModalShown<TfrmPlanInfo>(
+            [&](TfrmPlanInfo* f) {
+                const auto guard = qw::test::closeOnExit(f);
+                inside(f);
+            },
+            &shown);
+        form()->btnPlanInfo->click();
+        QVERIFY(shown);
+    }
+
+    // The prints' preview: what it was given, or nothing when it did not show.
+    std::optional<qw::PreparedReport> previewOf(QAction* action)
+    {
+        std::optional<qw::PreparedReport> pages;
+        bool shown = false;
+        qw::test::whenModalShown<qw::ReportPreviewDialog>(
+            [&](qw::ReportPreviewDialog* dlg) {
+                pages = dlg->preview()->report();
+                dlg->reject();
+            },
+            &shown);
+        action->trigger();
+        // An action that showed nothing leaves its answer unused: drop it now.
+        QCoreApplication::processEvents();
+        ++qw::test::modalAnswerTicket();
+        return pages;
+    }
+
 private slots:
+    void initTestCase() { russianNumbers(); }
+
     void init()
     {
         qw::test::recordPrompts(m_prompts, &m_answer);
@@ -132,18 +185,24 @@ private slots:
     void hoursText_data()
     {
         QTest::addColumn<double>("hours");
+        QTest::addColumn<bool>("russian");
         QTest::addColumn<QString>("text");
-        QTest::newRow("fraction") << 12.5 << "12.5";
-        QTest::newRow("almost whole") << 12.004 << "12";
-        QTest::newRow("just below next") << 11.996 << "12.0";
-        QTest::newRow("whole") << 34.0 << "34";
-        QTest::newRow("zero") << 0.0 << "";
-        QTest::newRow("negative") << -1.0 << "";
+        QTest::newRow("fraction") << 12.5 << true << "12,5";
+        QTest::newRow("fraction, a point where the user has one") << 12.5 << false << "12.5";
+        QTest::newRow("almost whole") << 12.004 << true << "12";
+        QTest::newRow("just below next") << 11.996 << true << "12,0";
+        QTest::newRow("whole") << 34.0 << true << "34";
+        QTest::newRow("zero") << 0.0 << true << "";
+        QTest::newRow("negative") << -1.0 << true << "";
     }
     void hoursText()
     {
         QFETCH(double, hours);
+        QFETCH(bool, russian);
         QFETCH(QString, text);
+        const auto restore = qScopeGuard(&russianNumbers);
+        if (!russian)
+            QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QCOMPARE(TfrmThemesPlan::HoursText(hours), text);
     }
 
@@ -209,6 +268,7 @@ private slots:
         QCOMPARE(form()->edTPSubjectName->text(), QStringLiteral("Русский язык"));
         QVERIFY(!form()->edTPStageName->text().isEmpty());
         QCOMPARE(form()->seYear->value(), 2023);
+        QCOMPARE(form()->btnBrowseSubjectComplex->text(), QStringLiteral("Выбрать..."));
         QVERIFY(!form()->Modified);
         QVERIFY(!form()->actSave->isEnabled());
         TreeNode* first = vst()->rootNode(0);
@@ -217,7 +277,7 @@ private slots:
 
         TreeNode* repeat = theme(1, QStringLiteral("Повторение изученного"));
         QVERIFY(repeat);
-        QCOMPARE(vst()->text(repeat, 2), QStringLiteral("12.5"));
+        QCOMPARE(vst()->text(repeat, 2), QStringLiteral("12,5"));
         QCOMPARE(vst()->text(repeat, 1), QStringLiteral("4"));
         const QStringList items = childNames(vst(), repeat);
         QCOMPARE(items.mid(2), (QStringList{"Результаты освоения учебной программы",
@@ -241,13 +301,40 @@ private slots:
         QStringList acts = childNames(vst(), actions);
         QCOMPARE(QSet<QString>(acts.begin(), acts.end()).size(), acts.size());
 
-        // Sub-items of a unit, read on explicit expansion.
+        // Sub-items of a unit: no expansion button, read when it is expanded on purpose.
         TreeNode* first1 = theme(1, QStringLiteral("Добукварный период. Речь устная и письменная"));
         vst()->loadChildren(first1);
         TreeNode* unit = first1->child(0);
-        vst()->loadChildren(unit);
+        QVERIFY(!unit->hasChildren());
+        vst()->reloadChildren(unit);
         QCOMPARE(childNames(vst(), unit), QStringList{"Упражнения по образцу"});
         QCOMPARE(rec(unit->child(0)).Kind, TfrmThemesPlan::kSubItem1);
+    }
+
+    // A unit whose didactic unit is gone shows no name and no details; the unit before it
+    // keeps its own. The key that would delete the item with its unit is dropped in this
+    // copy of the database only.
+    void unitWithoutItsDidacticUnit()
+    {
+        krv3test::exec(QStringLiteral("alter table KRV_THEMEITEMS drop constraint FK_KRV_THEMEITEMS_DE"));
+        const int item = scalar(QStringLiteral("select first 1 skip 1 i.itemid from KRV_THEMEITEMS i "
+                                               "join KRV_THEMES t on t.id = i.themeid where t.themeplanid = %1 "
+                                               "and t.parallelnum = 1 and t.name = 'Повторение изученного' "
+                                               "and i.leveltype = 1 order by i.itempos")
+                                   .arg(russianPlanID()));
+        QVERIFY(item > 0);
+        krv3test::exec(QStringLiteral("update KRV_THEMEITEMS set deid = (select max(id) + 1 from KRV3_DE) "
+                                      "where itemid = %1").arg(item));
+        open();
+        TreeNode* repeat = theme(1, QStringLiteral("Повторение изученного"));
+        vst()->loadChildren(repeat);
+        QVERIFY(!vst()->text(repeat->child(0), 0).isEmpty());
+        TreeNode* gone = repeat->child(1);
+        QCOMPARE(rec(gone).ItemID, item);
+        QCOMPARE(rec(gone).Kind, TfrmThemesPlan::kUnit);
+        QCOMPARE(vst()->text(gone, 1), QStringLiteral("2"));
+        for (int column : {0, 3, 4, 5, 6})
+            QVERIFY2(vst()->text(gone, column).isEmpty(), qPrintable(QString::number(column)));
     }
 
     // Which actions a focused kind enables, and the variant of actAddItem.
@@ -265,6 +352,8 @@ private slots:
         QVERIFY(form()->actDeleteItem->isEnabled());
         QCOMPARE(form()->actAddItem->text(), QStringLiteral("Добавить дидактическую единицу"));
         QCOMPARE(form()->actAddItem->data().toInt(), 1);
+        QVERIFY(showsImage(form()->tbAddItem, 10));
+        QVERIFY(showsImage(form()->btnNewTheme, 4));
         // The first unit moves down onto the second, not the second onto the groups.
         focus(repeat->child(0));
         QVERIFY(!form()->actItemUp->isEnabled());
@@ -276,19 +365,21 @@ private slots:
             int kind;
             int tag;
             const char* caption;
-        } groups[] = {{TfrmThemesPlan::kPracticalGroup, 4, "Добавить практическую работу"},
-                      {TfrmThemesPlan::kTestGroup, 5, "Добавить контрольную работу"},
-                      {TfrmThemesPlan::kOtherGroup, 6, "Добавить работу"}};
+            int image;
+        } groups[] = {{TfrmThemesPlan::kPracticalGroup, 4, "Добавить практическую работу", 13},
+                      {TfrmThemesPlan::kTestGroup, 5, "Добавить контрольную работу", 14},
+                      {TfrmThemesPlan::kOtherGroup, 6, "Добавить работу", 17}};
         for (const auto& g : groups) {
             focus(childOfKind(vst(), repeat, g.kind));
             QCOMPARE(form()->actAddItem->text(), QString::fromUtf8(g.caption));
             QCOMPARE(form()->actAddItem->data().toInt(), g.tag);
+            QVERIFY2(showsImage(form()->tbAddItem, g.image), g.caption);
             QVERIFY(!form()->actEditItem->isEnabled());
         }
         // Sub-items: nothing would store a change, so neither edit nor delete.
         TreeNode* first1 = theme(1, QStringLiteral("Добукварный период. Речь устная и письменная"));
         vst()->loadChildren(first1);
-        vst()->loadChildren(first1->child(0));
+        vst()->reloadChildren(first1->child(0));
         focus(first1->child(0)->child(0));
         QVERIFY(!form()->actEditItem->isEnabled());
         QVERIFY(!form()->actDeleteItem->isEnabled());
@@ -298,15 +389,27 @@ private slots:
         QVERIFY(!form()->leThemePlanName->isEnabled());
     }
 
-    // A new theme of a parallel with four themes: number 5, 1 hour, nine groups; saved with
-    // the plan and read back.
+    void newThemeSavedAndReadBack_data()
+    {
+        QTest::addColumn<int>("focused");  // 0 nothing, 1 the parallel, 2 a group of one of its themes
+        QTest::addColumn<int>("parallel");
+        QTest::newRow("parallel focused") << 1 << 2;
+        QTest::newRow("a theme's group focused") << 2 << 2;
+        QTest::newRow("nothing focused: the first parallel") << 0 << 1;
+    }
+    // A new theme goes to the parallel of the focused node, after its themes, with 1 hour and
+    // nine groups; saved with the plan and read back.
     void newThemeSavedAndReadBack()
     {
+        QFETCH(int, focused);
+        QFETCH(int, parallel);
         open();
-        TreeNode* second = vst()->rootNode(1);
-        vst()->loadChildren(second);
-        const int count = second->childCount();
-        focus(second);
+        TreeNode* target = vst()->rootNode(parallel - 1);
+        vst()->loadChildren(target);
+        const int count = target->childCount();
+        focus(focused == 0   ? nullptr
+              : focused == 1 ? target
+                             : childOfKind(vst(), target->child(0), TfrmThemesPlan::kOtherGroup));
         bool shown = false;
         qw::test::whenModalShown<TfrmThemeProp>(
             [&](TfrmThemeProp* dlg) {
@@ -321,24 +424,26 @@ private slots:
         form()->actNewTheme->trigger();
         QVERIFY(shown);
         QVERIFY(form()->Modified);
-        TreeNode* added = second->child(count);
+        QCOMPARE(target->childCount(), count + 1);
+        TreeNode* added = target->child(count);
         QCOMPARE(rec(added).Name, QStringLiteral("Новая тема"));
         QCOMPARE(added->childCount(), 7);
         QCOMPARE(added->child(0)->childCount(), 2);
-        const double before = rec(second).ThemeHours;
+        const double before = rec(target).ThemeHours;
         QVERIFY(before > 2.5);
         form()->actSave->trigger();
         QCOMPARE(m_prompts.size(), 0);
         QVERIFY(!form()->Modified);
         QCOMPARE(scalar(QStringLiteral("select count(*) from KRV_THEMES where name = 'Новая тема' and "
-                                       "parallelnum = 2 and themeplanid = %1").arg(russianPlanID())),
+                                       "parallelnum = %1 and themeplanid = %2").arg(parallel).arg(russianPlanID())),
                  1);
         open();
-        QVERIFY(theme(2, QStringLiteral("Новая тема")));
-        QCOMPARE(rec(vst()->rootNode(1)).ThemeHours, before);
+        QVERIFY(theme(parallel, QStringLiteral("Новая тема")));
+        QCOMPARE(rec(vst()->rootNode(parallel - 1)).ThemeHours, before);
     }
 
-    // Provision fields and the teacher are written back into the plan and saved.
+    // Provision fields, the teacher and the explanatory note are written back into the plan,
+    // saved, and read back when the plan is opened again.
     void propertiesSavedAndReadBack()
     {
         open();
@@ -349,6 +454,14 @@ private slots:
         form()->leFIO->setText(QStringLiteral("Иванова А. А."));
         form()->leThemePlanName->setText(QStringLiteral("Русский язык, новая редакция"));
         QCOMPARE(form()->Plan.StudyProgram, QStringLiteral("Программа Б"));
+        QString noteCaption;
+        noteThrough([&](TfrmPlanInfo* f) {
+            noteCaption = f->windowTitle();
+            f->reText->setPlainText(QStringLiteral("Цели и задачи курса"));
+            f->btnOk->click();
+        });
+        QCOMPARE(noteCaption, QStringLiteral("Пояснительная записка к тематическому плану: \nРусский язык, новая редакция"));
+        QVERIFY(!form()->Plan.PlanNote.isEmpty());
         form()->actSave->trigger();
         QCOMPARE(m_prompts.size(), 0);
         const T3ThemePlan stored = readPlan(form()->Plan.ID);
@@ -357,6 +470,16 @@ private slots:
         QCOMPARE(stored.SubjectSystem, QStringLiteral("Учебник В"));
         QCOMPARE(stored.TeacherName, QStringLiteral("Иванова А. А."));
         QCOMPARE(stored.Name, QStringLiteral("Русский язык, новая редакция"));
+
+        form()->LoadThemePlan(stored);
+        QCOMPARE(form()->leSubjectSystem->text(), QStringLiteral("Учебник В"));
+        QString note;
+        noteThrough([&](TfrmPlanInfo* f) {
+            note = f->reText->toPlainText();
+            f->btnCancel->click();
+        });
+        QCOMPARE(note, QStringLiteral("Цели и задачи курса"));
+        QVERIFY(!form()->Modified);
     }
 
     // Units moved in the tree are stored 1, 2 in their new order.
@@ -537,6 +660,114 @@ private slots:
         QVERIFY(form()->Modified);
         QCOMPARE(scalar(QStringLiteral("select count(*) from KRV_THEMEITEMS where themeid = %1").arg(rec(repeat).ID)),
                  units);
+    }
+
+    // A delete the database refuses is not reported: the siblings read again show the item.
+    void deleteRefusedKeepsTheItem()
+    {
+        krv3test::exec(QStringLiteral("create exception T_REFUSED 'тема не удаляется'"));
+        krv3test::exec(QStringLiteral("create trigger T_THEMES_REFUSE for KRV_THEMES before delete "
+                                      "as begin exception T_REFUSED; end"));
+        open();
+        TreeNode* first = vst()->rootNode(0);
+        const QStringList themes = childNames(vst(), first);
+        focus(theme(1, QStringLiteral("Повторение изученного")));
+        form()->actDeleteItem->trigger();
+        QCOMPARE(m_prompts.size(), 1);
+        QCOMPARE(childNames(vst(), first), themes);
+    }
+
+    void importThemes_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("saved, then read again") << false;
+        QTest::newRow("save refused: nothing read again") << true;
+    }
+    // "Копировать из плана..." saves the plan and reads the parallel's themes again; when the
+    // save fails the unsaved themes stay in the tree.
+    void importThemes()
+    {
+        QFETCH(bool, refused);
+        if (refused) {
+            krv3test::exec(QStringLiteral("create exception T_REFUSED 'план не принимается'"));
+            krv3test::exec(QStringLiteral("create trigger T_THEMEPLANS_REFUSE for KRV_THEMEPLANS before update "
+                                          "as begin exception T_REFUSED; end"));
+        }
+        open();
+        TreeNode* second = vst()->rootNode(1);
+        vst()->loadChildren(second);
+        focus(second);
+        qw::test::whenModalShown<TfrmThemeProp>([](TfrmThemeProp* dlg) {
+            const auto guard = qw::test::closeOnExit(dlg);
+            dlg->leName->setText(QStringLiteral("Тема до копирования"));
+            dlg->btnOk->click();
+        });
+        form()->actNewTheme->trigger();
+        const QStringList themes = childNames(vst(), second);
+        QVERIFY(themes.contains(QStringLiteral("Тема до копирования")));
+        focus(second);
+        QVERIFY(form()->actImportThemes->isEnabled());
+        form()->actImportThemes->trigger();
+        QCOMPARE(childNames(vst(), second), themes);
+        QCOMPARE(form()->Modified, refused);
+        if (refused)
+            qw::test::verifyOneError(m_prompts, QStringLiteral("план не принимается"));
+        else
+            QCOMPARE(m_prompts.size(), 0);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from KRV_THEMES where name = 'Тема до копирования'")),
+                 refused ? 0 : 1);
+    }
+
+    void printActions_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("parallel");  // a theme's group of this parallel is focused; 0: nothing
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("preview");
+        QTest::addColumn<bool>("progress");
+        QTest::newRow("whole plan, nothing focused") << "actPrintAllThemePlan" << 0 << false << false << false;
+        QTest::newRow("title page, nothing focused") << "actPrintTitle" << 0 << false << false << false;
+        QTest::newRow("themes, nothing focused: nothing") << "actPrintThemePlan" << 0 << true << false << false;
+        QTest::newRow("whole plan") << "actPrintAllThemePlan" << 2 << true << true << true;
+        QTest::newRow("title page") << "actPrintTitle" << 2 << true << true << true;
+        QTest::newRow("themes") << "actPrintThemePlan" << 2 << true << true << false;
+    }
+    // The prints of the toolbar: enabled by the focused node, given the plan as the window
+    // holds it (a teacher not saved yet) and the parallel of the focused node, with the
+    // progress window for the title page and the whole plan.
+    void printActions()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, parallel);
+        QFETCH(bool, enabled);
+        QFETCH(bool, preview);
+        QFETCH(bool, progress);
+        open();
+        form()->leFIO->setText(QStringLiteral("Петрова Анна Сергеевна"));
+        TreeNode* focused = nullptr;
+        if (parallel > 0) {
+            TreeNode* first = vst()->rootNode(parallel - 1);
+            vst()->loadChildren(first);
+            focused = childOfKind(vst(), first->child(0), TfrmThemesPlan::kTestGroup);
+        }
+        focus(focused);
+        auto* a = form()->findChild<QAction*>(action);
+        QVERIFY(a);
+        QCOMPARE(a->isEnabled(), enabled);
+        qw::test::ShowCounter shows;
+        frmKrv3Progress->installEventFilter(&shows);
+        const std::optional<qw::PreparedReport> r = previewOf(a);
+        QCOMPARE(r.has_value(), preview);
+        QCOMPARE(shows.shown > 0, progress);
+        if (!r)
+            return;
+        const bool title = action != QLatin1String("actPrintThemePlan");
+        const bool themes = action != QLatin1String("actPrintTitle");
+        QCOMPARE(krv3test::findItem(*r, QStringLiteral("Петрова Анна Сергеевна")) != nullptr, title);
+        if (title)
+            QCOMPARE(krv3test::row(*r, QStringLiteral("Для")).value(1), QString::number(parallel));
+        QCOMPARE(krv3test::findItem(*r, QStringLiteral("Наша речь. Текст")) != nullptr, themes);
+        QVERIFY(!krv3test::findItem(*r, QStringLiteral("Добукварный период. Речь устная и письменная")));
     }
 
     // Closing with changes asks; Cancel keeps the window and the changes, No closes.
