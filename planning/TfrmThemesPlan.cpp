@@ -1224,12 +1224,7 @@ void TfrmThemesPlan::done(int r)
 TdmReports::ThemeTitleValues TfrmThemesPlan::TitleValues() const
 {
     TreeNode* parallel = FindParallelNode(vstTPItems->focusedNode());
-    if (!parallel)
-        return TdmReports::TitleValues(Plan, nullptr);
-    // A parallel node keeps its number in Num; the title page reads it as a theme's parallel.
-    TThemePlanItem node = crec(parallel);
-    node.ParallelNum = node.Num;
-    return TdmReports::TitleValues(Plan, &node);
+    return TdmReports::TitleValues(Plan, parallel ? &crec(parallel) : nullptr);
 }
 
 void TfrmThemesPlan::actPrintAllThemePlanExecute()
