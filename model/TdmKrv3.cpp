@@ -674,10 +674,7 @@ bool TdmKrv3::MetaprogramsIU(T3MetaProgramItem& Rec, bool IsNew, bool FullCopy, 
 
 bool TdmKrv3::SetPlanProperties(const TPlanItemRecType& Plan, QString& ErrMsg)
 {
-    // Run as a unit of its own: outside one, the statement did not see the id that
-    // GenPlansID had just recorded for a new plan and refused to create it.
-    WriteScope scope(*this);
-    const bool ok = execProc(QStringLiteral("execute procedure KRV3_SETPLANPROPERTIES(:id, :name, :edustageid, :statusid, "
+    return execProc(QStringLiteral("execute procedure KRV3_SETPLANPROPERTIES(:id, :name, :edustageid, :statusid, "
                                    ":profileid, :specs, :plantype, :weekcount, :applyyear, :info, :metaprogramid)"),
                     [&](qw::SqlCommand& c) {
                         c.setParam(QStringLiteral("id"), Plan.ID);
@@ -694,7 +691,6 @@ bool TdmKrv3::SetPlanProperties(const TPlanItemRecType& Plan, QString& ErrMsg)
                         c.setParam(QStringLiteral("info"), nullIfEmpty(Plan.Info));
                     },
                     ErrMsg);
-    return ok && scope.commit(ErrMsg);
 }
 
 bool TdmKrv3::ExtraStudyIU(T3ExtraStudy& Rec, bool IsNew, QString& ErrMsg)

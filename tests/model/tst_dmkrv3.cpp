@@ -7,6 +7,7 @@
 #include <QtTest>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -72,6 +73,197 @@ Q_DECLARE_METATYPE(LinkOp)
 Q_DECLARE_METATYPE(UnitEnd)
 Q_DECLARE_METATYPE(ItemWrite)
 
+namespace {
+
+// An item the data module creates and edits, as its editor does: make() gives a writer with
+// a record of its own, kept between the create and the edits of one run.
+struct ItemWriteRow {
+    const char* name;
+    std::function<ItemWrite()> make;
+    QString table;
+    QString key = QStringLiteral("id");
+};
+
+template <typename Record, typename Body>
+std::function<ItemWrite()> keeping(Body body)
+{
+    return [body] {
+        auto r = std::make_shared<Record>();
+        return ItemWrite([r, body](Model& m, bool isNew, int& id, QString& err) {
+            return body(m, *r, isNew, id, err);
+        });
+    };
+}
+
+// A theme as the thematic-plan editor stores it: a new one gets its id when it is added
+// to a new plan and is written on saving.
+bool writeTheme(Model& m, TThemePlanItem& r, bool isNew, QString& err)
+{
+    if (isNew) {
+        T3ThemePlan plan;
+        plan.Name = QStringLiteral("План");
+        plan.PlanBandID = m.anyId(QStringLiteral("KRV3_TPBANDS"));
+        if (!m.dm.IUThemePlans(plan, err))
+            return false;
+        r.OwnerID = plan.ID;
+        r.ID = m.dm.GenThemesID();
+    }
+    r.Name = isNew ? QStringLiteral("Тема") : QStringLiteral("Тема изменена");
+    r.Kind = 14;
+    r.ParallelNum = 2;
+    return m.dm.ThemesIU(r, err);
+}
+
+QList<ItemWriteRow> itemWriteRows()
+{
+    return {
+        {"subject", keeping<T3SubjectItem>([](Model& m, T3SubjectItem& r, bool isNew, int& id, QString& err) {
+            r.Name = isNew ? QStringLiteral("Предмет") : QStringLiteral("Предмет изменён");
+            r.EduStage = 1;
+            r.EduLevelID = 1;
+            r.SubjectRegion = m.anyId(QStringLiteral("KRV3_SUBJECTREGIONS"));
+            const bool ok = isNew ? m.dm.CreateSubject(r, 1, err) : m.dm.IUSubjectRegion(r, err);
+            id = r.ID;
+            return ok;
+        }), QStringLiteral("KRV3_EDUTREE")},
+        {"section", keeping<T3SubjectItem>([](Model& m, T3SubjectItem& r, bool isNew, int& id, QString& err) {
+            r.Name = isNew ? QStringLiteral("Раздел") : QStringLiteral("Раздел изменён");
+            r.Num = 77;
+            r.EduStage = 1;
+            r.EduLevelID = 1;
+            r.OwnerID = m.anyId(QStringLiteral("KRV3_EDUTREE"), QStringLiteral("itemtype = 1"));
+            const bool ok = isNew ? m.dm.CreateFolder(r, 1, err) : m.dm.UpdateFolder(r, 2, err);
+            id = r.ID;
+            return ok;
+        }), QStringLiteral("KRV3_EDUTREE")},
+        {"didactic unit", keeping<T3SubjectItem>([](Model& m, T3SubjectItem& r, bool isNew, int& id, QString& err) {
+            r.Name = isNew ? QStringLiteral("Единица") : QStringLiteral("Единица изменена");
+            r.Num = 77;
+            r.EduLevelID = 1;
+            r.DEParallelID = m.anyId(QStringLiteral("KRV_PARALLELS"));
+            r.OwnerID = m.anyId(QStringLiteral("KRV3_EDUTREE"), QStringLiteral("itemtype = 3"));
+            const bool ok = m.dm.IUDEItems(r, isNew, err);
+            id = r.ID;
+            return ok;
+        }), QStringLiteral("KRV3_DE")},
+        {"learning action", keeping<T3VeaItem>([](Model& m, T3VeaItem& r, bool isNew, int& id, QString& err) {
+            r.Name = isNew ? QStringLiteral("Действие") : QStringLiteral("Действие изменено");
+            r.VeaTypeID = m.anyId(QStringLiteral("KRV3_VEATYPES"));
+            r.EduStageID = 1;
+            const bool ok = m.dm.VeaIU(r, isNew, err);
+            id = r.ID;
+            return ok;
+        }), QStringLiteral("KRV3_VEA")},
+        {"result of mastering", keeping<T3StudyResItem>([](Model& m, T3StudyResItem& r, bool isNew, int& id,
+                                                           QString& err) {
+            r.Name = isNew ? QStringLiteral("Результат") : QStringLiteral("Результат изменён");
+            r.ResTypeID = 1;
+            r.ResProcID = m.anyId(QStringLiteral("KRV3_STUDYRESPROCS"));
+            r.SubjectID = -1;
+            r.SphereID = -1;
+            r.EduLevelID = 1;
+            r.MetaprogramID = 1;
+            const bool ok = m.dm.StudyResIU(r, isNew, err);
+            id = r.ID;
+            return ok;
+        }), QStringLiteral("KRV3_STUDYRES")},
+        {"learning-action target", keeping<T3VEATargetItem>([](Model& m, T3VEATargetItem& r, bool isNew,
+                                                               int& id, QString& err) {
+            r.Name = isNew ? QStringLiteral("Цель") : QStringLiteral("Цель изменена");
+            r.VeaTypeID = m.anyId(QStringLiteral("KRV3_VTGTYPES"));
+            r.EduLevelID = 1;
+            r.EduStage = 1;
+            r.ReqTag = 1;
+            const bool ok = m.dm.VeaTargetsIU(r, isNew, err);
+            id = r.ID;
+            return ok;
+        }), QStringLiteral("KRV3_VTG")},
+        {"planned result", keeping<T3VEAPlanTGItem>([](Model& m, T3VEAPlanTGItem& r, bool isNew, int& id,
+                                                       QString& err) {
+            r.Name = isNew ? QStringLiteral("Планируемый результат") : QStringLiteral("Результат изменён");
+            r.ParentID = m.anyId(QStringLiteral("KRV3_VPTGFOLDERS"));
+            r.VptgSetID = m.value(QStringLiteral("select setid from KRV3_VPTGFOLDERS where id = ?"), {r.ParentID}).toInt();
+            r.EduLevelID = 1;
+            r.ReqTag = 1;
+            r.BlummID = -1;
+            const bool ok = m.dm.VeaPlanTargetsIU(r, isNew, err);
+            id = r.ID;
+            return ok;
+        }), QStringLiteral("KRV3_VPTG")},
+        {"skill", keeping<T3ConcreteItem>([](Model& m, T3ConcreteItem& r, bool isNew, int& id, QString& err) {
+            r.Name = isNew ? QStringLiteral("Умение") : QStringLiteral("Умение изменено");
+            r.VeaPlanTGID = m.anyId(QStringLiteral("KRV3_VPTG"));
+            const bool ok = m.dm.VeaPlanTGConcretIU(r, isNew, err);
+            id = r.ID;
+            return ok;
+        }), QStringLiteral("KRV3_VPTGCONCRETE")},
+        {"system", keeping<T3MetaProgramItem>([](Model& m, T3MetaProgramItem& r, bool isNew, int& id, QString& err) {
+            r.Name = isNew ? QStringLiteral("Система") : QStringLiteral("Система изменена");
+            r.EduLevelID = 3;
+            r.EduStageID = 1;
+            r.BaseID = 1;
+            const bool ok = m.dm.MetaprogramsIU(r, isNew, false, err);
+            id = r.ID;
+            return ok;
+        }), QStringLiteral("KRV3_METAPROGRAMS")},
+        {"direction", keeping<T3ExtraStudy>([](Model& m, T3ExtraStudy& r, bool isNew, int& id, QString& err) {
+            r.Name = isNew ? QStringLiteral("Направление") : QStringLiteral("Направление изменено");
+            const bool ok = m.dm.ExtraStudyTypesIU(r, isNew, err);
+            id = r.ID;
+            return ok;
+        }), QStringLiteral("KRV3_EXTRASTUDYTYPES")},
+        {"activity", keeping<T3ExtraStudy>([](Model& m, T3ExtraStudy& r, bool isNew, int& id, QString& err) {
+            r.Name = isNew ? QStringLiteral("Кружок") : QStringLiteral("Кружок изменён");
+            r.ExtraStudyType = m.anyId(QStringLiteral("KRV3_EXTRASTUDYTYPES"));
+            const bool ok = m.dm.ExtraStudyIU(r, isNew, err);
+            id = r.ID;
+            return ok;
+        }), QStringLiteral("KRV3_EXTRASTUDY")},
+        // The thematic-plan editor takes the plan's id before its first save.
+        {"thematic plan", keeping<T3ThemePlan>([](Model& m, T3ThemePlan& r, bool isNew, int& id, QString& err) {
+            if (isNew)
+                r.ID = m.dm.GenThemePlansID();
+            r.Name = isNew ? QStringLiteral("План") : QStringLiteral("План изменён");
+            r.PlanBandID = m.anyId(QStringLiteral("KRV3_TPBANDS"));
+            const bool ok = m.dm.IUThemePlans(r, err);
+            id = r.ID;
+            return ok;
+        }), QStringLiteral("KRV_THEMEPLANS")},
+        {"theme", keeping<TThemePlanItem>([](Model& m, TThemePlanItem& r, bool isNew, int& id, QString& err) {
+            const bool ok = writeTheme(m, r, isNew, err);
+            id = r.ID;
+            return ok;
+        }), QStringLiteral("KRV_THEMES")},
+        {"theme work", keeping<TThemePlanItem>([](Model& m, TThemePlanItem& r, bool isNew, int& id, QString& err) {
+            if (isNew) {
+                TThemePlanItem theme;
+                if (!writeTheme(m, theme, true, err))
+                    return false;
+                r.OwnerID = theme.ID;
+                r.ItemID = m.dm.GenThemesItemsID();
+                r.Kind = 18;
+                r.Hours = 1;
+            }
+            r.Name = isNew ? QStringLiteral("Практическая работа") : QStringLiteral("Практическая работа изменена");
+            id = r.ItemID;
+            return m.dm.IUThemeItems(r, err);
+        }), QStringLiteral("KRV_THEMEITEMS"), QStringLiteral("itemid")},
+        {"curriculum", keeping<TPlanItemRecType>([](Model& m, TPlanItemRecType& r, bool isNew, int& id, QString& err) {
+            if (isNew)
+                r.ID = m.dm.GenPlansID();
+            r.Name = isNew ? QStringLiteral("Учебный план") : QStringLiteral("Учебный план изменён");
+            r.EduStageID = 1;
+            r.StatusID = m.anyId(QStringLiteral("KRV_PLANSTATUSES"));
+            r.MetaprogramID = 1;
+            r.WeekCount = 34;
+            id = r.ID;
+            return m.dm.SetPlanProperties(r, err);
+        }), QStringLiteral("KRV3_PLANS")},
+    };
+}
+
+} // namespace
+
 class TestDmKrv3 : public QObject {
     Q_OBJECT
 
@@ -100,6 +292,8 @@ private slots:
     void themeWritesRefuseOtherKinds();
     void editOfItemDeletedElsewhere_data();
     void editOfItemDeletedElsewhere();
+    void newIdThenWrite_data();
+    void newIdThenWrite();
     void romanNumeral_data();
     void romanNumeral();
     void comboUtilities();
@@ -796,139 +990,9 @@ void TestDmKrv3::editOfItemDeletedElsewhere_data()
 {
     QTest::addColumn<ItemWrite>("write");
     QTest::addColumn<QString>("table");
-    // Each row keeps its record between the create and the edit of one run.
-    const auto keep = [](auto record, auto body) {
-        auto r = std::make_shared<decltype(record)>(record);
-        return ItemWrite([r, body](Model& m, bool isNew, int& id, QString& err) { return body(m, *r, isNew, id, err); });
-    };
-    QTest::newRow("subject") << keep(T3SubjectItem{}, [](Model& m, T3SubjectItem& r, bool isNew, int& id, QString& err) {
-        r.Name = isNew ? QStringLiteral("Предмет") : QStringLiteral("Предмет изменён");
-        r.EduStage = 1;
-        r.EduLevelID = 1;
-        r.SubjectRegion = m.anyId(QStringLiteral("KRV3_SUBJECTREGIONS"));
-        const bool ok = isNew ? m.dm.CreateSubject(r, 1, err) : m.dm.IUSubjectRegion(r, err);
-        id = r.ID;
-        return ok;
-    }) << "KRV3_EDUTREE";
-    QTest::newRow("section") << keep(T3SubjectItem{}, [](Model& m, T3SubjectItem& r, bool isNew, int& id, QString& err) {
-        r.Name = isNew ? QStringLiteral("Раздел") : QStringLiteral("Раздел изменён");
-        r.Num = 77;
-        r.EduStage = 1;
-        r.EduLevelID = 1;
-        r.OwnerID = m.anyId(QStringLiteral("KRV3_EDUTREE"), QStringLiteral("itemtype = 1"));
-        const bool ok = isNew ? m.dm.CreateFolder(r, 1, err) : m.dm.UpdateFolder(r, 2, err);
-        id = r.ID;
-        return ok;
-    }) << "KRV3_EDUTREE";
-    QTest::newRow("didactic unit") << keep(T3SubjectItem{}, [](Model& m, T3SubjectItem& r, bool isNew, int& id,
-                                                               QString& err) {
-        r.Name = isNew ? QStringLiteral("Единица") : QStringLiteral("Единица изменена");
-        r.Num = 77;
-        r.EduLevelID = 1;
-        r.DEParallelID = m.anyId(QStringLiteral("KRV_PARALLELS"));
-        r.OwnerID = m.anyId(QStringLiteral("KRV3_EDUTREE"), QStringLiteral("itemtype = 3"));
-        const bool ok = m.dm.IUDEItems(r, isNew, err);
-        id = r.ID;
-        return ok;
-    }) << "KRV3_DE";
-    QTest::newRow("learning action") << keep(T3VeaItem{}, [](Model& m, T3VeaItem& r, bool isNew, int& id, QString& err) {
-        r.Name = isNew ? QStringLiteral("Действие") : QStringLiteral("Действие изменено");
-        r.VeaTypeID = m.anyId(QStringLiteral("KRV3_VEATYPES"));
-        r.EduStageID = 1;
-        const bool ok = m.dm.VeaIU(r, isNew, err);
-        id = r.ID;
-        return ok;
-    }) << "KRV3_VEA";
-    QTest::newRow("result of mastering") << keep(T3StudyResItem{}, [](Model& m, T3StudyResItem& r, bool isNew, int& id,
-                                                                      QString& err) {
-        r.Name = isNew ? QStringLiteral("Результат") : QStringLiteral("Результат изменён");
-        r.ResTypeID = 1;
-        r.ResProcID = m.anyId(QStringLiteral("KRV3_STUDYRESPROCS"));
-        r.SubjectID = -1;
-        r.SphereID = -1;
-        r.EduLevelID = 1;
-        r.MetaprogramID = 1;
-        const bool ok = m.dm.StudyResIU(r, isNew, err);
-        id = r.ID;
-        return ok;
-    }) << "KRV3_STUDYRES";
-    QTest::newRow("learning-action target") << keep(T3VEATargetItem{}, [](Model& m, T3VEATargetItem& r, bool isNew,
-                                                                          int& id, QString& err) {
-        r.Name = isNew ? QStringLiteral("Цель") : QStringLiteral("Цель изменена");
-        r.VeaTypeID = m.anyId(QStringLiteral("KRV3_VTGTYPES"));
-        r.EduLevelID = 1;
-        r.EduStage = 1;
-        r.ReqTag = 1;
-        const bool ok = m.dm.VeaTargetsIU(r, isNew, err);
-        id = r.ID;
-        return ok;
-    }) << "KRV3_VTG";
-    QTest::newRow("planned result") << keep(T3VEAPlanTGItem{}, [](Model& m, T3VEAPlanTGItem& r, bool isNew, int& id,
-                                                                  QString& err) {
-        r.Name = isNew ? QStringLiteral("Планируемый результат") : QStringLiteral("Результат изменён");
-        r.ParentID = m.anyId(QStringLiteral("KRV3_VPTGFOLDERS"));
-        r.VptgSetID = m.value(QStringLiteral("select setid from KRV3_VPTGFOLDERS where id = ?"), {r.ParentID}).toInt();
-        r.EduLevelID = 1;
-        r.ReqTag = 1;
-        r.BlummID = -1;
-        const bool ok = m.dm.VeaPlanTargetsIU(r, isNew, err);
-        id = r.ID;
-        return ok;
-    }) << "KRV3_VPTG";
-    QTest::newRow("skill") << keep(T3ConcreteItem{}, [](Model& m, T3ConcreteItem& r, bool isNew, int& id, QString& err) {
-        r.Name = isNew ? QStringLiteral("Умение") : QStringLiteral("Умение изменено");
-        r.VeaPlanTGID = m.anyId(QStringLiteral("KRV3_VPTG"));
-        const bool ok = m.dm.VeaPlanTGConcretIU(r, isNew, err);
-        id = r.ID;
-        return ok;
-    }) << "KRV3_VPTGCONCRETE";
-    QTest::newRow("system") << keep(T3MetaProgramItem{}, [](Model& m, T3MetaProgramItem& r, bool isNew, int& id,
-                                                            QString& err) {
-        r.Name = isNew ? QStringLiteral("Система") : QStringLiteral("Система изменена");
-        r.EduLevelID = 3;
-        r.EduStageID = 1;
-        r.BaseID = 1;
-        const bool ok = m.dm.MetaprogramsIU(r, isNew, false, err);
-        id = r.ID;
-        return ok;
-    }) << "KRV3_METAPROGRAMS";
-    QTest::newRow("direction") << keep(T3ExtraStudy{}, [](Model& m, T3ExtraStudy& r, bool isNew, int& id, QString& err) {
-        r.Name = isNew ? QStringLiteral("Направление") : QStringLiteral("Направление изменено");
-        const bool ok = m.dm.ExtraStudyTypesIU(r, isNew, err);
-        id = r.ID;
-        return ok;
-    }) << "KRV3_EXTRASTUDYTYPES";
-    QTest::newRow("activity") << keep(T3ExtraStudy{}, [](Model& m, T3ExtraStudy& r, bool isNew, int& id, QString& err) {
-        r.Name = isNew ? QStringLiteral("Кружок") : QStringLiteral("Кружок изменён");
-        r.ExtraStudyType = m.anyId(QStringLiteral("KRV3_EXTRASTUDYTYPES"));
-        const bool ok = m.dm.ExtraStudyIU(r, isNew, err);
-        id = r.ID;
-        return ok;
-    }) << "KRV3_EXTRASTUDY";
-    QTest::newRow("thematic plan") << keep(T3ThemePlan{}, [](Model& m, T3ThemePlan& r, bool, int& id, QString& err) {
-        r.Name = r.ID < 0 ? QStringLiteral("План") : QStringLiteral("План изменён");
-        r.PlanBandID = m.anyId(QStringLiteral("KRV3_TPBANDS"));
-        const bool ok = m.dm.IUThemePlans(r, err);
-        id = r.ID;
-        return ok;
-    }) << "KRV_THEMEPLANS";
-    QTest::newRow("theme") << keep(TThemePlanItem{}, [](Model& m, TThemePlanItem& r, bool isNew, int& id,
-                                                        QString& err) {
-        if (isNew) {
-            T3ThemePlan plan;
-            plan.Name = QStringLiteral("План");
-            plan.PlanBandID = m.anyId(QStringLiteral("KRV3_TPBANDS"));
-            if (!m.dm.IUThemePlans(plan, err))
-                return false;
-            r.OwnerID = plan.ID;
-            r.ID = m.dm.GenThemesID();
-        }
-        r.Name = isNew ? QStringLiteral("Тема") : QStringLiteral("Тема изменена");
-        r.Kind = 14;
-        r.ParallelNum = 2;
-        id = r.ID;
-        return m.dm.ThemesIU(r, err);
-    }) << "KRV_THEMES";
+    QTest::addColumn<QString>("key");
+    for (const ItemWriteRow& row : itemWriteRows())
+        QTest::newRow(row.name) << row.make() << row.table << row.key;
 }
 
 // Saving an edit of an item that another workstation deleted meanwhile is refused with the
@@ -937,13 +1001,14 @@ void TestDmKrv3::editOfItemDeletedElsewhere()
 {
     QFETCH(ItemWrite, write);
     QFETCH(QString, table);
+    QFETCH(QString, key);
     Model m;
     REQUIRE_MODEL(m);
     int id = -1;
     QString err;
     QVERIFY2(write(m, true, id, err), qPrintable(err));
     QVERIFY(id > 0);
-    const QString countOf = QStringLiteral("select count(*) from %1 where id = ?").arg(table);
+    const QString countOf = QStringLiteral("select count(*) from %1 where %2 = ?").arg(table, key);
     QCOMPARE(m.count(countOf, {id}), 1);
     QVERIFY2(write(m, false, id, err), qPrintable(err));
     QCOMPARE(m.count(countOf, {id}), 1);
@@ -956,7 +1021,7 @@ void TestDmKrv3::editOfItemDeletedElsewhere()
     {
         qw::Transaction tr(&other);
         qw::SqlCommand c(&other, &tr);
-        c.setSql(QStringLiteral("delete from %1 where id = ?id").arg(table));
+        c.setSql(QStringLiteral("delete from %1 where %2 = ?id").arg(table, key));
         c.setParam(QStringLiteral("id"), id);
         c.execQuery();
         tr.commit();
@@ -968,6 +1033,50 @@ void TestDmKrv3::editOfItemDeletedElsewhere()
     QVERIFY(!err.isEmpty());
     QVERIFY(!m.dm.trnMain.active());
     QCOMPARE(m.count(countOf, {id}), 0);
+}
+
+void TestDmKrv3::newIdThenWrite_data()
+{
+    QTest::addColumn<ItemWrite>("write");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("inUnit");
+    for (const bool inUnit : {false, true})
+        for (const ItemWriteRow& row : itemWriteRows())
+            QTest::addRow("%s, %s", row.name, inUnit ? "in the caller's unit" : "on its own")
+                << row.make() << row.table << row.key << inUnit;
+}
+
+// An id from a generator procedure and the write that creates its row: the write claims the
+// id whether each call is a unit of its own or both run in one unit the caller opened, and
+// the new row then takes edits.
+void TestDmKrv3::newIdThenWrite()
+{
+    QFETCH(ItemWrite, write);
+    QFETCH(QString, table);
+    QFETCH(QString, key);
+    QFETCH(bool, inUnit);
+    Model m;
+    REQUIRE_MODEL(m);
+    const QString unclaimed = QStringLiteral("select count(*) from KRV3_NEWIDS");
+    const int unclaimedBefore = m.count(unclaimed);
+    int id = -1;
+    QString err;
+    {
+        std::optional<TdmKrv3::WriteScope> unit;
+        if (inUnit)
+            unit.emplace(m.dm);
+        QVERIFY2(write(m, true, id, err), qPrintable(err));
+        if (unit)
+            QVERIFY2(unit->commit(err), qPrintable(err));
+    }
+    QVERIFY(!m.dm.trnMain.active());
+    QVERIFY(id > 0);
+    const QString countOf = QStringLiteral("select count(*) from %1 where %2 = ?").arg(table, key);
+    QCOMPARE(m.count(countOf, {id}), 1);
+    QCOMPARE(m.count(unclaimed), unclaimedBefore);
+    QVERIFY2(write(m, false, id, err), qPrintable(err));
+    QCOMPARE(m.count(countOf, {id}), 1);
 }
 
 void TestDmKrv3::romanNumeral_data()
