@@ -87,6 +87,21 @@ QDialogButtonBox* okCancelButtons(QDialog* dialog, const QString& okCaption, QPu
     return buttons;
 }
 
+void newOrEditCaptions(QDialog* dialog, QPushButton* btnOk, QLineEdit* leName, bool isNew, const QString& word,
+                       const QString& name)
+{
+    if (isNew) {
+        dialog->setWindowTitle(QStringLiteral("Создание ") + word);
+        btnOk->setText(QStringLiteral("Создать"));
+        leName->clear();
+    } else {
+        dialog->setWindowTitle(QStringLiteral("Изменение текущего ") + word);
+        btnOk->setText(QStringLiteral("Изменить"));
+        leName->setText(name);
+    }
+    leName->setFocus();
+}
+
 void setHint(QAction* action, const QString& hint)
 {
     const qsizetype bar = hint.indexOf(QLatin1Char('|'));

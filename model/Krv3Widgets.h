@@ -35,6 +35,12 @@ QCheckBox* optionBox(QWidget* parent, QLayout* layout, const char* name, const Q
 QDialogButtonBox* okCancelButtons(QDialog* dialog, const QString& okCaption, QPushButton*& btnOk,
                                   QPushButton*& btnCancel);
 
+// The caption of a create-or-edit dialog for an item named by `word` in the genitive
+// ("Создание раздела" with "Создать", "Изменение текущего раздела" with "Изменить"), and
+// its name edit: cleared for a new item, `name` otherwise, focused either way.
+void newOrEditCaptions(QDialog* dialog, QPushButton* btnOk, QLineEdit* leName, bool isNew, const QString& word,
+                       const QString& name);
+
 // An action's hint "short|long": the short part is its tool tip, the long one its
 // status-bar text (a hint without "|" is both).
 void setHint(QAction* action, const QString& hint);
