@@ -8,8 +8,51 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 
 namespace ParamPanels {
+
+QScrollArea* CreateScrollBox(QWidget* owner)
+{
+    auto* area = new QScrollArea(owner);
+    area->setObjectName(QStringLiteral("sbParams"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->verticalScrollBar()->setSingleStep(80);
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("sbParamsBox"));
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 1, 0, 0);
+    layout->setSpacing(0);
+    // The panels go above this stretch, so that a short list stays at the top.
+    layout->addStretch(1);
+    area->setWidget(box);
+    return area;
+}
+
+void AddPanel(QWidget* box, TSimpleParamHolder* panel)
+{
+    auto* layout = static_cast<QVBoxLayout*>(box->layout());
+    panel->setParent(box);
+    layout->insertWidget(layout->count() - 1, panel);
+    panel->show();
+}
+
+void ClearPanels(QWidget* box)
+{
+    for (TSimpleParamHolder* p : Panels(box)) {
+        box->layout()->removeWidget(p);
+        delete p;
+    }
+}
+
+QList<TSimpleParamHolder*> Panels(const QWidget* box)
+{
+    return box->findChildren<TSimpleParamHolder*>(QString(), Qt::FindDirectChildrenOnly);
+}
 
 TValuedParamHolder* CreateValued(QWidget* owner, bool real, const QVariant& minimum, const QVariant& maximum)
 {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
+class QScrollArea;
 class QWidget;
 class TEnumParamHolder;
 class TSimpleParamHolder;
@@ -15,6 +17,15 @@ class SqlCommand;
 
 // Set-up shared by the pupils' and the school's parameter dialogs.
 namespace ParamPanels {
+
+// The scroll box of the panels, "sbParams", around "sbParamsBox" (its widget), which stacks
+// the panels one under the other in the order they were added.
+QScrollArea* CreateScrollBox(QWidget* owner);
+// Takes a new panel into the box, below the others.
+void AddPanel(QWidget* box, TSimpleParamHolder* panel);
+// Frees every panel of the box.
+void ClearPanels(QWidget* box);
+QList<TSimpleParamHolder*> Panels(const QWidget* box);
 
 // An integer or real panel with its bounds (a null bound leaves that side open) and the
 // input hint that names them.

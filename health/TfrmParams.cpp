@@ -1,12 +1,11 @@
 #include "health/TfrmParams.h"
 
-#include "health/TParamHolder.h"
+#include "health/ParamPanels.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -32,19 +31,8 @@ TfrmParams::TfrmParams(QWidget* owner)
     tabLay->addWidget(GroupBox1);
     auto* gbLay = new QVBoxLayout(GroupBox1);
     gbLay->setContentsMargins(2, 2, 2, 2);
-    sbParams = new QScrollArea(GroupBox1);
-    sbParams->setObjectName(QStringLiteral("sbParams"));
-    sbParams->setFrameShape(QFrame::NoFrame);
-    sbParams->setWidgetResizable(true);
-    sbParams->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    sbParams->verticalScrollBar()->setSingleStep(80);
-    sbParamsBox = new QWidget;
-    sbParamsBox->setObjectName(QStringLiteral("sbParamsBox"));
-    m_layout = new QVBoxLayout(sbParamsBox);
-    m_layout->setContentsMargins(0, 1, 0, 0);
-    m_layout->setSpacing(0);
-    m_layout->addStretch(1);
-    sbParams->setWidget(sbParamsBox);
+    sbParams = ParamPanels::CreateScrollBox(GroupBox1);
+    sbParamsBox = sbParams->widget();
     gbLay->addWidget(sbParams);
     main->addWidget(PageControl1, 1);
 
@@ -64,20 +52,15 @@ TfrmParams::TfrmParams(QWidget* owner)
 
 void TfrmParams::ClearParams()
 {
-    for (TSimpleParamHolder* p : Params()) {
-        m_layout->removeWidget(p);
-        delete p;
-    }
+    ParamPanels::ClearPanels(sbParamsBox);
 }
 
 void TfrmParams::AddParam(TSimpleParamHolder* panel)
 {
-    panel->setParent(sbParamsBox);
-    m_layout->insertWidget(m_layout->count() - 1, panel);
-    panel->show();
+    ParamPanels::AddPanel(sbParamsBox, panel);
 }
 
 QList<TSimpleParamHolder*> TfrmParams::Params() const
 {
-    return sbParamsBox->findChildren<TSimpleParamHolder*>(QString(), Qt::FindDirectChildrenOnly);
+    return ParamPanels::Panels(sbParamsBox);
 }

@@ -7,7 +7,6 @@ class QGroupBox;
 class QPushButton;
 class QScrollArea;
 class QTabWidget;
-class QVBoxLayout;
 class QWidget;
 class TSimpleParamHolder;
 
@@ -31,9 +30,6 @@ public:
     // Takes a new panel into the scroll box, below the others.
     void AddParam(TSimpleParamHolder* panel);
     QList<TSimpleParamHolder*> Params() const;
-
-private:
-    QVBoxLayout* m_layout = nullptr;
 };
 
 extern TfrmParams* frmParams;

@@ -1,5 +1,6 @@
 #include "health/TfrmPhisicProfile2010.h"
 
+#include "health/ChartForms.h"
 #include "health/TdmData.h"
 
 #include <QBarCategoryAxis>
@@ -7,11 +8,12 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
-#include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPushButton>
 #include <QValueAxis>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 TfrmPhisicProfile2010* frmPhisicProfile2010 = nullptr;
 
@@ -40,27 +42,12 @@ TfrmPhisicProfile2010::TfrmPhisicProfile2010(QWidget* owner)
     Series1->setLabelsFormat(QStringLiteral("@value"));
     chart->addSeries(Series1);
     AxisX = new QBarCategoryAxis(chart);
-    AxisY = new QValueAxis(chart);
-    AxisY->setRange(0, 5);
-    AxisY->setTickType(QValueAxis::TicksFixed);
-    AxisY->setTickCount(6);
-    AxisY->setLabelFormat(QStringLiteral("%d"));
-    chart->addAxis(AxisX, Qt::AlignBottom);
-    chart->addAxis(AxisY, Qt::AlignLeft);
+    AxisY = ChartForms::AddPointAxes(chart, AxisX, 0, 5);
     Series1->attachAxis(AxisX);
     Series1->attachAxis(AxisY);
-    Chart1 = new QChartView(chart, this);
-    Chart1->setObjectName(QStringLiteral("Chart1"));
+    std::tie(Chart1, Button1) = ChartForms::AddChartView(this, lay, chart);
     Chart1->setMinimumSize(400, 250);
-    Chart1->setRenderHint(QPainter::Antialiasing);
-    lay->addWidget(Chart1, 1);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    Button1 = new QPushButton(QStringLiteral("Закрыть окно"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
     connect(Button1, &QPushButton::clicked, this, &TfrmPhisicProfile2010::Button1Click);
-    bottom->addWidget(Button1);
-    lay->addLayout(bottom);
     if (!frmPhisicProfile2010)
         frmPhisicProfile2010 = this;
 }

@@ -1,16 +1,18 @@
 #include "health/TfrmPhisicReadyDiag.h"
 
+#include "health/ChartForms.h"
 #include "health/TdmData.h"
 
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
-#include <QHBoxLayout>
 #include <QLegend>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QValueAxis>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 TfrmPhisicReadyDiag* frmPhisicReadyDiag = nullptr;
 
@@ -47,12 +49,7 @@ TfrmPhisicReadyDiag::TfrmPhisicReadyDiag(QWidget* owner)
     chart->legend()->setAlignment(Qt::AlignBottom);
     AxisX = new QCategoryAxis(chart);
     AxisX->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    AxisY = new QValueAxis(chart);
-    AxisY->setRange(-1, 5);
-    AxisY->setTickCount(7);
-    AxisY->setLabelFormat(QStringLiteral("%d"));
-    chart->addAxis(AxisX, Qt::AlignBottom);
-    chart->addAxis(AxisY, Qt::AlignLeft);
+    AxisY = ChartForms::AddPointAxes(chart, AxisX, -1, 5);
     for (int i = 0; i < 6; ++i) {
         auto* s = new QLineSeries(chart);
         s->setObjectName(QStringLiteral("Series%1").arg(i + 1));
@@ -67,18 +64,9 @@ TfrmPhisicReadyDiag::TfrmPhisicReadyDiag(QWidget* owner)
         s->attachAxis(AxisY);
         Series[i] = s;
     }
-    Chart1 = new QChartView(chart, this);
-    Chart1->setObjectName(QStringLiteral("Chart1"));
-    Chart1->setRenderHint(QPainter::Antialiasing);
-    lay->addWidget(Chart1, 1);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    Button1 = new QPushButton(QStringLiteral("Закрыть окно"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
+    std::tie(Chart1, Button1) = ChartForms::AddChartView(this, lay, chart);
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-    bottom->addWidget(Button1);
-    lay->addLayout(bottom);
     if (!frmPhisicReadyDiag)
         frmPhisicReadyDiag = this;
 }

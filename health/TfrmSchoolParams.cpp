@@ -17,7 +17,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -61,19 +60,8 @@ TfrmSchoolParams::TfrmSchoolParams(QWidget* owner)
     top->addStretch(1);
     main->addLayout(top);
 
-    sbParams = new QScrollArea(this);
-    sbParams->setObjectName(QStringLiteral("sbParams"));
-    sbParams->setFrameShape(QFrame::NoFrame);
-    sbParams->setWidgetResizable(true);
-    sbParams->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    sbParams->verticalScrollBar()->setSingleStep(80);
-    sbParamsBox = new QWidget;
-    sbParamsBox->setObjectName(QStringLiteral("sbParamsBox"));
-    m_layout = new QVBoxLayout(sbParamsBox);
-    m_layout->setContentsMargins(0, 1, 0, 0);
-    m_layout->setSpacing(0);
-    m_layout->addStretch(1);
-    sbParams->setWidget(sbParamsBox);
+    sbParams = ParamPanels::CreateScrollBox(this);
+    sbParamsBox = sbParams->widget();
     main->addWidget(sbParams, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -95,16 +83,13 @@ TfrmSchoolParams::TfrmSchoolParams(QWidget* owner)
 
 QList<TSimpleParamHolder*> TfrmSchoolParams::Params() const
 {
-    return sbParamsBox->findChildren<TSimpleParamHolder*>(QString(), Qt::FindDirectChildrenOnly);
+    return ParamPanels::Panels(sbParamsBox);
 }
 
 void TfrmSchoolParams::ClearParams()
 {
     sbParams->hide();
-    for (TSimpleParamHolder* p : Params()) {
-        m_layout->removeWidget(p);
-        delete p;
-    }
+    ParamPanels::ClearPanels(sbParamsBox);
     m_rootId = 0;
     m_rootDate = QDate();
     sbParams->show();
@@ -251,9 +236,7 @@ void TfrmSchoolParams::LoadParams()
                 }
             }
             panel->CaptionLabel->setText(qp.asString(QStringLiteral("oname")));
-            panel->setParent(sbParamsBox);
-            m_layout->insertWidget(m_layout->count() - 1, panel);
-            panel->show();
+            ParamPanels::AddPanel(sbParamsBox, panel);
             panel->Place(top);
             panel->ParamId = oid;
             panel->DatePicker->setVisible(oid == kRoomParamId);

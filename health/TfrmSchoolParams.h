@@ -9,7 +9,6 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QScrollArea;
-class QVBoxLayout;
 class QWidget;
 class TSimpleParamHolder;
 
@@ -54,7 +53,6 @@ private:
     // Chooses a room and date without the change handlers, then rebuilds the panels.
     void Reselect(const QString& room, const QDate& date);
 
-    QVBoxLayout* m_layout = nullptr;
     QStringList m_rooms;
     // The room record the panels show (0 for a new record) and its measurement date.
     int m_rootId = 0;

@@ -3,12 +3,15 @@
 #include "platform/archive/ZipArchive.h"
 #include "platform/text/Cp1251.h"
 
+#include <QVarLengthArray>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <charconv>
 #include <cmath>
+#include <concepts>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 namespace krv3x {
@@ -60,6 +63,176 @@ int roundHalfEven(double value)
 
 namespace {
 
+// ---- List items ---------------------------------------------------------------------------
+
+// An attribute the format has and no record keeps: never written, read only to check its
+// characters like any text.
+struct Unkept {};
+
+template <typename T, typename Item>
+concept ItemOf = std::same_as<std::remove_const_t<T>, Item>;
+
+// The attributes of each kind of list item in the order they are written: `f` is called
+// with each attribute's name and the item's member, so that writing and reading follow one
+// table. A text is always written and reads empty when absent; a plain number is always
+// written and must be there; an optional number is written when it has a value and may be
+// absent; a real number is hours.
+template <ItemOf<SubjectDE> T, typename F>
+void attributes(T& d, F&& f)
+{
+    f("ID", d.ID);
+    f("Name", d.Name);
+    f("FullNum", d.FullNum);
+    f("Num", d.Num);
+    f("ParallelID", d.ParallelID);
+    f("EduLevel", d.EduLevel);
+    f("DEType", d.DEType);
+}
+
+template <ItemOf<SubjectPara> T, typename F>
+void attributes(T& p, F&& f)
+{
+    f("ID", p.ID);
+    f("Name", p.Name);
+    f("Num", p.Num);
+    f("EduStage", p.EduStage);
+    f("EduLevel", p.EduLevel);
+    f("FullNum", p.FullNum);
+    f("ParentFullNum", p.ParentFullNum);
+}
+
+template <ItemOf<Vptg> T, typename F>
+void attributes(T& v, F&& f)
+{
+    f("ID", v.ID);
+    f("Name", v.Name);
+    f("FullNum", v.FullNum);
+    f("Num", v.Num);
+    f("BlummID", v.BlummID);
+    f("EduLevelID", v.EduLevelID);
+    f("ReqTag", v.ReqTag);
+    f("FolderFullNum", Unkept{});
+}
+
+template <ItemOf<VptgConcrete> T, typename F>
+void attributes(T& c, F&& f)
+{
+    f("ID", c.ID);
+    f("Name", c.Name);
+    f("Num", c.Num);
+}
+
+template <ItemOf<VptgFolder> T, typename F>
+void attributes(T& v, F&& f)
+{
+    f("ID", v.ID);
+    f("Name", v.Name);
+    f("Num", v.Num);
+    f("ReqTag", v.ReqTag);
+    f("ParentFullNum", v.ParentFullNum);
+    f("FullNum", v.FullNum);
+}
+
+template <ItemOf<ParallelHours> T, typename F>
+void attributes(T& h, F&& f)
+{
+    f("Num", h.Num);
+    f("Hours", h.Hours);
+}
+
+template <ItemOf<Theme> T, typename F>
+void attributes(T& t, F&& f)
+{
+    f("ID", t.ID);
+    f("Name", t.Name);
+    f("Num", t.Num);
+    f("Hours", t.Hours);
+    f("ParallelNum", t.ParallelNum);
+    f("ThemeText", t.ThemeText);
+}
+
+template <ItemOf<TPDE> T, typename F>
+void attributes(T& d, F&& f)
+{
+    f("ID", d.ID);
+    f("Name", d.Name);
+    f("FullNum", d.FullNum);
+    f("Pos", d.Pos);
+}
+
+template <ItemOf<ThemeWork> T, typename F>
+void attributes(T& w, F&& f)
+{
+    f("ID", w.ID);
+    f("Name", w.Name);
+    f("Num", w.Num);
+    f("ItemType", w.ItemType);
+    f("Hours", w.Hours);
+}
+
+// The sub-lists of an item, in the order they are written after its attributes.
+template <typename T, typename F>
+void lists(T&, F&&)
+{
+}
+
+template <ItemOf<SubjectPara> T, typename F>
+void lists(T& p, F&& f)
+{
+    f(p.DEs);
+}
+
+template <ItemOf<Vptg> T, typename F>
+void lists(T& v, F&& f)
+{
+    f(v.Concretes);
+}
+
+template <ItemOf<VptgFolder> T, typename F>
+void lists(T& v, F&& f)
+{
+    f(v.VPTGS);
+}
+
+template <ItemOf<Theme> T, typename F>
+void lists(T& t, F&& f)
+{
+    f(t.TPDes);
+    f(t.ThemeItems);
+}
+
+// The elements of a list: its container and each item; some containers are written even
+// when the list is empty.
+struct ListNames {
+    const char* container;
+    const char* item;
+    bool writtenEmpty;
+};
+
+template <typename Item>
+constexpr ListNames listNames = {};
+template <>
+constexpr ListNames listNames<SubjectDE> = {"DEs", "DE", true};
+template <>
+constexpr ListNames listNames<SubjectPara> = {"KRV3_Paras", "KRV3_Para", true};
+template <>
+constexpr ListNames listNames<Vptg> = {"VPTGS", "VPTG", true};
+template <>
+constexpr ListNames listNames<VptgConcrete> = {"Concretes", "Concrete", false};
+template <>
+constexpr ListNames listNames<VptgFolder> = {"VPTGFolders", "VPTGFolder", true};
+template <>
+constexpr ListNames listNames<ParallelHours> = {"Parallels", "Parallel", false};
+template <>
+constexpr ListNames listNames<Theme> = {"Themes", "Theme", false};
+template <>
+constexpr ListNames listNames<TPDE> = {"TPDes", "TPDE", false};
+template <>
+constexpr ListNames listNames<ThemeWork> = {"ThemeItems", "ThemeItem", false};
+
+template <typename List>
+constexpr ListNames listNamesOf = listNames<typename std::remove_cvref_t<List>::value_type>;
+
 // ---- Writing ------------------------------------------------------------------------------
 
 class Writer {
@@ -86,6 +259,13 @@ public:
             number(name, *value);
     }
     void hours(const QString& name, double value) { m_xml.writeAttribute(name, formatHours(value, m_locale)); }
+
+    // A list item's attribute, by the type of its member.
+    void attribute(const QString& name, const QString& value) { text(name, value); }
+    void attribute(const QString& name, int value) { number(name, value); }
+    void attribute(const QString& name, const std::optional<int>& value) { number(name, value); }
+    void attribute(const QString& name, double value) { hours(name, value); }
+    void attribute(const QString&, Unkept) {}
 
 private:
     QLocale m_locale;
@@ -159,46 +339,18 @@ void writeLinks(Writer& w, const QList<Link>& links, Attrs attrs)
     }
 }
 
-void writeDEs(Writer& w, const QList<SubjectDE>& des)
+// A list with its items, their attributes and their own lists.
+template <typename Item>
+void writeList(Writer& w, const QList<Item>& items)
 {
-    w.start(QStringLiteral("DEs"));
-    for (const SubjectDE& d : des) {
-        w.start(QStringLiteral("DE"));
-        w.number(QStringLiteral("ID"), d.ID);
-        w.text(QStringLiteral("Name"), d.Name);
-        w.text(QStringLiteral("FullNum"), d.FullNum);
-        w.number(QStringLiteral("Num"), d.Num);
-        w.number(QStringLiteral("ParallelID"), d.ParallelID);
-        w.number(QStringLiteral("EduLevel"), d.EduLevel);
-        w.number(QStringLiteral("DEType"), d.DEType);
-        w.end();
-    }
-    w.end();
-}
-
-void writeVptgs(Writer& w, const QList<Vptg>& vptgs)
-{
-    w.start(QStringLiteral("VPTGS"));
-    for (const Vptg& v : vptgs) {
-        w.start(QStringLiteral("VPTG"));
-        w.number(QStringLiteral("ID"), v.ID);
-        w.text(QStringLiteral("Name"), v.Name);
-        w.text(QStringLiteral("FullNum"), v.FullNum);
-        w.number(QStringLiteral("Num"), v.Num);
-        w.number(QStringLiteral("BlummID"), v.BlummID);
-        w.number(QStringLiteral("EduLevelID"), v.EduLevelID);
-        w.number(QStringLiteral("ReqTag"), v.ReqTag);
-        if (!v.Concretes.isEmpty()) {
-            w.start(QStringLiteral("Concretes"));
-            for (const VptgConcrete& c : v.Concretes) {
-                w.start(QStringLiteral("Concrete"));
-                w.number(QStringLiteral("ID"), c.ID);
-                w.text(QStringLiteral("Name"), c.Name);
-                w.number(QStringLiteral("Num"), c.Num);
-                w.end();
-            }
-            w.end();
-        }
+    constexpr ListNames n = listNames<Item>;
+    if (items.isEmpty() && !n.writtenEmpty)
+        return;
+    w.start(QLatin1String(n.container));
+    for (const Item& i : items) {
+        w.start(QLatin1String(n.item));
+        attributes(i, [&](const char* name, const auto& value) { w.attribute(QLatin1String(name), value); });
+        lists(i, [&](const auto& list) { writeList(w, list); });
         w.end();
     }
     w.end();
@@ -344,8 +496,15 @@ public:
                                  .arg(n.name, QLatin1String(name), n.attrs.value(QLatin1String(name)).toString()));
     }
 
+    // A list item's attribute, by the type of its member.
+    void read(const XNode& n, const char* name, QString& value) { value = text(n, name); }
+    void read(const XNode& n, const char* name, int& value) { value = reqInt(n, name); }
+    void read(const XNode& n, const char* name, std::optional<int>& value) { value = optInt(n, name); }
+    void read(const XNode& n, const char* name, double& value) { value = reqFloat(n, name); }
+    void read(const XNode& n, const char* name, Unkept) { optText(n, name); }
+
     // Counts the children whose names the format does not define at this place.
-    void known(const XNode& n, std::initializer_list<const char*> names)
+    void known(const XNode& n, const QVarLengthArray<const char*, 8>& names)
     {
         for (const XNode& k : n.kids) {
             bool ok = false;
@@ -402,37 +561,20 @@ void readLinks(Mapper& m, const XNode& root, std::initializer_list<Kind> all, Re
     }
 }
 
-SubjectDE readDE(Mapper& m, const XNode& n)
+// The items of a list, each with its attributes and its own lists.
+template <typename Item>
+void readList(Mapper& m, const XNode& parent, QList<Item>& items)
 {
-    m.known(n, {});
-    SubjectDE d;
-    d.ID = m.optInt(n, "ID");
-    d.Name = m.text(n, "Name");
-    d.FullNum = m.text(n, "FullNum");
-    d.Num = m.reqInt(n, "Num");
-    d.ParallelID = m.reqInt(n, "ParallelID");
-    d.EduLevel = m.reqInt(n, "EduLevel");
-    d.DEType = m.optInt(n, "DEType");
-    return d;
-}
-
-Vptg readVptg(Mapper& m, const XNode& n)
-{
-    m.known(n, {"Concretes"});
-    Vptg v;
-    v.ID = m.optInt(n, "ID");
-    v.Name = m.text(n, "Name");
-    v.FullNum = m.text(n, "FullNum");
-    v.Num = m.reqInt(n, "Num");
-    v.BlummID = m.optInt(n, "BlummID");
-    v.EduLevelID = m.reqInt(n, "EduLevelID");
-    v.ReqTag = m.reqInt(n, "ReqTag");
-    m.optText(n, "FolderFullNum");
-    m.items(n, "Concretes", "Concrete", [&](const XNode& c) {
-        m.known(c, {});
-        v.Concretes.append({m.optInt(c, "ID"), m.text(c, "Name"), m.reqInt(c, "Num")});
+    constexpr ListNames n = listNames<Item>;
+    m.items(parent, n.container, n.item, [&](const XNode& node) {
+        Item i;
+        QVarLengthArray<const char*, 8> containers;
+        lists(i, [&](const auto& list) { containers.append(listNamesOf<decltype(list)>.container); });
+        m.known(node, containers);
+        attributes(i, [&](const char* name, auto&& value) { m.read(node, name, value); });
+        lists(i, [&](auto& list) { readList(m, node, list); });
+        items.append(i);
     });
-    return v;
 }
 
 template <typename T>
@@ -470,21 +612,8 @@ QByteArray writeSubject(const SubjectFile& doc, const QLocale& locale)
             w.text(QStringLiteral("SbjLinkName"), doc.SbjLinkName);
         }
     }
-    writeDEs(w, doc.DEs);
-    w.start(QStringLiteral("KRV3_Paras"));
-    for (const SubjectPara& p : doc.Paras) {
-        w.start(QStringLiteral("KRV3_Para"));
-        w.number(QStringLiteral("ID"), p.ID);
-        w.text(QStringLiteral("Name"), p.Name);
-        w.number(QStringLiteral("Num"), p.Num);
-        w.number(QStringLiteral("EduStage"), p.EduStage);
-        w.number(QStringLiteral("EduLevel"), p.EduLevel);
-        w.text(QStringLiteral("FullNum"), p.FullNum);
-        w.text(QStringLiteral("ParentFullNum"), p.ParentFullNum);
-        writeDEs(w, p.DEs);
-        w.end();
-    }
-    w.end();
+    writeList(w, doc.DEs);
+    writeList(w, doc.Paras);
     writeLinks(w, doc.Links, [&](const DELink& l, const DELinkNames& n) {
         if (l.Kind == DELinkKind::DE)
             w.number(QStringLiteral("IsInLink"), l.IsInLink);
@@ -516,20 +645,8 @@ SubjectFile readSubject(const QByteArray& xml, ReadReport& report, const QLocale
     doc.SbjLinkID = m.optInt(root, "SbjLinkID");
     doc.SbjLinkName = m.text(root, "SbjLinkName");
 
-    m.items(root, "DEs", "DE", [&](const XNode& n) { doc.DEs.append(readDE(m, n)); });
-    m.items(root, "KRV3_Paras", "KRV3_Para", [&](const XNode& n) {
-        m.known(n, {"DEs"});
-        SubjectPara p;
-        p.ID = m.optInt(n, "ID");
-        p.Name = m.text(n, "Name");
-        p.Num = m.reqInt(n, "Num");
-        p.EduStage = m.reqInt(n, "EduStage");
-        p.EduLevel = m.reqInt(n, "EduLevel");
-        p.FullNum = m.text(n, "FullNum");
-        p.ParentFullNum = m.text(n, "ParentFullNum");
-        m.items(n, "DEs", "DE", [&](const XNode& d) { p.DEs.append(readDE(m, d)); });
-        doc.Paras.append(p);
-    });
+    readList(m, root, doc.DEs);
+    readList(m, root, doc.Paras);
 
     readLinks(m, root, AllDELinkKinds, [&](DELinkKind kind, const DELinkNames& n, const XNode& i) {
         DELink l;
@@ -568,20 +685,8 @@ QByteArray writeVptgSet(const VptgSetFile& doc, const QLocale& locale)
         w.text(QStringLiteral("SubjectName"), doc.SubjectName);
         w.text(QStringLiteral("MPName"), doc.MPName);
     }
-    writeVptgs(w, doc.VPTGS);
-    w.start(QStringLiteral("VPTGFolders"));
-    for (const VptgFolder& f : doc.Folders) {
-        w.start(QStringLiteral("VPTGFolder"));
-        w.number(QStringLiteral("ID"), f.ID);
-        w.text(QStringLiteral("Name"), f.Name);
-        w.number(QStringLiteral("Num"), f.Num);
-        w.number(QStringLiteral("ReqTag"), f.ReqTag);
-        w.text(QStringLiteral("ParentFullNum"), f.ParentFullNum);
-        w.text(QStringLiteral("FullNum"), f.FullNum);
-        writeVptgs(w, f.VPTGS);
-        w.end();
-    }
-    w.end();
+    writeList(w, doc.VPTGS);
+    writeList(w, doc.Folders);
     writeLinks(w, doc.Links, [&](const VptgLink& l, const VptgLinkNames& n) {
         w.text(QStringLiteral("VPTGNum"), l.VPTGNum);
         w.text(QLatin1String(n.linked), l.LinkedNum);
@@ -602,19 +707,8 @@ VptgSetFile readVptgSet(const QByteArray& xml, ReadReport& report, const QLocale
     doc.SubjectName = m.text(root, "SubjectName");
     doc.MPName = m.text(root, "MPName");
     m.optInt(root, "EduLevelID");
-    m.items(root, "VPTGS", "VPTG", [&](const XNode& n) { doc.VPTGS.append(readVptg(m, n)); });
-    m.items(root, "VPTGFolders", "VPTGFolder", [&](const XNode& n) {
-        m.known(n, {"VPTGS"});
-        VptgFolder f;
-        f.ID = m.optInt(n, "ID");
-        f.Name = m.text(n, "Name");
-        f.Num = m.reqInt(n, "Num");
-        f.ReqTag = m.reqInt(n, "ReqTag");
-        f.ParentFullNum = m.text(n, "ParentFullNum");
-        f.FullNum = m.text(n, "FullNum");
-        m.items(n, "VPTGS", "VPTG", [&](const XNode& v) { f.VPTGS.append(readVptg(m, v)); });
-        doc.Folders.append(f);
-    });
+    readList(m, root, doc.VPTGS);
+    readList(m, root, doc.Folders);
     readLinks(m, root, {VptgLinkKind::VPTG, VptgLinkKind::VTG},
               [&](VptgLinkKind kind, const VptgLinkNames& n, const XNode& i) {
                   doc.Links.append({kind, m.text(i, "VPTGNum"), m.text(i, n.linked)});
@@ -657,55 +751,8 @@ QByteArray writeTPBand(const TPBandFile& doc, const QLocale& locale)
                     if (*value)
                         w.text(QLatin1String(name), **value);
             }
-            if (!p.Parallels.isEmpty()) {
-                w.start(QStringLiteral("Parallels"));
-                for (const ParallelHours& h : p.Parallels) {
-                    w.start(QStringLiteral("Parallel"));
-                    w.number(QStringLiteral("Num"), h.Num);
-                    w.number(QStringLiteral("Hours"), h.Hours);
-                    w.end();
-                }
-                w.end();
-            }
-            if (!p.Themes.isEmpty()) {
-                w.start(QStringLiteral("Themes"));
-                for (const Theme& t : p.Themes) {
-                    w.start(QStringLiteral("Theme"));
-                    w.number(QStringLiteral("ID"), t.ID);
-                    w.text(QStringLiteral("Name"), t.Name);
-                    w.number(QStringLiteral("Num"), t.Num);
-                    w.hours(QStringLiteral("Hours"), t.Hours);
-                    w.number(QStringLiteral("ParallelNum"), t.ParallelNum);
-                    w.text(QStringLiteral("ThemeText"), t.ThemeText);
-                    if (!t.TPDes.isEmpty()) {
-                        w.start(QStringLiteral("TPDes"));
-                        for (const TPDE& d : t.TPDes) {
-                            w.start(QStringLiteral("TPDE"));
-                            w.number(QStringLiteral("ID"), d.ID);
-                            w.text(QStringLiteral("Name"), d.Name);
-                            w.text(QStringLiteral("FullNum"), d.FullNum);
-                            w.number(QStringLiteral("Pos"), d.Pos);
-                            w.end();
-                        }
-                        w.end();
-                    }
-                    if (!t.ThemeItems.isEmpty()) {
-                        w.start(QStringLiteral("ThemeItems"));
-                        for (const ThemeWork& i : t.ThemeItems) {
-                            w.start(QStringLiteral("ThemeItem"));
-                            w.number(QStringLiteral("ID"), i.ID);
-                            w.text(QStringLiteral("Name"), i.Name);
-                            w.number(QStringLiteral("Num"), i.Num);
-                            w.number(QStringLiteral("ItemType"), i.ItemType);
-                            w.hours(QStringLiteral("Hours"), i.Hours);
-                            w.end();
-                        }
-                        w.end();
-                    }
-                    w.end();
-                }
-                w.end();
-            }
+            writeList(w, p.Parallels);
+            writeList(w, p.Themes);
             w.end();
         }
         w.end();
@@ -742,35 +789,8 @@ TPBandFile readTPBand(const QByteArray& xml, ReadReport& report, const QLocale& 
         p.StudyProgram = m.optText(n, "StudyProgram");
         p.ProgramEditor = m.optText(n, "ProgramEditor");
         p.SubjectSystem = m.optText(n, "SubjectSystem");
-        m.items(n, "Parallels", "Parallel", [&](const XNode& h) {
-            m.known(h, {});
-            p.Parallels.append({m.reqInt(h, "Num"), m.reqInt(h, "Hours")});
-        });
-        m.items(n, "Themes", "Theme", [&](const XNode& t) {
-            m.known(t, {"TPDes", "ThemeItems"});
-            Theme th;
-            th.ID = m.optInt(t, "ID");
-            th.Name = m.text(t, "Name");
-            th.Num = m.reqInt(t, "Num");
-            th.Hours = m.reqFloat(t, "Hours");
-            th.ParallelNum = m.reqInt(t, "ParallelNum");
-            th.ThemeText = m.text(t, "ThemeText");
-            m.items(t, "TPDes", "TPDE", [&](const XNode& d) {
-                m.known(d, {});
-                th.TPDes.append({m.optInt(d, "ID"), m.text(d, "Name"), m.text(d, "FullNum"), m.reqInt(d, "Pos")});
-            });
-            m.items(t, "ThemeItems", "ThemeItem", [&](const XNode& i) {
-                m.known(i, {});
-                ThemeWork w;
-                w.ID = m.optInt(i, "ID");
-                w.Name = m.text(i, "Name");
-                w.Num = m.reqInt(i, "Num");
-                w.ItemType = m.reqInt(i, "ItemType");
-                w.Hours = m.reqFloat(i, "Hours");
-                th.ThemeItems.append(w);
-            });
-            p.Themes.append(th);
-        });
+        readList(m, n, p.Parallels);
+        readList(m, n, p.Themes);
         doc.ThemePlans.append(p);
     });
     return doc;

@@ -1,5 +1,7 @@
 #include "model/Krv3Icons.h"
 
+#include "model/ModelItems.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -218,6 +220,19 @@ qw::ImageList makeVeaCoreTreeList()
         {Glyph::Document, 0x6aa84f}, {Glyph::Link, 0xe69138}, {Glyph::Unit, 0xe69138},    // 6-8: thematic plan, result links, result
     };
     return fromTable(QSize(30, 18), glyphs);
+}
+
+int veaCoreTreeImage(std::uint8_t kind)
+{
+    switch (kind) {
+    case NodeKind::VeaType: return 1;
+    case NodeKind::Vea: return 2;
+    case NodeKind::VtgLinkFolder: return 3;
+    case NodeKind::Vtg: return 4;
+    case NodeKind::StudyResLinkFolder: return 7;
+    case NodeKind::StudyRes: return 8;
+    default: return -1;
+    }
 }
 
 qw::ImageList makeVeaPlanTargetsList()

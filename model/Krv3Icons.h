@@ -2,6 +2,8 @@
 
 #include "platform/ui/ImageList.h"
 
+#include <cstdint>
+
 // The pictures of the model's trees and grids, drawn in code so that they look the same on
 // every machine and carry no licence of their own. Each list has the same glyph set; the
 // frame that uses a list gives each index its meaning.
@@ -18,6 +20,10 @@ qw::ImageList makeTreeList();
 // of actions, actions, and the folders and items of an action's links to targets and to
 // results of mastering; subjects and their thematic plans under an action.
 qw::ImageList makeVeaCoreTreeList();
+// The picture in that list of a node of the learning-actions tree by its kind: types,
+// actions, links to targets and targets, links to results of mastering and results; -1
+// for any other kind.
+int veaCoreTreeImage(std::uint8_t kind);
 // The pictures of the planned-results tree, by the index the tree gives each node: groups
 // and folders, planned results by level, skills, and the folders and items of their links.
 qw::ImageList makeVeaPlanTargetsList();

@@ -8,6 +8,7 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -85,6 +86,37 @@ QDialogButtonBox* okCancelButtons(QDialog* dialog, const QString& okCaption, QPu
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     return buttons;
+}
+
+QHBoxLayout* okCancelRow(QDialog* dialog, const QString& okCaption, QPushButton*& btnOk, QPushButton*& btnCancel)
+{
+    btnOk = new QPushButton(okCaption, dialog);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), dialog);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    QObject::connect(btnOk, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(btnCancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(btnOk);
+    row->addWidget(btnCancel);
+    return row;
+}
+
+void newOrEditCaptions(QDialog* dialog, QPushButton* btnOk, QLineEdit* leName, bool isNew, const QString& word,
+                       const QString& name)
+{
+    if (isNew) {
+        dialog->setWindowTitle(QStringLiteral("Создание ") + word);
+        btnOk->setText(QStringLiteral("Создать"));
+        leName->clear();
+    } else {
+        dialog->setWindowTitle(QStringLiteral("Изменение текущего ") + word);
+        btnOk->setText(QStringLiteral("Изменить"));
+        leName->setText(name);
+    }
+    leName->setFocus();
 }
 
 void setHint(QAction* action, const QString& hint)

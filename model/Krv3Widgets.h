@@ -10,6 +10,7 @@ class QDialogButtonBox;
 class QLayout;
 class QPushButton;
 class QFormLayout;
+class QHBoxLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QSpinBox;
@@ -34,6 +35,14 @@ QCheckBox* optionBox(QWidget* parent, QLayout* layout, const char* name, const Q
 // The dialog's OK (default, accepts) and Cancel ("Отмена", rejects) buttons, named btnOk and btnCancel.
 QDialogButtonBox* okCancelButtons(QDialog* dialog, const QString& okCaption, QPushButton*& btnOk,
                                   QPushButton*& btnCancel);
+// The same two buttons on the right of a row of their own, OK first.
+QHBoxLayout* okCancelRow(QDialog* dialog, const QString& okCaption, QPushButton*& btnOk, QPushButton*& btnCancel);
+
+// The caption of a create-or-edit dialog for an item named by `word` in the genitive
+// ("Создание раздела" with "Создать", "Изменение текущего раздела" with "Изменить"), and
+// its name edit: cleared for a new item, `name` otherwise, focused either way.
+void newOrEditCaptions(QDialog* dialog, QPushButton* btnOk, QLineEdit* leName, bool isNew, const QString& word,
+                       const QString& name);
 
 // An action's hint "short|long": the short part is its tool tip, the long one its
 // status-bar text (a hint without "|" is both).

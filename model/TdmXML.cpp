@@ -107,14 +107,14 @@ void TdmXML::inReadTransaction(const std::function<void()>& Body)
     }
 }
 
-void TdmXML::rows(qw::SqlCommand& Cmd, const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind,
+void TdmXML::rows(qw::SqlCommand& Cmd, const QString& Sql, Params Values,
                   const std::function<void(qw::SqlCommand&)>& Row)
 {
     Cmd.close();
     Cmd.setSql(Sql);
     Cmd.clearParams();
-    if (Bind)
-        Bind(Cmd);
+    for (const auto& [name, value] : Values)
+        Cmd.setParam(QLatin1String(name), value);
     for (Cmd.execQuery(); !Cmd.eof(); Cmd.next())
         Row(Cmd);
     Cmd.close();
@@ -184,7 +184,7 @@ SubjectFile TdmXML::ReadSubject(int SubjectID, const std::function<void()>& Step
     SubjectFile root;
     inReadTransaction([&] {
         rows(m_outer, QStringLiteral("select * from KRV3_EX_SUBJECT(?subjectid)"),
-             [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("subjectid"), SubjectID); },
+             {{"subjectid", SubjectID}},
              [&](qw::SqlCommand& q) {
                  root.HasRow = true;
                  root.ID = SubjectID;
@@ -202,7 +202,7 @@ SubjectFile TdmXML::ReadSubject(int SubjectID, const std::function<void()>& Step
         step();
         exportDEs(SubjectID, root.DEs);
         rows(m_outer, QStringLiteral("select * from KRV3_EX_PARAS(?subjectid) order by deforder"),
-             [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("subjectid"), SubjectID); },
+             {{"subjectid", SubjectID}},
              [&](qw::SqlCommand& q) {
                  SubjectPara p;
                  p.ID = intField(q, "id");
@@ -230,7 +230,7 @@ SubjectFile TdmXML::ReadSubject(int SubjectID, const std::function<void()>& Step
 void TdmXML::exportDEs(int ParentID, QList<SubjectDE>& DEs)
 {
     rows(m_inner, QStringLiteral("select * from KRV3_EX_DES(?parentid)"),
-         [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("parentid"), ParentID); },
+         {{"parentid", ParentID}},
          [&](qw::SqlCommand& q) {
              SubjectDE d;
              d.ID = intField(q, "id");
@@ -247,7 +247,7 @@ void TdmXML::exportDEs(int ParentID, QList<SubjectDE>& DEs)
 void TdmXML::exportDELinks(const SubjectDE& DE, SubjectFile& Root)
 {
     rows(m_inner, QStringLiteral("select * from KRV3_EX_ALLDELINKS(?deid)"),
-         [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("deid"), DE.ID.value_or(-1)); },
+         {{"deid", DE.ID.value_or(-1)}},
          [&](qw::SqlCommand& q) {
              const int type = intField(q, "linktype");
              static const DELinkKind kinds[] = {DELinkKind::DE,   DELinkKind::DE,   DELinkKind::CoreDE, DELinkKind::VPTG,
@@ -285,7 +285,7 @@ bool TdmXML::ReadVPTGs(int SubjectID, VptgSetFile& Doc)
     Doc = VptgSetFile();
     inReadTransaction([&] {
         rows(m_outer, QStringLiteral("select * from KRV3_EX_GETVPTGS(?subjectid)"),
-             [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("subjectid"), SubjectID); },
+             {{"subjectid", SubjectID}},
              [&](qw::SqlCommand& q) {
                  if (Doc.HasRow)
                      return;
@@ -299,7 +299,7 @@ bool TdmXML::ReadVPTGs(int SubjectID, VptgSetFile& Doc)
             return;
         exportVPTGItems(-1, Doc.VPTGS, Doc.ID);
         rows(m_outer, QStringLiteral("select * from KRV3_GETVPTGTREE1(?vptgsetid) order by deforder"),
-             [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("vptgsetid"), Doc.ID); },
+             {{"vptgsetid", Doc.ID}},
              [&](qw::SqlCommand& q) {
                  VptgFolder f;
                  f.ID = intField(q, "id");
@@ -323,10 +323,7 @@ bool TdmXML::ReadVPTGs(int SubjectID, VptgSetFile& Doc)
 void TdmXML::exportVPTGItems(int ParentID, QList<Vptg>& VPTGS, int VptgSetID)
 {
     rows(m_inner, QStringLiteral("select * from KRV3_EX_VPTGS(?parentid, ?vptgsetid)"),
-         [&](qw::SqlCommand& c) {
-             c.setParam(QStringLiteral("parentid"), ParentID < 0 ? QVariant() : QVariant(ParentID));
-             c.setParam(QStringLiteral("vptgsetid"), VptgSetID);
-         },
+         {{"parentid", ParentID < 0 ? QVariant() : QVariant(ParentID)}, {"vptgsetid", VptgSetID}},
          [&](qw::SqlCommand& q) {
              const int type = intField(q, "itemtype");
              if (type == 0) {
@@ -350,7 +347,7 @@ void TdmXML::exportVPTGItems(int ParentID, QList<Vptg>& VPTGS, int VptgSetID)
 void TdmXML::exportVPTGLinks(const Vptg& VPTG, VptgSetFile& Root)
 {
     rows(m_inner, QStringLiteral("select * from KRV3_EX_ALLVPTGLINKS(?vptgid)"),
-         [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("vptgid"), VPTG.ID.value_or(-1)); },
+         {{"vptgid", VPTG.ID.value_or(-1)}},
          [&](qw::SqlCommand& q) {
              const int type = intField(q, "linktype");
              if (type == 0 || type == 1)
@@ -375,7 +372,7 @@ TPBandFile TdmXML::ReadThemePlans(int BandID, bool AllPlans, int ThemePlanID)
     TPBandFile band;
     inReadTransaction([&] {
         rows(m_outer, QStringLiteral("select * from KRV3_EX_TBBAND(?tpbandid)"),
-             [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("tpbandid"), BandID); },
+             {{"tpbandid", BandID}},
              [&](qw::SqlCommand& q) {
                  band.HasRow = true;
                  band.ID = intField(q, "id");
@@ -390,7 +387,7 @@ TPBandFile TdmXML::ReadThemePlans(int BandID, bool AllPlans, int ThemePlanID)
         if (AllPlans) {
             // The plans as the procedure returns them, however many that is.
             rows(m_outer, QStringLiteral("select id from KRV3_GET_THEMEPLANIDS(?bandid)"),
-                 [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("bandid"), band.HasRow ? band.ID : BandID); },
+                 {{"bandid", band.HasRow ? band.ID : BandID}},
                  [&](qw::SqlCommand& q) { plans.append(intField(q, "id")); });
         } else {
             plans.append(ThemePlanID);
@@ -406,7 +403,7 @@ void TdmXML::exportThemePlan(TPBandFile& Band, int ThemePlanID)
     ThemePlanData plan;
     plan.ID = ThemePlanID;
     rows(m_outer, QStringLiteral("select * from KRV3_EX_THEMEPLAN(?themeplanid)"),
-         [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("themeplanid"), ThemePlanID); },
+         {{"themeplanid", ThemePlanID}},
          [&](qw::SqlCommand& q) {
              plan.HasRow = true;
              plan.Name = textField(q, "name");
@@ -422,13 +419,13 @@ void TdmXML::exportThemePlan(TPBandFile& Band, int ThemePlanID)
          });
     if (plan.HasRow) {
         rows(m_inner, QStringLiteral("select * from KRV_TPGETPARALLELHOURS(?themeplanid)"),
-             [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("themeplanid"), ThemePlanID); },
+             {{"themeplanid", ThemePlanID}},
              [&](qw::SqlCommand& q) {
                  plan.Parallels.append(
                      {intField(q, "PARALLELNUM"), roundHalfEven(q.fieldByName(QStringLiteral("hours")).asDouble())});
              });
         rows(m_themes, QStringLiteral("select * from KRV_GETTHEMES(?themeplanid)"),
-             [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("themeplanid"), ThemePlanID); },
+             {{"themeplanid", ThemePlanID}},
              [&](qw::SqlCommand& q) {
                  Theme t;
                  t.ID = intField(q, "id");
@@ -438,13 +435,13 @@ void TdmXML::exportThemePlan(TPBandFile& Band, int ThemePlanID)
                  t.ParallelNum = intField(q, "parallelnum");
                  t.ThemeText = textField(q, "themetext");
                  rows(m_inner, QStringLiteral("select * from KRV3_EX_THEMEDES(?themeid)"),
-                      [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("themeid"), *t.ID); },
+                      {{"themeid", *t.ID}},
                       [&](qw::SqlCommand& d) {
                           t.TPDes.append({intField(d, "id"), textField(d, "name"), textField(d, "fullnum"),
                                           intField(d, "posnum")});
                       });
                  rows(m_inner, QStringLiteral("select * from KRV3_EX_THEMEITEMS(?themeid)"),
-                      [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("themeid"), *t.ID); },
+                      {{"themeid", *t.ID}},
                       [&](qw::SqlCommand& i) {
                           t.ThemeItems.append({intField(i, "id"), textField(i, "name"), intField(i, "num"),
                                                intField(i, "itemtype"),

@@ -7,7 +7,10 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 // Exchange of model content with other installations as .krv3 files: a zip archive with
 // one XML document (model/Krv3Exchange.h). Three exports and three imports; everything
@@ -68,8 +71,10 @@ private:
     QString chooseFile(bool Save);
     // Runs reads in the model transaction and commits; rolls back and rethrows on failure.
     void inReadTransaction(const std::function<void()>& Body);
-    void rows(qw::SqlCommand& Cmd, const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind,
-              const std::function<void(qw::SqlCommand&)>& Row);
+    // A statement's parameters by name.
+    using Params = std::initializer_list<std::pair<const char*, QVariant>>;
+    // Runs a select on Cmd with the parameters and hands every row to Row.
+    void rows(qw::SqlCommand& Cmd, const QString& Sql, Params Values, const std::function<void(qw::SqlCommand&)>& Row);
     // Writes the archive; a failure is shown as "Ошибка: " + its text (tryWriteArchive
     // returns that text instead, empty on success).
     static void writeArchive(const QString& Path, const QString& Entry, const QByteArray& Xml);

@@ -1,6 +1,7 @@
 #include "model/TfrKrv3VEACoreTree.h"
 
 #include "model/BrowseForLink.h"
+#include "model/Krv3Icons.h"
 #include "model/Krv3Reads.h"
 #include "model/PickerChecks.h"
 #include "model/TdmKrv3.h"
@@ -204,15 +205,7 @@ int TfrKrv3VEACoreTree::vstGetImageIndex(qw::TreeNode* Node, int Column) const
 {
     if (Column != 0)
         return -1;
-    switch (rec(Node).Kind) {
-    case NodeKind::VeaType: return 1;
-    case NodeKind::Vea: return 2;
-    case NodeKind::VtgLinkFolder: return 3;
-    case NodeKind::Vtg: return 4;
-    case NodeKind::StudyResLinkFolder: return 7;
-    case NodeKind::StudyRes: return 8;
-    default: return -1;
-    }
+    return Krv3Icons::veaCoreTreeImage(rec(Node).Kind);
 }
 
 QString TfrKrv3VEACoreTree::vstGetHint(qw::TreeNode* Node, int Column) const

@@ -1,6 +1,7 @@
 #include "model/TfrmFolderProperties.h"
 
 #include "model/Krv3Lookup.h"
+#include "model/Krv3Widgets.h"
 #include "model/TdmKrv3.h"
 #include "platform/ui/Messages.h"
 
@@ -182,21 +183,10 @@ void TfrmFolderProperties::SetupDialog(std::uint8_t NewMode)
         lblSubjectRegion->hide();
         cmbSubjectRegion->hide();
     }
-    if (NewMode == 0) {
-        setWindowTitle(QStringLiteral("Создание ") + word);
-        btnOk->setText(QStringLiteral("Создать"));
-        leName->clear();
-        leName->setFocus();
-        SetReadOnly(false);
-    } else {
-        setWindowTitle(QStringLiteral("Изменение текущего ") + word);
-        btnOk->setText(QStringLiteral("Изменить"));
-        leName->setText(Item.Name);
-        if (Item.Kind == NodeKind::Folder)
-            seNum->setValue(Item.Num);
-        leName->setFocus();
-        SetReadOnly(!LevelAllowed());
-    }
+    Krv3Widgets::newOrEditCaptions(this, btnOk, leName, NewMode == 0, word, Item.Name);
+    if (NewMode != 0 && Item.Kind == NodeKind::Folder)
+        seNum->setValue(Item.Num);
+    SetReadOnly(NewMode != 0 && !LevelAllowed());
     Mode = NewMode;
 }
 

@@ -1,5 +1,7 @@
 #include "model/TfrmKrv3BrowseContainer.h"
 
+#include "model/Krv3Widgets.h"
+
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -12,17 +14,7 @@ TfrmKrv3BrowseContainer::TfrmKrv3BrowseContainer(QWidget* owner) : QDialog(owner
     pnl->setObjectName(QStringLiteral("pnl"));
     auto* pnlLayout = new QVBoxLayout(pnl);
     pnlLayout->setContentsMargins(0, 0, 0, 0);
-    btnOk = new QPushButton(QStringLiteral("Выбрать"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    QHBoxLayout* buttons = Krv3Widgets::okCancelRow(this, QStringLiteral("Выбрать"), btnOk, btnCancel);
     auto* root = new QVBoxLayout(this);
     root->addWidget(pnl, 1);
     root->addLayout(buttons);

@@ -1,5 +1,7 @@
 #include "model/TfrmKrv3Properties.h"
 
+#include "model/Krv3Widgets.h"
+
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -23,18 +25,8 @@ TfrmKrv3Properties::TfrmKrv3Properties(QWidget* owner) : QDialog(owner)
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
-    btnOk = new QPushButton(this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    // Each dialog built on this one gives OK its own caption.
+    QHBoxLayout* buttons = Krv3Widgets::okCancelRow(this, QString(), btnOk, btnCancel);
     auto* root = new QVBoxLayout(this);
     root->addWidget(PC, 1);
     root->addWidget(line);

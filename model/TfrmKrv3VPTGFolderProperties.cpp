@@ -172,21 +172,10 @@ void TfrmKrv3VPTGFolderProperties::Prepare(std::uint8_t NewMode)
     } else {
         gbNum->hide();
     }
-    if (NewMode == 0) {
-        setWindowTitle(QStringLiteral("Создание ") + word);
-        btnOk->setText(QStringLiteral("Создать"));
-        leName->clear();
-        leName->setFocus();
-        SetReadOnly(false);
-    } else {
-        setWindowTitle(QStringLiteral("Изменение текущего ") + word);
-        btnOk->setText(QStringLiteral("Изменить"));
-        leName->setText(Item.Name);
-        if (Item.Kind == NodeKind::VptgFolder)
-            seNum->setValue(Item.Num);
-        leName->setFocus();
-        SetReadOnly(false);
-    }
+    Krv3Widgets::newOrEditCaptions(this, btnOk, leName, NewMode == 0, word, Item.Name);
+    if (NewMode != 0 && Item.Kind == NodeKind::VptgFolder)
+        seNum->setValue(Item.Num);
+    SetReadOnly(false);
     Mode = NewMode;
 }
 

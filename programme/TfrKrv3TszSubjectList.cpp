@@ -76,15 +76,7 @@ void TfrKrv3TszSubjectList::LoadSubjects(qw::TreeNode* Node)
         },
         [this, Node](qw::SqlCommand& q) {
             qw::TreeNode* node = vst->addChild(Node);
-            T3SubjectItem& r = node->record<T3SubjectItem>();
-            r.ID = intField(q, "id");
-            r.Num = intField(q, "num");
-            r.Name = textField(q, "name");
-            r.Kind = NodeKind::Subject;
-            r.EduLevelID = intField(q, "edulevelid");
-            r.EduLevelName = textField(q, "edulevelname");
-            r.EduStage = FEduStage;
-            r.SubjectRegion = intField(q, "subjectregion");
+            node->setRecord(readFirstLevelSubject(q, FEduStage));
             vst->setCheckType(node, qw::CheckType::CheckBox);
             vst->setHasChildren(node, true);
         });

@@ -1,5 +1,6 @@
 #include "programme/TfrKrv3TszVeaTypes.h"
 
+#include "model/Krv3Icons.h"
 #include "model/Krv3Reads.h"
 #include "model/TdmKrv3.h"
 #include "platform/db/SqlCommand.h"
@@ -60,15 +61,7 @@ int TfrKrv3TszVeaTypes::vstGetImageIndex(qw::TreeNode* Node, int Column) const
 {
     if (Column != 0)
         return -1;
-    switch (rec(Node).Kind) {
-    case NodeKind::VeaType: return 1;
-    case NodeKind::Vea: return 2;
-    case NodeKind::StudyRes: return 8;
-    case NodeKind::Vtg: return 4;
-    case NodeKind::VtgLinkFolder: return 3;
-    case NodeKind::StudyResLinkFolder: return 7;
-    default: return -1;
-    }
+    return Krv3Icons::veaCoreTreeImage(rec(Node).Kind);
 }
 
 QString TfrKrv3TszVeaTypes::vstGetHint(qw::TreeNode* Node, int Column) const

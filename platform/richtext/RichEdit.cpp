@@ -91,11 +91,11 @@ bool RichEdit::insertRtf(const QByteArray& rtf, QString* error)
     return ok;
 }
 
-void RichEdit::setNumberingOff()
+void takeOutOfLists(QTextCursor cursor)
 {
-    QTextCursor cursor = textCursor();
-    QTextBlock first = document()->findBlock(cursor.selectionStart());
-    const QTextBlock last = document()->findBlock(cursor.selectionEnd());
+    QTextDocument* document = cursor.document();
+    QTextBlock first = document->findBlock(cursor.selectionStart());
+    const QTextBlock last = document->findBlock(cursor.selectionEnd());
     cursor.beginEditBlock();
     for (QTextBlock block = first; block.isValid(); block = block.next()) {
         if (QTextList* list = block.textList()) {
@@ -109,6 +109,11 @@ void RichEdit::setNumberingOff()
             break;
     }
     cursor.endEditBlock();
+}
+
+void RichEdit::setNumberingOff()
+{
+    takeOutOfLists(textCursor());
 }
 
 QMimeData* RichEdit::createMimeDataFromSelection() const

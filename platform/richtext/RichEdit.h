@@ -7,6 +7,10 @@
 
 namespace qw {
 
+// Takes the paragraphs of the cursor's selection (or its paragraph) out of their lists,
+// without indent, in one undo step; any text edit.
+void takeOutOfLists(QTextCursor cursor);
+
 // Rich-text edit control that keeps its content as RTF: loads and saves it,
 // inserts RTF at the caret and puts RTF on the clipboard beside HTML and
 // plain text.

@@ -217,19 +217,7 @@ void RichEditActions::execute(Kind kind)
             QTextCursor cursor = edit->textCursor();
             cursor.beginEditBlock();
             if (cursor.currentList()) {
-                QTextBlock block = edit->document()->findBlock(cursor.selectionStart());
-                const QTextBlock last = edit->document()->findBlock(cursor.selectionEnd());
-                for (; block.isValid(); block = block.next()) {
-                    if (QTextList* list = block.textList()) {
-                        list->remove(block);
-                        QTextCursor c(block);
-                        QTextBlockFormat bf = c.blockFormat();
-                        bf.setIndent(0);
-                        c.setBlockFormat(bf);
-                    }
-                    if (block == last)
-                        break;
-                }
+                takeOutOfLists(cursor);
             } else {
                 QTextListFormat lf;
                 lf.setStyle(QTextListFormat::ListDisc);
