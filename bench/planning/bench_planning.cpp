@@ -34,8 +34,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <memory>
 #include <functional>
+#include <memory>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -403,16 +405,35 @@ T3ThemePlan readThemePlan(const GeneratedThemePlan& g)
 }
 
 // Every node expanded in tree order, as clicking each expansion button would: a node's
-// children are read when it is expanded, and the walk then goes on into them.
-int expandAll(qw::VirtualTree* tree)
+// children are read when it is expanded, and the walk then goes on into them. The count of
+// nodes and of expansions that read.
+std::pair<int, int> expandAll(qw::VirtualTree* tree)
 {
-    int nodes = 0;
+    int nodes = 0, reads = 0;
     for (qw::TreeNode* n = tree->firstNode(); n; n = tree->nextNode(n)) {
+        reads += n->childrenPending() ? 1 : 0;
         tree->expandNode(n);
         ++nodes;
     }
     QApplication::processEvents();
-    return nodes;
+    return {nodes, reads};
+}
+
+// What the engine charges for a transaction started and committed with nothing in it, on
+// the data module's connection (best of several runs of 50).
+double emptyTransaction()
+{
+    double best = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < 50; ++i) {
+            dmKrv3->trnMain.start();
+            dmKrv3->trnMain.commit();
+        }
+        best = std::min(best, t.nsecsElapsed() / 1e6 / 50);
+    }
+    return best;
 }
 
 void themePlanEditor()
@@ -430,12 +451,12 @@ void themePlanEditor()
     QApplication::processEvents();
 
     double first = 0, best = 1e9;
-    int nodes = 0;
+    int nodes = 0, expansions = 0;
     for (int run = 0; run < kLoadRuns; ++run) {
         QElapsedTimer t;
         t.start();
         form.LoadThemePlan(plan);
-        nodes = expandAll(form.vstTPItems);
+        std::tie(nodes, expansions) = expandAll(form.vstTPItems);
         const double ms = t.nsecsElapsed() / 1e6;
         if (run == 0)
             first = ms;
@@ -446,6 +467,10 @@ void themePlanEditor()
                 "expanding all of its %d nodes: %.0f ms, first run %.0f ms (budget 200 ms)%s\n",
                 kEditorPlan.Parallels, kEditorPlan.Themes, kEditorPlan.Units + 1, items, nodes, best, first,
                 best < 200 ? "" : "  OVER BUDGET");
+    const double transaction = emptyTransaction();
+    std::printf("%d expansions read, one transaction each; an empty transaction on this connection: %.2f ms "
+                "(%d of them: %.0f ms)\n",
+                expansions, transaction, expansions, expansions * transaction);
 
     // Every theme changed (its hours, run by run), so that the save writes the whole plan.
     qw::VirtualTree* tree = form.vstTPItems;
