@@ -503,8 +503,8 @@ void TfrmThemesPlan::vstTPItemsInitChildren(TreeNode* Node)
                      });
         // Units with sub-items get an expansion button: the tree reads children only there.
         std::set<int> withSubItems;
-        Krv3ReadRows(QStringLiteral("select distinct s.itemid from KRV_THEMESUBITEMS s join KRV_THEMEITEMS i "
-                                    "on i.itemid = s.itemid where i.themeid = :themeid"),
+        Krv3ReadRows(QStringLiteral("select i.itemid from KRV_THEMEITEMS i where i.themeid = :themeid and "
+                                    "exists (select 1 from KRV_THEMESUBITEMS s where s.itemid = i.itemid)"),
                      [&](qw::SqlCommand& q) { q.setParam(QStringLiteral("themeid"), parent.ID); },
                      [&](qw::SqlCommand& q) { withSubItems.insert(intField(q, "itemid")); });
         for (TThemePlanItem& r : items) {
