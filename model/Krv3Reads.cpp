@@ -7,6 +7,10 @@
 void Krv3ReadRows(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind,
                   const std::function<void(qw::SqlCommand&)>& Row)
 {
+    if (dmKrv3->InReadGroup()) {
+        dmKrv3->ReadGroupRows(Sql, Bind, Row);
+        return;
+    }
     qw::SqlCommand& q = dmKrv3->IBSQL1;
     try {
         dmKrv3->Read([&] {

@@ -9,7 +9,8 @@ class SqlCommand;
 
 // One read of a tree frame on the data module's IBSQL1 through TdmKrv3::Read: bind, run,
 // hand every row over and close; the transaction ends the way Read ends it (committed, or
-// left to an enclosing write scope).
+// left to an enclosing write scope). Inside a TdmKrv3::ReadGroup it reads through the group
+// instead (TdmKrv3::ReadGroupRows).
 void Krv3ReadRows(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind,
                   const std::function<void(qw::SqlCommand&)>& Row);
 

@@ -133,7 +133,7 @@ void TdmKrv3::readKeeping(const std::function<void()>& body)
     try {
         trnMain.startIfNeeded();
         body();
-        if (!InWriteScope())
+        if (!InWriteScope() && !InReadGroup())
             endTransaction(true);
     } catch (const std::exception& e) {
         failUnit(errorText(e));
@@ -1194,4 +1194,59 @@ bool TdmKrv3::SetDefPlanTable(int PlanID, int MetaprogramID, QString& ErrMsg)
                         c.setParam(QStringLiteral("metaprogramid"), MetaprogramID);
                     },
                     ErrMsg);
+}
+
+// ---- grouped reads ----------------------------------------------------------------------------
+
+TdmKrv3::ReadGroup::ReadGroup(TdmKrv3& dm) : m_dm(dm)
+{
+    if (m_dm.InWriteScope() || m_dm.trnMain.active()) {
+        ++m_dm.m_readGroups;
+        return;
+    }
+    m_dm.trnMain.start();
+    m_own = true;
+    ++m_dm.m_readGroups;
+}
+
+TdmKrv3::ReadGroup::~ReadGroup()
+{
+    --m_dm.m_readGroups;
+    if (!m_own)
+        return;
+    try {
+        m_dm.endTransaction(true);
+    } catch (const std::exception&) {
+        // Only reads ran: nothing is lost when the connection is gone.
+    }
+}
+
+void TdmKrv3::ReadGroupRows(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind,
+                            const std::function<void(qw::SqlCommand&)>& Row)
+{
+    std::unique_ptr<qw::SqlCommand>& kept = m_groupReaders[Sql];
+    if (!kept) {
+        kept = std::make_unique<qw::SqlCommand>(&IBDatabase1, &trnMain);
+        kept->setSql(Sql);
+    }
+    qw::SqlCommand& q = *kept;
+    const bool alone = !trnMain.active();
+    try {
+        trnMain.startIfNeeded();
+        q.close();
+        if (Bind)
+            Bind(q);
+        for (q.execQuery(); !q.eof(); q.next())
+            Row(q);
+        q.close();
+    } catch (const std::exception& e) {
+        q.close();
+        if (InWriteScope())
+            failUnit(errorText(e));
+        else if (alone)
+            endTransaction(false);
+        throw;
+    }
+    if (alone && !InWriteScope())
+        endTransaction(true);
 }

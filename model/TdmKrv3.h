@@ -167,7 +167,33 @@ public:
                           QString& ErrMsg);
     bool SetDefPlanTable(int PlanID, int MetaprogramID, QString& ErrMsg);
 
+    // Reads that belong together, such as everything one expansion of a tree node reads, in
+    // one transaction: trnMain is made active when the outermost group starts and committed
+    // when it ends (each start and end of a transaction costs the engine a write of the
+    // database header), and Krv3ReadRows in a group reads through ReadGroupRows. Inside a
+    // write scope, or with trnMain already active, the reads join what is running.
+    class ReadGroup {
+    public:
+        explicit ReadGroup(TdmKrv3& dm);
+        ~ReadGroup();
+        ReadGroup(const ReadGroup&) = delete;
+        ReadGroup& operator=(const ReadGroup&) = delete;
+
+    private:
+        TdmKrv3& m_dm;
+        bool m_own = false;
+    };
+    bool InReadGroup() const { return m_readGroups > 0; }
+    // One read in the current group (or alone, committed at once, outside any), on a
+    // statement of its own that stays prepared across groups and commits: the next read of
+    // the same text runs without preparing it again. Reads of different texts may nest.
+    void ReadGroupRows(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind,
+                       const std::function<void(qw::SqlCommand&)>& Row);
+
 private:
+    std::unordered_map<QString, std::unique_ptr<qw::SqlCommand>> m_groupReaders;
+    int m_readGroups = 0;
+
     // Runs body inside the transaction and commits; on any error rolls back, puts the
     // message into ErrMsg and returns false. Inside a write scope it neither commits nor
     // rolls back; a failure fails the unit.

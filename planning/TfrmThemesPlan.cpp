@@ -414,6 +414,7 @@ int TfrmThemesPlan::CountThemes(int ThemePlanID, int ParallelNum)
 
 void TfrmThemesPlan::LoadThemeSums()
 {
+    const TdmKrv3::ReadGroup reads(*dmKrv3);
     for (int i = 0; i < vstTPItems->rootNodeCount(); ++i) {
         TreeNode* n = vstTPItems->rootNode(i);
         TThemePlanItem& r = rec(n);
@@ -457,6 +458,8 @@ void TfrmThemesPlan::addGroups(TreeNode* Theme)
 
 void TfrmThemesPlan::vstTPItemsInitChildren(TreeNode* Node)
 {
+    // Everything one expansion reads runs in one transaction.
+    const TdmKrv3::ReadGroup reads(*dmKrv3);
     const TThemePlanItem parent = crec(Node);
     switch (parent.Kind) {
     case kParallel:

@@ -7,13 +7,22 @@
 //   copy of the demo model, against the same hour writes as one prepared statement run in
 //   one transaction (best of several runs);
 // - the report of a thematic plan's unused content over a generated subject of about 100
-//   pages: preparing it and exporting it to PDF (budget 3 s together).
+//   pages: preparing it and exporting it to PDF (budget 3 s together);
+// - a thematic plan of 4 parallels x 25 themes x 5 items in the thematic-plan editor:
+//   loading it and expanding every node as a user would, so that every lazy read runs
+//   (budget 200 ms); saving all of it through the editor's save (one unit of work) against
+//   the same writes as prepared statements in one transaction (best of several runs);
+// - the themes print of one parallel of about 100 pages: preparing it and exporting it to
+//   PDF (budget 3 s together).
 #include "model/TdmKrv3.h"
 #include "planning/Krv3PlanReads.h"
 #include "planning/PlanCalc.h"
 #include "planning/TdmReports.h"
+#include "planning/TfrmThemesPlan.h"
 #include "platform/report/PreparedReport.h"
 #include "platform/report/ReportExporter.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/VirtualTree.h"
 #include "tests/model/Krv3TestDb.h"
 
 #include <QApplication>
@@ -25,8 +34,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <memory>
 #include <functional>
+#include <memory>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -205,6 +216,37 @@ void saving()
                 kParallels * kSavedRows, raw, raw > 0 ? ours / raw : 0.0);
 }
 
+// A print's figures: preparing it and exporting it to PDF, budget 3 s together.
+struct PrintTimes {
+    int Pages = 0;
+    double Prepare = 0;
+    double Export = 0;
+    double KBytes = 0;
+
+    void report() const
+    {
+        std::printf("preparing: %.0f ms; exporting to PDF (%.0f KB): %.0f ms; together %.0f ms (budget 3000 ms)%s\n",
+                    Prepare, KBytes, Export, Prepare + Export, Prepare + Export < 3000 ? "" : "  OVER BUDGET");
+    }
+};
+
+PrintTimes timePrint(const std::function<qw::PreparedReport()>& prepare)
+{
+    PrintTimes times;
+    QElapsedTimer t;
+    t.start();
+    const qw::PreparedReport pages = prepare();
+    times.Prepare = t.nsecsElapsed() / 1e6;
+    times.Pages = pages.pageCount();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("print.pdf"));
+    t.restart();
+    qw::PdfExporter().exportReport(pages, pdf);
+    times.Export = t.nsecsElapsed() / 1e6;
+    times.KBytes = QFileInfo(pdf).size() / 1024.0;
+    return times;
+}
+
 // A subject of 110 sections with 40 units each (about 100 pages), and a thematic plan (under the demo's first
 // one's band) whose one theme uses one unit in 50.
 void addReportSubject()
@@ -243,19 +285,13 @@ void unusedContentReport()
 {
     addReportSubject();
     TdmReports reports;
+    const PrintTimes print = timePrint([&] {
+        return reports.PrepareUnusedDEs(kReportSubject, kThemePlan, QStringLiteral("Сгенерированный предмет"),
+                                        QStringLiteral("Сгенерированный тематический план"));
+    });
+    // The rows alone, read after the report so that the report ran cold.
     QElapsedTimer t;
     t.start();
-    const qw::PreparedReport pages = reports.PrepareUnusedDEs(kReportSubject, kThemePlan,
-                                                              QStringLiteral("Сгенерированный предмет"),
-                                                              QStringLiteral("Сгенерированный тематический план"));
-    const double prepare = t.nsecsElapsed() / 1e6;
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("unused.pdf"));
-    t.restart();
-    qw::PdfExporter().exportReport(pages, pdf);
-    const double exportMs = t.nsecsElapsed() / 1e6;
-    // The rows alone, read after the report so that the report ran cold.
-    t.restart();
     int rows = 0;
     {
         qw::Transaction tr(&dmKrv3->IBDatabase1);
@@ -271,11 +307,288 @@ void unusedContentReport()
     const double read = t.nsecsElapsed() / 1e6;
     const int units = kSections * kUnitsPerSection;
     std::printf("unused-content report: %d sections, %d of %d units unused, %d pages\n", kSections,
-                units - (units + kUsedEvery - 1) / kUsedEvery, units, pages.pageCount());
-    std::printf("preparing: %.0f ms; exporting to PDF (%.0f KB): %.0f ms; together %.0f ms (budget 3000 ms)%s\n",
-                prepare, QFileInfo(pdf).size() / 1024.0, exportMs, prepare + exportMs,
-                prepare + exportMs < 3000 ? "" : "  OVER BUDGET");
+                units - (units + kUsedEvery - 1) / kUsedEvery, units, print.Pages);
+    print.report();
     std::printf("the report's %d rows read alone, without the report: %.0f ms\n", rows, read);
+}
+
+// ---- thematic plans ------------------------------------------------------------------------
+
+// Generated thematic plans over the demo's Математика of the school's system, whose units carry
+// planned results with their concrete skills, targets and learning actions. Each theme has a
+// text, Units didactic units of that subject (taken in turn), one work (practical, test and
+// other in turn) and a sub-item under its first unit.
+constexpr int kMathSubject = 10007;
+constexpr int kLoadRuns = 3;
+constexpr int kThemeSaveRuns = 7;
+
+struct GeneratedThemePlan {
+    int ID;
+    int Parallels;
+    int Themes;       // per parallel
+    int Units;        // per theme; the items of a theme are these and its work
+    const char* Name;
+};
+
+// The editor's plan: 4 parallels x 25 themes x 5 items; ids from 980000.
+constexpr GeneratedThemePlan kEditorPlan{980000, 4, 25, 4, "Сгенерированный план на 500 элементов"};
+// The print's plan: one parallel of enough themes for about 100 pages; ids from 990000.
+constexpr GeneratedThemePlan kPrintPlan{990000, 1, 140, 8, "Сгенерированный план для печати"};
+
+// Themes take ids from ID + 1, items from ID + 1000, sub-items from ID + 5000.
+void addThemePlan(const GeneratedThemePlan& g)
+{
+    exec(QStringLiteral("execute block as\n"
+                        "  declare units integer; declare band integer; declare p integer = 0; declare t integer;\n"
+                        "  declare u integer; declare th integer; declare n integer = 0; declare it integer;\n"
+                        "  declare de integer;\n"
+                        "begin\n"
+                        "  select count(*) from KRV3_DE d join KRV3_EDUTREE s on s.ID = d.TREEID where s.ROOTID = %1\n"
+                        "    into :units;\n"
+                        "  select first 1 ID from KRV3_TPBANDS where SUBJECTID = %1 order by ID into :band;\n"
+                        "  insert into KRV_THEMEPLANS (ID, NAME, PLANBANDID, TEACHERNAME, APPLYYEAR)\n"
+                        "    values (%2, '%3', :band, 'Иванова Мария Петровна', 2024);\n"
+                        "  while (p < %4) do begin\n"
+                        "    t = 0;\n"
+                        "    while (t < %5) do begin\n"
+                        "      th = %2 + 1 + :p * %5 + :t;\n"
+                        "      insert into KRV_THEMES (ID, THEMEPLANID, NUM, NAME, HOURS, PARALLELNUM, THEMETEXT)\n"
+                        "        values (:th, %2, :t + 1, 'Тема ' || (:t + 1) || ' сгенерированного плана, ' || (:p + 1) "
+                        "|| ' класс', %6 + 1, :p + 1,\n"
+                        "                'Содержание темы: понятия, приёмы и задачи, которые изучаются в теме, "
+                        "с примерами и упражнениями для закрепления.');\n"
+                        "      u = 0;\n"
+                        "      while (u < %6) do begin\n"
+                        "        select first 1 skip (mod(:n, :units)) d.ID from KRV3_DE d join KRV3_EDUTREE s on s.ID = d.TREEID\n"
+                        "          where s.ROOTID = %1 order by d.ID into :de;\n"
+                        "        it = %2 + 1000 + (:th - %2 - 1) * (%6 + 1) + :u;\n"
+                        "        insert into KRV_THEMEITEMS (ITEMID, THEMEID, ITEMPOS, DEID, LEVELTYPE)\n"
+                        "          values (:it, :th, :u + 1, :de, 1);\n"
+                        "        if (u = 0) then\n"
+                        "          insert into KRV_THEMESUBITEMS (ID, ITEMID, ITEMTYPE, NUM, NAME)\n"
+                        "            values (:th + 5000, :it, 1 + mod(:t, 3), 1, 'Упражнения по образцу');\n"
+                        "        n = n + 1;\n"
+                        "        u = u + 1;\n"
+                        "      end\n"
+                        "      insert into KRV_THEMEITEMS (ITEMID, THEMEID, ITEMPOS, HOURS, LEVELTYPE, NAME)\n"
+                        "        values (%2 + 1000 + (:th - %2 - 1) * (%6 + 1) + %6, :th, 1, 1, 4 + mod(:t, 3),\n"
+                        "                'Работа № ' || (:t + 1));\n"
+                        "      t = t + 1;\n"
+                        "    end\n"
+                        "    p = p + 1;\n"
+                        "  end\n"
+                        "end")
+             .arg(kMathSubject)
+             .arg(g.ID)
+             .arg(QString::fromUtf8(g.Name))
+             .arg(g.Parallels)
+             .arg(g.Themes)
+             .arg(g.Units));
+}
+
+T3ThemePlan readThemePlan(const GeneratedThemePlan& g)
+{
+    T3ThemePlan plan;
+    plan.ID = g.ID;
+    plan.PlanBandID = krv3test::scalar(QStringLiteral("select PLANBANDID from KRV_THEMEPLANS where ID = %1").arg(g.ID));
+    QString err;
+    if (!dmKrv3->GetThemePlan(plan, err)) {
+        std::fprintf(stderr, "the generated plan cannot be read: %s\n", qPrintable(err));
+        std::exit(1);
+    }
+    plan.IsNew = 0;
+    plan.MetaprogramID = kDemoSystem;
+    plan.EduStageID = 1;
+    plan.SubjectID = kMathSubject;
+    plan.SubjectName = QStringLiteral("Математика");
+    return plan;
+}
+
+// Every node expanded in tree order, as clicking each expansion button would: a node's
+// children are read when it is expanded, and the walk then goes on into them. The count of
+// nodes and of expansions that read.
+std::pair<int, int> expandAll(qw::VirtualTree* tree)
+{
+    int nodes = 0, reads = 0;
+    for (qw::TreeNode* n = tree->firstNode(); n; n = tree->nextNode(n)) {
+        reads += n->childrenPending() ? 1 : 0;
+        tree->expandNode(n);
+        ++nodes;
+    }
+    QApplication::processEvents();
+    return {nodes, reads};
+}
+
+// What the engine charges for a transaction started and committed with nothing in it, on
+// the data module's connection (best of several runs of 50).
+double emptyTransaction()
+{
+    double best = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < 50; ++i) {
+            dmKrv3->trnMain.start();
+            dmKrv3->trnMain.commit();
+        }
+        best = std::min(best, t.nsecsElapsed() / 1e6 / 50);
+    }
+    return best;
+}
+
+void themePlanEditor()
+{
+    addThemePlan(kEditorPlan);
+    const T3ThemePlan plan = readThemePlan(kEditorPlan);
+    // A refused save shows its error here instead of waiting for a click.
+    qw::Messages::setPromptHandler([](const qw::Prompt& p) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(p.caption), qPrintable(p.text));
+        return int(QMessageBox::Cancel);
+    });
+    TfrmThemesPlan form;
+    form.pcThemePlan->setCurrentWidget(form.tsThemePlanItems);
+    form.show();
+    QApplication::processEvents();
+
+    double first = 0, best = 1e9;
+    int nodes = 0, expansions = 0;
+    for (int run = 0; run < kLoadRuns; ++run) {
+        QElapsedTimer t;
+        t.start();
+        form.LoadThemePlan(plan);
+        std::tie(nodes, expansions) = expandAll(form.vstTPItems);
+        const double ms = t.nsecsElapsed() / 1e6;
+        if (run == 0)
+            first = ms;
+        best = std::min(best, ms);
+    }
+    const int items = kEditorPlan.Parallels * kEditorPlan.Themes * (kEditorPlan.Units + 1);
+    std::printf("loading a thematic plan of %d parallels x %d themes x %d items (%d items) into the editor and "
+                "expanding all of its %d nodes: %.0f ms, first run %.0f ms (budget 200 ms)%s\n",
+                kEditorPlan.Parallels, kEditorPlan.Themes, kEditorPlan.Units + 1, items, nodes, best, first,
+                best < 200 ? "" : "  OVER BUDGET");
+    const double transaction = emptyTransaction();
+    std::printf("%d expansions read, one transaction each; an empty transaction on this connection: %.2f ms "
+                "(%d of them: %.0f ms)\n",
+                expansions, transaction, expansions, expansions * transaction);
+
+    // Every theme changed (its hours, run by run), so that the save writes the whole plan.
+    qw::VirtualTree* tree = form.vstTPItems;
+    const auto changeThemes = [&](double hours) {
+        for (int p = 0; p < tree->rootNodeCount(); ++p)
+            for (int i = 0; i < tree->rootNode(p)->childCount(); ++i) {
+                TThemePlanItem& theme = tree->rootNode(p)->child(i)->record<TThemePlanItem>();
+                theme.Hours = hours;
+                theme.Changed = true;
+            }
+    };
+    double ours = 1e9, raw = 1e9;
+    int themes = 0, writtenItems = 0;
+    for (int run = 0; run < kThemeSaveRuns; ++run) {
+        changeThemes(4 + run % 3);
+        QElapsedTimer t;
+        t.start();
+        if (!form.SavePlan()) {
+            std::fprintf(stderr, "the save of the thematic plan failed\n");
+            std::exit(1);
+        }
+        ours = std::min(ours, t.nsecsElapsed() / 1e6);
+
+        // The same writes: the plan, every theme and every item, each statement prepared once,
+        // in one transaction.
+        T3ThemePlan p = form.Plan;
+        t.restart();
+        qw::Transaction tr(&dmKrv3->IBDatabase1);
+        qw::SqlCommand planCmd(&dmKrv3->IBDatabase1, &tr), themeCmd(&dmKrv3->IBDatabase1, &tr),
+            itemCmd(&dmKrv3->IBDatabase1, &tr);
+        planCmd.setSql(QStringLiteral("execute procedure KRV_IU_THEMEPLANS(:id, :name, :planbandid, :edustaffnameid, "
+                                      ":teachername, :applyyear, :plannote, :teachercategory, :studyprogram, "
+                                      ":programeditor, :subjectsystem)"));
+        themeCmd.setSql(QStringLiteral("execute procedure KRV3_THEMES_IU(:id, :name, :num, :hours, :parallelnum, "
+                                       ":themeplanid, :themetext)"));
+        itemCmd.setSql(QStringLiteral("execute procedure KRV_IU_THEMEITEMS(:themeid, :itempos, :deid, :competid, "
+                                      ":targetid, :hours, :leveltype, :itemid, :name)"));
+        planCmd.prepare();
+        themeCmd.prepare();
+        itemCmd.prepare();
+        planCmd.setParam(QStringLiteral("id"), p.ID);
+        planCmd.setParam(QStringLiteral("name"), p.Name);
+        planCmd.setParam(QStringLiteral("planbandid"), p.PlanBandID);
+        planCmd.setParam(QStringLiteral("teachername"), p.TeacherName);
+        planCmd.setParam(QStringLiteral("applyyear"), p.ApplyYear);
+        planCmd.execQuery();
+        themes = writtenItems = 0;
+        const double hours = 4 + (run + 1) % 3;
+        for (int pi = 0; pi < tree->rootNodeCount(); ++pi) {
+            qw::TreeNode* parallel = tree->rootNode(pi);
+            for (int i = 0; i < parallel->childCount(); ++i) {
+                qw::TreeNode* themeNode = parallel->child(i);
+                const TThemePlanItem& theme = themeNode->record<TThemePlanItem>();
+                themeCmd.setParam(QStringLiteral("id"), theme.ID);
+                themeCmd.setParam(QStringLiteral("name"), theme.Name);
+                themeCmd.setParam(QStringLiteral("num"), theme.Num);
+                themeCmd.setParam(QStringLiteral("hours"), hours);
+                themeCmd.setParam(QStringLiteral("parallelnum"), theme.ParallelNum);
+                themeCmd.setParam(QStringLiteral("themeplanid"), p.ID);
+                themeCmd.setParam(QStringLiteral("themetext"), theme.Text);
+                themeCmd.execQuery();
+                ++themes;
+                const auto writeItem = [&](const TThemePlanItem& item, int num) {
+                    itemCmd.setParam(QStringLiteral("themeid"), theme.ID);
+                    itemCmd.setParam(QStringLiteral("itempos"), num);
+                    itemCmd.setParam(QStringLiteral("itemid"), item.ItemID);
+                    if (item.Kind == TfrmThemesPlan::kUnit) {
+                        itemCmd.setParam(QStringLiteral("leveltype"), 1);
+                        itemCmd.setParam(QStringLiteral("deid"), item.ID);
+                        itemCmd.setNull(QStringLiteral("hours"));
+                        itemCmd.setNull(QStringLiteral("name"));
+                    } else {
+                        itemCmd.setParam(QStringLiteral("leveltype"), item.Kind == TfrmThemesPlan::kPractical ? 4
+                                                                      : item.Kind == TfrmThemesPlan::kTest    ? 5
+                                                                                                              : 6);
+                        itemCmd.setNull(QStringLiteral("deid"));
+                        itemCmd.setParam(QStringLiteral("hours"), item.Hours);
+                        itemCmd.setParam(QStringLiteral("name"), item.Name);
+                    }
+                    itemCmd.execQuery();
+                    ++writtenItems;
+                };
+                int units = 0;
+                for (int c = 0; c < themeNode->childCount(); ++c) {
+                    qw::TreeNode* child = themeNode->child(c);
+                    const TThemePlanItem& item = child->record<TThemePlanItem>();
+                    if (item.Kind == TfrmThemesPlan::kUnit)
+                        writeItem(item, ++units);
+                    else if (item.Kind == TfrmThemesPlan::kPracticalGroup || item.Kind == TfrmThemesPlan::kTestGroup ||
+                             item.Kind == TfrmThemesPlan::kOtherGroup)
+                        for (int w = 0; w < child->childCount(); ++w)
+                            writeItem(child->child(w)->record<TThemePlanItem>(), w + 1);
+                }
+            }
+        }
+        tr.commit();
+        raw = std::min(raw, t.nsecsElapsed() / 1e6);
+    }
+    const int stored = krv3test::scalar(
+        QStringLiteral("select count(*) from KRV_THEMEITEMS i join KRV_THEMES t on t.ID = i.THEMEID where t.THEMEPLANID = %1")
+            .arg(kEditorPlan.ID));
+    std::printf("saving it through the editor in one transaction (the plan, %d themes, %d items; %d items stored): "
+                "%.1f ms\n",
+                themes, writtenItems, stored, ours);
+    std::printf("the same %d writes as three prepared statements in one transaction: %.1f ms; ratio %.1f\n",
+                1 + themes + writtenItems, raw, raw > 0 ? ours / raw : 0.0);
+    form.hide();
+    qw::Messages::setPromptHandler({});
+}
+
+void themesPrint()
+{
+    addThemePlan(kPrintPlan);
+    TdmReports reports;
+    const PrintTimes print = timePrint([&] { return reports.PrepareThemes(kPrintPlan.ID, 1); });
+    std::printf("themes print of one parallel: %d themes of %d units and a work each, %d pages\n", kPrintPlan.Themes,
+                kPrintPlan.Units, print.Pages);
+    print.report();
 }
 
 } // namespace
@@ -319,6 +632,8 @@ int main(int argc, char** argv)
     try {
         saving();
         unusedContentReport();
+        themePlanEditor();
+        themesPrint();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -288,6 +288,7 @@ private slots:
     void generatorsGiveNewIds();
     void writeScope_data();
     void writeScope();
+    void readGroup();
     void themeWritesRefuseOtherKinds_data();
     void themeWritesRefuseOtherKinds();
     void editOfItemDeletedElsewhere_data();
@@ -861,6 +862,47 @@ void TestDmKrv3::generatorsGiveNewIds()
     }
 }
 
+// Reads grouped outside a unit: one transaction from the group's start to its end, whatever
+// the reads inside it, their statements still good in the next group; a failing read ends
+// nothing that the group's end does not.
+void TestDmKrv3::readGroup()
+{
+    Model m;
+    REQUIRE_MODEL(m);
+    dmKrv3 = &m.dm;
+    const QString sql = QStringLiteral("select count(*) from KRV3_EDUTREE where id = ?id");
+    const int subject = m.anyId(QStringLiteral("KRV3_EDUTREE"), QStringLiteral("parentid is null"));
+    for (int group = 0; group < 2; ++group) {
+        const TdmKrv3::ReadGroup reads(m.dm);
+        QVERIFY(m.dm.InReadGroup());
+        QVERIFY(m.dm.trnMain.active());
+        {
+            const TdmKrv3::ReadGroup inner(m.dm);
+            int found = 0;
+            Krv3ReadRows(sql, [&](qw::SqlCommand& q) { q.setParam(QStringLiteral("id"), subject); },
+                         [&](qw::SqlCommand& q) { found = q.field(0).asInteger(); });
+            QCOMPARE(found, 1);
+        }
+        m.dm.GetThemesHours(1, 1);
+        m.dm.GetSubjectVPTGSet(subject);
+        QVERIFY(m.dm.trnMain.active());
+    }
+    QVERIFY(!m.dm.InReadGroup());
+    QVERIFY(!m.dm.trnMain.active());
+
+    try {
+        const TdmKrv3::ReadGroup reads(m.dm);
+        Krv3ReadRows(QStringLiteral("select * from NO_SUCH_TABLE"), {}, [](qw::SqlCommand&) {});
+        QFAIL("the read of a missing table went through");
+    } catch (const std::exception&) {
+    }
+    QVERIFY(!m.dm.InReadGroup());
+    QVERIFY(!m.dm.trnMain.active());
+    // A read alone still commits at once.
+    Krv3ReadRows(sql, [&](qw::SqlCommand& q) { q.setParam(QStringLiteral("id"), subject); }, [](qw::SqlCommand&) {});
+    QVERIFY(!m.dm.trnMain.active());
+}
+
 void TestDmKrv3::writeScope_data()
 {
     QTest::addColumn<UnitEnd>("end");
@@ -900,6 +942,20 @@ void TestDmKrv3::writeScope_data()
     }) << false << true;
     QTest::newRow("exception") << UnitEnd([](TdmKrv3::WriteScope&, TdmKrv3&, QString&) -> bool {
         throw std::runtime_error("stop");
+    }) << false << false;
+    // Reads grouped inside a unit join it: the group's end must neither commit nor end it.
+    const auto grouped = [](TdmKrv3& dm) {
+        const TdmKrv3::ReadGroup reads(dm);
+        Krv3ReadRows(QStringLiteral("select 1 from RDB$DATABASE"), {}, [](qw::SqlCommand&) {});
+        dm.GetThemesHours(1, 1);
+    };
+    QTest::newRow("read group, committed") << UnitEnd([grouped](TdmKrv3::WriteScope& scope, TdmKrv3& dm, QString& err) {
+        grouped(dm);
+        return dm.trnMain.active() && scope.commit(err);
+    }) << true << false;
+    QTest::newRow("read group, left") << UnitEnd([grouped](TdmKrv3::WriteScope&, TdmKrv3& dm, QString&) {
+        grouped(dm);
+        return false;
     }) << false << false;
 }
 
