@@ -1139,14 +1139,16 @@ void TfrmThemesPlan::actDeleteItemExecute()
     // and a save that fails keeps the item.
     if (Modified && !SavePlan())
         return;
-    // The siblings read again show whether the item went.
+    // The siblings are read again either way; a refused delete also says why.
     QString err;
-    dmKrv3->DelThemePlanItem(item, err);
+    const bool deleted = dmKrv3->DelThemePlanItem(item, err);
     TreeNode* parent = n->parent();
     vstTPItems->reloadChildren(parent);
     vstTPItems->expandNode(parent);
     RecalcHours(parent);
     UpdateActions();
+    if (!deleted)
+        TfrKrv3Tree::ReportError(err);
 }
 
 void TfrmThemesPlan::btnPlanInfoClick()

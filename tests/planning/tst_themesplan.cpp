@@ -662,7 +662,7 @@ private slots:
                  units);
     }
 
-    // A delete the database refuses is not reported: the siblings read again show the item.
+    // A delete the database refuses shows its text; the siblings read again still show the item.
     void deleteRefusedKeepsTheItem()
     {
         krv3test::exec(QStringLiteral("create exception T_REFUSED 'тема не удаляется'"));
@@ -673,7 +673,8 @@ private slots:
         const QStringList themes = childNames(vst(), first);
         focus(theme(1, QStringLiteral("Повторение изученного")));
         form()->actDeleteItem->trigger();
-        QCOMPARE(m_prompts.size(), 1);
+        QCOMPARE(m_prompts.size(), 2);
+        QVERIFY(m_prompts[1].text.contains(QStringLiteral("тема не удаляется")));
         QCOMPARE(childNames(vst(), first), themes);
     }
 
