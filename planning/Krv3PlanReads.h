@@ -3,8 +3,8 @@
 // Reads and the save of the curriculum editor beside the model data module: statements,
 // parameters and row-to-record mapping. The editor's form turns these records into grid
 // rows; the tests and the benchmark run them without a window. Reads go through
-// Krv3ReadRows on dmKrv3 (each its own read unless a write scope is open); errors reach
-// the caller as exceptions.
+// Krv3ReadRows on dmKrv3 (each its own read unless a write scope or a TdmKrv3::ReadGroup
+// is open); errors reach the caller as exceptions.
 
 #include "model/PlanningItems.h"
 #include "planning/TPlanSubjectItem.h"

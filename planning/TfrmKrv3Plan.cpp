@@ -488,6 +488,8 @@ TreeNode* TfrmKrv3Plan::addRow(TreeNode* Parent, const TPlanSubjectItem& Item)
 
 void TfrmKrv3Plan::LoadPlanGrid()
 {
+    // The grid's rows and the children read on the way in one transaction.
+    const TdmKrv3::ReadGroup reads(*dmKrv3);
     vstSubjects->clear();
     const TPlanGrid roots = Krv3PlanReads::PlanRoots(Plan);
     vstSubjects->beginUpdate();
@@ -548,6 +550,8 @@ void TfrmKrv3Plan::LoadBandChildren(TreeNode* Band)
 
 void TfrmKrv3Plan::vstSubjectsInitChildren(TreeNode* Node)
 {
+    // Everything one expansion reads runs in one transaction.
+    const TdmKrv3::ReadGroup reads(*dmKrv3);
     const TPlanSubjectItem parent = rec(Node);
     switch (parent.Kind) {
     case pkPlanSubject:
