@@ -8,6 +8,7 @@
 #include "model/TfrmKrv3BrowseContainer.h"
 #include "model/TfrmKrv3EditorContainer.h"
 #include "planning/TfrmPlanInfo.h"
+#include "planning/Krv3CellMarks.h"
 #include "planning/Krv3PlanReads.h"
 #include "planning/PlanCalc.h"
 #include "planning/TVTCustomEditor.h"
@@ -716,18 +717,10 @@ void TfrmKrv3Plan::vstSubjectsAfterCellPaint(QPainter* Painter, TreeNode* Node, 
     QRect right = Rect;
     right.setLeft(left.right() + 1);
     if (r.Kind == pkDidacticUnit && Column >= 1 && Column <= PlanParallels) {
-        const QList<QIcon>& marks = dmKrv3->imgMarks.icons();
-        const QSize size = dmKrv3->imgMarks.size();
-        auto draw = [&](int image, const QRect& half) {
-            if (image < marks.size())
-                marks[image].paint(Painter, QRect(QPoint(half.center().x() - size.width() / 2,
-                                                        half.center().y() - size.height() / 2),
-                                                  size));
-        };
         if (!r.Formula[std::size_t(Column - 1)].isEmpty())
-            draw(0, left);
+            DrawCentredMark(Painter, left, dmKrv3->imgMarks.pixmap(0));
         if (r.DEParallelNum == vstSubjects->columnTag(Column))
-            draw(2, right);
+            DrawCentredMark(Painter, right, dmKrv3->imgMarks.pixmap(2));
         return;
     }
     if (!FormulaView() || Column < 1 || !hoursRow(r.Kind))
