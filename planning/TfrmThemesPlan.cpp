@@ -985,6 +985,8 @@ void TfrmThemesPlan::actAddItemExecute()
 
 void TfrmThemesPlan::addUnit(TreeNode* Theme, const T3SubjectItem& Unit)
 {
+    // The unit's links and the groups they go to are read in one transaction.
+    const TdmKrv3::ReadGroup reads(*dmKrv3);
     TreeNode* last = FindLastChildOfKind(kUnit, Theme);
     TThemePlanItem r;
     r.Num = last ? crec(last).Num + 1 : 1;
