@@ -53,27 +53,31 @@ QString textField(qw::SqlCommand& q, const char* name)
     return q.fieldByName(QLatin1String(name)).asString();
 }
 
-T3SubjectItem readSubjectRow(qw::SqlCommand& q)
+namespace {
+
+// Id, number, name and education level: what the subject-tree readers' rows all carry.
+T3SubjectItem readNamedRow(qw::SqlCommand& q, std::uint8_t Kind)
 {
     T3SubjectItem r;
     r.ID = intField(q, "id");
     r.Num = intField(q, "num");
     r.Name = textField(q, "name");
-    r.Kind = static_cast<std::uint8_t>(intField(q, "itemtype"));
+    r.Kind = Kind;
     r.EduLevelID = intField(q, "edulevelid");
     r.EduLevelName = textField(q, "edulevelname");
     return r;
 }
 
+} // namespace
+
+T3SubjectItem readSubjectRow(qw::SqlCommand& q)
+{
+    return readNamedRow(q, static_cast<std::uint8_t>(intField(q, "itemtype")));
+}
+
 T3SubjectItem readFirstLevelSubject(qw::SqlCommand& q, int EduStage)
 {
-    T3SubjectItem r;
-    r.ID = intField(q, "id");
-    r.Num = intField(q, "num");
-    r.Name = textField(q, "name");
-    r.Kind = NodeKind::Subject;
-    r.EduLevelID = intField(q, "edulevelid");
-    r.EduLevelName = textField(q, "edulevelname");
+    T3SubjectItem r = readNamedRow(q, NodeKind::Subject);
     r.EduStage = EduStage;
     r.SubjectRegion = intField(q, "subjectregion");
     return r;

@@ -189,12 +189,17 @@ qw::SqlCommand& TdmKrv3::Statement(const QString& Sql)
         sqlCommon.setSql(Sql);
         return sqlCommon;
     }
-    std::unique_ptr<qw::SqlCommand>& kept = m_kept[Sql];
+    m_cmd = &keptCommand(m_kept, Sql);
+    return *m_cmd;
+}
+
+qw::SqlCommand& TdmKrv3::keptCommand(KeptCommands& Kept, const QString& Sql)
+{
+    std::unique_ptr<qw::SqlCommand>& kept = Kept[Sql];
     if (!kept) {
         kept = std::make_unique<qw::SqlCommand>(&IBDatabase1, &trnMain);
         kept->setSql(Sql);
     }
-    m_cmd = kept.get();
     return *kept;
 }
 
@@ -1200,12 +1205,10 @@ bool TdmKrv3::SetDefPlanTable(int PlanID, int MetaprogramID, QString& ErrMsg)
 
 TdmKrv3::ReadGroup::ReadGroup(TdmKrv3& dm) : m_dm(dm)
 {
-    if (m_dm.InWriteScope() || m_dm.trnMain.active()) {
-        ++m_dm.m_readGroups;
-        return;
+    if (!m_dm.InWriteScope() && !m_dm.trnMain.active()) {
+        m_dm.trnMain.start();
+        m_own = true;
     }
-    m_dm.trnMain.start();
-    m_own = true;
     ++m_dm.m_readGroups;
 }
 
@@ -1224,12 +1227,7 @@ TdmKrv3::ReadGroup::~ReadGroup()
 void TdmKrv3::ReadGroupRows(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind,
                             const std::function<void(qw::SqlCommand&)>& Row)
 {
-    std::unique_ptr<qw::SqlCommand>& kept = m_groupReaders[Sql];
-    if (!kept) {
-        kept = std::make_unique<qw::SqlCommand>(&IBDatabase1, &trnMain);
-        kept->setSql(Sql);
-    }
-    qw::SqlCommand& q = *kept;
+    qw::SqlCommand& q = keptCommand(m_groupReaders, Sql);
     const bool alone = !trnMain.active();
     try {
         trnMain.startIfNeeded();

@@ -191,7 +191,11 @@ public:
                        const std::function<void(qw::SqlCommand&)>& Row);
 
 private:
-    std::unordered_map<QString, std::unique_ptr<qw::SqlCommand>> m_groupReaders;
+    // Commands kept prepared by their text, made on first use on trnMain.
+    using KeptCommands = std::unordered_map<QString, std::unique_ptr<qw::SqlCommand>>;
+    qw::SqlCommand& keptCommand(KeptCommands& Kept, const QString& Sql);
+
+    KeptCommands m_groupReaders;
     int m_readGroups = 0;
 
     // Runs body inside the transaction and commits; on any error rolls back, puts the
@@ -208,7 +212,7 @@ private:
     void dropStatements();
 
     qw::SqlCommand* m_cmd = &sqlCommon;  // the command of the last exec or generate
-    std::unordered_map<QString, std::unique_ptr<qw::SqlCommand>> m_kept;
+    KeptCommands m_kept;
     int m_scopeDepth = 0;
     bool m_unitFailed = false;
     QString m_unitError;

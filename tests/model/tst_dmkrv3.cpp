@@ -84,13 +84,16 @@ struct ItemWriteRow {
     QString key = QStringLiteral("id");
 };
 
+// The id handed back is the record's key after each write (its ID unless told otherwise).
 template <typename Record, typename Body>
-std::function<ItemWrite()> keeping(Body body)
+std::function<ItemWrite()> keeping(Body body, int Record::*key = &Record::ID)
 {
-    return [body] {
+    return [body, key] {
         auto r = std::make_shared<Record>();
-        return ItemWrite([r, body](Model& m, bool isNew, int& id, QString& err) {
-            return body(m, *r, isNew, id, err);
+        return ItemWrite([r, body, key](Model& m, bool isNew, int& id, QString& err) {
+            const bool ok = body(m, *r, isNew, err);
+            id = (*r).*key;
+            return ok;
         });
     };
 }
@@ -117,45 +120,36 @@ bool writeTheme(Model& m, TThemePlanItem& r, bool isNew, QString& err)
 QList<ItemWriteRow> itemWriteRows()
 {
     return {
-        {"subject", keeping<T3SubjectItem>([](Model& m, T3SubjectItem& r, bool isNew, int& id, QString& err) {
+        {"subject", keeping<T3SubjectItem>([](Model& m, T3SubjectItem& r, bool isNew, QString& err) {
             r.Name = isNew ? QStringLiteral("Предмет") : QStringLiteral("Предмет изменён");
             r.EduStage = 1;
             r.EduLevelID = 1;
             r.SubjectRegion = m.anyId(QStringLiteral("KRV3_SUBJECTREGIONS"));
-            const bool ok = isNew ? m.dm.CreateSubject(r, 1, err) : m.dm.IUSubjectRegion(r, err);
-            id = r.ID;
-            return ok;
+            return isNew ? m.dm.CreateSubject(r, 1, err) : m.dm.IUSubjectRegion(r, err);
         }), QStringLiteral("KRV3_EDUTREE")},
-        {"section", keeping<T3SubjectItem>([](Model& m, T3SubjectItem& r, bool isNew, int& id, QString& err) {
+        {"section", keeping<T3SubjectItem>([](Model& m, T3SubjectItem& r, bool isNew, QString& err) {
             r.Name = isNew ? QStringLiteral("Раздел") : QStringLiteral("Раздел изменён");
             r.Num = 77;
             r.EduStage = 1;
             r.EduLevelID = 1;
             r.OwnerID = m.anyId(QStringLiteral("KRV3_EDUTREE"), QStringLiteral("itemtype = 1"));
-            const bool ok = isNew ? m.dm.CreateFolder(r, 1, err) : m.dm.UpdateFolder(r, 2, err);
-            id = r.ID;
-            return ok;
+            return isNew ? m.dm.CreateFolder(r, 1, err) : m.dm.UpdateFolder(r, 2, err);
         }), QStringLiteral("KRV3_EDUTREE")},
-        {"didactic unit", keeping<T3SubjectItem>([](Model& m, T3SubjectItem& r, bool isNew, int& id, QString& err) {
+        {"didactic unit", keeping<T3SubjectItem>([](Model& m, T3SubjectItem& r, bool isNew, QString& err) {
             r.Name = isNew ? QStringLiteral("Единица") : QStringLiteral("Единица изменена");
             r.Num = 77;
             r.EduLevelID = 1;
             r.DEParallelID = m.anyId(QStringLiteral("KRV_PARALLELS"));
             r.OwnerID = m.anyId(QStringLiteral("KRV3_EDUTREE"), QStringLiteral("itemtype = 3"));
-            const bool ok = m.dm.IUDEItems(r, isNew, err);
-            id = r.ID;
-            return ok;
+            return m.dm.IUDEItems(r, isNew, err);
         }), QStringLiteral("KRV3_DE")},
-        {"learning action", keeping<T3VeaItem>([](Model& m, T3VeaItem& r, bool isNew, int& id, QString& err) {
+        {"learning action", keeping<T3VeaItem>([](Model& m, T3VeaItem& r, bool isNew, QString& err) {
             r.Name = isNew ? QStringLiteral("Действие") : QStringLiteral("Действие изменено");
             r.VeaTypeID = m.anyId(QStringLiteral("KRV3_VEATYPES"));
             r.EduStageID = 1;
-            const bool ok = m.dm.VeaIU(r, isNew, err);
-            id = r.ID;
-            return ok;
+            return m.dm.VeaIU(r, isNew, err);
         }), QStringLiteral("KRV3_VEA")},
-        {"result of mastering", keeping<T3StudyResItem>([](Model& m, T3StudyResItem& r, bool isNew, int& id,
-                                                           QString& err) {
+        {"result of mastering", keeping<T3StudyResItem>([](Model& m, T3StudyResItem& r, bool isNew, QString& err) {
             r.Name = isNew ? QStringLiteral("Результат") : QStringLiteral("Результат изменён");
             r.ResTypeID = 1;
             r.ResProcID = m.anyId(QStringLiteral("KRV3_STUDYRESPROCS"));
@@ -163,78 +157,58 @@ QList<ItemWriteRow> itemWriteRows()
             r.SphereID = -1;
             r.EduLevelID = 1;
             r.MetaprogramID = 1;
-            const bool ok = m.dm.StudyResIU(r, isNew, err);
-            id = r.ID;
-            return ok;
+            return m.dm.StudyResIU(r, isNew, err);
         }), QStringLiteral("KRV3_STUDYRES")},
-        {"learning-action target", keeping<T3VEATargetItem>([](Model& m, T3VEATargetItem& r, bool isNew,
-                                                               int& id, QString& err) {
+        {"learning-action target", keeping<T3VEATargetItem>([](Model& m, T3VEATargetItem& r, bool isNew, QString& err) {
             r.Name = isNew ? QStringLiteral("Цель") : QStringLiteral("Цель изменена");
             r.VeaTypeID = m.anyId(QStringLiteral("KRV3_VTGTYPES"));
             r.EduLevelID = 1;
             r.EduStage = 1;
             r.ReqTag = 1;
-            const bool ok = m.dm.VeaTargetsIU(r, isNew, err);
-            id = r.ID;
-            return ok;
+            return m.dm.VeaTargetsIU(r, isNew, err);
         }), QStringLiteral("KRV3_VTG")},
-        {"planned result", keeping<T3VEAPlanTGItem>([](Model& m, T3VEAPlanTGItem& r, bool isNew, int& id,
-                                                       QString& err) {
+        {"planned result", keeping<T3VEAPlanTGItem>([](Model& m, T3VEAPlanTGItem& r, bool isNew, QString& err) {
             r.Name = isNew ? QStringLiteral("Планируемый результат") : QStringLiteral("Результат изменён");
             r.ParentID = m.anyId(QStringLiteral("KRV3_VPTGFOLDERS"));
             r.VptgSetID = m.value(QStringLiteral("select setid from KRV3_VPTGFOLDERS where id = ?"), {r.ParentID}).toInt();
             r.EduLevelID = 1;
             r.ReqTag = 1;
             r.BlummID = -1;
-            const bool ok = m.dm.VeaPlanTargetsIU(r, isNew, err);
-            id = r.ID;
-            return ok;
+            return m.dm.VeaPlanTargetsIU(r, isNew, err);
         }), QStringLiteral("KRV3_VPTG")},
-        {"skill", keeping<T3ConcreteItem>([](Model& m, T3ConcreteItem& r, bool isNew, int& id, QString& err) {
+        {"skill", keeping<T3ConcreteItem>([](Model& m, T3ConcreteItem& r, bool isNew, QString& err) {
             r.Name = isNew ? QStringLiteral("Умение") : QStringLiteral("Умение изменено");
             r.VeaPlanTGID = m.anyId(QStringLiteral("KRV3_VPTG"));
-            const bool ok = m.dm.VeaPlanTGConcretIU(r, isNew, err);
-            id = r.ID;
-            return ok;
+            return m.dm.VeaPlanTGConcretIU(r, isNew, err);
         }), QStringLiteral("KRV3_VPTGCONCRETE")},
-        {"system", keeping<T3MetaProgramItem>([](Model& m, T3MetaProgramItem& r, bool isNew, int& id, QString& err) {
+        {"system", keeping<T3MetaProgramItem>([](Model& m, T3MetaProgramItem& r, bool isNew, QString& err) {
             r.Name = isNew ? QStringLiteral("Система") : QStringLiteral("Система изменена");
             r.EduLevelID = 3;
             r.EduStageID = 1;
             r.BaseID = 1;
-            const bool ok = m.dm.MetaprogramsIU(r, isNew, false, err);
-            id = r.ID;
-            return ok;
+            return m.dm.MetaprogramsIU(r, isNew, false, err);
         }), QStringLiteral("KRV3_METAPROGRAMS")},
-        {"direction", keeping<T3ExtraStudy>([](Model& m, T3ExtraStudy& r, bool isNew, int& id, QString& err) {
+        {"direction", keeping<T3ExtraStudy>([](Model& m, T3ExtraStudy& r, bool isNew, QString& err) {
             r.Name = isNew ? QStringLiteral("Направление") : QStringLiteral("Направление изменено");
-            const bool ok = m.dm.ExtraStudyTypesIU(r, isNew, err);
-            id = r.ID;
-            return ok;
+            return m.dm.ExtraStudyTypesIU(r, isNew, err);
         }), QStringLiteral("KRV3_EXTRASTUDYTYPES")},
-        {"activity", keeping<T3ExtraStudy>([](Model& m, T3ExtraStudy& r, bool isNew, int& id, QString& err) {
+        {"activity", keeping<T3ExtraStudy>([](Model& m, T3ExtraStudy& r, bool isNew, QString& err) {
             r.Name = isNew ? QStringLiteral("Кружок") : QStringLiteral("Кружок изменён");
             r.ExtraStudyType = m.anyId(QStringLiteral("KRV3_EXTRASTUDYTYPES"));
-            const bool ok = m.dm.ExtraStudyIU(r, isNew, err);
-            id = r.ID;
-            return ok;
+            return m.dm.ExtraStudyIU(r, isNew, err);
         }), QStringLiteral("KRV3_EXTRASTUDY")},
         // The thematic-plan editor takes the plan's id before its first save.
-        {"thematic plan", keeping<T3ThemePlan>([](Model& m, T3ThemePlan& r, bool isNew, int& id, QString& err) {
+        {"thematic plan", keeping<T3ThemePlan>([](Model& m, T3ThemePlan& r, bool isNew, QString& err) {
             if (isNew)
                 r.ID = m.dm.GenThemePlansID();
             r.Name = isNew ? QStringLiteral("План") : QStringLiteral("План изменён");
             r.PlanBandID = m.anyId(QStringLiteral("KRV3_TPBANDS"));
-            const bool ok = m.dm.IUThemePlans(r, err);
-            id = r.ID;
-            return ok;
+            return m.dm.IUThemePlans(r, err);
         }), QStringLiteral("KRV_THEMEPLANS")},
-        {"theme", keeping<TThemePlanItem>([](Model& m, TThemePlanItem& r, bool isNew, int& id, QString& err) {
-            const bool ok = writeTheme(m, r, isNew, err);
-            id = r.ID;
-            return ok;
+        {"theme", keeping<TThemePlanItem>([](Model& m, TThemePlanItem& r, bool isNew, QString& err) {
+            return writeTheme(m, r, isNew, err);
         }), QStringLiteral("KRV_THEMES")},
-        {"theme work", keeping<TThemePlanItem>([](Model& m, TThemePlanItem& r, bool isNew, int& id, QString& err) {
+        {"theme work", keeping<TThemePlanItem>([](Model& m, TThemePlanItem& r, bool isNew, QString& err) {
             if (isNew) {
                 TThemePlanItem theme;
                 if (!writeTheme(m, theme, true, err))
@@ -245,10 +219,9 @@ QList<ItemWriteRow> itemWriteRows()
                 r.Hours = 1;
             }
             r.Name = isNew ? QStringLiteral("Практическая работа") : QStringLiteral("Практическая работа изменена");
-            id = r.ItemID;
             return m.dm.IUThemeItems(r, err);
-        }), QStringLiteral("KRV_THEMEITEMS"), QStringLiteral("itemid")},
-        {"curriculum", keeping<TPlanItemRecType>([](Model& m, TPlanItemRecType& r, bool isNew, int& id, QString& err) {
+        }, &TThemePlanItem::ItemID), QStringLiteral("KRV_THEMEITEMS"), QStringLiteral("itemid")},
+        {"curriculum", keeping<TPlanItemRecType>([](Model& m, TPlanItemRecType& r, bool isNew, QString& err) {
             if (isNew)
                 r.ID = m.dm.GenPlansID();
             r.Name = isNew ? QStringLiteral("Учебный план") : QStringLiteral("Учебный план изменён");
@@ -256,7 +229,6 @@ QList<ItemWriteRow> itemWriteRows()
             r.StatusID = m.anyId(QStringLiteral("KRV_PLANSTATUSES"));
             r.MetaprogramID = 1;
             r.WeekCount = 34;
-            id = r.ID;
             return m.dm.SetPlanProperties(r, err);
         }), QStringLiteral("KRV3_PLANS")},
     };

@@ -22,7 +22,9 @@ run() {
 
 bash "$root/scripts/makedb" "$root/databases/model" "$tmp/bare.fdb" --no-demo
 cp "$tmp/bare.fdb" "$tmp/smoke.fdb"
-run "$tmp/smoke.fdb" 'SMOKE OK' -ch UTF8 -user SYSDBA -i "$here/smoke.sql" || fail "procedure checks failed"
+# The checks' shared start (T_FAIL, T_CHECK), then the checks.
+printf "INPUT '%s';\nINPUT '%s';\n" "$here/checks.sql" "$here/smoke.sql" > "$tmp/smoke.sql"
+run "$tmp/smoke.fdb" 'SMOKE OK' -ch UTF8 -user SYSDBA -i "$tmp/smoke.sql" || fail "procedure checks failed"
 
 # The role alone lets a user read, write and draw identifiers; without it nothing is open.
 cp "$tmp/bare.fdb" "$tmp/role.fdb"

@@ -4,13 +4,6 @@
 
 SET TERM ^ ;
 
-CREATE EXCEPTION T_FAIL 'check failed'^
-
-CREATE PROCEDURE T_CHECK (OK BOOLEAN, WHAT VARCHAR(300)) AS
-BEGIN
-  IF (OK IS NOT TRUE) THEN EXCEPTION T_FAIL 'check failed: ' || WHAT;
-END^
-
 /* ---------------------------------------------------------------- columns the editor reads */
 EXECUTE BLOCK AS
 DECLARE N INTEGER;

@@ -5,13 +5,6 @@
 
 SET TERM ^ ;
 
-CREATE EXCEPTION T_FAIL 'check failed'^
-
-CREATE PROCEDURE T_CHECK (OK BOOLEAN, WHAT VARCHAR(300)) AS
-BEGIN
-  IF (OK IS NOT TRUE) THEN EXCEPTION T_FAIL 'check failed: ' || WHAT;
-END^
-
 /* ---------------------------------------------------------------- columns the readers use */
 EXECUTE BLOCK AS
 DECLARE N INTEGER;
