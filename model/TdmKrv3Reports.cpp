@@ -212,20 +212,25 @@ std::vector<std::shared_ptr<qw::ReportExporter>> TdmKrv3Reports::Exporters() con
 
 void TdmKrv3Reports::Preview(const qw::PreparedReport& Report, QWidget* Parent)
 {
+    Preview(Report, Parent, dmKrv3Reports ? dmKrv3Reports->Exporters() : std::vector<std::shared_ptr<qw::ReportExporter>>{},
+            false);
+}
+
+void TdmKrv3Reports::Preview(const qw::PreparedReport& Report, QWidget* Parent,
+                             const std::vector<std::shared_ptr<qw::ReportExporter>>& Exporters, bool ExportsOverwrite)
+{
     qw::ReportPreviewDialog dlg(Parent);
     qw::ReportPreview* preview = dlg.preview();
-    if (dmKrv3Reports) {
-        for (const auto& e : dmKrv3Reports->Exporters())
-            preview->addExporter(e);
-    }
+    for (const auto& e : Exporters)
+        preview->addExporter(e);
     // The JPEG export names one picture per page after the name chosen, so the dialog's
     // question about that one name would mislead.
-    preview->chooseFile = [preview](bool save, const QString& filter, const QString& suffix) {
+    preview->chooseFile = [preview, ExportsOverwrite](bool save, const QString& filter, const QString& suffix) {
         QFileDialog fd(preview, save ? QStringLiteral("Сохранить") : QStringLiteral("Открыть"), QString(), filter);
         fd.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         fd.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         fd.setDefaultSuffix(suffix);
-        if (save && suffix == QLatin1String("jpg"))
+        if (save && (suffix == QLatin1String("jpg") || (ExportsOverwrite && suffix != QLatin1String("qwp"))))
             fd.setOption(QFileDialog::DontConfirmOverwrite, true);
         return fd.exec() == QDialog::Accepted && !fd.selectedFiles().isEmpty() ? fd.selectedFiles().first()
                                                                                : QString();

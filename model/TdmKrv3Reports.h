@@ -54,6 +54,11 @@ public:
     std::vector<std::shared_ptr<qw::ReportExporter>> Exporters() const;
     // The program's preview (modal) with those formats; without the module, with none.
     static void Preview(const qw::PreparedReport& Report, QWidget* Parent);
+    // The preview with the formats given. Exports write over the file chosen without asking
+    // when ExportsOverwrite is set; otherwise only the JPEG pictures do. Saving and opening
+    // prepared pages always ask as usual.
+    static void Preview(const qw::PreparedReport& Report, QWidget* Parent,
+                        const std::vector<std::shared_ptr<qw::ReportExporter>>& Exporters, bool ExportsOverwrite);
 
     static qw::ReportTemplate BuildRepDE();
     // How a line of the unit report looks, set when its name receives its data.

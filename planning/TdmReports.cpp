@@ -10,13 +10,9 @@
 #include "platform/report/QueryDataSource.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportExporter.h"
-#include "platform/report/ReportPreview.h"
-#include "platform/report/ReportPreviewDialog.h"
 #include "platform/report/TemplateXml.h"
 
 #include <QColor>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QLocale>
 #include <QScopeGuard>
 
@@ -374,24 +370,9 @@ std::vector<std::shared_ptr<qw::ReportExporter>> TdmReports::ThemePlanExporters(
 
 void TdmReports::PreviewThemePlan(const qw::PreparedReport& Report, QWidget* Parent) const
 {
-    qw::ReportPreviewDialog dlg(Parent);
-    qw::ReportPreview* preview = dlg.preview();
-    for (const auto& e : ThemePlanExporters())
-        preview->addExporter(e);
     // Both export formats write over the file chosen without asking (the pictures are only
-    // named after it); saving and opening prepared pages go through the preview's own dialog.
-    preview->chooseFile = [preview, own = preview->chooseFile](bool Save, const QString& Filter,
-                                                               const QString& Suffix) {
-        if (!Save || Suffix == QLatin1String("qwp"))
-            return own(Save, Filter, Suffix);
-        QString file = QFileDialog::getSaveFileName(preview, QStringLiteral("Сохранить"), QString(), Filter, nullptr,
-                                                    QFileDialog::DontConfirmOverwrite);
-        if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
-            file += QLatin1Char('.') + Suffix;
-        return file;
-    };
-    preview->setReport(Report);
-    dlg.exec();
+    // named after it).
+    TdmKrv3Reports::Preview(Report, Parent, ThemePlanExporters(), true);
 }
 
 qw::PreparedReport TdmReports::PrepareWithValues(const qw::ReportTemplate& Template,
