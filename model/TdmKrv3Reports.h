@@ -3,11 +3,11 @@
 #include "platform/report/PreparedReport.h"
 #include "platform/report/ReportTemplate.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -67,7 +67,9 @@ public:
     // One read of a report on dmKrv3's transaction: started when needed, the queries closed
     // and the transaction committed afterwards (inside a write scope it is left to the scope).
     // What Read throws is thrown on.
-    static void RunRead(std::initializer_list<qw::QueryDataSource*> Queries, const std::function<void()>& Read);
+    static void RunRead(const QList<qw::QueryDataSource*>& Queries, const std::function<void()>& Read);
+    // A report query on dmKrv3's connection and transaction (none without dmKrv3).
+    static std::unique_ptr<qw::QueryDataSource> MakeQuery(const QString& Dataset, const QString& Sql);
 
     // The curriculum report: the plan's title, its regions with their subjects' hours (a
     // detail of the regions), the bands, the extracurricular activities by direction and the

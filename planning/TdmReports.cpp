@@ -1,6 +1,5 @@
 #include "planning/TdmReports.h"
 
-#include "model/TdmKrv3.h"
 #include "model/TdmKrv3Reports.h"
 #include "model/PlanningItems.h"
 #include "model/TfrmKrv3Main.h"
@@ -72,14 +71,10 @@ const QString TdmReports::SqlThemeTitle = QStringLiteral("select o1.blobvalue as
 TdmReports::TdmReports(QObject* owner) : QObject(owner)
 {
     setObjectName(QStringLiteral("dmReports"));
-    qryUnusedDEs = std::make_unique<qw::QueryDataSource>(kDataset, dmKrv3 ? &dmKrv3->IBDatabase1 : nullptr,
-                                                         dmKrv3 ? &dmKrv3->trnMain : nullptr, SqlUnusedDEs);
+    qryUnusedDEs = TdmKrv3Reports::MakeQuery(kDataset, SqlUnusedDEs);
     repUnusedDEs = qw::loadTemplateFile(QStringLiteral(":/reports/korvel3/repUnusedDEs.xml"));
 
-    const auto query = [](const QString& Dataset, const QString& Sql) {
-        return std::make_unique<qw::QueryDataSource>(Dataset, dmKrv3 ? &dmKrv3->IBDatabase1 : nullptr,
-                                                     dmKrv3 ? &dmKrv3->trnMain : nullptr, Sql);
-    };
+    const auto query = TdmKrv3Reports::MakeQuery;
     qryThemes = query(QStringLiteral("rdsThemes"), SqlThemes);
     qryThemeDes = query(QStringLiteral("rdsThemeDes"), SqlThemeDes);
     qryThemeTargets = query(QStringLiteral("rdsTargets"), SqlThemeTargets);
@@ -301,9 +296,7 @@ void TdmReports::AppendThemes(int ThemePlanID, int ParallelNum, qw::PreparedRepo
         frmKrv3Progress->Bind(ctx, int(repThemes2.pages.size()));
     qryThemes->setParam(QStringLiteral("themeplanid"), ThemePlanID);
     qryThemes->setParam(QStringLiteral("parallelnum"), ParallelNum);
-    TdmKrv3Reports::RunRead({qryThemes.get(), qryThemeDes.get(), qryThemeTargets.get(), qryVPTGConcretes.get(),
-                             qryThemeLabs.get(), qryThemeQuiz.get(), qryQLabSum.get(), qryThemeVeaTargets.get()},
-                            [&] { qw::ReportEngine::prepare(repThemes2, ctx, Pages, Append); });
+    TdmKrv3Reports::RunRead(all, [&] { qw::ReportEngine::prepare(repThemes2, ctx, Pages, Append); });
 }
 
 qw::PreparedReport TdmReports::PrepareThemeTitle(const ThemeTitleValues& Values)
