@@ -19,16 +19,6 @@ const QString TdmKrv3Reports::SqlRepDE = QStringLiteral("select * from krv3_getr
 
 namespace {
 
-std::unique_ptr<qw::QueryDataSource> makeQuery(const QString& Dataset, const QString& Sql)
-{
-    return std::make_unique<qw::QueryDataSource>(Dataset, dmKrv3 ? &dmKrv3->IBDatabase1 : nullptr,
-                                                 dmKrv3 ? &dmKrv3->trnMain : nullptr, Sql);
-}
-
-} // namespace
-
-namespace {
-
 const QString kDataset = QStringLiteral("frxDBDataset1");
 const QString kName = QStringLiteral("frxDBDataset1NAME");
 const QString kNum = QStringLiteral("frxDBDataset1NUM");
@@ -63,20 +53,20 @@ public:
 TdmKrv3Reports::TdmKrv3Reports(QObject* owner) : QObject(owner)
 {
     setObjectName(QStringLiteral("dmKrv3Reports"));
-    IBQuery1 = makeQuery(kDataset, SqlRepDE);
-    qryPlanTilte = makeQuery(QStringLiteral("rdsPlanTitle"),
+    IBQuery1 = MakeQuery(kDataset, SqlRepDE);
+    qryPlanTilte = MakeQuery(QStringLiteral("rdsPlanTitle"),
                              QStringLiteral("select * from KRV3_GETPLANS(:edustageid, :metaprogramid) where (id = :planid)"));
-    qrySubjectRegions = makeQuery(QStringLiteral("rdsSubjectRegions"),
+    qrySubjectRegions = MakeQuery(QStringLiteral("rdsSubjectRegions"),
                                   QStringLiteral("select * from KRV3_GETPLANSUBJECTREGIONS(:iplanid)"));
-    qrySubjectHours = makeQuery(QStringLiteral("rdsSubjectHours"),
+    qrySubjectHours = MakeQuery(QStringLiteral("rdsSubjectHours"),
                                 QStringLiteral("select * from KRV3_GETPLANSUBJECTHOURSI(:planid, :subjectregionid)"));
     qrySubjectHours->setMaster(qrySubjectRegions.get(), {{QStringLiteral("planid"), QStringLiteral("PLANID")},
                                                          {QStringLiteral("subjectregionid"), QStringLiteral("SUBJECTREGIONID")}});
-    qryPlanBands1 = makeQuery(QStringLiteral("rdsPlanBands1"),
+    qryPlanBands1 = MakeQuery(QStringLiteral("rdsPlanBands1"),
                               QStringLiteral("select * from KRV3_GETPLANBANDHOURSI(:planid) where (bandtype in (2, 3, 4, 1))"));
-    qryPlanBands2 = makeQuery(QStringLiteral("rdsPlanBands2"),
+    qryPlanBands2 = MakeQuery(QStringLiteral("rdsPlanBands2"),
                               QStringLiteral("select * from KRV3_GETPLANEXTRAHOURSI(:planid) order by l1name, l2name"));
-    qryPlanBands3 = makeQuery(QStringLiteral("rdsPlanBands3"),
+    qryPlanBands3 = MakeQuery(QStringLiteral("rdsPlanBands3"),
                               QStringLiteral("select * from KRV3_GETPLANBANDHOURSI(:planid) where (bandtype in (5))"));
     frxReport1 = BuildRepDE();
     frxJPEGExport1 = std::make_shared<TKrv3JpegExport>();
@@ -212,20 +202,25 @@ std::vector<std::shared_ptr<qw::ReportExporter>> TdmKrv3Reports::Exporters() con
 
 void TdmKrv3Reports::Preview(const qw::PreparedReport& Report, QWidget* Parent)
 {
+    Preview(Report, Parent, dmKrv3Reports ? dmKrv3Reports->Exporters() : std::vector<std::shared_ptr<qw::ReportExporter>>{},
+            false);
+}
+
+void TdmKrv3Reports::Preview(const qw::PreparedReport& Report, QWidget* Parent,
+                             const std::vector<std::shared_ptr<qw::ReportExporter>>& Exporters, bool ExportsOverwrite)
+{
     qw::ReportPreviewDialog dlg(Parent);
     qw::ReportPreview* preview = dlg.preview();
-    if (dmKrv3Reports) {
-        for (const auto& e : dmKrv3Reports->Exporters())
-            preview->addExporter(e);
-    }
+    for (const auto& e : Exporters)
+        preview->addExporter(e);
     // The JPEG export names one picture per page after the name chosen, so the dialog's
     // question about that one name would mislead.
-    preview->chooseFile = [preview](bool save, const QString& filter, const QString& suffix) {
+    preview->chooseFile = [preview, ExportsOverwrite](bool save, const QString& filter, const QString& suffix) {
         QFileDialog fd(preview, save ? QStringLiteral("Сохранить") : QStringLiteral("Открыть"), QString(), filter);
         fd.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         fd.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         fd.setDefaultSuffix(suffix);
-        if (save && suffix == QLatin1String("jpg"))
+        if (save && (suffix == QLatin1String("jpg") || (ExportsOverwrite && suffix != QLatin1String("qwp"))))
             fd.setOption(QFileDialog::DontConfirmOverwrite, true);
         return fd.exec() == QDialog::Accepted && !fd.selectedFiles().isEmpty() ? fd.selectedFiles().first()
                                                                                : QString();
@@ -234,7 +229,13 @@ void TdmKrv3Reports::Preview(const qw::PreparedReport& Report, QWidget* Parent)
     dlg.exec();
 }
 
-void TdmKrv3Reports::RunRead(std::initializer_list<qw::QueryDataSource*> Queries, const std::function<void()>& Read)
+std::unique_ptr<qw::QueryDataSource> TdmKrv3Reports::MakeQuery(const QString& Dataset, const QString& Sql)
+{
+    return std::make_unique<qw::QueryDataSource>(Dataset, dmKrv3 ? &dmKrv3->IBDatabase1 : nullptr,
+                                                 dmKrv3 ? &dmKrv3->trnMain : nullptr, Sql);
+}
+
+void TdmKrv3Reports::RunRead(const QList<qw::QueryDataSource*>& Queries, const std::function<void()>& Read)
 {
     if (!dmKrv3)
         throw qw::ReportError(QStringLiteral("Отчет не подготовлен: нет соединения с базой данных."));
@@ -281,15 +282,14 @@ qw::PreparedReport TdmKrv3Reports::PrepareEduPlan()
     if (repEduPlan.pages.isEmpty())
         throw qw::ReportError(QStringLiteral("Шаблон учебного плана не загружен."));
     qw::ReportContext ctx;
-    for (qw::QueryDataSource* q : {qryPlanTilte.get(), qrySubjectRegions.get(), qrySubjectHours.get(),
-                                   qryPlanBands1.get(), qryPlanBands2.get(), qryPlanBands3.get()}) {
+    const QList<qw::QueryDataSource*> all = {qryPlanTilte.get(),  qrySubjectRegions.get(), qrySubjectHours.get(),
+                                             qryPlanBands1.get(), qryPlanBands2.get(),     qryPlanBands3.get()};
+    for (qw::QueryDataSource* q : all) {
         q->close();
         ctx.datasets.insert(q->name(), q);
     }
     qw::PreparedReport pages;
-    RunRead({qryPlanTilte.get(), qrySubjectRegions.get(), qrySubjectHours.get(), qryPlanBands1.get(),
-             qryPlanBands2.get(), qryPlanBands3.get()},
-            [&] { qw::ReportEngine::prepare(repEduPlan, ctx, pages); });
+    RunRead(all, [&] { qw::ReportEngine::prepare(repEduPlan, ctx, pages); });
     return pages;
 }
 

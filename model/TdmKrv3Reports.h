@@ -3,11 +3,11 @@
 #include "platform/report/PreparedReport.h"
 #include "platform/report/ReportTemplate.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -54,6 +54,11 @@ public:
     std::vector<std::shared_ptr<qw::ReportExporter>> Exporters() const;
     // The program's preview (modal) with those formats; without the module, with none.
     static void Preview(const qw::PreparedReport& Report, QWidget* Parent);
+    // The preview with the formats given. Exports write over the file chosen without asking
+    // when ExportsOverwrite is set; otherwise only the JPEG pictures do. Saving and opening
+    // prepared pages always ask as usual.
+    static void Preview(const qw::PreparedReport& Report, QWidget* Parent,
+                        const std::vector<std::shared_ptr<qw::ReportExporter>>& Exporters, bool ExportsOverwrite);
 
     static qw::ReportTemplate BuildRepDE();
     // How a line of the unit report looks, set when its name receives its data.
@@ -62,7 +67,9 @@ public:
     // One read of a report on dmKrv3's transaction: started when needed, the queries closed
     // and the transaction committed afterwards (inside a write scope it is left to the scope).
     // What Read throws is thrown on.
-    static void RunRead(std::initializer_list<qw::QueryDataSource*> Queries, const std::function<void()>& Read);
+    static void RunRead(const QList<qw::QueryDataSource*>& Queries, const std::function<void()>& Read);
+    // A report query on dmKrv3's connection and transaction (none without dmKrv3).
+    static std::unique_ptr<qw::QueryDataSource> MakeQuery(const QString& Dataset, const QString& Sql);
 
     // The curriculum report: the plan's title, its regions with their subjects' hours (a
     // detail of the regions), the bands, the extracurricular activities by direction and the

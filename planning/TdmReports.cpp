@@ -1,6 +1,5 @@
 #include "planning/TdmReports.h"
 
-#include "model/TdmKrv3.h"
 #include "model/TdmKrv3Reports.h"
 #include "model/PlanningItems.h"
 #include "model/TfrmKrv3Main.h"
@@ -10,13 +9,9 @@
 #include "platform/report/QueryDataSource.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportExporter.h"
-#include "platform/report/ReportPreview.h"
-#include "platform/report/ReportPreviewDialog.h"
 #include "platform/report/TemplateXml.h"
 
 #include <QColor>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QLocale>
 #include <QScopeGuard>
 
@@ -76,14 +71,10 @@ const QString TdmReports::SqlThemeTitle = QStringLiteral("select o1.blobvalue as
 TdmReports::TdmReports(QObject* owner) : QObject(owner)
 {
     setObjectName(QStringLiteral("dmReports"));
-    qryUnusedDEs = std::make_unique<qw::QueryDataSource>(kDataset, dmKrv3 ? &dmKrv3->IBDatabase1 : nullptr,
-                                                         dmKrv3 ? &dmKrv3->trnMain : nullptr, SqlUnusedDEs);
+    qryUnusedDEs = TdmKrv3Reports::MakeQuery(kDataset, SqlUnusedDEs);
     repUnusedDEs = qw::loadTemplateFile(QStringLiteral(":/reports/korvel3/repUnusedDEs.xml"));
 
-    const auto query = [](const QString& Dataset, const QString& Sql) {
-        return std::make_unique<qw::QueryDataSource>(Dataset, dmKrv3 ? &dmKrv3->IBDatabase1 : nullptr,
-                                                     dmKrv3 ? &dmKrv3->trnMain : nullptr, Sql);
-    };
+    const auto query = TdmKrv3Reports::MakeQuery;
     qryThemes = query(QStringLiteral("rdsThemes"), SqlThemes);
     qryThemeDes = query(QStringLiteral("rdsThemeDes"), SqlThemeDes);
     qryThemeTargets = query(QStringLiteral("rdsTargets"), SqlThemeTargets);
@@ -305,9 +296,7 @@ void TdmReports::AppendThemes(int ThemePlanID, int ParallelNum, qw::PreparedRepo
         frmKrv3Progress->Bind(ctx, int(repThemes2.pages.size()));
     qryThemes->setParam(QStringLiteral("themeplanid"), ThemePlanID);
     qryThemes->setParam(QStringLiteral("parallelnum"), ParallelNum);
-    TdmKrv3Reports::RunRead({qryThemes.get(), qryThemeDes.get(), qryThemeTargets.get(), qryVPTGConcretes.get(),
-                             qryThemeLabs.get(), qryThemeQuiz.get(), qryQLabSum.get(), qryThemeVeaTargets.get()},
-                            [&] { qw::ReportEngine::prepare(repThemes2, ctx, Pages, Append); });
+    TdmKrv3Reports::RunRead(all, [&] { qw::ReportEngine::prepare(repThemes2, ctx, Pages, Append); });
 }
 
 qw::PreparedReport TdmReports::PrepareThemeTitle(const ThemeTitleValues& Values)
@@ -374,24 +363,9 @@ std::vector<std::shared_ptr<qw::ReportExporter>> TdmReports::ThemePlanExporters(
 
 void TdmReports::PreviewThemePlan(const qw::PreparedReport& Report, QWidget* Parent) const
 {
-    qw::ReportPreviewDialog dlg(Parent);
-    qw::ReportPreview* preview = dlg.preview();
-    for (const auto& e : ThemePlanExporters())
-        preview->addExporter(e);
     // Both export formats write over the file chosen without asking (the pictures are only
-    // named after it); saving and opening prepared pages go through the preview's own dialog.
-    preview->chooseFile = [preview, own = preview->chooseFile](bool Save, const QString& Filter,
-                                                               const QString& Suffix) {
-        if (!Save || Suffix == QLatin1String("qwp"))
-            return own(Save, Filter, Suffix);
-        QString file = QFileDialog::getSaveFileName(preview, QStringLiteral("Сохранить"), QString(), Filter, nullptr,
-                                                    QFileDialog::DontConfirmOverwrite);
-        if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
-            file += QLatin1Char('.') + Suffix;
-        return file;
-    };
-    preview->setReport(Report);
-    dlg.exec();
+    // named after it).
+    TdmKrv3Reports::Preview(Report, Parent, ThemePlanExporters(), true);
 }
 
 qw::PreparedReport TdmReports::PrepareWithValues(const qw::ReportTemplate& Template,

@@ -186,8 +186,7 @@ TfrmKrv3MetaprogramSubjLinks::TfrmKrv3MetaprogramSubjLinks(QWidget* owner) : QDi
     Splitter1->setSizes({550, 550});
 
     frxReport1 = qw::loadTemplateFile(QStringLiteral(":/reports/korvel3/repMpSbjNotLinked.xml"));
-    IBQuery1 = std::make_unique<qw::QueryDataSource>(QStringLiteral("frxDBDataset1"), &dmKrv3->IBDatabase1,
-                                                     &dmKrv3->trnMain, kSubjectNotLinked);
+    IBQuery1 = TdmKrv3Reports::MakeQuery(QStringLiteral("frxDBDataset1"), kSubjectNotLinked);
     ActionsUpdate();
 }
 
