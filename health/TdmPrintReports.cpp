@@ -5,6 +5,7 @@
 #include "platform/report/ReportExporter.h"
 #include "platform/report/ReportPreviewDialog.h"
 #include "platform/report/TemplateXml.h"
+#include "platform/ui/StringGrid.h"
 
 TdmPrintReports* dmPrintReports = nullptr;
 
@@ -139,6 +140,14 @@ void TdmPrintReports::SetProtocolValues(const QString& period, const QString& pu
         if (!text.isEmpty())
             SetReportValue(QString::fromUtf8(line.Name), text);
     }
+}
+
+void TdmPrintReports::SetProtocolValues(const QString& period, const QString& pupilName, const qw::StringGrid& card)
+{
+    QStringList headings;
+    for (int c = 0; c < card.colCount(); ++c)
+        headings << card.cells(c, 0);
+    SetProtocolValues(period, pupilName, headings, [&card](int col, int row) { return card.cells(col, row); });
 }
 
 std::optional<TColor> TdmPrintReports::RoomCellBrush(const QString& text)

@@ -19,6 +19,9 @@
 #include <vector>
 
 class QWidget;
+namespace qw {
+class StringGrid;
+}
 
 // One named value of a printed report.
 struct TReportObject {
@@ -80,6 +83,8 @@ public:
     // a card given by its headings (row 0) and its cells.
     void SetProtocolValues(const QString& period, const QString& pupilName, const QStringList& headings,
                            const std::function<QString(int col, int row)>& cell);
+    // The same from the grid of a filled individual card.
+    void SetProtocolValues(const QString& period, const QString& pupilName, const qw::StringGrid& card);
 
     // The brush of a room value's cell: silver for "нет замера", red for "не
     // соответствует", none (the grid's colour) for any other text.

@@ -7,7 +7,6 @@
 #include "health/TfrmPhisicalReady.h"
 #include "health/TdmPrintReports.h"
 #include "health/TfrmRoomReport.h"
-#include "platform/ui/StringGrid.h"
 #include "health/TfrmRep1ByClass.h"
 
 #include "health/TParamHolder.h"
@@ -394,12 +393,8 @@ void TfrmMain::btnIndReportClick()
     OpenPupilWindow([this](int id) -> QDialog* {
         dmPrintReports->ClearReportValues();
         frmIndividualCard->FillCard(id);
-        const qw::StringGrid* card = frmIndividualCard->sgReport;
-        QStringList headings;
-        for (int c = 0; c < card->colCount(); ++c)
-            headings << card->cells(c, 0);
-        dmPrintReports->SetProtocolValues(TdmData::PeriodCaption(FPeriod), dmData->GetNameById(id), headings,
-                                          [card](int col, int row) { return card->cells(col, row); });
+        dmPrintReports->SetProtocolValues(TdmData::PeriodCaption(FPeriod), dmData->GetNameById(id),
+                                          *frmIndividualCard->sgReport);
         dmPrintReports->ShowReport2(this);
         return nullptr;
     });

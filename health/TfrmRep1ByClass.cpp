@@ -159,11 +159,11 @@ void TfrmRep1ByClass::ClearReport()
 
 TfrmRep1ByClass::TDataObject* TfrmRep1ByClass::FindCellMark(int col, int row) const
 {
-    for (const auto& m : CellMarks) {
-        if (m->Col == col && m->Row == row)
-            return m.get();
-    }
-    return nullptr;
+    // The marks stand row by row, kColumns to a row, and move with their rows.
+    if (col < 0 || col >= kColumns || row < 0)
+        return nullptr;
+    const std::size_t at = std::size_t(row) * kColumns + std::size_t(col);
+    return at < CellMarks.size() ? CellMarks[at].get() : nullptr;
 }
 
 void TfrmRep1ByClass::FillClassReport(int classId, const THealthPeriod& period)
@@ -319,13 +319,13 @@ void TfrmRep1ByClass::SwapRows(int a, int b)
         const QString ta = sgReport->cells(c, a);
         sgReport->setCells(c, a, sgReport->cells(c, b));
         sgReport->setCells(c, b, ta);
-        // Both marks are found before either moves, so one cannot be taken for the other.
-        TDataObject* ma = FindCellMark(c, a);
-        TDataObject* mb = FindCellMark(c, b);
-        if (ma)
+        if (FindCellMark(c, a) && FindCellMark(c, b)) {
+            auto& ma = CellMarks[std::size_t(a) * kColumns + std::size_t(c)];
+            auto& mb = CellMarks[std::size_t(b) * kColumns + std::size_t(c)];
             ma->Row = b;
-        if (mb)
             mb->Row = a;
+            std::swap(ma, mb);
+        }
     }
 }
 

@@ -50,7 +50,8 @@ public:
 
     int FClassId = 0;
     THealthPeriod FPeriod;
-    // The cell marks and the distribution buttons of column 1 onwards, in column order.
+    // The cell marks, row by row (row * 8 + column); a row's marks move with it when
+    // the rows are sorted. The distribution buttons of column 1 onwards, in column order.
     std::vector<std::unique_ptr<TDataObject>> CellMarks;
     QList<QToolButton*> DiffButtons;
 

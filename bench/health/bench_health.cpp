@@ -140,11 +140,7 @@ int main(int argc, char** argv)
     const double protocolMs = timeEach([&](int id) {
         print->ClearReportValues();
         card->FillCard(id);
-        QStringList headings;
-        for (int c = 0; c < card->sgReport->colCount(); ++c)
-            headings << card->sgReport->cells(c, 0);
-        print->SetProtocolValues(QStringLiteral("Весна 2026 года"), QStringLiteral("Ученик"), headings,
-                                 [card](int col, int row) { return card->sgReport->cells(col, row); });
+        print->SetProtocolValues(QStringLiteral("Весна 2026 года"), QStringLiteral("Ученик"), *card->sgReport);
         print->PrepareReport2();
     });
     const double levelMs = timeEach([&](int id) { level->FillLevel(id); });

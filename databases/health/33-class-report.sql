@@ -1,23 +1,5 @@
 SET TERM ^ ;
 
--- The band of one of the individual card's word scales (VG_CARDBANDS) that holds a value:
--- its name and level; nothing when the value is null or no band holds it.
-CREATE PROCEDURE VG_CARDBAND (ISCALE VARCHAR(10), IVALUE DOUBLE PRECISION)
-RETURNS (OLEVEL SMALLINT, ONAME VARCHAR(50))
-AS
-BEGIN
-  OLEVEL = NULL;
-  ONAME = NULL;
-  IF (IVALUE IS NOT NULL) THEN
-    SELECT FIRST 1 B.LEVEL, B.NAME FROM VG_CARDBANDS B
-      WHERE B.SCALE = :ISCALE
-        AND (B.LOVAL IS NULL OR :IVALUE > B.LOVAL OR (B.LOINCL = 1 AND :IVALUE = B.LOVAL))
-        AND (B.HIVAL IS NULL OR :IVALUE < B.HIVAL OR (B.HIINCL = 1 AND :IVALUE = B.HIVAL))
-      ORDER BY B.POS
-      INTO :OLEVEL, :ONAME;
-  SUSPEND;
-END^
-
 -- The class report of one period (IPERIOD 1 spring, 2 autumn) of a year. The first row
 -- carries the column headings; then one row per pupil of the class, by name. Each
 -- assessment is the one the individual card shows in the period's column: the latest
@@ -137,5 +119,4 @@ END^
 
 SET TERM ; ^
 
-GRANT EXECUTE ON PROCEDURE VG_CARDBAND TO VITAROLE;
 GRANT EXECUTE ON PROCEDURE VG_GETREP1BYCLASS TO VITAROLE;

@@ -33,7 +33,6 @@ public:
     void setMaster(DataSource* master, const QList<Link>& links);
     void addLink(const QString& param, const QString& masterField);
     DataSource* master() const { return m_master; }
-    const QList<Link>& links() const { return m_links; }
     // The master stands on another row than the one the linked parameters were read from.
     bool masterMoved() const;
 

@@ -146,12 +146,8 @@ void FrozenStringGrid::setRowCount(int n)
 
 void FrozenStringGrid::setCells(int col, int row, const QString& text)
 {
-    if (col < 0 || row < 0)
+    if (!m_cells.set(col, row, text))
         return;
-    if (text.isEmpty())
-        m_cells.remove(key(col, row));
-    else
-        m_cells.insert(key(col, row), text);
     m_model->cellChanged(col, row);
     if (col == 0 && row == 0 && m_corner)
         m_corner->update();
@@ -191,13 +187,7 @@ void FrozenStringGrid::setColWidths(int col, int w)
 
 int FrozenStringGrid::textWidth(int col) const
 {
-    const QFontMetrics fm(font());
-    int w = 0;
-    for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it) {
-        if (int(it.key() >> 32) == col)
-            w = std::max(w, fm.horizontalAdvance(it.value()));
-    }
-    return w;
+    return m_cells.textWidth(QFontMetrics(font()), col);
 }
 
 int FrozenStringGrid::leftCol() const

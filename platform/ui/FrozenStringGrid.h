@@ -2,7 +2,6 @@
 
 #include "platform/ui/StringGrid.h"
 
-#include <QHash>
 #include <QString>
 #include <QTableView>
 
@@ -29,7 +28,7 @@ public:
     void setColCount(int n);
     void setRowCount(int n);
 
-    QString cells(int col, int row) const { return m_cells.value(key(col, row)); }
+    QString cells(int col, int row) const { return m_cells.value(col, row); }
     void setCells(int col, int row, const QString& text);
     // Empties every cell, shown or not.
     void clearCells();
@@ -61,11 +60,10 @@ protected:
 
 private:
     friend class FrozenStringGridModel;
-    static quint64 key(int col, int row) { return (quint64(quint32(col)) << 32) | quint32(row); }
 
     FrozenStringGridModel* m_model = nullptr;
     QWidget* m_corner = nullptr;
-    QHash<quint64, QString> m_cells;
+    GridCells m_cells;
     int m_cols = 2;
     int m_rows = 2;
     DrawCellHook m_hook;

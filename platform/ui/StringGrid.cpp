@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include <iterator>
+
 namespace qw {
 
 class StringGridModel : public QAbstractTableModel {
@@ -122,42 +124,61 @@ void StringGrid::setFixedRows(int n)
     applySizes();
 }
 
-QString StringGrid::cells(int col, int row) const
-{
-    return m_cells.value(key(col, row));
-}
-
-void StringGrid::setCells(int col, int row, const QString& text)
+bool GridCells::set(int col, int row, const QString& text)
 {
     if (col < 0 || row < 0)
-        return;
+        return false;
     if (text.isEmpty())
         m_cells.remove(key(col, row));
     else
         m_cells.insert(key(col, row), text);
-    m_model->cellChanged(col, row);
+    return true;
+}
+
+void GridCells::clearRowsFrom(int firstRow)
+{
+    for (auto it = m_cells.begin(); it != m_cells.end();)
+        it = rowOf(it.key()) >= firstRow ? m_cells.erase(it) : std::next(it);
+}
+
+void GridCells::clearColsFrom(int firstCol)
+{
+    for (auto it = m_cells.begin(); it != m_cells.end();)
+        it = colOf(it.key()) >= firstCol ? m_cells.erase(it) : std::next(it);
+}
+
+int GridCells::textWidth(const QFontMetrics& fm, int col, int from, int to) const
+{
+    int w = 0;
+    for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it) {
+        const int r = rowOf(it.key());
+        if (colOf(it.key()) == col && r >= from && (to < 0 || r <= to))
+            w = std::max(w, fm.horizontalAdvance(it.value()));
+    }
+    return w;
+}
+
+QString StringGrid::cells(int col, int row) const
+{
+    return m_cells.value(col, row);
+}
+
+void StringGrid::setCells(int col, int row, const QString& text)
+{
+    if (m_cells.set(col, row, text))
+        m_model->cellChanged(col, row);
 }
 
 void StringGrid::clearRows(int firstRow)
 {
-    for (auto it = m_cells.begin(); it != m_cells.end();) {
-        if (int(it.key() & 0xFFFFFFFFu) >= firstRow)
-            it = m_cells.erase(it);
-        else
-            ++it;
-    }
+    m_cells.clearRowsFrom(firstRow);
     m_model->reset();
     applySizes();
 }
 
 void StringGrid::clearCols(int firstCol)
 {
-    for (auto it = m_cells.begin(); it != m_cells.end();) {
-        if (int(it.key() >> 32) >= firstCol)
-            it = m_cells.erase(it);
-        else
-            ++it;
-    }
+    m_cells.clearColsFrom(firstCol);
     m_model->reset();
     applySizes();
 }
@@ -196,15 +217,7 @@ void StringGrid::setRow(int row)
 
 int StringGrid::textWidth(int col, int from, int to) const
 {
-    const QFontMetrics fm(font());
-    int w = 0;
-    for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it) {
-        const int c = int(it.key() >> 32);
-        const int r = int(it.key() & 0xFFFFFFFFu);
-        if (c == col && r >= from && (to < 0 || r <= to))
-            w = std::max(w, fm.horizontalAdvance(it.value()));
-    }
-    return w;
+    return m_cells.textWidth(QFontMetrics(font()), col, from, to);
 }
 
 void StringGrid::applySizes()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFontMetrics>
 #include <QHash>
 #include <QString>
 #include <QStyledItemDelegate>
@@ -12,6 +13,29 @@ class QPainter;
 namespace qw {
 
 class StringGridModel;
+
+// The texts of a grid's cells addressed as (column, row); only non-empty cells are kept,
+// so a cell's text does not depend on the grid's shown size.
+class GridCells {
+public:
+    QString value(int col, int row) const { return m_cells.value(key(col, row)); }
+    // An empty text empties the cell; negative addresses are ignored (false).
+    bool set(int col, int row, const QString& text);
+    void clear() { m_cells.clear(); }
+    // Empties rows from `firstRow` on, or columns from `firstCol` on.
+    void clearRowsFrom(int firstRow);
+    void clearColsFrom(int firstCol);
+    // Width of the widest text of a column over the rows from..to (all from `from` on
+    // when to < 0), measured with the font's metrics.
+    int textWidth(const QFontMetrics& fm, int col, int from = 0, int to = -1) const;
+
+private:
+    static quint64 key(int col, int row) { return (quint64(quint32(col)) << 32) | quint32(row); }
+    static int colOf(quint64 key) { return int(key >> 32); }
+    static int rowOf(quint64 key) { return int(key & 0xFFFFFFFFu); }
+
+    QHash<quint64, QString> m_cells;
+};
 
 // A grid of text cells addressed as (column, row), with fixed (header-like) leading rows
 // and columns drawn in the button colour. The cell store is independent of the shown size:
@@ -65,10 +89,9 @@ public:
 private:
     friend class StringGridModel;
     void applySizes();
-    static quint64 key(int col, int row) { return (quint64(quint32(col)) << 32) | quint32(row); }
 
     StringGridModel* m_model = nullptr;
-    QHash<quint64, QString> m_cells;
+    GridCells m_cells;
     int m_cols = 5;
     int m_rows = 5;
     int m_fixedCols = 1;

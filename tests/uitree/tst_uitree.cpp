@@ -1,4 +1,5 @@
 #include "platform/ui/VirtualTree.h"
+#include "tests/uitree/TreeNodeById.h"
 
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
@@ -68,14 +69,7 @@ struct Fixture
         return n;
     }
 
-    TreeNode *find(int id) const
-    {
-        for (TreeNode *n = tree.firstNode(); n; n = tree.nextNode(n)) {
-            if (n->record<Item>().id == id)
-                return n;
-        }
-        return nullptr;
-    }
+    TreeNode *find(int id) const { return nodeById<Item>(tree, id); }
 
     QModelIndex index(TreeNode *n, int column = 0) const { return tree.treeModel()->indexOf(n, column); }
 

@@ -1,4 +1,5 @@
 #include "platform/ui/VirtualTree.h"
+#include "tests/uitree/TreeNodeById.h"
 
 #include <QMimeData>
 #include <QSignalSpy>
@@ -40,14 +41,7 @@ struct Tree
         return n;
     }
 
-    TreeNode *find(int id) const
-    {
-        for (TreeNode *n = view.firstNode(); n; n = view.nextNode(n)) {
-            if (n->record<Item>().id == id)
-                return n;
-        }
-        return nullptr;
-    }
+    TreeNode *find(int id) const { return nodeById<Item>(view, id); }
 
     static QList<int> ids(const QList<TreeNode *> &nodes)
     {

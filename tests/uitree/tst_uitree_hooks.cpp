@@ -1,4 +1,5 @@
 #include "platform/ui/VirtualTree.h"
+#include "tests/uitree/TreeNodeById.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -50,13 +51,7 @@ struct Fixture
         return n;
     }
 
-    TreeNode *find(int id) const
-    {
-        for (TreeNode *n = tree.firstNode(); n; n = tree.nextNode(n))
-            if (n->record<Row>().id == id)
-                return n;
-        return nullptr;
-    }
+    TreeNode *find(int id) const { return nodeById<Row>(tree, id); }
 
     // Ids of the rows the view shows, in order, expanding everything.
     QString shownRows()
