@@ -358,10 +358,40 @@ void writeList(Writer& w, const QList<Item>& items)
 
 // ---- Reading ------------------------------------------------------------------------------
 
+// The attributes of an element, copied out of the reader: what the reader hands out
+// shares its whole buffer, which a node must not keep alive.
+class XAttrs {
+public:
+    void assign(const QXmlStreamAttributes& from)
+    {
+        m_items.clear();
+        m_items.reserve(from.size());
+        for (const QXmlStreamAttribute& a : from)
+            m_items.push_back({a.name().toString(), a.value().toString()});
+    }
+    bool isEmpty() const { return m_items.empty(); }
+    bool hasAttribute(QLatin1String name) const { return find(name) != nullptr; }
+    QStringView value(QLatin1String name) const
+    {
+        const QString* v = find(name);
+        return v ? QStringView(*v) : QStringView();
+    }
+
+private:
+    const QString* find(QLatin1String name) const
+    {
+        for (const auto& [n, v] : m_items)
+            if (n == name)
+                return &v;
+        return nullptr;
+    }
+    std::vector<std::pair<QString, QString>> m_items;
+};
+
 struct XNode {
     QString name;
     qint64 line = 0;
-    QXmlStreamAttributes attrs;
+    XAttrs attrs;
     std::vector<XNode> kids;
 };
 
@@ -378,6 +408,7 @@ XNode parseDom(const QByteArray& bytes, const QString& rootName)
     XNode root;
     std::vector<XNode*> stack;
     bool rootSeen = false;
+    int elements = 0;
     const auto fail = [&](const QString& what) {
         return ExchangeError(QStringLiteral("строка %1: %2").arg(r.lineNumber()).arg(what));
     };
@@ -396,6 +427,8 @@ XNode parseDom(const QByteArray& bytes, const QString& rootName)
         case QXmlStreamReader::StartElement: {
             if (stack.size() >= static_cast<size_t>(MaxDepth))
                 throw fail(QStringLiteral("вложенность элементов больше %1").arg(MaxDepth));
+            if (++elements > MaxElements)
+                throw fail(QStringLiteral("в документе больше %1 элементов").arg(MaxElements));
             XNode* node;
             if (stack.empty()) {
                 if (rootSeen)
@@ -410,7 +443,7 @@ XNode parseDom(const QByteArray& bytes, const QString& rootName)
             }
             node->name = r.name().toString();
             node->line = r.lineNumber();
-            node->attrs = r.attributes();
+            node->attrs.assign(r.attributes());
             stack.push_back(node);
             break;
         }

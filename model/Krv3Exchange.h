@@ -8,7 +8,9 @@
 //
 // Reading is strict about what an import relies on and lenient about the rest:
 // - the bytes must be UTF-8 and well-formed XML with the kind's root; no DTD, no entity
-//   references, nesting at most MaxDepth deep;
+//   references, nesting at most MaxDepth deep, at most MaxElements elements (the
+//   exported content of the largest subject is far below it; a file beyond it is refused
+//   before it can take the memory of the machine);
 // - an element the format does not define is skipped with everything under it and
 //   counted (a newer writer may add one);
 // - a number the import reads must be present and a number; any other number may be
@@ -27,6 +29,7 @@
 namespace krv3x {
 
 constexpr int MaxDepth = 32;
+constexpr int MaxElements = 200000;
 
 // A document or archive that cannot be read; the message is for the user.
 class ExchangeError : public std::runtime_error {

@@ -535,7 +535,9 @@ bool TdmKrv3::IUDEItems(T3SubjectItem& Node, bool IsNew, QString& ErrMsg)
                  c.setParam(QStringLiteral("id"), Node.ID);
                  c.setParam(QStringLiteral("name"), Node.Name);
                  c.setParam(QStringLiteral("num"), Node.Num);
-                 c.setParam(QStringLiteral("parallelid"), Node.DEParallelID);
+                 // a unit without a parallel reads as 0 and is stored without one again
+                 c.setParam(QStringLiteral("parallelid"),
+                            Node.DEParallelID > 0 ? QVariant(Node.DEParallelID) : QVariant());
                  c.setParam(QStringLiteral("edulevel"), Node.EduLevelID);
                  c.setParam(QStringLiteral("detype"), 1);
                  c.setParam(QStringLiteral("treeid"), Node.OwnerID);

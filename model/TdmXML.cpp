@@ -500,6 +500,12 @@ void TdmXML::execImport(const QString& Sql, const std::function<void(qw::SqlComm
     q.close();
 }
 
+void TdmXML::deleteRows(const char* Sql, const QList<int>& IDs)
+{
+    for (int id : IDs)
+        execImport(QLatin1String(Sql), [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), id); });
+}
+
 int TdmXML::lookupId(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind)
 {
     qw::SqlCommand& q = dmKrv3->Statement(Sql);
@@ -558,21 +564,260 @@ private:
 
 } // namespace
 
-void TdmXML::importDEs(int ParentID, const QList<SubjectDE>& DEs, QHash<QString, int>& NewIDs)
+namespace {
+
+// A full number below its subject: the subject's own number (which differs between
+// databases and between subjects) taken off the front.
+QString belowSubject(const QString& FullNum, const QString& SubjectFullNum)
 {
-    for (const SubjectDE& d : DEs) {
-        T3SubjectItem item;
-        item.Num = d.Num;
-        item.Name = d.Name;
-        item.EduLevelID = d.EduLevel;
-        item.DEParallelID = d.ParallelID;
-        item.OwnerID = ParentID;
-        QString err;
-        check(dmKrv3->IUDEItems(item, true, err), err);
-        // Links name a unit by its full number; the first unit of that number is the one.
-        if (!NewIDs.contains(d.FullNum))
-            NewIDs.insert(d.FullNum, item.ID);
+    if (SubjectFullNum.isEmpty())
+        return FullNum;
+    const qsizetype n = SubjectFullNum.size();
+    if (FullNum.size() > n && FullNum.at(n) == QLatin1Char('.') && FullNum.startsWith(SubjectFullNum, Qt::CaseInsensitive))
+        return FullNum.mid(n + 1);
+    return FullNum;
+}
+
+// Rows of the target before a replacing import, found again by a key.
+struct OldRow {
+    int ID = -1;
+    QString Key;
+    int Parent = -1;  // the row it hangs under, where that matters
+    QString Label;    // full number and name, for the question
+    bool Kept = false;
+};
+
+class OldRows {
+public:
+    void add(const OldRow& Row)
+    {
+        m_byKey[Row.Key].append(int(m_rows.size()));
+        m_rows.append(Row);
     }
+    // The first row of that key not taken yet that Fits; -1 when none.
+    int take(const QString& Key, const std::function<bool(const OldRow&)>& Fits = {})
+    {
+        for (int i : m_byKey.value(Key)) {
+            OldRow& r = m_rows[i];
+            if (!r.Kept && (!Fits || Fits(r))) {
+                r.Kept = true;
+                return r.ID;
+            }
+        }
+        return -1;
+    }
+    // The rows no item of the file took: identifier and label.
+    QList<std::pair<int, QString>> left() const
+    {
+        QList<std::pair<int, QString>> out;
+        for (const OldRow& r : m_rows)
+            if (!r.Kept)
+                out.append({r.ID, r.Label});
+        return out;
+    }
+
+private:
+    QList<OldRow> m_rows;
+    QHash<QString, QList<int>> m_byKey;
+};
+
+constexpr int LeftOut = -2;  // an item of the file that is not imported
+
+} // namespace
+
+// What a replacing import of a subject's content does with the target's rows.
+struct TdmXML::SubjectPlan {
+    struct Para {
+        bool Placed = false;
+        int Parent = -1;      // -1 the subject, else an earlier section of the file
+        int ParentType = 1;   // node type of the parent
+        int Keep = -1;        // the target's section it becomes, -1 for a new one
+    };
+    QList<Para> Paras;
+    QList<int> Units;         // per unit of the file in reading order: kept id, -1 new, or LeftOut
+    QList<int> DropUnits;
+    QList<int> DropParas;
+    Losses Lost;
+};
+
+struct TdmXML::VptgPlan {
+    QList<int> Folders;       // per folder: kept id, -1 new, or LeftOut
+    QList<int> Results;       // per planned result in reading order: kept id, -1 new, or LeftOut
+    QList<int> DropResults;
+    QList<int> DropFolders;
+    Losses Lost;
+};
+
+QSet<int> TdmXML::idsOf(const QString& Sql)
+{
+    QSet<int> out;
+    rows(m_outer, Sql, {}, [&](qw::SqlCommand& q) { out.insert(intField(q, "id")); });
+    return out;
+}
+
+void TdmXML::countLosses(Losses& Lost, const QList<std::pair<int, QString>>& Dropped, const QString& ItemsSql,
+                         const QString& LinksSql, const QString& PairsSql)
+{
+    QSet<QString> pairs;  // a link between two dropped rows counts once
+    for (const auto& [id, label] : Dropped) {
+        int items = 0;
+        int links = 0;
+        if (!ItemsSql.isEmpty())
+            rows(m_inner, ItemsSql, {{"id", id}}, [&](qw::SqlCommand& q) { items += intField(q, "n"); });
+        rows(m_inner, LinksSql, {{"id", id}}, [&](qw::SqlCommand& q) { links += intField(q, "n"); });
+        rows(m_inner, PairsSql, {{"id", id}}, [&](qw::SqlCommand& q) {
+            const QString key = QStringLiteral("%1:%2:%3").arg(intField(q, "t")).arg(intField(q, "a")).arg(intField(q, "b"));
+            if (!pairs.contains(key)) {
+                pairs.insert(key);
+                ++links;
+            }
+        });
+        if (items + links == 0)
+            continue;
+        Lost.ThemeItems += items;
+        Lost.Links += links;
+        Lost.Items << label;
+    }
+}
+
+QString TdmXML::LossesText(const Losses& Lost)
+{
+    QStringList lines{QStringLiteral("В файле нет элементов, на которые есть ссылки. Вместе с ними будут удалены: "
+                                     "%1 элементов тематических планов, %2 связей.")
+                          .arg(Lost.ThemeItems)
+                          .arg(Lost.Links)};
+    const int shown = qMin<int>(Lost.Items.size(), 5);
+    for (int i = 0; i < shown; ++i)
+        lines << QStringLiteral("  ") + Lost.Items[i];
+    if (Lost.Items.size() > shown)
+        lines << QStringLiteral("  и ещё %1").arg(Lost.Items.size() - shown);
+    lines << QStringLiteral("Продолжить импорт?");
+    return lines.join(QLatin1Char('\r'));
+}
+
+bool TdmXML::agreeToLosses(const Losses& Lost)
+{
+    return Lost.ThemeItems + Lost.Links == 0 || qw::Messages::askContinue(LossesText(Lost));
+}
+
+TdmXML::SubjectPlan TdmXML::planSubject(int SubjectID, const SubjectFile& Doc, QStringList& Skipped)
+{
+    SubjectPlan plan;
+    QString ownNum;
+    OldRows paras;
+    OldRows units;
+    QSet<int> parallels, levels, stages;
+    inReadTransaction([&] {
+        rows(m_outer, QStringLiteral("select fullnum from KRV3_EX_SUBJECT(?subjectid)"), {{"subjectid", SubjectID}},
+             [&](qw::SqlCommand& q) { ownNum = textField(q, "fullnum"); });
+        parallels = idsOf(QStringLiteral("select ID from KRV_PARALLELS"));
+        levels = idsOf(QStringLiteral("select ID from KRV_EDULEVELS"));
+        stages = idsOf(QStringLiteral("select ID from KRV_EDUSTAGES"));
+        QHash<QString, int> paraByNum;
+        QList<int> owners{SubjectID};
+        rows(m_outer, QStringLiteral("select * from KRV3_EX_PARAS(?subjectid) order by deforder"),
+             {{"subjectid", SubjectID}}, [&](qw::SqlCommand& q) {
+                 OldRow r;
+                 r.ID = intField(q, "id");
+                 const QString num = textField(q, "fullnum");
+                 const QString parent = textField(q, "parentfullnum");
+                 r.Key = belowSubject(num, ownNum);
+                 r.Parent = parent.compare(ownNum, Qt::CaseInsensitive) == 0 ? SubjectID : paraByNum.value(parent, -1);
+                 r.Label = itemText(num, textField(q, "name"));
+                 paraByNum.insert(num, r.ID);
+                 paras.add(r);
+                 owners.append(r.ID);
+             });
+        for (int owner : std::as_const(owners)) {
+            QList<SubjectDE> des;
+            exportDEs(owner, des);
+            for (const SubjectDE& d : std::as_const(des))
+                units.add({*d.ID, belowSubject(d.FullNum, ownNum), owner, itemText(d.FullNum, d.Name)});
+        }
+    });
+
+    // Sections come after their parents; the nearest earlier section of the parent's
+    // number is the parent. One that cannot be placed is left out with everything below it.
+    plan.Paras.resize(Doc.Paras.size());
+    for (int i = 0; i < Doc.Paras.size(); ++i) {
+        const SubjectPara& p = Doc.Paras[i];
+        SubjectPlan::Para& pp = plan.Paras[i];
+        int parent = LeftOut;
+        if (p.ParentFullNum.toUpper() == Doc.FullNum.toUpper()) {
+            parent = -1;
+        } else {
+            for (int j = i - 1; j >= 0; --j) {
+                if (Doc.Paras[j].FullNum == p.ParentFullNum) {
+                    parent = plan.Paras[j].Placed ? j : LeftOut;
+                    break;
+                }
+            }
+        }
+        const QString what = QStringLiteral("раздел %1 (%2 ед.)").arg(itemText(p.FullNum, p.Name)).arg(p.DEs.size());
+        if (parent == LeftOut) {
+            Skipped << QStringLiteral("%1: нет родительского раздела «%2»").arg(what, p.ParentFullNum);
+            continue;
+        }
+        if (!stages.contains(p.EduStage)) {
+            Skipped << QStringLiteral("%1: в базе нет ступени образования %2").arg(what).arg(p.EduStage);
+            continue;
+        }
+        if (!levels.contains(p.EduLevel)) {
+            Skipped << QStringLiteral("%1: в базе нет уровня включения %2").arg(what).arg(p.EduLevel);
+            continue;
+        }
+        pp.Placed = true;
+        pp.Parent = parent;
+        pp.ParentType = parent < 0 ? 1 : plan.Paras[parent].ParentType + 1;
+        // The same number under the same section: the section stays what it was.
+        const int oldParent = parent < 0 ? SubjectID : plan.Paras[parent].Keep;
+        if (oldParent > 0)
+            pp.Keep = paras.take(belowSubject(p.FullNum, Doc.FullNum),
+                                 [&](const OldRow& r) { return r.Parent == oldParent; });
+    }
+
+    const auto planUnits = [&](const QList<SubjectDE>& DEs, bool OwnerPlaced) {
+        for (const SubjectDE& d : DEs) {
+            if (!OwnerPlaced) {
+                plan.Units.append(LeftOut);
+                continue;
+            }
+            QString why;
+            // a unit without a parallel is written as 0
+            if (d.ParallelID > 0 && !parallels.contains(d.ParallelID))
+                why = QStringLiteral("в базе нет параллели %1").arg(d.ParallelID);
+            else if (!levels.contains(d.EduLevel))
+                why = QStringLiteral("в базе нет уровня включения %1").arg(d.EduLevel);
+            if (!why.isEmpty()) {
+                Skipped << QStringLiteral("единица %1: %2").arg(itemText(d.FullNum, d.Name), why);
+                plan.Units.append(LeftOut);
+                continue;
+            }
+            plan.Units.append(units.take(belowSubject(d.FullNum, Doc.FullNum)));
+        }
+    };
+    planUnits(Doc.DEs, true);
+    for (int i = 0; i < Doc.Paras.size(); ++i)
+        planUnits(Doc.Paras[i].DEs, plan.Paras[i].Placed);
+
+    const auto dropUnits = units.left();
+    for (const auto& r : dropUnits)
+        plan.DropUnits.append(r.first);
+    for (const auto& r : paras.left())
+        plan.DropParas.append(r.first);
+    if (!dropUnits.isEmpty()) {
+        inReadTransaction([&] {
+            countLosses(plan.Lost, dropUnits,
+                        QStringLiteral("select count(*) as n from KRV_THEMEITEMS where DEID = :id"),
+                        QStringLiteral("select (select count(*) from KRV3_DE_VPTGLINKS where DEID = :id) + "
+                                       "(select count(*) from KRV3_DE_CORELINKS where DEID = :id) as n from RDB$DATABASE"),
+                        QStringLiteral("select 0 as t, DEID as a, DEIDLINK as b from KRV3_DE_DELINKS "
+                                       "where DEID = :id or DEIDLINK = :id "
+                                       "union all select 1, DEID, BASEDEID from KRV3_MP_DELINKS "
+                                       "where DEID = :id or BASEDEID = :id"));
+        });
+    }
+    return plan;
 }
 
 TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
@@ -591,55 +836,75 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
     doc = dlg.Subject();
     doc.ID = SubjectID;  // from here on the root means the target subject
 
+    const bool content = dlg.cbImportDE->isChecked();
+    SubjectPlan plan;
+    if (content) {
+        plan = planSubject(SubjectID, doc, result.Skipped);
+        if (!agreeToLosses(plan.Lost))
+            return ImportResult();
+    }
+    // Links to other subjects of a system are looked for in the target's own system: the
+    // file's system identifier belongs to the database it came from.
+    std::optional<int> ownSystem;
+    if (doc.MPType.value_or(0) == 1)
+        inReadTransaction([&] {
+            rows(m_outer, QStringLiteral("select mpid from KRV3_EX_SUBJECT(?subjectid)"), {{"subjectid", SubjectID}},
+                 [&](qw::SqlCommand& q) { ownSystem = optIntField(q, "mpid"); });
+        });
+
     ProgressScope progress(QStringLiteral("Импорт предмета..."), 8);
     const auto bindSubject = [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("subjectid"), SubjectID); };
     inWriteTransaction([&] {
         QHash<QString, int> units;  // full number in the file -> unit in the target
-        const bool content = dlg.cbImportDE->isChecked();
         if (content) {
-            execImport(QStringLiteral("execute procedure krv_clearsubject(?id)"),
-                       [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), SubjectID); });
-            importDEs(SubjectID, doc.DEs, units);
+            // Rows the file brings again are updated in place; the others go first, so
+            // that nothing new meets an old row's number.
+            deleteRows("delete from KRV3_DE where ID = ?id", plan.DropUnits);
+            int u = 0;
+            const auto writeUnits = [&](int ParentID, const QList<SubjectDE>& DEs) {
+                for (const SubjectDE& d : DEs) {
+                    const int keep = plan.Units[u++];
+                    if (keep == LeftOut)
+                        continue;
+                    T3SubjectItem item;
+                    item.ID = keep;
+                    item.Num = d.Num;
+                    item.Name = d.Name;
+                    item.EduLevelID = d.EduLevel;
+                    item.DEParallelID = d.ParallelID;
+                    item.OwnerID = ParentID;
+                    QString err;
+                    check(dmKrv3->IUDEItems(item, keep < 0, err), err);
+                    // Links name a unit by its full number; the first unit of that number is the one.
+                    if (!units.contains(d.FullNum))
+                        units.insert(d.FullNum, item.ID);
+                }
+            };
+            writeUnits(SubjectID, doc.DEs);
             progress.StepIt();
-            // Sections come after their parents; the nearest earlier section of the
-            // parent's number is the parent. One that cannot be placed is left out with
-            // everything below it.
-            QList<int> created(doc.Paras.size(), -1);
-            QList<int> depth(doc.Paras.size(), 1);
+            QList<int> placed(doc.Paras.size(), -1);
             for (int i = 0; i < doc.Paras.size(); ++i) {
                 const SubjectPara& p = doc.Paras[i];
-                int parent = -1;
-                int parentDepth = 1;
-                if (p.ParentFullNum.toUpper() == doc.FullNum.toUpper()) {
-                    parent = SubjectID;
-                } else {
-                    for (int j = i - 1; j >= 0; --j) {
-                        if (doc.Paras[j].FullNum == p.ParentFullNum) {
-                            parent = created[j];
-                            parentDepth = depth[j];
-                            break;
-                        }
-                    }
-                }
-                if (parent <= 0) {
-                    result.Skipped << QStringLiteral("раздел %1 (%2 ед.): нет родительского раздела «%3»")
-                                          .arg(itemText(p.FullNum, p.Name))
-                                          .arg(p.DEs.size())
-                                          .arg(p.ParentFullNum);
+                const SubjectPlan::Para& pp = plan.Paras[i];
+                if (!pp.Placed) {
+                    u += int(p.DEs.size());
                     continue;
                 }
                 T3SubjectItem s;
-                s.OwnerID = parent;
+                s.ID = pp.Keep;
+                s.OwnerID = pp.Parent < 0 ? SubjectID : placed[pp.Parent];
                 s.Num = p.Num;
                 s.Name = p.Name;
                 s.EduLevelID = p.EduLevel;
                 s.EduStage = p.EduStage;
                 QString err;
-                check(dmKrv3->CreateFolder(s, parentDepth, err), err);
-                created[i] = s.ID;
-                depth[i] = parentDepth + 1;
-                importDEs(s.ID, p.DEs, units);
+                check(pp.Keep > 0 ? dmKrv3->UpdateFolder(s, pp.ParentType + 1, err)
+                                  : dmKrv3->CreateFolder(s, pp.ParentType, err),
+                      err);
+                placed[i] = s.ID;
+                writeUnits(s.ID, p.DEs);
             }
+            deleteRows("delete from KRV3_EDUTREE where ID = ?id and ITEMTYPE = 3", plan.DropParas);
         }
 
         // The subject's own end of a link: a unit created just now, or, when the content
@@ -729,7 +994,7 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
                           c.setParam(QStringLiteral("subjectname"), l.SubjectName);
                           const int type = doc.MPType.value_or(0);
                           c.setParam(QStringLiteral("metaprogramid"),
-                                     type == 1 ? QVariant(doc.MPID.value_or(0)) : type == 2 ? QVariant(1) : QVariant());
+                                     type == 1 && ownSystem ? QVariant(*ownSystem) : type == 2 ? QVariant(1) : QVariant());
                       });
               },
               deDe, true);
@@ -748,29 +1013,114 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
     return went(result, report);
 }
 
-void TdmXML::importVPTGItems(int FolderID, const QList<Vptg>& VPTGS, int VptgSetID, QHash<QString, int>& NewIDs)
+TdmXML::VptgPlan TdmXML::planVptgs(int VptgSetID, const VptgSetFile& Doc, QStringList& Skipped)
 {
-    for (const Vptg& v : VPTGS) {
-        T3VEAPlanTGItem item;
-        item.Num = v.Num;
-        item.Name = v.Name;
-        item.EduLevelID = v.EduLevelID;
-        item.BlummID = v.BlummID.value_or(-1);
-        item.ReqTag = static_cast<std::uint8_t>(v.ReqTag);
-        item.ParentID = FolderID;
-        item.VptgSetID = VptgSetID;
-        QString err;
-        check(dmKrv3->VeaPlanTargetsIU(item, true, err), err);
-        if (!NewIDs.contains(v.FullNum))
-            NewIDs.insert(v.FullNum, item.ID);
-        for (const VptgConcrete& c : v.Concretes) {
-            T3ConcreteItem skill;
-            skill.Num = c.Num;
-            skill.Name = c.Name;
-            skill.VeaPlanTGID = item.ID;
-            check(dmKrv3->VeaPlanTGConcretIU(skill, true, err), err);
+    VptgPlan plan;
+    OldRows folders;
+    OldRows results;
+    QSet<int> levels, blumm, groups;
+    inReadTransaction([&] {
+        levels = idsOf(QStringLiteral("select ID from KRV_EDULEVELS"));
+        blumm = idsOf(QStringLiteral("select ID from KRV_BLUMM"));
+        groups = idsOf(QStringLiteral("select REQTAG as id from KRV3_REQGROUPS"));
+        QHash<QString, int> folderByNum;
+        QList<int> owners{-1};
+        rows(m_outer, QStringLiteral("select * from KRV3_GETVPTGTREE1(?vptgsetid) order by deforder"),
+             {{"vptgsetid", VptgSetID}}, [&](qw::SqlCommand& q) {
+                 OldRow r;
+                 r.ID = intField(q, "id");
+                 const QString num = textField(q, "fullnum");
+                 const QString parent = textField(q, "parentfullnum");
+                 // a folder's full number leaves its group out: the group goes into the key
+                 r.Key = QStringLiteral("%1/%2").arg(intField(q, "reqtag")).arg(num);
+                 r.Parent = parent.isEmpty() ? -1 : folderByNum.value(parent, -1);
+                 folderByNum.insert(num, r.ID);
+                 folders.add(r);
+                 owners.append(r.ID);
+             });
+        for (int owner : std::as_const(owners)) {
+            QList<Vptg> list;
+            exportVPTGItems(owner, list, VptgSetID);
+            for (const Vptg& v : std::as_const(list))
+                results.add({*v.ID, v.FullNum, owner, itemText(v.FullNum, v.Name)});
         }
+    });
+
+    // A folder goes under the nearest earlier folder of its parent's number, at the top of
+    // the set when no earlier folder has it; one whose parent was left out is left out with
+    // everything below it.
+    plan.Folders.fill(LeftOut, Doc.Folders.size());
+    for (int i = 0; i < Doc.Folders.size(); ++i) {
+        const VptgFolder& f = Doc.Folders[i];
+        int parent = -1;
+        if (!f.ParentFullNum.isEmpty()) {
+            for (int j = i - 1; j >= 0; --j) {
+                if (Doc.Folders[j].FullNum == f.ParentFullNum) {
+                    parent = j;
+                    break;
+                }
+            }
+        }
+        const QString what = QStringLiteral("папка %1").arg(itemText(f.FullNum, f.Name));
+        if (parent >= 0 && plan.Folders[parent] == LeftOut) {
+            Skipped << QStringLiteral("%1: не создана родительская папка «%2»").arg(what, f.ParentFullNum);
+            continue;
+        }
+        if (parent < 0 && !groups.contains(f.ReqTag)) {
+            Skipped << QStringLiteral("%1: в базе нет группы требований %2").arg(what).arg(f.ReqTag);
+            continue;
+        }
+        const int oldParent = parent < 0 ? -1 : plan.Folders[parent];
+        plan.Folders[i] = parent >= 0 && oldParent < 0
+                              ? -1
+                              : folders.take(QStringLiteral("%1/%2").arg(f.ReqTag).arg(f.FullNum),
+                                             [&](const OldRow& r) { return r.Parent == oldParent; });
     }
+
+    const auto planResults = [&](const QList<Vptg>& List, bool OwnerPlaced) {
+        for (const Vptg& v : List) {
+            if (!OwnerPlaced) {
+                plan.Results.append(LeftOut);
+                continue;
+            }
+            QString why;
+            if (!levels.contains(v.EduLevelID))
+                why = QStringLiteral("в базе нет уровня включения %1").arg(v.EduLevelID);
+            else if (v.BlummID && *v.BlummID >= 0 && !blumm.contains(*v.BlummID))
+                why = QStringLiteral("в базе нет уровня результата %1").arg(*v.BlummID);
+            else if (!groups.contains(v.ReqTag))
+                why = QStringLiteral("в базе нет группы требований %1").arg(v.ReqTag);
+            if (!why.isEmpty()) {
+                Skipped << QStringLiteral("планируемый результат %1: %2").arg(itemText(v.FullNum, v.Name), why);
+                plan.Results.append(LeftOut);
+                continue;
+            }
+            plan.Results.append(results.take(v.FullNum));
+        }
+    };
+    planResults(Doc.VPTGS, true);
+    for (int i = 0; i < Doc.Folders.size(); ++i)
+        planResults(Doc.Folders[i].VPTGS, plan.Folders[i] != LeftOut);
+
+    const auto dropResults = results.left();
+    for (const auto& r : dropResults)
+        plan.DropResults.append(r.first);
+    for (const auto& r : folders.left())
+        plan.DropFolders.append(r.first);
+    if (!dropResults.isEmpty()) {
+        // A thematic item that names a planned result keeps its place but loses the link.
+        inReadTransaction([&] {
+            countLosses(plan.Lost, dropResults, QString(),
+                        QStringLiteral("select (select count(*) from KRV_THEMEITEMS where COMPETID = :id) + "
+                                       "(select count(*) from KRV3_DE_VPTGLINKS where VPTGID = :id) + "
+                                       "(select count(*) from KRV3_VPTG_SRLINKS where VPTGID = :id) + "
+                                       "(select count(*) from KRV3_VPTG_VTGLINKS where VPTGID = :id) as n "
+                                       "from RDB$DATABASE"),
+                        QStringLiteral("select 0 as t, VPTGID as a, VPTGIDLINK as b from KRV3_VPTG_VPTGLINKS "
+                                       "where VPTGID = :id or VPTGIDLINK = :id"));
+        });
+    }
+    return plan;
 }
 
 TdmXML::ImportResult TdmXML::ImportVPTGs(int SubjectID)
@@ -786,54 +1136,93 @@ TdmXML::ImportResult TdmXML::ImportVPTGs(int SubjectID)
         return result;
     const TfrmKrv3ImportVPTG& dlg = *frmKrv3ImportVPTG;
 
+    int set = -1;
+    inReadTransaction([&] {
+        rows(m_outer, QStringLiteral("select first 1 skip 0 id from KRV3_GETSUBJECTVPTGSET(?subjectid)"),
+             {{"subjectid", SubjectID}}, [&](qw::SqlCommand& q) { set = isNull(q, "id") ? -1 : intField(q, "id"); });
+    });
+    const bool structure = dlg.cbImportVPTG->isChecked() && set > 0;
+    VptgPlan plan;
+    if (structure) {
+        plan = planVptgs(set, doc, result.Skipped);
+        if (!agreeToLosses(plan.Lost))
+            return ImportResult();
+    }
+
     ProgressScope progress(QStringLiteral("Импорт планируемых результатов..."), 4);
     inWriteTransaction([&] {
-        const int set = lookupId(QStringLiteral("select first 1 skip 0 id from KRV3_GETSUBJECTVPTGSET(?subjectid)"),
-                                 [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("subjectid"), SubjectID); });
         if (set <= 0) {
             result.Skipped << QStringLiteral("у предмета нет набора планируемых результатов");
             return;
         }
         const auto bindSet = [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("vptgsetid"), set); };
         QHash<QString, int> results;  // full number in the file -> planned result in the target
-        const bool structure = dlg.cbImportVPTG->isChecked();
         if (structure) {
-            execImport(QStringLiteral("execute procedure KRV3_CLEARVPTGSET(?vptgsetid)"), bindSet);
-            importVPTGItems(-1, doc.VPTGS, set, results);
-            progress.StepIt();
-            // A folder goes under the nearest earlier folder of its parent's number, at the
-            // top of the set when no earlier folder has it; one whose parent was left out
-            // is left out with everything below it.
-            QList<int> created(doc.Folders.size(), -1);
-            for (int i = 0; i < doc.Folders.size(); ++i) {
-                const VptgFolder& f = doc.Folders[i];
-                int parent = -1;
-                bool parentSkipped = false;
-                if (!f.ParentFullNum.isEmpty()) {
-                    for (int j = i - 1; j >= 0; --j) {
-                        if (doc.Folders[j].FullNum == f.ParentFullNum) {
-                            parent = created[j];
-                            parentSkipped = parent < 0;
-                            break;
-                        }
+            // Rows the file brings again are updated in place, their concrete skills
+            // written anew; the others go first.
+            deleteRows("delete from KRV3_VPTG where ID = ?id", plan.DropResults);
+            int r = 0;
+            const auto writeResults = [&](int FolderID, const QList<Vptg>& List) {
+                for (const Vptg& v : List) {
+                    const int keep = plan.Results[r++];
+                    if (keep == LeftOut)
+                        continue;
+                    T3VEAPlanTGItem item;
+                    item.ID = keep;
+                    item.Num = v.Num;
+                    item.Name = v.Name;
+                    item.EduLevelID = v.EduLevelID;
+                    item.BlummID = v.BlummID.value_or(-1);
+                    item.ReqTag = static_cast<std::uint8_t>(v.ReqTag);
+                    item.ParentID = FolderID;
+                    item.VptgSetID = set;
+                    QString err;
+                    check(dmKrv3->VeaPlanTargetsIU(item, keep < 0, err), err);
+                    if (keep > 0)
+                        deleteRows("delete from KRV3_VPTGCONCRETE where VPTGID = ?id", {keep});
+                    if (!results.contains(v.FullNum))
+                        results.insert(v.FullNum, item.ID);
+                    for (const VptgConcrete& c : v.Concretes) {
+                        T3ConcreteItem skill;
+                        skill.Num = c.Num;
+                        skill.Name = c.Name;
+                        skill.VeaPlanTGID = item.ID;
+                        check(dmKrv3->VeaPlanTGConcretIU(skill, true, err), err);
                     }
                 }
-                if (parentSkipped) {
-                    result.Skipped << QStringLiteral("папка %1: не создана родительская папка «%2»")
-                                          .arg(itemText(f.FullNum, f.Name), f.ParentFullNum);
+            };
+            writeResults(-1, doc.VPTGS);
+            progress.StepIt();
+            QList<int> placed(doc.Folders.size(), -1);
+            for (int i = 0; i < doc.Folders.size(); ++i) {
+                const VptgFolder& f = doc.Folders[i];
+                const int keep = plan.Folders[i];
+                if (keep == LeftOut) {
+                    r += int(f.VPTGS.size());
                     continue;
                 }
+                int parent = -1;
+                for (int j = i - 1; j >= 0 && !f.ParentFullNum.isEmpty(); --j) {
+                    if (doc.Folders[j].FullNum == f.ParentFullNum) {
+                        parent = placed[j];
+                        break;
+                    }
+                }
                 T3VEAPlanTGItem folder;
+                folder.ID = keep;
                 folder.Num = f.Num;
                 folder.Name = f.Name;
                 folder.ReqTag = static_cast<std::uint8_t>(f.ReqTag);
                 folder.VptgSetID = set;
                 folder.ParentID = parent;
                 QString err;
-                check(dmKrv3->CreateVPTGFolder(folder, parent < 0, err), err);
-                created[i] = folder.ID;
-                importVPTGItems(folder.ID, f.VPTGS, set, results);
+                check(keep > 0 ? dmKrv3->UpdateVPTGFolder(folder, parent < 0, err)
+                               : dmKrv3->CreateVPTGFolder(folder, parent < 0, err),
+                      err);
+                placed[i] = folder.ID;
+                writeResults(folder.ID, f.VPTGS);
             }
+            deleteRows("delete from KRV3_VPTGFOLDERS where ID = ?id", plan.DropFolders);
         }
         // A planned result of this import, or, when the structure stays, of the target set.
         const auto ownResult = [&](const QString& FullNum) {
@@ -860,8 +1249,8 @@ TdmXML::ImportResult TdmXML::ImportVPTGs(int SubjectID)
                 if (own < 0 || other < 0 || (kind == VptgLinkKind::VPTG && own == other)) {
                     result.Skipped << QStringLiteral("связь «%1» — «%2»: %3")
                                           .arg(l.VPTGNum, l.LinkedNum,
-                                               own == other ? QStringLiteral("связь с самим собой")
-                                                            : QStringLiteral("не найден конец связи"));
+                                               own < 0 || other < 0 ? QStringLiteral("не найден конец связи")
+                                                                    : QStringLiteral("связь с самим собой"));
                     continue;
                 }
                 if (!written.add(own, other))

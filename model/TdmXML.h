@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -58,6 +59,15 @@ public:
     ImportResult ImportVPTGs(int SubjectID);
     ImportResult ImportThemePlans(int BandID);
 
+    // What a replacing import would delete beyond the rows its file no longer has.
+    struct Losses {
+        int ThemeItems = 0;  // thematic-plan items that name a unit that goes
+        int Links = 0;
+        QStringList Items;   // the rows that go with references, as full number and name
+    };
+    // The question asked before such an import.
+    static QString LossesText(const Losses& Lost);
+
     // The closing message of an import that went through: "Импорт завершен" and, on
     // further lines, what was left out or changed.
     static QString CompletionText(const ImportResult& Result);
@@ -90,10 +100,29 @@ private:
     void inWriteTransaction(const std::function<void()>& Body);
     // A statement of an import on IBSQL1, inside the import's transaction.
     void execImport(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind);
+    // A statement with the parameter "id" run for each of IDs.
+    void deleteRows(const char* Sql, const QList<int>& IDs);
     // The column "id" of a look-up's first row; -1 for no row or NULL.
     int lookupId(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind);
-    void importDEs(int ParentID, const QList<krv3x::SubjectDE>& DEs, QHash<QString, int>& NewIDs);
-    void importVPTGItems(int FolderID, const QList<krv3x::Vptg>& VPTGS, int VptgSetID, QHash<QString, int>& NewIDs);
+
+    // A replacing import keeps every row the file brings again (the same full number at
+    // the same place) under its identifier, so that what refers to it from outside the
+    // file (thematic plans, other subjects' links, links to results) stays with it. What
+    // the file no longer has is deleted with what refers to it, once the user agreed.
+    struct SubjectPlan;
+    struct VptgPlan;
+    // Items the file cannot place in this database are left out and listed in Skipped.
+    SubjectPlan planSubject(int SubjectID, const krv3x::SubjectFile& Doc, QStringList& Skipped);
+    VptgPlan planVptgs(int VptgSetID, const krv3x::VptgSetFile& Doc, QStringList& Skipped);
+    // The identifiers a select's column "id" gives.
+    QSet<int> idsOf(const QString& Sql);
+    // What goes with the dropped rows (identifier and label): ItemsSql (when there are
+    // such items) and LinksSql give a count "n" for a row ":id", PairsSql the links "a"-"b" of table "t" that may join two
+    // dropped rows.
+    void countLosses(Losses& Lost, const QList<std::pair<int, QString>>& Dropped, const QString& ItemsSql,
+                     const QString& LinksSql, const QString& PairsSql);
+    // Asks before losses, when there are any; false when the user cancels.
+    static bool agreeToLosses(const Losses& Lost);
 
     // Statements of their own on the model's connection and transaction, so that the
     // reads of an export can nest three deep.

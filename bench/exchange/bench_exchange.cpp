@@ -1,6 +1,7 @@
 // Imports a generated subject file of 10,000 items (sections three deep, units, links
-// between units) into an empty subject on the embedded engine, and inserts the same rows
-// through isql-fb in one transaction in the same run; prints both rates and the ratio.
+// between units) into an empty subject on the embedded engine, then the same file again
+// over what the first import wrote (every row found and kept), and inserts the same rows
+// through isql-fb in one transaction in the same run; prints the rates and the ratios.
 #include "model/TdmKrv3.h"
 #include "model/TdmXML.h"
 #include "model/TfrmKrv3ImportSubject.h"
@@ -162,15 +163,20 @@ int main(int argc, char** argv)
         return int(QMessageBox::Ok);
     });
 
-    QElapsedTimer t;
-    t.start();
-    QTimer::singleShot(0, frmKrv3ImportSubject, [] { frmKrv3ImportSubject->accept(); });
-    const TdmXML::ImportResult result = dmXML->ImportSubject(kTarget);
-    const double ourSecs = t.nsecsElapsed() / 1e9;
-    if (!result.Done) {
-        std::fprintf(stderr, "the import did not go through\n");
-        return 1;
-    }
+    const auto timedImport = [] {
+        QElapsedTimer t;
+        t.start();
+        QTimer::singleShot(0, frmKrv3ImportSubject, [] { frmKrv3ImportSubject->accept(); });
+        const TdmXML::ImportResult result = dmXML->ImportSubject(kTarget);
+        const double secs = t.nsecsElapsed() / 1e9;
+        if (!result.Done) {
+            std::fprintf(stderr, "the import did not go through\n");
+            std::exit(1);
+        }
+        return secs;
+    };
+    const double ourSecs = timedImport();
+    const double againSecs = timedImport();
     delete frmKrv3ImportSubject;
     delete dmXML;
     dmKrv3->IBDatabase1.disconnect();
@@ -181,5 +187,7 @@ int main(int argc, char** argv)
     std::printf("import of the exchange file: %.3f s, %.0f items/s\n", ourSecs, n / ourSecs);
     std::printf("isql-fb, same rows in one transaction: %.3f s, %.0f items/s\n", rawSecs, n / rawSecs);
     std::printf("ratio (import / raw): %.2f\n", ourSecs / rawSecs);
+    std::printf("re-import of the same file over it: %.3f s, %.0f items/s\n", againSecs, n / againSecs);
+    std::printf("ratio (re-import / raw): %.2f\n", againSecs / rawSecs);
     return 0;
 }

@@ -61,17 +61,18 @@ void Messages::setPromptHandler(PromptHandler handler)
 
 QMessageBox::StandardButton Messages::box(const QString &text, const QString &caption,
                                           QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
-                                          QMessageBox::StandardButton defaultButton)
+                                          QMessageBox::StandardButton defaultButton, const QString &okText)
 {
     if (promptHandler) {
-        const Prompt prompt{icon, caption, text, buttons, defaultButton};
+        const Prompt prompt{icon, caption, text, buttons, defaultButton, okText};
         return static_cast<QMessageBox::StandardButton>(promptHandler(prompt));
     }
 
     QMessageBox box(icon, caption, displayText(text), buttons, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     for (QAbstractButton *button : box.buttons()) {
-        const QString russian = russianText(box.standardButton(button));
+        const QMessageBox::StandardButton which = box.standardButton(button);
+        const QString russian = which == QMessageBox::Ok && !okText.isEmpty() ? okText : russianText(which);
         if (!russian.isEmpty())
             button->setText(russian);
     }
@@ -105,6 +106,13 @@ bool Messages::askYesNo(const QString &text, const QString &caption)
 {
     return box(text, caption, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         == QMessageBox::Yes;
+}
+
+bool Messages::askContinue(const QString &text, const QString &caption)
+{
+    return box(text, caption, QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel,
+               QStringLiteral("Продолжить"))
+        == QMessageBox::Ok;
 }
 
 void Messages::showMessage(const QString &text)

@@ -23,6 +23,9 @@ public:
     static void warning(const QString &text, const QString &caption = QStringLiteral("Предупреждение"));
     // Question icon, "Да" and "Нет"; true for "Да".
     static bool askYesNo(const QString &text, const QString &caption = QStringLiteral("Запрос"));
+    // Question icon, "Продолжить" and "Отмена" (the default); true for "Продолжить".
+    // A handler sees it as OK and Cancel.
+    static bool askContinue(const QString &text, const QString &caption = QStringLiteral("Запрос"));
     // A plain box under the application's name, without an icon.
     static void showMessage(const QString &text);
 
@@ -30,7 +33,8 @@ public:
     static QMessageBox::StandardButton box(const QString &text, const QString &caption,
                                            QMessageBox::Icon icon,
                                            QMessageBox::StandardButtons buttons,
-                                           QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+                                           QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
+                                           const QString &okText = QString());
 
     // With a handler set no box is shown: the handler sees the prompt and its answer is
     // the button pressed. An empty handler shows real boxes again.

@@ -14,6 +14,7 @@ struct Prompt
     QString text; // as the program gave it, "\r" line breaks included
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    QString okText; // the OK button's text when it is not "OK"
 };
 
 } // namespace qw

@@ -5,6 +5,8 @@
 #include "platform/archive/ZipArchive.h"
 #include "tests/exchange/ExchangeChecks.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -382,9 +384,54 @@ private slots:
         ReadReport report;
         try {
             loadSubject(path, report, Ru);
+            QFAIL("the archive was loaded");
         } catch (const ExchangeError& e) {
             QVERIFY2(e.message().contains(path) && e.message().contains(SubjectEntry), qPrintable(e.message()));
         }
+    }
+
+    // A small archive that inflates to a million empty elements is refused by the loader,
+    // naming the file, without taking the machine's memory or time on the way.
+    void documentsWithTooManyElementsAreRefusedCheaply()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("many.krv3"));
+        qw::ZipArchive::writeSingleEntry(
+            path, SubjectEntry, "<KRV3_Subject>" + QByteArray("<x/>").repeated(1000 * 1000) + "</KRV3_Subject>");
+        QVERIFY(QFileInfo(path).size() < 64 * 1024);
+
+        const qint64 before = residentKb("VmRSS");
+        // The peak from here on (the kernel resets it on request).
+        QFile reset(QStringLiteral("/proc/self/clear_refs"));
+        QVERIFY(reset.open(QIODevice::WriteOnly));
+        reset.write("5");
+        reset.close();
+        QElapsedTimer clock;
+        clock.start();
+        ReadReport report;
+        QString refusal;
+        try {
+            loadSubject(path, report, Ru);
+        } catch (const ExchangeError& e) {
+            refusal = e.message();
+        }
+        const qint64 grownMb = (residentKb("VmHWM") - before) / 1024;
+        QVERIFY2(grownMb < 200, qPrintable(QStringLiteral("%1 MB").arg(grownMb)));
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+        QVERIFY2(refusal.contains(path) && refusal.contains(QStringLiteral("элементов")), qPrintable(refusal));
+    }
+
+private:
+    // A line of /proc/self/status in kilobytes.
+    static qint64 residentKb(const char* field)
+    {
+        QFile f(QStringLiteral("/proc/self/status"));
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith(QByteArray(field) + ':'))
+                return line.mid(qstrlen(field) + 1).trimmed().split(' ').value(0).toLongLong();
+        return 0;
     }
 };
 

@@ -154,7 +154,8 @@ class TestExchangeFrames : public QObject {
         QVERIFY(shape().isEmpty());
 
         SubjectFile failing = before;
-        failing.Paras.last().DEs.append({std::nullopt, QStringLiteral("плохая"), QStringLiteral("9.9"), 99, 987654, 1, 1});
+        // a name longer than the database holds
+        failing.Paras.last().DEs.append({std::nullopt, QString(2500, QChar(0x44F)), QStringLiteral("9.9"), 99, 2, 1, 1});
         pathsThatChangeNothing<TfrmKrv3ImportSubject>(frame, 25, "not a zip", QString(),
                                                       qw::ZipArchive::build(SubjectEntry, writeSubject(failing)));
         if (QTest::currentTestFailed())
@@ -262,7 +263,7 @@ private slots:
 
         VptgSetFile failing = before;
         failing.Folders.last().VPTGS.append(
-            {std::nullopt, QStringLiteral("плохой"), QStringLiteral("9.9"), 99, std::nullopt, 987654, 1, {}});
+            {std::nullopt, QString(2500, QChar(0x44F)), QStringLiteral("9.9"), 99, std::nullopt, 1, 1, {}});
         pathsThatChangeNothing<TfrmKrv3ImportVPTG>(&frame, 27, qw::ZipArchive::build(SubjectEntry, "<KRV3_Subject/>"),
                                                    VptgEntry, qw::ZipArchive::build(VptgEntry, writeVptgSet(failing)));
         if (QTest::currentTestFailed())

@@ -28,6 +28,46 @@ namespace {
 constexpr int DemoSubject = 10007;
 constexpr int DemoBand = 10215;
 
+// Everything that refers to a subject's content or a set's planned results from outside
+// their files, by count and by the identifiers it names: equal means nothing was lost or
+// moved to another row.
+QStringList references()
+{
+    QStringList out;
+    const std::pair<const char*, const char*> columns[] = {
+        {"KRV3_DE", "ID"},          {"KRV3_VPTG", "ID"},          {"KRV_THEMEITEMS", "DEID"},
+        {"KRV_THEMEITEMS", "COMPETID"}, {"KRV3_MP_DELINKS", "DEID"},  {"KRV3_MP_DELINKS", "BASEDEID"},
+        {"KRV3_DE_VPTGLINKS", "DEID"}, {"KRV3_DE_VPTGLINKS", "VPTGID"}, {"KRV3_VPTG_SRLINKS", "VPTGID"},
+        // a link between units is the same link whichever end it is stored from
+        {"KRV3_DE_DELINKS", "DEID + DEIDLINK"}, {"KRV3_DE_DELINKS", "MINVALUE(DEID, DEIDLINK)"}, {"KRV3_DE_CORELINKS", "DEID"},
+        {"KRV3_VPTG_VPTGLINKS", "VPTGID"}, {"KRV3_VPTG_VTGLINKS", "VPTGID"}};
+    for (const auto& [table, column] : columns)
+        out << QStringLiteral("%1.%2 %3 %4")
+                   .arg(QLatin1String(table), QLatin1String(column))
+                   .arg(krv3test::scalar(QStringLiteral("select count(%2) from %1").arg(QLatin1String(table), QLatin1String(column))))
+                   .arg(krv3test::scalar(QStringLiteral("select coalesce(sum(%2), 0) from %1").arg(QLatin1String(table), QLatin1String(column))));
+    return out;
+}
+
+// The subject of the exemplary programme whose units the school's subjects link to.
+int exemplarySubject()
+{
+    return krv3test::scalar(QStringLiteral("select first 1 t.ROOTID from KRV3_MP_DELINKS l join KRV3_DE d on d.ID = "
+                                           "l.BASEDEID join KRV3_EDUTREE t on t.ID = d.TREEID"));
+}
+
+// Every unit of a document, wherever it stands.
+QList<SubjectDE*> unitsOf(SubjectFile& s)
+{
+    QList<SubjectDE*> out;
+    for (SubjectDE& d : s.DEs)
+        out << &d;
+    for (SubjectPara& p : s.Paras)
+        for (SubjectDE& d : p.DEs)
+            out << &d;
+    return out;
+}
+
 } // namespace
 
 class TestExchangeImport : public QObject {
@@ -353,8 +393,8 @@ private slots:
         QCOMPARE(krv3test::scalar(QStringLiteral("select count(*) from KRV3_VPTG where NAME = 'новый'")), 1);
     }
 
-    // A write that fails half-way undoes the whole import, the clearing of the subject or
-    // set included, and closes the progress window.
+    // A write that fails half-way undoes the whole import, the rows it had already replaced
+    // or deleted included, and closes the progress window.
     void failedWritesChangeNothing_data()
     {
         QTest::addColumn<int>("kind");
@@ -368,13 +408,13 @@ private slots:
         if (kind == 0) {
             SubjectFile s = dmXML->ReadSubject(DemoSubject);
             QVERIFY(!s.Paras.isEmpty());
-            s.Paras.last().DEs.append({std::nullopt, QStringLiteral("плохая"), QStringLiteral("9.9"), 99, 987654, 1, 1});
+            s.Paras.last().DEs.append({std::nullopt, QString(2500, QChar(0x44F)), QStringLiteral("9.9"), 99, 2, 1, 1});
             qw::ZipArchive::writeSingleEntry(m_answer, SubjectEntry, writeSubject(s));
         } else {
             VptgSetFile v;
             QVERIFY(dmXML->ReadVPTGs(DemoSubject, v));
-            v.Folders.last().VPTGS.append({std::nullopt, QStringLiteral("плохой"), QStringLiteral("9.9"), 99,
-                                           std::nullopt, 987654, 1, {}});
+            v.Folders.last().VPTGS.append({std::nullopt, QString(2500, QChar(0x44F)), QStringLiteral("9.9"), 99,
+                                           std::nullopt, 1, 1, {}});
             qw::ZipArchive::writeSingleEntry(m_answer, VptgEntry, writeVptgSet(v));
         }
         const QString before = dump();
@@ -391,6 +431,201 @@ private slots:
         for (QWidget* w : QApplication::topLevelWidgets())
             QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
         QVERIFY(!dmKrv3->trnMain.active());
+    }
+
+    // Importing a subject's or a set's own export over it keeps every row under its
+    // identifier: thematic plans, other subjects' links and links to results stay, and
+    // nothing is asked.
+    void reimportKeepsWhatRefersToIt_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("subject") << 0;
+        QTest::newRow("subject of the exemplary programme") << 1;
+        QTest::newRow("planned results") << 2;
+    }
+    void reimportKeepsWhatRefersToIt()
+    {
+        QFETCH(int, kind);
+        m_answer = file(QStringLiteral("own.krv3"));
+        const int subject = kind == 1 ? exemplarySubject() : DemoSubject;
+        if (kind == 2)
+            dmXML->ExportVPTGs(subject);
+        else
+            dmXML->ExportSubject(subject);
+        const QStringList before = references();
+        if (kind == 2)
+            runFromTree<TfrmKrv3ImportVPTG>([subject] { return dmXML->ImportVPTGs(subject); },
+                                            [](TfrmKrv3ImportVPTG* d) { d->accept(); });
+        else
+            runFromTree<TfrmKrv3ImportSubject>([subject] { return dmXML->ImportSubject(subject); },
+                                               [](TfrmKrv3ImportSubject* d) { d->accept(); });
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY2(m_messages[0].text == QStringLiteral("Импорт завершен"), qPrintable(m_messages[0].text));
+        QCOMPARE(references(), before);
+    }
+
+    // A unit the file no longer has goes only when the user agrees to what goes with it:
+    // the question counts its thematic items and links and names it; Cancel writes
+    // nothing, Continue removes exactly that.
+    void lossesAreAskedFirst_data()
+    {
+        QTest::addColumn<bool>("agree");
+        QTest::newRow("cancel") << false;
+        QTest::newRow("continue") << true;
+    }
+    void lossesAreAskedFirst()
+    {
+        QFETCH(bool, agree);
+        const int unit = krv3test::scalar(
+            QStringLiteral("select first 1 i.DEID from KRV_THEMEITEMS i join KRV3_DE d on d.ID = i.DEID join "
+                           "KRV3_EDUTREE t on t.ID = d.TREEID where t.ROOTID = %1 group by i.DEID order by count(*) desc")
+                .arg(DemoSubject));
+        const int items = krv3test::scalar(QStringLiteral("select count(*) from KRV_THEMEITEMS where DEID = %1").arg(unit));
+        int links = 0;
+        for (const char* where : {"KRV3_DE_DELINKS where DEID = %1 or DEIDLINK = %1",
+                                  "KRV3_MP_DELINKS where DEID = %1 or BASEDEID = %1", "KRV3_DE_VPTGLINKS where DEID = %1",
+                                  "KRV3_DE_CORELINKS where DEID = %1"})
+            links += krv3test::scalar(QStringLiteral("select count(*) from ") + QString::fromLatin1(where).arg(unit));
+        QVERIFY(items > 0 && links > 0);
+
+        SubjectFile s = dmXML->ReadSubject(DemoSubject);
+        QString gone;
+        for (SubjectDE* d : unitsOf(s))
+            if (d->ID == unit)
+                gone = d->FullNum;
+        for (QList<SubjectDE>* list : [&] {
+                 QList<QList<SubjectDE>*> all{&s.DEs};
+                 for (SubjectPara& p : s.Paras)
+                     all << &p.DEs;
+                 return all;
+             }())
+            list->removeIf([&](const SubjectDE& d) { return d.ID == unit; });
+        s.Links.removeIf([&](const DELink& l) { return l.DENum == gone || l.LinkedNum == gone; });
+        m_answer = file(QStringLiteral("less.krv3"));
+        qw::ZipArchive::writeSingleEntry(m_answer, SubjectEntry, writeSubject(s));
+
+        const QString before = dump();
+        const auto count = [](const char* sql) { return krv3test::scalar(QLatin1String(sql)); };
+        const char* allLinks = "select (select count(*) from KRV3_DE_DELINKS) + (select count(*) from KRV3_MP_DELINKS) + "
+                               "(select count(*) from KRV3_DE_VPTGLINKS) + (select count(*) from KRV3_DE_CORELINKS) "
+                               "from RDB$DATABASE";
+        const int linksBefore = count(allLinks);
+        const int itemsBefore = count("select count(*) from KRV_THEMEITEMS");
+        const int unitsBefore = count("select count(*) from KRV3_DE");
+        qw::Messages::setPromptHandler([&](const qw::Prompt& p) {
+            m_messages << p;
+            if (p.buttons.testFlag(QMessageBox::Cancel))
+                return int(agree ? QMessageBox::Ok : QMessageBox::Cancel);
+            return int(QMessageBox::Ok);
+        });
+        runFromTree<TfrmKrv3ImportSubject>([] { return dmXML->ImportSubject(DemoSubject); },
+                                           [](TfrmKrv3ImportSubject* d) { d->accept(); });
+        QVERIFY(!m_messages.isEmpty());
+        const qw::Prompt& question = m_messages[0];
+        QVERIFY2(question.text.contains(QStringLiteral("будут удалены: %1 элементов тематических планов, %2 связей")
+                                            .arg(items)
+                                            .arg(links)),
+                 qPrintable(question.text));
+        QVERIFY2(question.text.contains(gone), qPrintable(question.text));
+        QCOMPARE(question.okText, QStringLiteral("Продолжить"));
+        QCOMPARE(question.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        if (!agree) {
+            QCOMPARE(m_messages.size(), 1);
+            QCOMPARE(m_reloads, 0);
+            QCOMPARE(dump(), before);
+            return;
+        }
+        QCOMPARE(m_messages.last().text, QStringLiteral("Импорт завершен"));
+        QCOMPARE(count("select count(*) from KRV3_DE"), unitsBefore - 1);
+        QCOMPARE(krv3test::scalar(QStringLiteral("select count(*) from KRV3_DE where ID = %1").arg(unit)), 0);
+        QCOMPARE(count("select count(*) from KRV_THEMEITEMS"), itemsBefore - items);
+        QCOMPARE(count(allLinks), linksBefore - links);
+    }
+
+    // A file from another school's database: an item whose parallel, level or group the
+    // target lacks is left out and listed by its number and name; the rest comes in.
+    void itemsTheTargetCannotPlaceAreListed()
+    {
+        SubjectFile s = dmXML->ReadSubject(DemoSubject);
+        QVERIFY(s.Paras.size() > 1);
+        SubjectDE& odd = s.Paras[0].DEs[0];
+        odd.ParallelID = 777;
+        SubjectPara& leaf = s.Paras.last();  // the last section has none below it
+        leaf.EduLevel = 9;
+        const int total = int(unitsOf(s).size());
+        m_answer = file(QStringLiteral("other.krv3"));
+        qw::ZipArchive::writeSingleEntry(m_answer, SubjectEntry, writeSubject(s));
+        // Into another subject, empty so far, of the same system.
+        krv3test::exec(QStringLiteral("insert into KRV3_EDUTREE (ID, PARENTID, ROOTID, NUM, NAME, ITEMTYPE, NODETYPE, "
+                                      "EDUSTAGEID, EDULEVELID, METAPROGRAMID) select 99002, null, 99002, 99, 'Пустой', 1, "
+                                      "1, EDUSTAGEID, EDULEVELID, METAPROGRAMID from KRV3_EDUTREE where ID = %1")
+                           .arg(DemoSubject));
+        runFromTree<TfrmKrv3ImportSubject>([] { return dmXML->ImportSubject(99002); },
+                                           [](TfrmKrv3ImportSubject* d) { d->accept(); });
+        const QString text = lastMessage()->text;
+        QVERIFY2(text.startsWith(QStringLiteral("Импорт завершен")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("«%1 %2»: в базе нет параллели 777").arg(odd.FullNum, odd.Name)), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("«%1 %2»").arg(leaf.FullNum, leaf.Name)), qPrintable(text));
+        QCOMPARE(krv3test::scalar(QStringLiteral("select count(*) from KRV3_DE d join KRV3_EDUTREE t on t.ID = d.TREEID "
+                                                 "where t.ROOTID = 99002")),
+                 total - 1 - int(leaf.DEs.size()));
+
+        VptgSetFile v;
+        QVERIFY(dmXML->ReadVPTGs(DemoSubject, v));
+        QVERIFY(!v.VPTGS.isEmpty() || !v.Folders.isEmpty());
+        QList<Vptg>& list = v.VPTGS.isEmpty() ? v.Folders[0].VPTGS : v.VPTGS;
+        QVERIFY(list.size() > 1);
+        list[0].BlummID = 99;
+        list[1].EduLevelID = 9;
+        int results = int(v.VPTGS.size());
+        for (const VptgFolder& f : std::as_const(v.Folders))
+            results += int(f.VPTGS.size());
+        m_answer = file(QStringLiteral("other-vptgs.krv3"));
+        qw::ZipArchive::writeSingleEntry(m_answer, VptgEntry, writeVptgSet(v));
+        krv3test::exec(QStringLiteral("insert into KRV3_VPTGSETS (ID, NAME, EDUSTAGEID, SUBJECTID) select 99003, NAME, "
+                                      "EDUSTAGEID, 99002 from KRV3_VPTGSETS where ID = %1")
+                           .arg(v.ID));
+        runFromTree<TfrmKrv3ImportVPTG>([] { return dmXML->ImportVPTGs(99002); }, [](TfrmKrv3ImportVPTG* d) { d->accept(); });
+        const QString vtext = lastMessage()->text;
+        QVERIFY2(vtext.contains(QStringLiteral("«%1 %2»: в базе нет уровня результата 99").arg(list[0].FullNum, list[0].Name)),
+                 qPrintable(vtext));
+        QVERIFY2(vtext.contains(QStringLiteral("«%1 %2»: в базе нет уровня включения 9").arg(list[1].FullNum, list[1].Name)),
+                 qPrintable(vtext));
+        QCOMPARE(krv3test::scalar(QStringLiteral("select count(*) from KRV3_VPTG where SETID = 99003")), results - 2);
+    }
+
+    // A file's system identifier names a system of the database it came from: links to
+    // other subjects of a system are looked for in the target subject's own system.
+    void linksToOtherSubjectsAreFoundInTheTargetsSystem()
+    {
+        SubjectFile s = dmXML->ReadSubject(DemoSubject);
+        QCOMPARE(s.MPType.value_or(0), 1);
+        const QStringList before = subjectLinks(s);
+        QVERIFY(std::any_of(s.Links.cbegin(), s.Links.cend(), [](const DELink& l) { return l.Kind == DELinkKind::EXDE; }));
+        s.MPID = 424242;
+        m_answer = file(QStringLiteral("system.krv3"));
+        qw::ZipArchive::writeSingleEntry(m_answer, SubjectEntry, writeSubject(s));
+        runFromTree<TfrmKrv3ImportSubject>([] { return dmXML->ImportSubject(DemoSubject); },
+                                           [](TfrmKrv3ImportSubject* d) { d->accept(); });
+        QCOMPARE(lastMessage()->text, QStringLiteral("Импорт завершен"));
+        QCOMPARE(subjectLinks(dmXML->ReadSubject(DemoSubject)), before);
+    }
+
+    // A link neither of whose ends is found is not a link of a result with itself.
+    void linksWithoutEndsSaySo()
+    {
+        m_answer = file(QStringLiteral("ends.krv3"));
+        qw::ZipArchive::writeSingleEntry(m_answer, VptgEntry,
+                                         "<KRV3_VptgSet><Links_VPTG_VPTG><Link_VPTG_VPTG VPTGNum=\"8.8\" "
+                                         "LinkVPTGNum=\"9.9\"/></Links_VPTG_VPTG></KRV3_VptgSet>");
+        runFromTree<TfrmKrv3ImportVPTG>([] { return dmXML->ImportVPTGs(DemoSubject); },
+                                        [](TfrmKrv3ImportVPTG* d) {
+                                            d->cbImportVPTG->setChecked(false);
+                                            d->accept();
+                                        });
+        const QString text = lastMessage()->text;
+        QVERIFY2(text.contains(QStringLiteral("«8.8» — «9.9»: не найден конец связи")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("с самим собой")));
     }
 
     void cancelShowsNothing()

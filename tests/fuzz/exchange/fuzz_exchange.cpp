@@ -14,7 +14,7 @@ void roundTrip(const QByteArray& archive, const QString& entry, Read read, Write
 {
     QByteArray xml;
     try {
-        xml = qw::ZipArchive::readEntryFromBytes(archive, entry, 1024 * 1024);
+        xml = qw::ZipArchive::readEntryFromBytes(archive, entry);
     } catch (const qw::ArchiveError&) {
         return;
     }
