@@ -682,10 +682,11 @@ void TdmXML::countLosses(Losses& Lost, const QList<std::pair<int, QString>>& Dro
 
 QString TdmXML::LossesText(const Losses& Lost)
 {
-    QStringList lines{QStringLiteral("В файле нет элементов, на которые есть ссылки. Вместе с ними будут удалены: "
+    QStringList lines{QStringLiteral("Вместе с элементами, которых нет в файле, будут удалены: "
                                      "%1 элементов тематических планов, %2 связей.")
                           .arg(Lost.ThemeItems)
-                          .arg(Lost.Links)};
+                          .arg(Lost.Links),
+                      QStringLiteral("Удаляемые элементы со ссылками и связями:")};
     const int shown = qMin<int>(Lost.Items.size(), 5);
     for (int i = 0; i < shown; ++i)
         lines << QStringLiteral("  ") + Lost.Items[i];

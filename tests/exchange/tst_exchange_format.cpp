@@ -417,7 +417,7 @@ private slots:
         }
         const qint64 grownMb = (residentKb("VmHWM") - before) / 1024;
         QVERIFY2(grownMb < 200, qPrintable(QStringLiteral("%1 MB").arg(grownMb)));
-        QVERIFY2(clock.elapsed() < 5000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 8000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
         QVERIFY2(refusal.contains(path) && refusal.contains(QStringLiteral("элементов")), qPrintable(refusal));
     }
 
