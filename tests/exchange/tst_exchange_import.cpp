@@ -464,62 +464,113 @@ private slots:
         QCOMPARE(references(), before);
     }
 
-    // A unit the file no longer has goes only when the user agrees to what goes with it:
-    // the question counts its thematic items and links and names it; Cancel writes
-    // nothing, Continue removes exactly that.
+    // A unit or planned result the file no longer has goes only when the user agrees to
+    // what goes with it: the question counts the thematic items and links and names the
+    // row; Cancel writes nothing, Continue removes exactly that.
     void lossesAreAskedFirst_data()
     {
+        QTest::addColumn<bool>("result");  // a planned result goes rather than a unit
         QTest::addColumn<bool>("agree");
-        QTest::newRow("cancel") << false;
-        QTest::newRow("continue") << true;
+        QTest::newRow("unit, cancel") << false << false;
+        QTest::newRow("unit, continue") << false << true;
+        QTest::newRow("planned result, cancel") << true << false;
+        QTest::newRow("planned result, continue") << true << true;
     }
     void lossesAreAskedFirst()
     {
+        QFETCH(bool, result);
         QFETCH(bool, agree);
-        const int unit = krv3test::scalar(
-            QStringLiteral("select first 1 i.DEID from KRV_THEMEITEMS i join KRV3_DE d on d.ID = i.DEID join "
-                           "KRV3_EDUTREE t on t.ID = d.TREEID where t.ROOTID = %1 group by i.DEID order by count(*) desc")
-                .arg(DemoSubject));
-        const int items = krv3test::scalar(QStringLiteral("select count(*) from KRV_THEMEITEMS where DEID = %1").arg(unit));
-        int links = 0;
-        for (const char* where : {"KRV3_DE_DELINKS where DEID = %1 or DEIDLINK = %1",
-                                  "KRV3_MP_DELINKS where DEID = %1 or BASEDEID = %1", "KRV3_DE_VPTGLINKS where DEID = %1",
-                                  "KRV3_DE_CORELINKS where DEID = %1"})
-            links += krv3test::scalar(QStringLiteral("select count(*) from ") + QString::fromLatin1(where).arg(unit));
-        QVERIFY(items > 0 && links > 0);
+        // What refers to the row: a table (with what makes a row of it a reference) and the
+        // condition that names the row. Thematic items that name a unit go with it; those
+        // that name a planned result only lose the link.
+        struct Source {
+            const char* table;
+            const char* row;
+        };
+        const QList<Source> itemSources = result ? QList<Source>{}
+                                                 : QList<Source>{{"KRV_THEMEITEMS where 1 = 1", "DEID = %1"}};
+        const QList<Source> linkSources =
+            result ? QList<Source>{{"KRV_THEMEITEMS where COMPETID is not null", "COMPETID = %1"},
+                                   {"KRV3_DE_VPTGLINKS where 1 = 1", "VPTGID = %1"},
+                                   {"KRV3_VPTG_SRLINKS where 1 = 1", "VPTGID = %1"},
+                                   {"KRV3_VPTG_VTGLINKS where 1 = 1", "VPTGID = %1"},
+                                   {"KRV3_VPTG_VPTGLINKS where 1 = 1", "VPTGID = %1 or VPTGIDLINK = %1"}}
+                   : QList<Source>{{"KRV3_DE_DELINKS where 1 = 1", "DEID = %1 or DEIDLINK = %1"},
+                                   {"KRV3_MP_DELINKS where 1 = 1", "DEID = %1 or BASEDEID = %1"},
+                                   {"KRV3_DE_VPTGLINKS where 1 = 1", "DEID = %1"},
+                                   {"KRV3_DE_CORELINKS where 1 = 1", "DEID = %1"}};
+        const auto total = [](const QList<Source>& sources, int row) {
+            int n = 0;
+            for (const Source& src : sources)
+                n += krv3test::scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(src.table)) +
+                                      (row < 0 ? QString() : QStringLiteral(" and (%1)").arg(QString::fromLatin1(src.row).arg(row))));
+            return n;
+        };
+        const QString rows = result ? QStringLiteral("KRV3_VPTG") : QStringLiteral("KRV3_DE");
+        const int row = krv3test::scalar(
+            result ? QStringLiteral("select first 1 l.VPTGID from KRV3_DE_VPTGLINKS l join KRV3_VPTG v on v.ID = l.VPTGID "
+                                    "join KRV3_VPTGSETS s on s.ID = v.SETID where s.SUBJECTID = %1 group by l.VPTGID "
+                                    "order by count(*) desc")
+                         .arg(DemoSubject)
+                   : QStringLiteral("select first 1 i.DEID from KRV_THEMEITEMS i join KRV3_DE d on d.ID = i.DEID join "
+                                    "KRV3_EDUTREE t on t.ID = d.TREEID where t.ROOTID = %1 group by i.DEID "
+                                    "order by count(*) desc")
+                         .arg(DemoSubject));
+        const int items = total(itemSources, row);
+        const int links = total(linkSources, row);
+        QVERIFY(links > 0 && (result || items > 0));
 
-        SubjectFile s = dmXML->ReadSubject(DemoSubject);
+        // The file as exported, without the row and the links that name it.
         QString gone;
-        for (SubjectDE* d : unitsOf(s))
-            if (d->ID == unit)
-                gone = d->FullNum;
-        for (QList<SubjectDE>* list : [&] {
-                 QList<QList<SubjectDE>*> all{&s.DEs};
-                 for (SubjectPara& p : s.Paras)
-                     all << &p.DEs;
-                 return all;
-             }())
-            list->removeIf([&](const SubjectDE& d) { return d.ID == unit; });
-        s.Links.removeIf([&](const DELink& l) { return l.DENum == gone || l.LinkedNum == gone; });
         m_answer = file(QStringLiteral("less.krv3"));
-        qw::ZipArchive::writeSingleEntry(m_answer, SubjectEntry, writeSubject(s));
+        if (result) {
+            VptgSetFile v;
+            QVERIFY(dmXML->ReadVPTGs(DemoSubject, v));
+            QList<QList<Vptg>*> lists{&v.VPTGS};
+            for (VptgFolder& f : v.Folders)
+                lists << &f.VPTGS;
+            for (QList<Vptg>* list : std::as_const(lists)) {
+                for (const Vptg& r : std::as_const(*list))
+                    if (r.ID == row)
+                        gone = r.FullNum;
+                list->removeIf([&](const Vptg& r) { return r.ID == row; });
+            }
+            v.Links.removeIf([&](const VptgLink& l) {
+                return l.VPTGNum == gone || (l.Kind == VptgLinkKind::VPTG && l.LinkedNum == gone);
+            });
+            qw::ZipArchive::writeSingleEntry(m_answer, VptgEntry, writeVptgSet(v));
+        } else {
+            SubjectFile s = dmXML->ReadSubject(DemoSubject);
+            QList<QList<SubjectDE>*> lists{&s.DEs};
+            for (SubjectPara& p : s.Paras)
+                lists << &p.DEs;
+            for (QList<SubjectDE>* list : std::as_const(lists)) {
+                for (const SubjectDE& d : std::as_const(*list))
+                    if (d.ID == row)
+                        gone = d.FullNum;
+                list->removeIf([&](const SubjectDE& d) { return d.ID == row; });
+            }
+            s.Links.removeIf([&](const DELink& l) { return l.DENum == gone || l.LinkedNum == gone; });
+            qw::ZipArchive::writeSingleEntry(m_answer, SubjectEntry, writeSubject(s));
+        }
+        QVERIFY(!gone.isEmpty());
 
         const QString before = dump();
-        const auto count = [](const char* sql) { return krv3test::scalar(QLatin1String(sql)); };
-        const char* allLinks = "select (select count(*) from KRV3_DE_DELINKS) + (select count(*) from KRV3_MP_DELINKS) + "
-                               "(select count(*) from KRV3_DE_VPTGLINKS) + (select count(*) from KRV3_DE_CORELINKS) "
-                               "from RDB$DATABASE";
-        const int linksBefore = count(allLinks);
-        const int itemsBefore = count("select count(*) from KRV_THEMEITEMS");
-        const int unitsBefore = count("select count(*) from KRV3_DE");
+        const int rowsBefore = krv3test::scalar(QStringLiteral("select count(*) from ") + rows);
+        const int itemsBefore = total(itemSources, -1);
+        const int linksBefore = total(linkSources, -1);
         qw::Messages::setPromptHandler([&](const qw::Prompt& p) {
             m_messages << p;
             if (p.buttons.testFlag(QMessageBox::Cancel))
                 return int(agree ? QMessageBox::Ok : QMessageBox::Cancel);
             return int(QMessageBox::Ok);
         });
-        runFromTree<TfrmKrv3ImportSubject>([] { return dmXML->ImportSubject(DemoSubject); },
-                                           [](TfrmKrv3ImportSubject* d) { d->accept(); });
+        if (result)
+            runFromTree<TfrmKrv3ImportVPTG>([] { return dmXML->ImportVPTGs(DemoSubject); },
+                                            [](TfrmKrv3ImportVPTG* d) { d->accept(); });
+        else
+            runFromTree<TfrmKrv3ImportSubject>([] { return dmXML->ImportSubject(DemoSubject); },
+                                               [](TfrmKrv3ImportSubject* d) { d->accept(); });
         QVERIFY(!m_messages.isEmpty());
         const qw::Prompt& question = m_messages[0];
         QVERIFY2(question.text.contains(QStringLiteral("будут удалены: %1 элементов тематических планов, %2 связей")
@@ -536,10 +587,10 @@ private slots:
             return;
         }
         QCOMPARE(m_messages.last().text, QStringLiteral("Импорт завершен"));
-        QCOMPARE(count("select count(*) from KRV3_DE"), unitsBefore - 1);
-        QCOMPARE(krv3test::scalar(QStringLiteral("select count(*) from KRV3_DE where ID = %1").arg(unit)), 0);
-        QCOMPARE(count("select count(*) from KRV_THEMEITEMS"), itemsBefore - items);
-        QCOMPARE(count(allLinks), linksBefore - links);
+        QCOMPARE(krv3test::scalar(QStringLiteral("select count(*) from ") + rows), rowsBefore - 1);
+        QCOMPARE(krv3test::scalar(QStringLiteral("select count(*) from %1 where ID = %2").arg(rows).arg(row)), 0);
+        QCOMPARE(total(itemSources, -1), itemsBefore - items);
+        QCOMPARE(total(linkSources, -1), linksBefore - links);
     }
 
     // A file from another school's database: an item whose parallel, level or group the
