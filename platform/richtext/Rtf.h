@@ -25,6 +25,11 @@ bool readRtf(const QByteArray& rtf, QTextDocument* doc, QString* error = nullptr
 // text keeps its own formatting and pictures. Same result rules as readRtf.
 bool insertRtf(QTextCursor& cursor, const QByteArray& rtf, QString* error = nullptr);
 
+// Inserts stored text at `cursor` as insertRtf does; data that is not RTF at
+// all goes in as plain Windows-1251 text, a paragraph per line, as the rich edit
+// shows such blobs.
+bool insertRtfOrText(QTextCursor& cursor, const QByteArray& data, QString* error = nullptr);
+
 // Writes `doc` as RTF in code page 1251: Cyrillic as \'hh, other characters
 // as \uN, pictures as PNG.
 QByteArray writeRtf(const QTextDocument& doc, const RtfWriteOptions& options = {});
