@@ -296,13 +296,16 @@ bool TDM::RunInSlot(int Slot, const QString& SQL, bool Commit, bool CloseAfter, 
 
 void TDM::ShowOncePerAction(const QString& Message)
 {
-    if (m_shownInAction.contains(Message))
+    // The server's first line names the cause (the constraint, the exception, the missing
+    // permission); the lines after it may name the row.
+    const QString cause = Message.section(QLatin1Char('\n'), 0, 0);
+    if (m_shownInAction.contains(cause))
         return;
     if (m_shownInAction.isEmpty()) {
         m_actionLoopLevel = QThread::currentThread()->loopLevel();
         QTimer::singleShot(0, this, &TDM::EndOfAction);
     }
-    m_shownInAction << Message;
+    m_shownInAction << cause;
     qw::Messages::error(Message);
 }
 

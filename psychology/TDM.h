@@ -86,8 +86,8 @@ private:
     // ExecQuery with the failure's message handed to Show instead of a message box.
     bool RunInSlot(int Slot, const QString& SQL, bool Commit, bool CloseAfter, const QVariantMap& Params,
                    const std::function<void(const QString&)>& Show);
-    // Shows a failure's message unless the same message was shown earlier in the same
-    // user action (until control is back in the event loop).
+    // Shows a failure's message unless one of the same cause was shown earlier in the
+    // same user action (until control is back in the event loop).
     void ShowOncePerAction(const QString& Message);
     void EndOfAction();
     // One line of ostrel.log: what failed, then the error text.

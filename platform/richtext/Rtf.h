@@ -12,7 +12,8 @@ namespace qw {
 struct RtfWriteOptions {
     // Adds a style sheet with "heading 1" to "heading 3" (\s1..\s3 with outline
     // levels) and ties heading paragraphs to it, so that word processors show
-    // them as their own headings.
+    // them as their own headings. Each style has the font of the document's
+    // first heading of its level, so a heading applied later looks the same.
     bool headingStyles = false;
 };
 

@@ -731,23 +731,37 @@ private slots:
     }
 
     // Another class while the entry page is shown: every pupil's default row is refused and
-    // logged, the reason is shown once; the next action shows it again.
+    // logged, the cause is shown once (also when the server's text names each row); the
+    // next action shows it again.
+    void defaultRowsRefusedShownOncePerAction_data()
+    {
+        QTest::addColumn<QStringList>("refusal");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("check constraint")
+            << QStringList{"alter table DV_RES add constraint CHK_FIRST_CLASS check (ID < 11)"} << "CHK_FIRST_CLASS";
+        QTest::newRow("exception naming the pupil")
+            << QStringList{"create exception E_NOT_FIRST_CLASS 'not in the first class'",
+                           "create trigger DV_RES_FIRST_CLASS for DV_RES before insert as begin "
+                           "if (new.ID >= 11) then exception E_NOT_FIRST_CLASS 'pupil ' || new.ID; end"}
+            << "E_NOT_FIRST_CLASS";
+    }
+
     void defaultRowsRefusedShownOncePerAction()
     {
-        openMainWindow({QStringLiteral("delete from DV_RES where ID > 10"),
-                        QStringLiteral("alter table DV_RES add constraint CHK_FIRST_CLASS check (ID < 11)")});
+        QFETCH(QStringList, refusal);
+        QFETCH(QString, cause);
+        openMainWindow(QStringList{QStringLiteral("delete from DV_RES where ID > 10")} + refusal);
         QVERIFY(openEntryPage(0));
         QVERIFY(prompts().isEmpty());
         frmMain->cbKlass->setCurrentIndex(1);
         frmMain->cbKlassChange();
         QCOMPARE(frmMain->cbUch->count(), 6);
         QCOMPARE(prompts(QStringLiteral("Ошибка")).size(), 1);
-        QVERIFY2(prompts()[0].contains(QStringLiteral("CHK_FIRST_CLASS")), qPrintable(prompts()[0]));
+        QVERIFY2(prompts()[0].contains(cause), qPrintable(prompts()[0]));
         const QStringList logged = logLines();
         QVERIFY(logged.size() >= 6);
         for (const QString& line : logged)
-            QVERIFY2(line.startsWith(QStringLiteral("INSERT INTO DV_RES")) && line.contains(QStringLiteral("CHK_FIRST_CLASS")),
-                     qPrintable(line));
+            QVERIFY2(line.startsWith(QStringLiteral("INSERT INTO DV_RES")) && line.contains(cause), qPrintable(line));
 
         QCoreApplication::processEvents();
         frmMain->sbNext->click();
