@@ -715,7 +715,7 @@ void TfrmTszMain::ClearBlockView()
     stPath->clear();
     reVar->setReadOnly(true);
     btnKrv3Report->setEnabled(false);
-    dropVarReport->clear();
+    ClearReportItems();
     SetModified(false);
 }
 
@@ -730,26 +730,33 @@ void TfrmTszMain::ShowBlock(TTszBlockData* Block)
     PreviewBlock(Block);
     stPath->setText(QStringLiteral("Выбранный блок: ") + Block->Caption);
 
-    btnKrv3Report->setDefaultAction(nullptr);
     btnKrv3Report->setEnabled(false);
     btnKrv3Report->setToolTip(QStringLiteral("Вставить данные"));
-    dropVarReport->clear();
+    ClearReportItems();
     for (const auto& report : Block->Reports) {
         btnKrv3Report->setEnabled(true);
         QAction* item = dropVarReport->addAction(report->Name);
         item->setData(report->ID);
+        // The button shows an action's icon text: it keeps its own caption, the menu the name.
+        item->setIconText(QStringLiteral("Вставить данные"));
         item->setToolTip(QStringLiteral("Вставить ") + report->Name);
         connect(item, &QAction::triggered, this, [this, item] { ReportMenuItemClick(item); });
         // A click on the button itself runs the last report added.
         btnKrv3Report->setDefaultAction(item);
         btnKrv3Report->setToolTip(QStringLiteral("Вставить ") + report->Name);
     }
-    if (QAction* last = btnKrv3Report->defaultAction()) {
-        btnKrv3Report->setText(QStringLiteral("Вставить данные"));
+    if (QAction* last = btnKrv3Report->defaultAction())
         last->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
-    }
     reActions->updateActions();
     UpdateActions();
+}
+
+// The report items of the block shown before: the button holds them beside the menu,
+// so clearing the menu alone would leave them alive. A deleted item leaves both.
+void TfrmTszMain::ClearReportItems()
+{
+    btnKrv3Report->setDefaultAction(nullptr);
+    qDeleteAll(dropVarReport->actions());
 }
 
 void TfrmTszMain::PreviewBlock(TTszBlockData* Block)
@@ -983,6 +990,32 @@ void caretToEnd(qw::RichEdit* Edit)
     Edit->ensureCursorVisible();
 }
 
+// Everything one report inserts is one edit of the text: a single undo takes it out again.
+// The edit opens with the first change (Begin), so a report that adds nothing changes nothing.
+class ReportEdit {
+public:
+    explicit ReportEdit(QTextDocument* Document) : m_document(Document) {}
+    ~ReportEdit()
+    {
+        if (!m_cursor.isNull())
+            m_cursor.endEditBlock();
+    }
+    ReportEdit(const ReportEdit&) = delete;
+    ReportEdit& operator=(const ReportEdit&) = delete;
+
+    void Begin()
+    {
+        if (!m_cursor.isNull())
+            return;
+        m_cursor = QTextCursor(m_document);
+        m_cursor.beginEditBlock();
+    }
+
+private:
+    QTextDocument* m_document;
+    QTextCursor m_cursor;
+};
+
 } // namespace
 
 void TfrmTszMain::InsertVeaTypeReport()
@@ -995,11 +1028,13 @@ void TfrmTszMain::InsertVeaTypeReport()
     if (!node || node->record<T3VeaItem>().Kind != NodeKind::VeaType)
         return;
     const int typeId = node->record<T3VeaItem>().ID;
+    ReportEdit edit(reVar->document());
     caretToEnd(reVar);
     m_reports->ReadModel(
         QStringLiteral("select * from KRV3_GETVEABYTYPEREPORT(?veatypeid)"),
         [typeId](qw::SqlCommand& q) { q.setParam(QStringLiteral("veatypeid"), typeId); },
-        [this](qw::SqlCommand& q) {
+        [this, &edit](qw::SqlCommand& q) {
+            edit.Begin();
             AppendVarLine(TszReportLines::VeaTypeRow(q[QStringLiteral("itemtype")].asInteger(),
                                                      q[QStringLiteral("name")].asString(),
                                                      q[QStringLiteral("fullnum")].asString()));
@@ -1014,10 +1049,12 @@ void TfrmTszMain::InsertSubjectReport()
     if (!runPicker(browse.get(), frame, QStringLiteral("Выбор предметов и тематических планов")))
         return;
     qw::VirtualTree* vst = frame->vst;
+    ReportEdit edit(reVar->document());
     for (qw::TreeNode* subject : vst->checkedNodes()) {
         if (subject->record<T3SubjectItem>().Kind != NodeKind::Subject)
             continue;
         const T3SubjectItem s = subject->record<T3SubjectItem>();
+        edit.Begin();
         caretToEnd(reVar);
         AppendVarLine(TszReportLines::Heading(s.Name));
         m_reports->ReadModel(
@@ -1120,8 +1157,10 @@ void TfrmTszMain::acrExportToWordExecute()
                             QStringLiteral("Ошибка"));
         return;
     }
-    if (OpenExportedFile)
-        OpenExportedFile(fileName);
+    if (OpenExportedFile && !OpenExportedFile(fileName))
+        qw::Messages::info(QStringLiteral("Документ записан в файл ") + QDir::toNativeSeparators(fileName) +
+                           QStringLiteral(", но открыть его не удалось: на компьютере нет программы для "
+                                          "документов этого типа. Откройте файл в текстовом процессоре."));
 }
 
 // ---------------------------------------------------------------- printing the programme

@@ -137,6 +137,7 @@ private slots:
 private:
     void buildForm();
     void ParaButtonClick(QTreeWidgetItem* Item);
+    void ClearReportItems();
     void SetCurrentBlock(TTszBlockData* Block) { m_currentBlock = Block; }
     void SetModified(bool Value);
     void showReportState(const QString& Text);

@@ -58,6 +58,15 @@ bool isHashed(const QString& stored)
     return stored.startsWith(kPrefix + QLatin1Char('$'));
 }
 
+bool needsRehash(const QString& stored)
+{
+    if (!isHashed(stored))
+        return true;
+    bool ok = false;
+    const int iterations = stored.section(QLatin1Char('$'), 1, 1).toInt(&ok);
+    return !ok || iterations < kIterations;
+}
+
 bool verify(const QString& password, const QString& stored)
 {
     if (!isHashed(stored)) {

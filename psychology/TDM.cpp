@@ -15,6 +15,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QThread>
+#include <QTimer>
 #include <QToolButton>
 
 #include <stdexcept>
@@ -237,9 +239,10 @@ bool TDM::Login()
             }
         }
         if (!accepted.isNull()) {
-            // A password kept as typed is hashed now that it is known to be right. A
-            // failure is logged and shown; the user is admitted all the same.
-            if (!PasswordHash::isHashed(stored))
+            // A password kept as typed, or hashed with an older count, is hashed anew now
+            // that it is known to be right. A failure is logged and shown; the user is
+            // admitted all the same.
+            if (PasswordHash::needsRehash(stored))
                 ExecQuery(1, QStringLiteral("UPDATE USERS SET PWDLINE = :PWDLINE WHERE ID = :ID"), true, true,
                           {{QStringLiteral("PWDLINE"), PasswordHash::hash(password)},
                            {QStringLiteral("ID"), accepted}});
@@ -262,6 +265,12 @@ qw::Query* TDM::SlotQuery(int Slot)
 
 bool TDM::ExecQuery(int Slot, const QString& SQL, bool Commit, bool CloseAfter, const QVariantMap& Params)
 {
+    return RunInSlot(Slot, SQL, Commit, CloseAfter, Params, [](const QString& Message) { qw::Messages::error(Message); });
+}
+
+bool TDM::RunInSlot(int Slot, const QString& SQL, bool Commit, bool CloseAfter, const QVariantMap& Params,
+                    const std::function<void(const QString&)>& Show)
+{
     qw::Query* q = SlotQuery(Slot);
     if (!q)
         return false;
@@ -277,12 +286,38 @@ bool TDM::ExecQuery(int Slot, const QString& SQL, bool Commit, bool CloseAfter, 
         LastError = QString::fromUtf8(e.what());
         LogFailure(SQL, LastError);
         if (IBD.connected())
-            qw::Messages::error(LastError);
+            Show(LastError);
         return false;
     }
     if (CloseAfter)
         q->close();
     return true;
+}
+
+void TDM::ShowOncePerAction(const QString& Message)
+{
+    // The server's first line names the cause (the constraint, the exception, the missing
+    // permission); the lines after it may name the row.
+    const QString cause = Message.section(QLatin1Char('\n'), 0, 0);
+    if (m_shownInAction.contains(cause))
+        return;
+    if (m_shownInAction.isEmpty()) {
+        m_actionLoopLevel = QThread::currentThread()->loopLevel();
+        QTimer::singleShot(0, this, &TDM::EndOfAction);
+    }
+    m_shownInAction << cause;
+    qw::Messages::error(Message);
+}
+
+void TDM::EndOfAction()
+{
+    // A message box of the action runs a loop of its own: the action is over only when
+    // control is back in the loop it started from.
+    if (QThread::currentThread()->loopLevel() > m_actionLoopLevel) {
+        QTimer::singleShot(50, this, &TDM::EndOfAction);
+        return;
+    }
+    m_shownInAction.clear();
 }
 
 void TDM::LogFailure(const QString& What, const QString& Error)
@@ -343,10 +378,12 @@ void TDM::ibqSpisokKlassaAfterScroll()
     ibqRes.setParam(QStringLiteral("id"), id);
     ibqRes.open();
     if (frame && !id.isNull() && ibqRes.isEmpty()) {
-        ExecQuery(3,
+        // A class change walks through every pupil: a refusal is logged for each of them
+        // and shown once.
+        RunInSlot(3,
                   QStringLiteral("INSERT INTO DV_RES (ID,BN1,BN2,TN1,TN2,VN1,VN2,MSN1,MSN2,PN1,PN2,SN1,SN2,SN) "
                                  "VALUES (:ID,'1','1','1','1','1','1','1','1','1','1','1','1','1')"),
-                  true, true, {{QStringLiteral("ID"), id}});
+                  true, true, {{QStringLiteral("ID"), id}}, [this](const QString& Message) { ShowOncePerAction(Message); });
         ibqRes.close();
         ibqRes.open();
     }

@@ -7,7 +7,10 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
+
+#include <functional>
 
 // The program's folder with a trailing separator: every file of ostrel lies there.
 QString AppPath();
@@ -80,10 +83,19 @@ public:
     void ibqResBeforeClose();
 
 private:
+    // ExecQuery with the failure's message handed to Show instead of a message box.
+    bool RunInSlot(int Slot, const QString& SQL, bool Commit, bool CloseAfter, const QVariantMap& Params,
+                   const std::function<void(const QString&)>& Show);
+    // Shows a failure's message unless one of the same cause was shown earlier in the
+    // same user action (until control is back in the event loop).
+    void ShowOncePerAction(const QString& Message);
+    void EndOfAction();
     // One line of ostrel.log: what failed, then the error text.
     void LogFailure(const QString& What, const QString& Error);
 
     bool m_logFailureReported = false;
+    QStringList m_shownInAction;
+    int m_actionLoopLevel = 0;
 };
 
 extern TDM* DM;

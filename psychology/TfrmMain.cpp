@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QToolButton>
@@ -295,8 +296,23 @@ void TfrmMain::FormCreate()
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     SetWindowShape();
     lbName->setText(DM ? DM->SchoolName : QString());
+    CentreOnScreen();
     frmMain = this;
     cbParalChange();
+}
+
+// A window taller than the screen keeps its title bar on it: that is where it is dragged.
+void TfrmMain::CentreOnScreen()
+{
+    const QScreen* s = screen();
+    if (!s)
+        return;
+    const QRect area = s->availableGeometry();
+    QRect window(QPoint(), size());
+    window.moveCenter(area.center());
+    if (window.top() < area.top())
+        window.moveTop(area.top());
+    move(window.topLeft());
 }
 
 void TfrmMain::SetWindowShape()
@@ -351,6 +367,9 @@ void TfrmMain::cbKlassChange()
         const int at = cbKlass->findData(DM->KlassID);
         const QSignalBlocker block(cbKlass);
         cbKlass->setCurrentIndex(at);
+        // A new choice of parallel hid the pupil bar; the pupil stays, and so does the bar
+        // with its save button.
+        gbUch->setVisible(cbUch->count() > 0);
         return;
     }
     gbUch->hide();

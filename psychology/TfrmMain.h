@@ -77,6 +77,7 @@ protected:
 
 private:
     void FormCreate();
+    void CentreOnScreen();
     void SelectPupil(int index);
     void ShowPupilNumber();
 

@@ -77,7 +77,7 @@ bool WordDocument::addRtf(const QByteArray& rtf, QString* error)
     startParagraph();
     QTextCursor cursor(m_doc.get());
     cursor.movePosition(QTextCursor::End);
-    const bool ok = insertRtf(cursor, rtf, error);
+    const bool ok = insertRtfOrText(cursor, rtf, error);
     // A fragment that ends with a paragraph mark leaves an empty paragraph;
     // the next item opens its own.
     cursor.movePosition(QTextCursor::End);

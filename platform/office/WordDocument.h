@@ -23,8 +23,9 @@ public:
 
     // A heading of level 1 to 3 as a paragraph of its own.
     void addHeading(int level, const QString& text);
-    // An RTF document in its own formatting, from a new paragraph on. A
-    // damaged fragment adds what could be read and returns false.
+    // An RTF document in its own formatting, from a new paragraph on; a text
+    // kept as plain Windows-1251 text goes in as plain paragraphs. A damaged
+    // fragment adds what could be read and returns false.
     bool addRtf(const QByteArray& rtf, QString* error = nullptr);
     // A picture in a paragraph of its own; `size` in pixels at 96 dpi, the
     // picture's own size when empty.

@@ -86,7 +86,7 @@ void RichEdit::appendLine(const QString& text, const QTextCharFormat& format)
 bool RichEdit::insertRtf(const QByteArray& rtf, QString* error)
 {
     QTextCursor cursor = textCursor();
-    const bool ok = qw::insertRtf(cursor, rtf, error);
+    const bool ok = qw::insertRtfOrText(cursor, rtf, error);
     setTextCursor(cursor);
     return ok;
 }

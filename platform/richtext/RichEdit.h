@@ -43,7 +43,8 @@ public:
     // with an empty paragraph, so every call starts a line of its own.
     void appendLine(const QString& text, const QTextCharFormat& format = {});
 
-    // Replaces the selection with an RTF document in its own formatting.
+    // Replaces the selection with an RTF document in its own formatting, or with
+    // plain Windows-1251 text when the data is not RTF at all (as loadRtf shows it).
     bool insertRtf(const QByteArray& rtf, QString* error = nullptr);
 
     // Takes the selected paragraphs (or the current one) out of their lists.

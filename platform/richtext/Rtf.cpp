@@ -1,5 +1,6 @@
 #include "platform/richtext/Rtf.h"
 
+#include "platform/richtext/CodePage.h"
 #include "platform/richtext/RtfReader.h"
 #include "platform/richtext/RtfWriter.h"
 
@@ -58,6 +59,19 @@ bool insertRtf(QTextCursor& cursor, const QByteArray& rtf, QString* error)
     if (error)
         *error = reader.errorString();
     return ok;
+}
+
+bool insertRtfOrText(QTextCursor& cursor, const QByteArray& data, QString* error)
+{
+    if (looksLikeRtf(data) || cursor.isNull())
+        return insertRtf(cursor, data, error);
+    if (error)
+        error->clear();
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    cursor.insertText(CodePage::decode(CodePage::Cyrillic, data));
+    cursor.endEditBlock();
+    return true;
 }
 
 QByteArray writeRtf(const QTextDocument& doc, const RtfWriteOptions& options)

@@ -12,7 +12,8 @@ namespace qw {
 struct RtfWriteOptions {
     // Adds a style sheet with "heading 1" to "heading 3" (\s1..\s3 with outline
     // levels) and ties heading paragraphs to it, so that word processors show
-    // them as their own headings.
+    // them as their own headings. Each style has the font of the document's
+    // first heading of its level, so a heading applied later looks the same.
     bool headingStyles = false;
 };
 
@@ -24,6 +25,11 @@ bool readRtf(const QByteArray& rtf, QTextDocument* doc, QString* error = nullptr
 // Inserts an RTF document at `cursor`, replacing its selection; the inserted
 // text keeps its own formatting and pictures. Same result rules as readRtf.
 bool insertRtf(QTextCursor& cursor, const QByteArray& rtf, QString* error = nullptr);
+
+// Inserts stored text at `cursor` as insertRtf does; data that is not RTF at
+// all goes in as plain Windows-1251 text, a paragraph per line, as the rich edit
+// shows such blobs.
+bool insertRtfOrText(QTextCursor& cursor, const QByteArray& data, QString* error = nullptr);
 
 // Writes `doc` as RTF in code page 1251: Cyrillic as \'hh, other characters
 // as \uN, pictures as PNG.

@@ -79,6 +79,22 @@ QByteArray RtfWriter::write()
     body.reserve(m_doc.characterCount() * 2 + 256);
     writeFrame(body, m_doc.rootFrame());
 
+    // Heading styles take the look of the document's own headings, so a heading the user
+    // applies later in the word processor matches the ones written.
+    QByteArray headingLooks[3] = {"\\b\\f0\\fs32", "\\b\\i\\f0\\fs28", "\\b\\f0\\fs26"};
+    if (m_options.headingStyles) {
+        bool found[3] = {false, false, false};
+        for (QTextBlock b = m_doc.begin(); b.isValid(); b = b.next()) {
+            const int level = b.blockFormat().headingLevel();
+            if (level < 1 || level > 3 || found[level - 1])
+                continue;
+            found[level - 1] = true;
+            headingLooks[level - 1].clear();
+            writeCharFormat(headingLooks[level - 1], b.begin() != b.end() ? b.begin().fragment().charFormat()
+                                                                          : b.charFormat());
+        }
+    }
+
     QByteArray out;
     out.reserve(body.size() + 4096);
     out += "{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049";
@@ -98,10 +114,12 @@ QByteArray RtfWriter::write()
     if (m_options.headingStyles) {
         const QByteArray f0 = "\\f0";
         out += "{\\stylesheet{\\ql " + f0 + "\\fs24 \\snext0 Normal;}\r\n";
-        out += "{\\s1\\ql\\sb240\\sa60\\keepn\\outlinelevel0 \\b" + f0 + "\\fs32 \\sbasedon0\\snext0 heading 1;}\r\n";
-        out += "{\\s2\\ql\\sb240\\sa60\\keepn\\outlinelevel1 \\b\\i" + f0
-            + "\\fs28 \\sbasedon0\\snext0 heading 2;}\r\n";
-        out += "{\\s3\\ql\\sb240\\sa60\\keepn\\outlinelevel2 \\b" + f0 + "\\fs26 \\sbasedon0\\snext0 heading 3;}}\r\n";
+        for (int level = 1; level <= 3; ++level) {
+            const QByteArray n = QByteArray::number(level);
+            out += "{\\s" + n + "\\ql\\sb240\\sa60\\keepn\\outlinelevel" + QByteArray::number(level - 1) + ' '
+                + headingLooks[level - 1] + " \\sbasedon0\\snext0 heading " + n + ";}";
+            out += level == 3 ? "}\r\n" : "\r\n";
+        }
     }
     if (!m_lists.isEmpty())
         writeListTables(out);

@@ -78,6 +78,7 @@ private slots:
     void documentReadsBack();
     void fragmentsDoNotLeaveEmptyParagraphs();
     void damagedFragmentKeepsWhatWasRead();
+    void plainTextGoesInAsParagraphs();
     void saveReplacesWholeFile();
     void saveFailsCleanly();
     void openMissingFile();
@@ -106,6 +107,15 @@ void TestOffice::headingLevels()
     QVERIFY(rtf.contains("heading 1;}"));
     QVERIFY(rtf.contains("heading 3;}"));
     QVERIFY(rtf.contains("\\pard\\s" + QByteArray::number(written) + "\\outlinelevel" + QByteArray::number(written - 1)));
+    // The style has the heading's own font, so a heading applied later looks the same.
+    const QByteArray n = QByteArray::number(written);
+    const qsizetype end = rtf.indexOf(" \\sbasedon0\\snext0 heading " + n + ";}");
+    const qsizetype begin = rtf.lastIndexOf("{\\s" + n + "\\ql", end);
+    QVERIFY(begin >= 0 && end > begin);
+    const QByteArray look = rtf.mid(begin, end - begin).split(' ').value(1);
+    QVERIFY(!look.isEmpty());
+    const QByteArray body = rtf.mid(rtf.indexOf("\\viewkind4"));
+    QVERIFY2(body.contains("{" + look + " "), look.constData());
     QTextDocument back;
     QVERIFY(qw::readRtf(rtf, &back));
     QCOMPARE(back.begin().blockFormat().headingLevel(), written);
@@ -172,6 +182,28 @@ void TestOffice::damagedFragmentKeepsWhatWasRead()
     QVERIFY(doc.document()->toPlainText().contains(QStringLiteral("аб")));
     doc.addHeading(1, QStringLiteral("дальше"));
     QCOMPARE(doc.document()->lastBlock().text(), QStringLiteral("дальше"));
+}
+
+// Texts kept as plain Windows-1251 text rather than RTF: shown as typed, line by line.
+void TestOffice::plainTextGoesInAsParagraphs()
+{
+    WordDocument doc;
+    doc.addHeading(3, QStringLiteral("1.1.1. Блок"));
+    QString error;
+    QVERIFY(doc.addRtf("\xcf\xe5\xf0\xe2\xe0\xff \xf1\xf2\xf0\xee\xea\xe0\r\n"
+                       "{\\b not a group}\r\n", &error));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    doc.addHeading(3, QStringLiteral("1.1.2. Дальше"));
+    QStringList texts;
+    for (QTextBlock b = doc.document()->begin(); b.isValid(); b = b.next())
+        texts << b.text();
+    QCOMPARE(texts, QStringList({QStringLiteral("1.1.1. Блок"), QStringLiteral("Первая строка"),
+                                 QStringLiteral("{\\b not a group}"), QStringLiteral("1.1.2. Дальше")}));
+    // The text is body text, not part of the heading before it.
+    QCOMPARE(doc.document()->findBlockByNumber(1).blockFormat().headingLevel(), 0);
+    QTextDocument back;
+    QVERIFY(qw::readRtf(doc.toRtf(), &back));
+    QVERIFY(back.toPlainText().contains(QStringLiteral("Первая строка")));
 }
 
 void TestOffice::saveReplacesWholeFile()

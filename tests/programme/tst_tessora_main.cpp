@@ -111,6 +111,14 @@ private:
         }
     }
 
+    // The report items the report button holds (besides its menu's own action).
+    QList<QAction*> reportItemsOfTheButton()
+    {
+        QList<QAction*> items = frmTszMain->btnKrv3Report->actions();
+        items.removeAll(frmTszMain->dropVarReport->menuAction());
+        return items;
+    }
+
     QVariant storedVariant(int blockId)
     {
         return columnBytes(m_folder->tszFile(), QStringLiteral("TSZ_TSZBLOCKS"), QStringLiteral("VARTEXT"), blockId);
@@ -280,6 +288,26 @@ private slots:
             QVERIFY2(page.contains(invariant), qPrintable(page));
         if (!variant.isEmpty() && !invariant.isEmpty())
             QVERIFY(page.indexOf(invariant) < page.indexOf(variant));
+    }
+
+    // Showing blocks one after another: the report button keeps its caption and offers
+    // the shown block's report alone.
+    void reportButtonFollowsTheBlock()
+    {
+        start();
+        choose(QStringLiteral("2.2. Программы отдельных учебных предметов"));
+        for (int block : {1, 0, 1, 1}) {
+            frmTszMain->grpTszBlocks->button(block)->click();
+            const int offered = int(frmTszMain->CurrentBlock()->Reports.size());
+            QCOMPARE(frmTszMain->btnKrv3Report->text(), QStringLiteral("Вставить данные"));
+            QCOMPARE(frmTszMain->dropVarReport->actions().size(), offered);
+            QCOMPARE(reportItemsOfTheButton().size(), offered);
+            QCOMPARE(frmTszMain->btnKrv3Report->defaultAction(), frmTszMain->dropVarReport->actions().value(0));
+        }
+        QCOMPARE(frmTszMain->CurrentBlock()->Reports.size(), size_t(1));
+        frmTszMain->ClearBlockView();
+        QVERIFY(reportItemsOfTheButton().isEmpty());
+        QCOMPARE(frmTszMain->btnKrv3Report->text(), QStringLiteral("Вставить данные"));
     }
 
     void reportPageFollowsTheBlock()

@@ -1,4 +1,5 @@
 #include "platform/db/Database.h"
+#include "platform/richtext/Rtf.h"
 #include "platform/report/PreparedReport.h"
 #include "platform/report/ReportExporter.h"
 #include "platform/report/ReportPreview.h"
@@ -21,6 +22,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QXmlStreamReader>
 
 using namespace tsz::test;
@@ -28,12 +31,18 @@ using H = qw::Hive;
 
 namespace {
 
-QByteArray rtf(const QString& text)
+// A text as the program stores it: Windows-1251, the bytes the client sends for WIN1251.
+QByteArray win1251(const QString& text)
 {
     qw::Database db;
     db.setParams({QStringLiteral("lc_ctype=WIN1251")});
+    return db.encodeText(text);
+}
+
+QByteArray rtf(const QString& text)
+{
     QByteArray out = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 ";
-    for (char c : db.encodeText(text)) {
+    for (char c : win1251(text)) {
         const auto u = static_cast<unsigned char>(c);
         out += u < 0x80 ? QByteArray(1, c) : "\\'" + QByteArray::number(u, 16);
     }
@@ -54,8 +63,9 @@ QString run(const QString& program, const QStringList& args, int* exitCode = nul
     return QString::fromUtf8(p.readAll());
 }
 
-// A programme of two chapters: chapter 1 with paragraphs 1 and 2, chapter 2 with paragraph
-// 1, one block numbered 1 in each; the second block has no texts, the third a long variant.
+// A programme of three chapters: chapter 1 with paragraphs 1 and 2, chapters 2 and 3 with
+// a paragraph 1 each, one block numbered 1 in each paragraph; the second block has no
+// texts, the third a long variant, the fourth an invariant kept as plain text.
 void writeProgramme(const QString& file, int longLines)
 {
     execSql(file, QStringLiteral("DELETE FROM TSZ_CHAPTERS"));
@@ -64,7 +74,9 @@ void writeProgramme(const QString& file, int longLines)
         "INSERT INTO TSZ_CHAPTERS (ID, PROGRAMID, NUM, NAME) VALUES (2, 1, 2, 'Вторая глава')",
         "INSERT INTO TSZ_PARAS (ID, CHAPTERID, NUM, NAME) VALUES (101, 1, 1, 'Параграф один')",
         "INSERT INTO TSZ_PARAS (ID, CHAPTERID, NUM, NAME) VALUES (102, 1, 2, 'Параграф два')",
+        "INSERT INTO TSZ_CHAPTERS (ID, PROGRAMID, NUM, NAME) VALUES (3, 1, 3, 'Третья глава')",
         "INSERT INTO TSZ_PARAS (ID, CHAPTERID, NUM, NAME) VALUES (201, 2, 1, 'Параграф три')",
+        "INSERT INTO TSZ_PARAS (ID, CHAPTERID, NUM, NAME) VALUES (301, 3, 1, 'Параграф четыре')",
         "INSERT INTO TSZ_TSZBLOCKS (ID, PARAID, PROGRAMID, NUM, NAME) VALUES (1021, 102, 1, 1, 'Блок без текстов')"};
     for (const QString& sql : rows)
         execSql(file, sql);
@@ -81,7 +93,34 @@ void writeProgramme(const QString& file, int longLines)
             QStringLiteral("INSERT INTO TSZ_TSZBLOCKS (ID, PARAID, PROGRAMID, NUM, NAME, VARTEXT) "
                            "VALUES (2011, 201, 1, 1, 'Блок третий', :var)"),
             {{"var", rtf(longText)}});
+    execSql(file,
+            QStringLiteral("INSERT INTO TSZ_TSZBLOCKS (ID, PARAID, PROGRAMID, NUM, NAME, INVARTEXT) "
+                           "VALUES (3011, 301, 1, 1, 'Блок четвертый', :inv)"),
+            {{"inv", win1251(QStringLiteral("Простой текст четвертого блока.\r\nВторая строка."))}});
 }
+
+// Headings ("level:text") and non-empty paragraphs ("p:" and their first 40 characters) of
+// a document, in order.
+QStringList outline(const QTextDocument& doc)
+{
+    QStringList items;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        if (const int level = b.blockFormat().headingLevel())
+            items << QString::number(level) + QLatin1Char(':') + b.text();
+        else if (!b.text().trimmed().isEmpty())
+            items << QStringLiteral("p:") + b.text().left(40);
+    }
+    return items;
+}
+
+// What the export of the fixture's programme holds.
+const QStringList kExported = {"1:1. Первая глава", "2:1.1. Параграф один", "3:1.1.1. Блок первый",
+                               "p:Неизменная часть первого блока.", "p:Вариативная часть первого блока.",
+                               "2:1.2. Параграф два", "3:1.2.1. Блок без текстов", "1:2. Вторая глава",
+                               "2:2.1. Параграф три", "3:2.1.1. Блок третий",
+                               "p:Строка 1 длинного текста. Строка 2 длинн", "1:3. Третья глава",
+                               "2:3.1. Параграф четыре", "3:3.1.1. Блок четвертый",
+                               "p:Простой текст четвертого блока.", "p:Вторая строка."};
 
 } // namespace
 
@@ -152,6 +191,11 @@ private slots:
         QVERIFY(!frmMessage->isVisible());
         QVERIFY(!dmTszData->trnTszMain.active());
         QCOMPARE(clip->text(), QStringLiteral("буфер пользователя"));
+        QFile written(m_target);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QTextDocument back;
+        QVERIFY(qw::readRtf(written.readAll(), &back));
+        QCOMPARE(outline(back), kExported);
 
         const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
         if (soffice.isEmpty())
@@ -180,11 +224,22 @@ private slots:
                     items << QStringLiteral("p:") + p.left(40);
             }
         }
-        QCOMPARE(items, QStringList({"1:1. Первая глава", "2:1.1. Параграф один", "3:1.1.1. Блок первый",
-                                     "p:Неизменная часть первого блока.", "p:Вариативная часть первого блока.",
-                                     "2:1.2. Параграф два", "3:1.2.1. Блок без текстов", "1:2. Вторая глава",
-                                     "2:2.1. Параграф три", "3:2.1.1. Блок третий",
-                                     "p:Строка 1 длинного текста. Строка 2 длинн"}));
+        QCOMPARE(items, kExported);
+    }
+
+    // The document is written but the desktop has nothing to open it with.
+    void exportedFileNotOpened()
+    {
+        start();
+        frmTszMain->OpenExportedFile = [this](const QString& FileName) {
+            m_opened << FileName;
+            return false;
+        };
+        frmTszMain->acrExportToWord->trigger();
+        QCOMPARE(m_opened, QStringList{m_target});
+        QVERIFY(QFile::exists(m_target));
+        QCOMPARE(m_prompts.size(), 1);
+        QVERIFY2(m_prompts.first().text.contains(QDir::toNativeSeparators(m_target)), qPrintable(m_prompts.first().text));
     }
 
     void exportCancelledWritesNothing()
@@ -241,7 +296,9 @@ private slots:
         QStringList order = {"1 Первая глава", "1.1. Параграф один", "1.1.1. Блок первый",
                              "Неизменная часть первого блока.", "Вариативная часть первого блока.",
                              "1.2. Параграф два", "1.2.1. Блок без текстов", "2 Вторая глава", "2.1. Параграф три",
-                             "2.1.1. Блок третий", "Строка 1 длинного текста.", "Конец длинного текста."};
+                             "2.1.1. Блок третий", "Строка 1 длинного текста.", "Конец длинного текста.",
+                             "3 Третья глава", "3.1. Параграф четыре", "3.1.1. Блок четвертый",
+                             "Простой текст четвертого блока.", "Вторая строка."};
         int at = 0;
         for (const QString& s : order) {
             const int next = text.indexOf(s, at);
@@ -254,6 +311,15 @@ private slots:
         QVERIFY2(afterEmpty.startsWith(QStringLiteral("2 Вторая глава")), qPrintable(afterEmpty.left(80)));
         // The long text goes on to the next page: the end is past the first page break.
         QVERIFY(text.indexOf(QChar(0x0c)) < text.indexOf(QStringLiteral("Конец длинного текста.")));
+        // Every page ends with its number and the count of pages.
+        QStringList pageTexts = text.split(QChar(0x0c));
+        pageTexts.removeIf([](const QString& page) { return page.trimmed().isEmpty(); });
+        const int pageCount = m.captured(1).toInt();
+        QCOMPARE(pageTexts.size(), pageCount);
+        for (int i = 0; i < pageCount; ++i) {
+            const QString last = pageTexts[i].trimmed().section(QLatin1Char('\n'), -1).trimmed();
+            QCOMPARE(last, QStringLiteral("%1 из %2").arg(i + 1).arg(pageCount));
+        }
     }
 
     void printPreviewOffersTheExports()

@@ -223,6 +223,9 @@ private slots:
         }
         QVERIFY(frmTszMain->Modified());
         QVERIFY(frmTszMain->actSaveVarData->isEnabled());
+        // The whole report is one edit: one undo takes it out.
+        frmTszMain->reVar->undo();
+        QVERIFY(frmTszMain->reVar->document()->isEmpty());
     }
 
     void nothingInsertedWithoutAChoice_data()
@@ -250,11 +253,24 @@ private slots:
         QVERIFY(m_prompts.isEmpty());
     }
 
+    void subjectPicker_data()
+    {
+        // How the plan's note is kept: the demo's RTF, or plain text as older plans have it.
+        QTest::addColumn<QStringList>("noteFixture");
+        QTest::newRow("note as RTF") << QStringList();
+        QTest::newRow("note as plain text")
+            << QStringList{"UPDATE KRV_THEMEPLANS SET PLANNOTE = 'Пояснительная записка: курс изучается два года.\n' "
+                           "WHERE NAME = 'Литературное чтение, 1-4 классы'"};
+    }
+
     void subjectPicker()
     {
+        QFETCH(QStringList, noteFixture);
         // A second plan for the subject whose plan has a note and themes in two parallels.
-        start({}, {"INSERT INTO KRV_THEMEPLANS (ID, NAME, PLANBANDID) "
-                   "SELECT 90, 'Второй план', PLANBANDID FROM KRV_THEMEPLANS WHERE NAME = 'Литературное чтение, 1-4 классы'"});
+        start({}, QStringList{"INSERT INTO KRV_THEMEPLANS (ID, NAME, PLANBANDID) "
+                              "SELECT 90, 'Второй план', PLANBANDID FROM KRV_THEMEPLANS "
+                              "WHERE NAME = 'Литературное чтение, 1-4 классы'"} +
+                      noteFixture);
         chooseBlock(kSubjectParagraph, 1);
         QVERIFY(runReport([](TfrmKrv3BrowseContainer* dlg) {
             QCOMPARE(dlg->windowTitle(), QStringLiteral("Выбор предметов и тематических планов"));
@@ -312,6 +328,8 @@ private slots:
                               "1. (12,50 ч.) Сказки народов мира", "IV класс", "2. (24,00 ч.) Читаем про себя", ""}));
         QVERIFY(!texts.contains(QStringLiteral("Второй план")));
         QVERIFY(frmTszMain->Modified());
+        frmTszMain->reVar->undo();
+        QVERIFY(frmTszMain->reVar->document()->isEmpty());
     }
 
     void formCodeIgnoresCase()

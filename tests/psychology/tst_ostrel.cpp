@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -358,6 +359,8 @@ private slots:
                 QStringLiteral("create or alter user PSYTEACHER password 'teacher-pw'"),
                 QStringLiteral("grant execute on procedure GETSSCHOOLNAME to user PSYAGENT"),
                 QStringLiteral("grant select on USERS to user PSYTEACHER"),
+                // the login replaces a password hash of an older count
+                QStringLiteral("grant update (PWDLINE) on USERS to user PSYTEACHER"),
                 QStringLiteral("grant select on CLASSES to user PSYTEACHER"),
                 QStringLiteral("grant select on PARALLELS to user PSYTEACHER"),
                 QStringLiteral("grant execute on procedure DV_GET_SPISOK_KLASSA to user PSYTEACHER"),
@@ -465,10 +468,11 @@ private slots:
         QTest::addColumn<int>("user");
         QTest::addColumn<QString>("storedAfter");
 
-        QTest::newRow("psychologist, older hash kept")
-            << "Соколова" << "Ирина" << "Владимировна" << "1234" << true << 1 << "same";
+        QTest::newRow("psychologist, hash of an older count made anew")
+            << "Соколова" << "Ирина" << "Владимировна" << "1234" << true << 1 << "hashed";
         QTest::newRow("mixed case and blanks")
-            << "  сОКОЛОВА " << "ирина" << "ВЛАДИМИРОВНА\t" << "1234" << true << 1 << "same";
+            << "  сОКОЛОВА " << "ирина" << "ВЛАДИМИРОВНА\t" << "1234" << true << 1 << "hashed";
+        QTest::newRow("current hash kept") << "Орлова" << "Вера" << "Павловна" << "pw 12" << true << 12 << "same";
         QTest::newRow("wrong password") << "Соколова" << "Ирина" << "Владимировна" << "12345" << false << 1 << "same";
         QTest::newRow("status 2") << "Петрова" << "Анна" << "Сергеевна" << "1234" << false << 2 << "same";
         QTest::newRow("apostrophe, plain password hashed")
@@ -494,7 +498,10 @@ private slots:
                {QStringLiteral("insert into USERS (ID, LASTNAME, FIRSTNAME, MIDDLENAME, PWDLINE, STATUSID) "
                                "values (10, 'О''коннор', 'Шон', 'Патрикович', 'p''w 1', 4)"),
                 QStringLiteral("insert into USERS (ID, LASTNAME, FIRSTNAME, MIDDLENAME, PWDLINE, STATUSID) "
-                               "values (11, 'Лебедев', 'Ян', 'Ильич', 'pw', 3)")});
+                               "values (11, 'Лебедев', 'Ян', 'Ильич', 'pw', 3)"),
+                QStringLiteral("insert into USERS (ID, LASTNAME, FIRSTNAME, MIDDLENAME, PWDLINE, STATUSID) "
+                               "values (12, 'Орлова', 'Вера', 'Павловна', '%1', 4)")
+                    .arg(PasswordHash::hash(QStringLiteral("pw 12")))});
         const QString before = password(user);
         DM = new TDM;
         QVERIFY(!DM->Failed);
@@ -616,6 +623,14 @@ private slots:
         QVERIFY(frmMain->windowFlags().testFlag(Qt::FramelessWindowHint));
         QVERIFY(!frmMain->btnRestore->isVisibleTo(frmMain));
         QVERIFY(frmMain->btnMinimize->isVisibleTo(frmMain));
+        // Centred on the screen; a window taller than the screen starts at its top.
+        const QRect area = frmMain->screen()->availableGeometry();
+        const QRect window = frmMain->geometry();
+        QVERIFY2(qAbs(window.center().x() - area.center().x()) <= 1, qPrintable(QStringLiteral("%1 in %2").arg(window.x()).arg(area.width())));
+        if (window.height() <= area.height())
+            QVERIFY(qAbs(window.center().y() - area.center().y()) <= 1);
+        else
+            QCOMPARE(window.top(), area.top());
         QCOMPARE(frmMain->cbParal->currentText(), QStringLiteral("1-ые классы"));
         QCOMPARE(frmMain->cbKlass->count(), 2);  // the second-grade class is not listed
         QCOMPARE(frmMain->cbKlass->itemText(0), QStringLiteral("1А"));
@@ -713,6 +728,45 @@ private slots:
         QCOMPARE(logLines().size(), 1);
         QVERIFY(logLines()[0].startsWith(QStringLiteral("INSERT INTO DV_RES")));
         QVERIFY(logLines()[0].contains(QStringLiteral("CHK_NOT_THREE")));
+    }
+
+    // Another class while the entry page is shown: every pupil's default row is refused and
+    // logged, the cause is shown once (also when the server's text names each row); the
+    // next action shows it again.
+    void defaultRowsRefusedShownOncePerAction_data()
+    {
+        QTest::addColumn<QStringList>("refusal");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("check constraint")
+            << QStringList{"alter table DV_RES add constraint CHK_FIRST_CLASS check (ID < 11)"} << "CHK_FIRST_CLASS";
+        QTest::newRow("exception naming the pupil")
+            << QStringList{"create exception E_NOT_FIRST_CLASS 'not in the first class'",
+                           "create trigger DV_RES_FIRST_CLASS for DV_RES before insert as begin "
+                           "if (new.ID >= 11) then exception E_NOT_FIRST_CLASS 'pupil ' || new.ID; end"}
+            << "E_NOT_FIRST_CLASS";
+    }
+
+    void defaultRowsRefusedShownOncePerAction()
+    {
+        QFETCH(QStringList, refusal);
+        QFETCH(QString, cause);
+        openMainWindow(QStringList{QStringLiteral("delete from DV_RES where ID > 10")} + refusal);
+        QVERIFY(openEntryPage(0));
+        QVERIFY(prompts().isEmpty());
+        frmMain->cbKlass->setCurrentIndex(1);
+        frmMain->cbKlassChange();
+        QCOMPARE(frmMain->cbUch->count(), 6);
+        QCOMPARE(prompts(QStringLiteral("Ошибка")).size(), 1);
+        QVERIFY2(prompts()[0].contains(cause), qPrintable(prompts()[0]));
+        const QStringList logged = logLines();
+        QVERIFY(logged.size() >= 6);
+        for (const QString& line : logged)
+            QVERIFY2(line.startsWith(QStringLiteral("INSERT INTO DV_RES")) && line.contains(cause), qPrintable(line));
+
+        QCoreApplication::processEvents();
+        frmMain->sbNext->click();
+        QCOMPARE(prompts(QStringLiteral("Ошибка")).size(), 2);
+        QCOMPARE(logLines().size(), logged.size() + 1);
     }
 
     void entryScoresAndSaves()
@@ -853,6 +907,39 @@ private slots:
         frmMain->sbSave->click();
         QCOMPARE(stored(6, QStringLiteral("INFO")).toString(), QStringLiteral("Левша."));
         QCOMPARE(stored(5, QStringLiteral("INFO")), before);
+    }
+
+    // Choosing the parallel or another class with an incomplete row, the save refused: the
+    // class, the pupil and their bars stay as they were, with the save button.
+    void refusedSaveKeepsTheChoice_data()
+    {
+        QTest::addColumn<bool>("parallel");
+        QTest::newRow("parallel chosen again") << true;
+        QTest::newRow("other class") << false;
+    }
+
+    void refusedSaveKeepsTheChoice()
+    {
+        QFETCH(bool, parallel);
+        openMainWindow();
+        TfrmInd* frame = openEntryPage(2);
+        QTest::mouseClick(frame->dbePN2, Qt::LeftButton);
+        QVERIFY(enter(frame, QStringLiteral("PZ2"), QStringLiteral("9")));
+        m_answers << QMessageBox::Yes;
+        if (parallel) {
+            frmMain->cbParalChange();
+        } else {
+            frmMain->cbKlass->setCurrentIndex(1);
+            frmMain->cbKlassChange();
+        }
+        QCOMPARE(prompts().last(), QStringLiteral("Не заполнен блок \"Память\""));
+        QCOMPARE(frmMain->cbKlass->currentIndex(), 0);
+        QVERIFY(frmMain->gbKlass->isVisibleTo(frmMain));
+        QVERIFY(frmMain->gbUch->isVisibleTo(frmMain));
+        QCOMPARE(frmMain->cbUch->currentIndex(), 2);
+        QVERIFY(frmMain->sbSave->isEnabled());
+        QCOMPARE(DM->ibqRes.state(), qw::Query::State::Edit);
+        QCOMPARE(DM->ibqRes.value(QStringLiteral("ID")).toInt(), 3);
     }
 
     void saveQuestion_data()

@@ -340,6 +340,61 @@ private slots:
             QCOMPARE(row.value(c), before.value(c));
     }
 
+    // A row where every block has data and every required field is filled but one: that
+    // field's block is refused, whichever block and stage it is.
+    void savingRulesEachRequiredField_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("message");
+
+        struct Block {
+            const char* flag;
+            QStringList required;
+            const char* name;
+        };
+        const QList<Block> blocks = {
+            {"BN1", {"BA1", "BB1"}, "Мотивация"},
+            {"TN1", {"TE1"}, "Тревожность"},
+            {"SN1", {"S11", "S12", "S13", "S14"}, "Самооценка"},
+            {"VN1", {"VO1", "VK1"}, "Внимание"},
+            {"PN1", {"PZ1", "PS1"}, "Память"},
+            {"MSN1", {"MS11", "MS12", "MS13", "MS14"}, "Мышление"},
+            {"BN2", {"BA2", "BB2"}, "Мотивация"},
+            {"TN2", {"TE2"}, "Тревожность"},
+            {"SN2", {"S21", "S22", "S23", "S24"}, "Самооценка"},
+            {"VN2", {"VO2", "VK2"}, "Внимание"},
+            {"PN2", {"PZ2", "PS2"}, "Память"},
+            {"MSN2", {"MS21", "MS22", "MS23", "MS24"}, "Мышление"},
+            {"SN", {"S1", "S2", "S3", "S4", "S5", "S6"}, "Начало года"},
+        };
+        for (const Block& b : blocks) {
+            for (const QString& c : b.required)
+                QTest::newRow(qPrintable(c)) << c << QStringLiteral("Не заполнен блок \"%1\"").arg(QString::fromUtf8(b.name));
+        }
+        QTest::newRow("nothing empty") << QString() << QString();
+    }
+
+    void savingRulesEachRequiredField()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, message);
+        QVariantMap row;
+        for (const char* flag : {"BN1", "BN2", "TN1", "TN2", "VN1", "VN2", "MSN1", "MSN2", "PN1", "PN2", "SN1", "SN2", "SN"})
+            row.insert(QString::fromLatin1(flag), QStringLiteral("0"));
+        for (const char* c : {"BA1", "BB1", "TE1", "S11", "S12", "S13", "S14", "VO1", "VK1", "PZ1", "PS1", "MS11", "MS12",
+                              "MS13", "MS14", "BA2", "BB2", "TE2", "S21", "S22", "S23", "S24", "VO2", "VK2", "PZ2", "PS2",
+                              "MS21", "MS22", "MS23", "MS24", "S1", "S2", "S3", "S4", "S5", "S6"})
+            row.insert(QString::fromLatin1(c), 1);
+        if (!column.isEmpty())
+            row.remove(column);
+        const QVariantMap before = row;
+        const QString got = SavingRules::check([&](const QString& c) { return row.value(c); },
+                                               [&](const QString& c, const QVariant& v) { row.insert(c, v); });
+        QCOMPARE(got, message);
+        // Blocks with data are never emptied.
+        QCOMPARE(row, before);
+    }
+
     void passwords_data()
     {
         QTest::addColumn<QString>("stored");
