@@ -44,6 +44,7 @@ TParamGroupHolder::TParamGroupHolder(QWidget* owner)
 
     CaptionText = new QLabel(this);
     CaptionText->setObjectName(QStringLiteral("CaptionText"));
+    CaptionText->setTextFormat(Qt::PlainText);
     CaptionText->setWordWrap(true);
     CaptionText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     CaptionText->move(Button->x() + Button->width() + 2, Button->y());
@@ -117,6 +118,7 @@ TSimpleParamHolder::TSimpleParamHolder(QWidget* owner)
 
     CaptionLabel = new QLabel(this);
     CaptionLabel->setObjectName(QStringLiteral("CaptionLabel"));
+    CaptionLabel->setTextFormat(Qt::PlainText);
     CaptionLabel->setWordWrap(true);
     CaptionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QFont f = CaptionLabel->font();
@@ -126,6 +128,7 @@ TSimpleParamHolder::TSimpleParamHolder(QWidget* owner)
 
     HintText = new QLabel(this);
     HintText->setObjectName(QStringLiteral("HintText"));
+    HintText->setTextFormat(Qt::PlainText);
     HintText->setGeometry(10, kEditorTop + kEditorHeight + 4, 200, 20);
 
     ChangedBox = new QCheckBox(this);

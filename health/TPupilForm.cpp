@@ -38,6 +38,9 @@ QGridLayout* TPupilForm::CaptionPanel(QWidget* owner, const QString& caption1, Q
     label1->setObjectName(QString::fromLatin1(name1));
     label2 = new QLabel(owner);
     label2->setObjectName(QString::fromLatin1(name2));
+    // Names and dates from the database, shown as they are.
+    label1->setTextFormat(Qt::PlainText);
+    label2->setTextFormat(Qt::PlainText);
     QFont bold = label1->font();
     bold.setBold(true);
     label1->setFont(bold);

@@ -182,6 +182,7 @@ void TfrmMain::BuildForm()
     auto* nav = new QHBoxLayout;
     lblPeriodName = new QLabel(GroupBox1);
     lblPeriodName->setObjectName(QStringLiteral("lblPeriodName"));
+    lblPeriodName->setTextFormat(Qt::PlainText);
     QFont bold = lblPeriodName->font();
     bold.setBold(true);
     lblPeriodName->setFont(bold);

@@ -104,8 +104,10 @@ void TfrmPhisicalLevel::Button2Click()
     if (row <= 0 || row - 1 >= int(Periods.size()))
         return;
     const THealthPeriod period = Periods[row - 1]->Period;
-    frmPhisicProfile2010->Chart1->chart()->setTitle(lblFIO->text() + QStringLiteral(", ") + lblBornDate->text()
-                                                    + QStringLiteral(", ") + TdmData::PeriodCaption(period));
+    // A chart's title is markup: the pupil's name is escaped to show as it stands.
+    frmPhisicProfile2010->Chart1->chart()->setTitle((lblFIO->text() + QStringLiteral(", ") + lblBornDate->text()
+                                                     + QStringLiteral(", ") + TdmData::PeriodCaption(period))
+                                                        .toHtmlEscaped());
     frmPhisicProfile2010->SetValueRange(0, 5);
     frmPhisicProfile2010->FillProfile(dmData->StudentId, period);
     frmPhisicProfile2010->exec();

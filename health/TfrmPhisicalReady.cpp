@@ -225,7 +225,8 @@ void TfrmPhisicalReady::DrawLegend()
 void TfrmPhisicalReady::Button2Click()
 {
     frmPhisicReadyDiag->Clear();
-    frmPhisicReadyDiag->Chart1->chart()->setTitle(lblFIO->text());
+    // A chart's title is markup: the pupil's name is escaped to show as it stands.
+    frmPhisicReadyDiag->Chart1->chart()->setTitle(lblFIO->text().toHtmlEscaped());
     QStringList captions;
     for (int c = 1; c < sgData->colCount(); ++c)
         captions << sgData->cells(c, 0);

@@ -41,6 +41,7 @@ TfrmFolderProperties::TfrmFolderProperties(QWidget* owner) : QDialog(owner)
     gbNum->setObjectName(QStringLiteral("gbNum"));
     lblFirst = new QLabel(gbNum);
     lblFirst->setObjectName(QStringLiteral("lblFirst"));
+    lblFirst->setTextFormat(Qt::PlainText);
     seNum = new QSpinBox(gbNum);
     seNum->setObjectName(QStringLiteral("seNum"));
     seNum->setRange(1, 100000);

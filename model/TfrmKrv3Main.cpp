@@ -140,6 +140,7 @@ TfrmKrv3Main::TfrmKrv3Main(QWidget* parent) : QMainWindow(parent)
 
     StatusPanel0 = new QLabel(this);
     StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
+    StatusPanel0->setTextFormat(Qt::PlainText);
     StatusPanel0->setMinimumWidth(300);
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->addWidget(StatusPanel0);

@@ -58,6 +58,7 @@ TfrmKrv3VPTGFolderProperties::TfrmKrv3VPTGFolderProperties(QWidget* owner) : QDi
     Krv3Widgets::bold(gbNum);
     lblFirst = new QLabel(gbNum);
     lblFirst->setObjectName(QStringLiteral("lblFirst"));
+    lblFirst->setTextFormat(Qt::PlainText);
     seNum = new QSpinBox(gbNum);
     seNum->setObjectName(QStringLiteral("seNum"));
     seNum->setRange(1, 100000);

@@ -39,6 +39,7 @@ TfrmLogin::TfrmLogin(QWidget* owner) : QDialog(owner)
     auto* gbDatabase = new QGroupBox(QStringLiteral("База данных"), this);
     lblHost = new QLabel(gbDatabase);
     lblHost->setObjectName(QStringLiteral("lblHost"));
+    lblHost->setTextFormat(Qt::PlainText);
     edFileName = new QLineEdit(gbDatabase);
     edFileName->setObjectName(QStringLiteral("edFileName"));
     edFileName->setReadOnly(true);

@@ -3,6 +3,7 @@
 #include "model/Krv3Lookup.h"
 #include "model/Krv3Widgets.h"
 #include "model/TdmKrv3.h"
+#include "platform/ui/PlainText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -84,7 +85,7 @@ void TfrmKrv3MetaprogramProperties::FillBasePrograms()
     });
     // Names of systems are long: the whole name shows as the item's tool tip.
     for (int i = 0; i < cbBaseProgram->count(); ++i)
-        cbBaseProgram->setItemData(i, cbBaseProgram->itemText(i), Qt::ToolTipRole);
+        cbBaseProgram->setItemData(i, qw::plainToolTip(cbBaseProgram->itemText(i)), Qt::ToolTipRole);
     if (cbBaseProgram->count() > 0)
         cbBaseProgram->setCurrentIndex(0);
 }

@@ -12,6 +12,7 @@
 #include "planning/TfrmThemeSubItem.h"
 #include "platform/db/SqlCommand.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/PlainText.h"
 #include "platform/ui/VirtualTree.h"
 
 #include <QAction>
@@ -203,11 +204,11 @@ void TfrmThemesPlan::buildPropertiesPage()
 
     connect(leThemePlanName, &QLineEdit::textChanged, this, [this] {
         Plan.Name = leThemePlanName->text();
-        cbTPStaffName->setToolTip(cbTPStaffName->currentText());
+        cbTPStaffName->setToolTip(qw::plainToolTip(cbTPStaffName->currentText()));
         setModified();
     });
     connect(cbTPStaffName, &QComboBox::currentIndexChanged, this, [this] {
-        cbTPStaffName->setToolTip(cbTPStaffName->currentText());
+        cbTPStaffName->setToolTip(qw::plainToolTip(cbTPStaffName->currentText()));
         setModified();
     });
     connect(leFIO, &QLineEdit::textChanged, this, [this] {

@@ -10,6 +10,7 @@
 #include "platform/richtext/RichEditActions.h"
 #include "platform/ui/AppPaths.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/PlainText.h"
 #include "programme/TdmTszData.h"
 #include "programme/TdmTszReports.h"
 #include "programme/TdmWordReports.h"
@@ -355,6 +356,7 @@ void TfrmTszMain::buildForm()
     // The block.
     stPath = new QLabel;
     stPath->setObjectName(QStringLiteral("stPath"));
+    stPath->setTextFormat(Qt::PlainText);
     QFont pathFont = stPath->font();
     pathFont.setBold(true);
     stPath->setFont(pathFont);
@@ -390,6 +392,7 @@ void TfrmTszMain::buildForm()
     tbReport->addAction(actGetReportData);
     lbReportState = new QLabel(tsReport);
     lbReportState->setObjectName(QStringLiteral("lbReportState"));
+    lbReportState->setTextFormat(Qt::PlainText);
     lbReportState->setWordWrap(true);
     lbReportState->setStyleSheet(QStringLiteral("QLabel { color: #a01010; padding: 4px; }"));
     lbReportState->hide();
@@ -635,7 +638,7 @@ void TfrmTszMain::LoadParagraphs(QTreeWidgetItem* Category)
                              q[QStringLiteral("name")].asString());
         item->setData(0, IdRole, q[QStringLiteral("id")].asInteger());
         item->setData(0, CategoryRole, false);
-        item->setToolTip(0, item->text(0));
+        item->setToolTip(0, qw::plainToolTip(item->text(0)));
         QFont f = cbnChapters->font();
         f.setBold(true);
         item->setFont(0, f);
@@ -677,7 +680,7 @@ void TfrmTszMain::LoadParagraphBlocks(QTreeWidgetItem* Item)
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         button->setSizePolicy(policy);
-        button->setToolTip(caption);
+        button->setToolTip(qw::plainToolTip(caption));
         grpTszBlocks->addButton(button, index);
         layout->insertWidget(layout->count() - 1, button);
 
@@ -739,11 +742,11 @@ void TfrmTszMain::ShowBlock(TTszBlockData* Block)
         item->setData(report->ID);
         // The button shows an action's icon text: it keeps its own caption, the menu the name.
         item->setIconText(QStringLiteral("Вставить данные"));
-        item->setToolTip(QStringLiteral("Вставить ") + report->Name);
+        item->setToolTip(qw::plainToolTip(QStringLiteral("Вставить ") + report->Name));
         connect(item, &QAction::triggered, this, [this, item] { ReportMenuItemClick(item); });
         // A click on the button itself runs the last report added.
         btnKrv3Report->setDefaultAction(item);
-        btnKrv3Report->setToolTip(QStringLiteral("Вставить ") + report->Name);
+        btnKrv3Report->setToolTip(qw::plainToolTip(QStringLiteral("Вставить ") + report->Name));
     }
     if (QAction* last = btnKrv3Report->defaultAction())
         last->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));

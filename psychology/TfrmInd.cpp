@@ -55,6 +55,7 @@ TfrmInd::TfrmInd(QWidget* owner)
     lb->setObjectName(QStringLiteral("lb"));
     dbName = new QLabel(this);
     dbName->setObjectName(QStringLiteral("dbName"));
+    dbName->setTextFormat(Qt::PlainText);
     QFont big = lb->font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.2);

@@ -96,6 +96,7 @@ TfrmMain::TfrmMain(QWidget* parent)
     imTop->setGeometry(4, 0, width() - 8, 30);
     lbCaption = new QLabel(title);
     lbCaption->setObjectName(QStringLiteral("lbCaption"));
+    lbCaption->setTextFormat(Qt::PlainText);
     lbCaption->setAlignment(Qt::AlignCenter);
     lbCaption->setAttribute(Qt::WA_TranslucentBackground);
     QFont cf = lbCaption->font();
@@ -203,6 +204,7 @@ TfrmMain::TfrmMain(QWidget* parent)
     spPrev = button(gbUch, "spPrev", QString(), QStringLiteral("Предыдущая запись"), QStyle::SP_MediaSeekBackward);
     DBText1 = new QLabel(gbUch);
     DBText1->setObjectName(QStringLiteral("DBText1"));
+    DBText1->setTextFormat(Qt::PlainText);
     DBText1->setToolTip(QStringLiteral("Номер ученика"));
     DBText1->setMinimumWidth(24);
     DBText1->setAlignment(Qt::AlignCenter);
@@ -246,6 +248,7 @@ TfrmMain::TfrmMain(QWidget* parent)
     bl->addStretch();
     lbName = new QLabel(bottom);
     lbName->setObjectName(QStringLiteral("lbName"));
+    lbName->setTextFormat(Qt::PlainText);
     lbName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lbName->setStyleSheet(QStringLiteral("color: white;"));
     bl->addWidget(lbName);

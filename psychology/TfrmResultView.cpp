@@ -106,6 +106,7 @@ void TfrmResultView::Build()
     auto* top = new QHBoxLayout;
     lb = new QLabel(this);
     lb->setObjectName(QStringLiteral("lb"));
+    lb->setTextFormat(Qt::PlainText);
     QFont f = lb->font();
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 1.2);

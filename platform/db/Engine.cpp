@@ -48,35 +48,54 @@ void warn(const QString& text)
     std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
-// A folder of ours alone: created with mode 0700, not a link, owned by this user.
-bool ownFolder(const QString& path)
+// Compares a file of the root with what it should hold.
+bool sameBytes(const QString& path, const QByteArray& expected)
 {
-    const QByteArray p = QFile::encodeName(path);
-    if (::mkdir(p.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.size() == expected.size() && f.readAll() == expected;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool isLink(const QString& path)
+{
     struct stat st {};
-    if (::lstat(p.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        return false;
-    if ((st.st_mode & 0077) != 0 && ::chmod(p.constData(), 0700) != 0)
-        return false;
-    return true;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-bool sameFile(const QString& a, const QString& b)
-{
-    const QFileInfo fa(a), fb(b);
-    return fa.exists() && fb.exists() && fa.size() == fb.size();
-}
+// The names the root links to the installed engine, and the ones it holds copies of
+// (the engine loads its character sets only from a real copy of the module).
+const char* const kLinked[] = {"plugins", "UDF", "firebird.msg"};
+const char* const kCopied[] = {"plugins.conf", "intl/libfbintl.so", "intl/fbintl.conf"};
 
+// Every file the engine reads from the root is what the installed engine gives: a root
+// that differs in any of them (or is a link itself) is rebuilt, whoever changed it.
 bool rootComplete(const QString& root, const QString& sys)
 {
-    QFile conf(root + QStringLiteral("/firebird.conf"));
-    if (!conf.open(QIODevice::ReadOnly) || conf.readAll() != QByteArray(kEngineConf))
+    if (isLink(root) || !QFileInfo(root).isDir())
         return false;
-    return sameFile(root + QStringLiteral("/intl/libfbintl.so"), sys + QStringLiteral("/intl/libfbintl.so"))
-        && QFileInfo::exists(root + QStringLiteral("/intl/fbintl.conf"))
-        && QFileInfo::exists(root + QStringLiteral("/plugins/libEngine12.so"))
-        && QFileInfo::exists(root + QStringLiteral("/firebird.msg"));
+    if (!sameBytes(root + QStringLiteral("/firebird.conf"), QByteArray(kEngineConf))
+        || !sameBytes(root + QStringLiteral("/databases.conf"), QByteArray()))
+        return false;
+    for (const char* name : kLinked) {
+        const QString src = sys + QLatin1Char('/') + QLatin1String(name);
+        const QString dst = root + QLatin1Char('/') + QLatin1String(name);
+        if (QFileInfo::exists(src) ? QFile::symLinkTarget(dst) != QFileInfo(src).canonicalFilePath()
+                                   : (isLink(dst) || QFileInfo::exists(dst)))
+            return false;
+    }
+    for (const char* name : kCopied) {
+        const QString src = sys + QLatin1Char('/') + QLatin1String(name);
+        const QString dst = root + QLatin1Char('/') + QLatin1String(name);
+        if (isLink(dst) || QFileInfo::exists(src) != QFileInfo::exists(dst)
+            || (QFileInfo::exists(src) && !sameBytes(dst, readAll(src))))
+            return false;
+    }
+    return QFileInfo::exists(root + QStringLiteral("/plugins/libEngine12.so"));
 }
 
 // Builds the root in a folder of its own and renames it into place, so that programs
@@ -88,16 +107,16 @@ bool buildRoot(const QString& root, const QString& sys)
     if (!QDir().mkpath(tmp + QStringLiteral("/intl")))
         return false;
     bool ok = true;
-    for (const char* name : {"plugins", "UDF", "firebird.msg", "plugins.conf"}) {
+    for (const char* name : kLinked) {
         const QString src = sys + QLatin1Char('/') + QLatin1String(name);
         if (QFileInfo::exists(src))
             ok = QFile::link(QFileInfo(src).canonicalFilePath(), tmp + QLatin1Char('/') + QLatin1String(name)) && ok;
     }
-    // The engine loads its character sets only from a real copy of the module.
-    ok = QFile::copy(sys + QStringLiteral("/intl/libfbintl.so"), tmp + QStringLiteral("/intl/libfbintl.so")) && ok;
-    ok = QFile::link(QFileInfo(sys + QStringLiteral("/intl/fbintl.conf")).canonicalFilePath(),
-                     tmp + QStringLiteral("/intl/fbintl.conf"))
-        && ok;
+    for (const char* name : kCopied) {
+        const QString src = sys + QLatin1Char('/') + QLatin1String(name);
+        if (QFileInfo::exists(src))
+            ok = QFile::copy(QFileInfo(src).canonicalFilePath(), tmp + QLatin1Char('/') + QLatin1String(name)) && ok;
+    }
     QFile conf(tmp + QStringLiteral("/firebird.conf"));
     ok = conf.open(QIODevice::WriteOnly) && conf.write(kEngineConf) == qint64(sizeof kEngineConf - 1) && ok;
     conf.close();
@@ -105,10 +124,15 @@ bool buildRoot(const QString& root, const QString& sys)
     ok = databases.open(QIODevice::WriteOnly) && ok;
     databases.close();
     if (ok) {
-        if (QFileInfo::exists(root) && !rootComplete(root, sys)) {
+        if ((QFileInfo::exists(root) || isLink(root)) && !rootComplete(root, sys)) {
             const QString stale = root + QStringLiteral(".old%1").arg(::getpid());
-            QDir().rename(root, stale);
-            QDir(stale).removeRecursively();
+            // A link is removed, never the folder it points to.
+            if (isLink(root)) {
+                QFile::remove(root);
+            } else {
+                QDir().rename(root, stale);
+                QDir(stale).removeRecursively();
+            }
         }
         // Another program may have finished first; its root is as good as ours.
         QDir().rename(tmp, root);
@@ -178,18 +202,59 @@ QString Engine::defaultLockFolder()
     return QStringLiteral("/tmp/firebird-%1").arg(::geteuid());
 }
 
+uint Engine::currentUser()
+{
+    return ::geteuid();
+}
+
+QString Engine::lockFolderProblem(const QString& path, uint uid)
+{
+    struct stat st {};
+    QString why;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        why = QStringLiteral("её не удалось создать");
+    else if (S_ISLNK(st.st_mode))
+        why = QStringLiteral("это ссылка");
+    else if (!S_ISDIR(st.st_mode))
+        why = QStringLiteral("это не папка");
+    else if (st.st_uid != uid)
+        why = QStringLiteral("она принадлежит другому пользователю");
+    else if ((st.st_mode & 0077) != 0)
+        why = QStringLiteral("она открыта другим пользователям (права %1 вместо 700)")
+                  .arg(st.st_mode & 0777, 3, 8, QLatin1Char('0'));
+    else
+        return QString();
+    return QStringLiteral("Папка блокировок %1 не используется: %2.").arg(path, why);
+}
+
 void Engine::setUp()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        // A lock folder named by the environment is checked as the one chosen here: one
+        // that another user could write to is not used.
+        if (!qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
+            ::mkdir(qgetenv("FIREBIRD_LOCK").constData(), 0700);
+            const QString problem = lockFolderProblem(qEnvironmentVariable("FIREBIRD_LOCK"));
+            if (!problem.isEmpty()) {
+                warn(problem);
+                qunsetenv("FIREBIRD_LOCK");
+            }
+        }
         if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
             const QString lock = defaultLockFolder();
-            if (ownFolder(lock))
+            const QByteArray path = QFile::encodeName(lock);
+            // The folder chosen here is ours to set right: made with mode 0700, or brought
+            // back to it when it is our own folder and was left open.
+            struct stat st {};
+            if (::mkdir(path.constData(), 0700) != 0 && ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode)
+                && st.st_uid == ::geteuid() && (st.st_mode & 0077) != 0)
+                ::chmod(path.constData(), 0700);
+            const QString problem = lockFolderProblem(lock);
+            if (problem.isEmpty())
                 qputenv("FIREBIRD_LOCK", QFile::encodeName(lock));
             else
-                warn(QStringLiteral("Папка блокировок %1 принадлежит другому пользователю; "
-                                    "база данных будет доступна только одной программе.")
-                         .arg(lock));
+                warn(problem + QStringLiteral(" База данных будет доступна только одной программе."));
         }
         if (qEnvironmentVariableIsEmpty("FIREBIRD")) {
             const QString sys = systemRoot();

@@ -15,7 +15,11 @@ namespace qw {
 // two go together: processes with different lock folders would each think they are alone
 // with the file.
 //
-// An explicit FIREBIRD (engine root) or FIREBIRD_LOCK in the environment is kept as given.
+// An explicit FIREBIRD (engine root) in the environment is kept as given, and so is
+// FIREBIRD_LOCK when it passes the checks of lockFolderProblem(); a lock folder that fails
+// them is not used (the default one is taken instead) and stderr names it. The engine root
+// in the lock folder is rebuilt before use whenever any of its files differs from what
+// the installed engine gives.
 class Engine {
 public:
     // Idempotent; runs before the first attachment of the process (Database::connect
@@ -25,6 +29,11 @@ public:
     // The lock folder setUp() chose when the environment named none: /tmp/firebird-<uid>,
     // a folder only this user may write to.
     static QString defaultLockFolder();
+
+    // Why `path` may not serve as a lock folder, as a message naming it; empty when it is
+    // a folder (not a link) of the user `uid` that no other user may read or write.
+    static QString lockFolderProblem(const QString& path, uint uid = currentUser());
+    static uint currentUser();
 
     // From now on SIGTERM, SIGINT and SIGHUP end the application's event loop (exit code
     // 0) instead of the process, so that the program leaves as on closing its main window.

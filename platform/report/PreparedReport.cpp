@@ -244,11 +244,26 @@ QImage PreparedReport::picture(quint32 index) const
 {
     if (index >= quint32(pictures.size()))
         return {};
-    auto it = m_decoded.constFind(index);
-    if (it != m_decoded.constEnd())
-        return *it;
+    auto digest = m_digests.constFind(index);
+    if (digest == m_digests.constEnd())
+        digest = m_digests.insert(index, QCryptographicHash::hash(pictures[int(index)], QCryptographicHash::Sha1));
+    auto it = m_decoded.find(*digest);
+    if (it != m_decoded.end()) {
+        it->lastUse = ++m_uses;
+        return it->image;
+    }
     const QImage image = decodePicture(pictures[int(index)]);
-    m_decoded.insert(index, image);
+    const qsizetype size = image.sizeInBytes();
+    while (!m_decoded.isEmpty() && m_decodedBytes + size > kMaxDecodedBytes) {
+        auto oldest = m_decoded.begin();
+        for (auto i = m_decoded.begin(); i != m_decoded.end(); ++i)
+            if (i->lastUse < oldest->lastUse)
+                oldest = i;
+        m_decodedBytes -= oldest->image.sizeInBytes();
+        m_decoded.erase(oldest);
+    }
+    m_decoded.insert(*digest, {image, ++m_uses});
+    m_decodedBytes += size;
     return image;
 }
 

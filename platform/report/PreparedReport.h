@@ -74,6 +74,9 @@ struct PreparedLimits {
 // Pictures are kept once each, as the PNG or JPEG bytes they came in, and decoded when
 // drawn. A picture that does not decode, or whose encoded or decoded size is beyond the
 // limits below, is not drawn; its place on the page stays empty and nothing else is lost.
+// Decoded pictures are kept for the next drawing up to kMaxDecodedBytes in all (the ones
+// drawn longest ago go first; the last one drawn stays whatever its size); pictures with
+// the same bytes, also under several indexes of a loaded file, are decoded once.
 class PreparedReport {
 public:
     QList<PreparedPage> pages;
@@ -91,6 +94,8 @@ public:
         m_fontIndex.clear();
         m_pictureIndex.clear();
         m_decoded.clear();
+        m_digests.clear();
+        m_decodedBytes = 0;
     }
     quint32 fontIndex(const PreparedFont& f);
     // The index of a picture's bytes, added when they are new.
@@ -114,12 +119,22 @@ public:
     static constexpr qsizetype kMaxPictureBytes = 32ll * 1024 * 1024;     // encoded
     static constexpr qsizetype kMaxPicturePixels = 40ll * 1000 * 1000;   // decoded
     static constexpr int kMaxPictureSide = 20000;
+    static constexpr qsizetype kMaxDecodedBytes = 64ll * 1024 * 1024;
+    // What the decoded pictures kept for drawing take.
+    qsizetype decodedBytes() const { return m_decodedBytes; }
     static constexpr int kMaxOutlineLevel = 32;
 
 private:
     QHash<QString, quint32> m_fontIndex;
     QHash<QByteArray, quint32> m_pictureIndex; // by digest
-    mutable QHash<quint32, QImage> m_decoded;
+    struct Decoded {
+        QImage image;
+        quint64 lastUse = 0;
+    };
+    mutable QHash<QByteArray, Decoded> m_decoded; // by digest
+    mutable QHash<quint32, QByteArray> m_digests;  // picture index -> digest
+    mutable qsizetype m_decodedBytes = 0;
+    mutable quint64 m_uses = 0;
 };
 
 } // namespace qw

@@ -291,6 +291,15 @@ public:
     }
     PreparedReport& out() { return m_out; }
     int pageBase() const { return m_pageBase; }
+    // Counts what a preparation makes against its limit.
+    static void tooLarge(qint64& made, qint64 more, qint64 limit, const QString& what)
+    {
+        made += more;
+        if (made > limit)
+            throw ReportError(QStringLiteral("Отчет слишком велик: больше %1 %2. Подготовка остановлена.")
+                                  .arg(limit)
+                                  .arg(what));
+    }
 
 private:
     friend class PageSink;
@@ -332,6 +341,8 @@ private:
     int m_line = 0;
     int m_subDepth = 0;
     int m_outlineLevel = 0;
+    qint64 m_objects = 0; // bands and objects laid out
+    qint64 m_items = 0;   // drawn on pages
     ReportHookContext m_hook;
     const ReportBand* m_band = nullptr;
     QList<ObjectState*> m_states;
@@ -419,6 +430,8 @@ private:
     {
         if (m_index >= 0)
             finishPage();
+        qint64 pages = m_run.out().pages.size();
+        ReportRun::tooLarge(pages, 1, ReportEngine::kMaxPages, QStringLiteral("страниц"));
         PreparedPage page;
         page.width = m_page.width;
         page.height = m_page.height;
@@ -460,6 +473,10 @@ private:
     void draw(const LaidBand& b, double y)
     {
         PreparedPage& page = m_run.out().pages[m_index];
+        qint64 items = 0;
+        for (const LaidObject& o : b.objects)
+            items += qint64(o.items.size());
+        ReportRun::tooLarge(m_run.m_items, items, ReportEngine::kMaxItems, QStringLiteral("элементов на страницах"));
         for (const LaidObject& o : b.objects) {
             for (const LayoutItem& it : o.items) {
                 if (it.keeper)
@@ -765,6 +782,7 @@ void ReportRun::printBand(const ReportBand& b, const ReportPage& page, Sink& sin
 
 LaidBand ReportRun::layoutBand(const ReportBand& b, const ReportPage& page, bool callHooks)
 {
+    tooLarge(m_objects, 1 + b.objects.size(), ReportEngine::kMaxObjects, QStringLiteral("полос и объектов"));
     const ReportBand* savedBand = m_band;
     const QList<ObjectState*> savedStates = m_states;
     m_band = &b;

@@ -103,6 +103,13 @@ public:
     // cleared first. Throws ReportError (and whatever a dataset or a hook throws); `out`
     // then holds what it held before.
     static void prepare(const ReportTemplate& t, ReportContext& ctx, PreparedReport& out, bool append = false);
+
+    // What a prepared report may come to (as loading accepts it: pages of the whole report,
+    // items drawn by one preparation) and how many bands and objects one preparation may
+    // lay out, printed or not; a template that asks for more is stopped with ReportError.
+    static constexpr quint32 kMaxPages = PreparedLimits().maxPages;
+    static constexpr quint32 kMaxItems = PreparedLimits().maxItems;
+    static constexpr qint64 kMaxObjects = 1000000;
 };
 
 } // namespace qw

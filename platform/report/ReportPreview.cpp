@@ -231,10 +231,14 @@ ReportPreview::ReportPreview(QWidget* parent) : QWidget(parent)
         return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
                                                                                  : QString();
     };
-    showError = [this](const QString& message) { QMessageBox::critical(this, QStringLiteral("Ошибка"), message); };
-    showInfo = [this](const QString& message) {
-        QMessageBox::information(this, QStringLiteral("Информация"), message);
+    // Messages name files and report data: shown as they stand, never as markup.
+    const auto box = [this](QMessageBox::Icon icon, const QString& caption, const QString& message) {
+        QMessageBox b(icon, caption, message, QMessageBox::Ok, this);
+        b.setTextFormat(Qt::PlainText);
+        b.exec();
     };
+    showError = [box](const QString& message) { box(QMessageBox::Critical, QStringLiteral("Ошибка"), message); };
+    showInfo = [box](const QString& message) { box(QMessageBox::Information, QStringLiteral("Информация"), message); };
     choosePageSetup = [this](QPageLayout& layout) {
         QPrinter printer(QPrinter::HighResolution);
         printer.setPageLayout(layout);

@@ -143,6 +143,9 @@ struct Row {
 struct PendingTable {
     QTextTableFormat format;
     std::vector<Row> rows;
+    int columns = 0; // of the widest row
+    // No more rows fit: what the table holds further is dropped.
+    bool full = false;
 };
 
 enum class Kw : unsigned char {
@@ -370,6 +373,12 @@ private:
     std::unique_ptr<PendingTable> table;
     bool cellDone = false;
     bool rowDone = false;
+    qint64 cellsLeft = RtfReader::MaxDocumentCells;
+    bool tableFits(qsizetype rows, qsizetype columns) const
+    {
+        const qint64 cells = qint64(rows) * columns;
+        return cells <= RtfReader::MaxTableCells && cells <= cellsLeft;
+    }
 
     State& cur() { return stack.back(); }
 
@@ -411,7 +420,7 @@ private:
     void finishParagraph(int how);
     Para makePara();
     void writePara(Para& para);
-    void ensureCell();
+    std::vector<Para>* ensureCell();
     void closeTable();
     QTextList* listFor(const ListRef& ref);
     void endPicture();
@@ -1525,7 +1534,12 @@ void RtfReaderPrivate::writePara(Para& para)
     }
 }
 
-void RtfReaderPrivate::ensureCell()
+// The paragraphs of the cell being read, opening the table, row or cell it needs; null
+// when the table is full. A table keeps the rows that fit within the cells a table and a
+// document may have (a table has as many cells as its rows times its widest row), and
+// drops the rows after them; a cell beyond the width that fits takes its paragraphs into
+// the cell before it.
+std::vector<Para>* RtfReaderPrivate::ensureCell()
 {
     if (!table) {
         table = std::make_unique<PendingTable>();
@@ -1547,35 +1561,44 @@ void RtfReaderPrivate::ensureCell()
         }
         if (!widths.isEmpty())
             tf.setColumnWidthConstraints(widths);
-        table->rows.emplace_back();
-        table->rows.back().cells.emplace_back();
-        table->rows.back().shades = rowShades;
-        cellDone = rowDone = false;
-        return;
+        rowDone = true;
     }
     if (rowDone) {
+        rowDone = cellDone = false;
+        if (table->full || !tableFits(qsizetype(table->rows.size()) + 1, std::max(table->columns, 1))) {
+            table->full = true;
+            return nullptr;
+        }
         table->rows.emplace_back();
         table->rows.back().cells.emplace_back();
         table->rows.back().shades = rowShades;
-        rowDone = cellDone = false;
+        table->columns = std::max(table->columns, 1);
     } else if (cellDone) {
-        std::vector<Cell>& cells = table->rows.back().cells;
-        if (cells.size() < size_t(RtfReader::MaxColumns))
-            cells.emplace_back();
         cellDone = false;
+        if (table->full)
+            return nullptr;
+        std::vector<Cell>& cells = table->rows.back().cells;
+        const qsizetype width = qsizetype(cells.size()) + 1;
+        if (width <= RtfReader::MaxColumns
+            && (width <= table->columns || tableFits(qsizetype(table->rows.size()), width))) {
+            cells.emplace_back();
+            table->columns = std::max(table->columns, int(width));
+        }
     }
+    if (table->full)
+        return nullptr;
+    return &table->rows.back().cells.back().paras;
 }
 
 void RtfReaderPrivate::closeTable()
 {
     std::unique_ptr<PendingTable> t = std::move(table);
     cellDone = rowDone = false;
-    if (!t)
+    if (!t || t->rows.empty())
         return;
-    int columns = 1;
-    for (const Row& row : t->rows)
-        columns = std::max(columns, int(row.cells.size()));
+    const int columns = std::max(t->columns, 1);
     const int rows = int(t->rows.size());
+    cellsLeft -= qint64(rows) * columns;
 
     // A table follows the paragraph before it directly: the empty paragraph
     // that the last paragraph mark opened is where the table goes.
@@ -1621,9 +1644,10 @@ void RtfReaderPrivate::finishParagraph(int how)
     const bool inTable = cur().para.inTable || how == EndCell || how == EndRow;
     if (how == EndRow) {
         if (!runs.empty()) {
-            ensureCell();
+            std::vector<Para>* paras = ensureCell();
             Para para = makePara();
-            table->rows.back().cells.back().paras.push_back(std::move(para));
+            if (paras)
+                paras->push_back(std::move(para));
         }
         if (table) {
             rowDone = true;
@@ -1632,10 +1656,10 @@ void RtfReaderPrivate::finishParagraph(int how)
         return;
     }
     if (inTable) {
-        ensureCell();
+        std::vector<Para>* paras = ensureCell();
         Para para = makePara();
-        std::vector<Para>& paras = table->rows.back().cells.back().paras;
-        paras.push_back(std::move(para));
+        if (paras)
+            paras->push_back(std::move(para));
         if (how == EndCell)
             cellDone = true;
         return;

@@ -21,6 +21,10 @@ public:
     static constexpr qsizetype MaxDecodedImageBytes = qsizetype(64) << 20;
     static constexpr qsizetype MaxDecodedImagesTotal = qsizetype(256) << 20;
     static constexpr int MaxColumns = 63;
+    // Cells (rows times the widest row) of one table and of all tables of a document;
+    // the rows of a table beyond them are dropped.
+    static constexpr qint64 MaxTableCells = 8192;
+    static constexpr qint64 MaxDocumentCells = 16384;
 
     // `wholeDocument`: the content replaces a document, so the format of its
     // last paragraph applies even when that paragraph is empty.

@@ -15,6 +15,7 @@
 #include "platform/richtext/RichEdit.h"
 #include "platform/ui/StringGrid.h"
 #include "tests/support/AnswerDialog.h"
+#include "tests/support/MarkupName.h"
 #include "tests/support/OtherWorkstation.h"
 #include "tests/support/TestDb.h"
 
@@ -124,6 +125,7 @@ private slots:
     void readinessDiagram();
     void brainWork();
     void heartSystem();
+    void pupilNameShownAsCharacters();
 };
 
 void TestVitagridAssess::formats_data()
@@ -687,4 +689,27 @@ void TestVitagridAssess::heartSystem()
 }
 
 QTEST_MAIN(TestVitagridAssess)
+// A stored name is shown as the characters it holds, even when they look like markup.
+void TestVitagridAssess::pupilNameShownAsCharacters()
+{
+    Fixture fx;
+    const qw::test::MarkupName name;
+    fx.exec(QStringLiteral("update vg_students set name = '%1' where id = 900").arg(name.text()));
+    frmIndividualCard->FillCard(900);
+    QCOMPARE(frmIndividualCard->lblFIO->text(), name.text());
+    QVERIFY(qw::test::shownAsCharacters(frmIndividualCard->lblFIO));
+
+    // The readiness diagram's title, which is markup, names the pupil.
+    frmPhisicalReady->FillReadiness(900);
+    QString title;
+    bool shown = false;
+    qw::test::whenModalShown<TfrmPhisicReadyDiag>([&](TfrmPhisicReadyDiag* dlg) {
+        title = dlg->Chart1->chart()->title();
+        dlg->Button1->click();
+    }, &shown);
+    frmPhisicalReady->Button2->click();
+    QVERIFY(shown);
+    QCOMPARE(qw::test::shownAsMarkup(title), name.text());
+}
+
 #include "tst_vitagrid_assess.moc"

@@ -10,6 +10,8 @@
 #include "platform/db/SqlCommand.h"
 #include "platform/ui/Messages.h"
 #include "tests/model/Krv3TestDb.h"
+#include "tests/support/MarkupName.h"
+#include "tests/support/OtherWorkstation.h"
 #include "tests/support/TestDb.h"
 
 #include <QAction>
@@ -373,6 +375,17 @@ private slots:
         TfrmKrv3Main::setFrameFactory({});
         m_file.reset();
         qw::Messages::setPromptHandler({});
+    }
+
+    // A stored name is shown as the characters it holds, even when it looks like markup.
+    void systemNameShownAsCharacters()
+    {
+        const qw::test::MarkupName name;
+        qw::test::execAsOtherWorkstation(
+            m_file->path(), QStringLiteral("update KRV3_METAPROGRAMS set NAME = '%1' where ID = 1").arg(name.text()));
+        frmKrv3Main->FillSystemsMenu();
+        QCOMPARE(frmKrv3Main->StatusPanel0->text(), name.text());
+        QVERIFY(qw::test::shownAsCharacters(frmKrv3Main->StatusPanel0));
     }
 
     void systemsMenu()

@@ -8,6 +8,7 @@
 #include "programme/TszStartup.h"
 #include "TszFixture.h"
 
+#include "tests/support/MarkupName.h"
 #include "tests/support/RecordPrompts.h"
 
 #include <QAbstractButton>
@@ -308,6 +309,26 @@ private slots:
         frmTszMain->ClearBlockView();
         QVERIFY(reportItemsOfTheButton().isEmpty());
         QCOMPARE(frmTszMain->btnKrv3Report->text(), QStringLiteral("Вставить данные"));
+    }
+
+    // Names from the database are shown as the characters they hold, even when they look
+    // like markup: in the tips of the paragraph tree and the block buttons, and in the path.
+    void namesShownAsCharacters()
+    {
+        const qw::test::MarkupName name;
+        start(true, {QStringLiteral("UPDATE TSZ_PARAS SET NAME = '%1' WHERE NAME = 'Пояснительная записка'").arg(name.text()),
+                     QStringLiteral("UPDATE TSZ_TSZBLOCKS SET NAME = '%1' WHERE NAME = 'Цели и задачи реализации программы'")
+                         .arg(name.text())});
+        const QString paragraph = QStringLiteral("1.1. ") + name.text();
+        QTreeWidgetItem* item = findItem(paragraph);
+        QVERIFY(item);
+        QCOMPARE(qw::test::shownToolTip(item->toolTip(0)), paragraph);
+        choose(paragraph, 0);
+        const QString block = QStringLiteral("1.1.1. ") + name.text();
+        QCOMPARE(frmTszMain->grpTszBlocks->button(0)->text(), block);
+        QCOMPARE(qw::test::shownToolTip(frmTszMain->grpTszBlocks->button(0)->toolTip()), block);
+        QCOMPARE(frmTszMain->stPath->text(), QStringLiteral("Выбранный блок: ") + block);
+        QVERIFY(qw::test::shownAsCharacters(frmTszMain->stPath));
     }
 
     void reportPageFollowsTheBlock()

@@ -13,6 +13,7 @@
 #include "psychology/TfrmInd.h"
 #include "psychology/TfrmMain.h"
 #include "tests/psychology/OstrelFixture.h"
+#include "tests/support/MarkupName.h"
 #include "tests/support/TestDb.h"
 
 #include <QApplication>
@@ -680,6 +681,17 @@ private slots:
                         QStringLiteral("delete from CLASSES where PARALLELID = 1")});
         QVERIFY(!frmMain->gbKlass->isVisibleTo(frmMain));
         QVERIFY(!frmMain->gbUch->isVisibleTo(frmMain));
+    }
+
+    // A stored name is shown as the characters it holds, even when it looks like markup.
+    void pupilNameShownAsCharacters()
+    {
+        const qw::test::MarkupName name;
+        openMainWindow({QStringLiteral("update PUPILS set LASTNAME = '%1' where ID = 3").arg(name.text())});
+        TfrmInd* frame = openEntryPage(2);
+        QVERIFY(frame);
+        QCOMPARE(frame->dbName->text(), name.text() + QStringLiteral(" София Романовна"));
+        QVERIFY(qw::test::shownAsCharacters(frame->dbName));
     }
 
     void defaultRowOnlyWithEntryPage()

@@ -5,6 +5,7 @@
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportExporter.h"
 #include "platform/report/ReportPainter.h"
+#include "tests/support/ResidentMemory.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -82,6 +83,17 @@ QByteArray f64(double v)
     return b;
 }
 
+QByteArray pngOf(const QSize& size, QRgb color)
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(color);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return png;
+}
+
 } // namespace
 
 class TestPreparedReport : public QObject {
@@ -96,6 +108,8 @@ private slots:
     void everyTruncationRefused();
     void everyFlippedByteRefused();
     void damagedPictureLeavesTheRestOfItsPage();
+    void decodedPicturesStayWithinBudget_data();
+    void decodedPicturesStayWithinBudget();
 };
 
 void TestPreparedReport::savedPagesLoadBackIdentical()
@@ -263,6 +277,54 @@ void TestPreparedReport::damagedPictureLeavesTheRestOfItsPage()
     p.end();
     QCOMPARE(sheet.pixel(40, 30), qRgb(255, 255, 255)); // where the picture would be
     QVERIFY(!HtmlExporter::html(back).contains("<img "));
+}
+
+void TestPreparedReport::decodedPicturesStayWithinBudget_data()
+{
+    QTest::addColumn<bool>("sameBytes");
+    // A small file whose pictures, once drawn, would take 300 MB when all were kept.
+    QTest::newRow("one picture stored twelve times") << true;
+    QTest::newRow("twelve different pictures") << false;
+}
+
+// A prepared-report file with many large pictures, drawn page by page as the preview and
+// the printer do: the decoded pictures kept stay within a bound, and the same bytes are
+// decoded once.
+void TestPreparedReport::decodedPicturesStayWithinBudget()
+{
+    QFETCH(bool, sameBytes);
+    const QSize side(2500, 2500);
+    PreparedReport r;
+    for (int i = 0; i < 12; ++i) {
+        // Added to the list directly, as a crafted file holds them.
+        r.pictures.append(pngOf(side, sameBytes ? qRgb(10, 20, 30) : qRgb(10 * i, 20, 30)));
+        PreparedPage page;
+        PreparedItem pic;
+        pic.kind = PreparedItem::Kind::Image;
+        pic.rect = QRectF(20, 20, 40, 40);
+        pic.image = quint32(i);
+        page.items.append(pic);
+        r.pages.append(page);
+    }
+    const QByteArray file = r.save();
+    QVERIFY(file.size() < 1024 * 1024);
+    const PreparedReport back = PreparedReport::load(file);
+
+    QElapsedTimer t;
+    t.start();
+    QImage sheet(300, 300, QImage::Format_RGB32);
+    const qint64 grown = test::peakGrowth([&] {
+        for (int page = 0; page < back.pageCount(); ++page) {
+            sheet.fill(Qt::white);
+            QPainter p(&sheet);
+            paintPreparedPage(p, back, page, 1.0);
+        }
+    });
+    QCOMPARE(sheet.pixel(40, 40), qRgb(sameBytes ? 10 : 110, 20, 30));
+    QVERIFY2(grown < 150ll * 1024 * 1024, qPrintable(QStringLiteral("%1 MB").arg(grown >> 20)));
+    QVERIFY2(t.elapsed() < 30000, qPrintable(QStringLiteral("%1 ms").arg(t.elapsed())));
+    if (sameBytes)
+        QCOMPARE(back.picture(11).cacheKey(), back.picture(0).cacheKey());
 }
 
 int runTestPreparedReport(int argc, char** argv)

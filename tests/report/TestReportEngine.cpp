@@ -5,6 +5,7 @@
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportExporter.h"
 #include "platform/report/TemplateXml.h"
+#include "tests/support/ResidentMemory.h"
 
 #include <QtTest>
 
@@ -82,6 +83,8 @@ private slots:
     void countSourceDrivesRows();
     void errors_data();
     void errors();
+    void oversizedPreparationStopped_data();
+    void oversizedPreparationStopped();
 };
 
 void TestReportEngine::masterDetailFollowsMasterRow()
@@ -735,6 +738,62 @@ void TestReportEngine::errors()
     }
     // The progress window is closed on failure too.
     QCOMPARE(stops, 1);
+}
+
+void TestReportEngine::oversizedPreparationStopped_data()
+{
+    QTest::addColumn<QByteArray>("bands");
+    QTest::addColumn<QString>("message");
+    const auto stopped = [](quint64 limit, const char* what) {
+        return QStringLiteral("Отчет слишком велик: больше %1 %2. Подготовка остановлена.").arg(limit).arg(QString::fromUtf8(what));
+    };
+    QTest::newRow("a row per line, rows beyond any page count")
+        << QByteArray(R"(<band type="master-data" name="md" height="6" rows="100000000">
+                           <text name="t" x="0" y="0" width="100" height="6">Строка [Line#]</text></band>)")
+        << stopped(ReportEngine::kMaxPages, "страниц");
+    QTest::newRow("rows that take no room")
+        << QByteArray(R"(<band type="master-data" name="md" height="0" rows="100000000">
+                           <text name="t" x="0" y="0" width="100" height="0"/></band>)")
+        << stopped(ReportEngine::kMaxObjects, "полос и объектов");
+    QTest::newRow("sub-reports of many rows inside one row")
+        << QByteArray(R"(<band type="master-data" name="md" height="5" rows="100000000">
+                           <subreport name="s" x="0" y="0" width="100" height="5" page="A"/></band></page>
+                         <page name="A" width="210" height="297" subreport="1">
+                          <band type="master-data" name="mdA" height="5" rows="100000000">
+                           <subreport name="s2" x="0" y="0" width="100" height="5" page="B"/></band></page>
+                         <page name="B" width="210" height="297" subreport="1">
+                          <band type="master-data" name="mdB" height="1" rows="100000000">
+                           <text name="t" x="0" y="0" width="100" height="1">[Line#]</text></band>)")
+        << stopped(ReportEngine::kMaxObjects, "полос и объектов");
+}
+
+// A stored template that asks for far more than any report prints: preparation stops with
+// a message, within bounded time and memory, and the report it was to go into is unchanged.
+void TestReportEngine::oversizedPreparationStopped()
+{
+    QFETCH(QByteArray, bands);
+    QFETCH(QString, message);
+    const ReportTemplate t = loadTemplate(R"(<?xml version="1.0" encoding="UTF-8"?>
+<report format="qw-report" version="1" name="large">
+ <page name="Page1" width="210" height="297" margins="10 10 10 10" font-family="Arial" font-size="10">)"
+                                          + bands + "</page></report>");
+    ReportContext ctx;
+    PreparedReport r;
+    r.pages.append(PreparedPage());
+    QElapsedTimer timer;
+    timer.start();
+    QString said;
+    const qint64 grown = test::peakGrowth([&] {
+        try {
+            ReportEngine::prepare(t, ctx, r, true);
+        } catch (const ReportError& e) {
+            said = e.message();
+        }
+    });
+    QCOMPARE(said, message);
+    QVERIFY2(timer.elapsed() < 60000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
+    QVERIFY2(grown < 150ll * 1024 * 1024, qPrintable(QStringLiteral("%1 MB").arg(grown >> 20)));
+    QCOMPARE(r.pageCount(), 1);
 }
 
 int runTestReportEngine(int argc, char** argv)

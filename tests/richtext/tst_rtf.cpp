@@ -2,6 +2,8 @@
 
 #include "platform/richtext/CodePage.h"
 #include "platform/richtext/Rtf.h"
+#include "platform/richtext/RtfReader.h"
+#include "tests/support/ResidentMemory.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -101,6 +103,8 @@ private slots:
     void insertKeepsSurroundings();
     void largeDocumentReadsFast();
     void largeTableReadsFast();
+    void tableCellsBounded_data();
+    void tableCellsBounded();
 };
 
 void TestRtf::readText_data()
@@ -799,6 +803,50 @@ void TestRtf::largeTableReadsFast()
         return data;
     };
     checkLinearRead(table, [](QTextDocument& doc) { QCOMPARE(doc.lastBlock().text(), QStringLiteral("end")); });
+}
+
+void TestRtf::tableCellsBounded_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    // One row 63 cells wide, then thousands of one-cell rows that the table widens to 63.
+    const QByteArray wide = "\\trowd" + QByteArray("\\cellx100").repeated(63) + "\\intbl "
+        + QByteArray("w\\cell ").repeated(63) + "\\row";
+    QTest::newRow("rows of one table") << QByteArray("{\\rtf1 " + wide + QByteArray("\\intbl a\\row").repeated(4000)
+                                                     + "\\pard end}");
+    // Tables each within the limit of a table, many of them.
+    const QByteArray table = wide + QByteArray("\\intbl a\\row").repeated(100) + "\\pard\\par ";
+    QTest::newRow("many tables") << QByteArray("{\\rtf1 " + table.repeated(50) + "\\pard end}");
+}
+
+// Tables from outside input keep the rows that fit within the cells a table and a
+// document may have and drop the rest; the text after them is read on.
+void TestRtf::tableCellsBounded()
+{
+    QFETCH(QByteArray, input);
+    QElapsedTimer timer;
+    timer.start();
+    QTextDocument doc;
+    QString error;
+    bool read = false;
+    const qint64 grown = qw::test::peakGrowth([&] { read = qw::readRtf(input, &doc, &error); });
+    QVERIFY2(read, qPrintable(error));
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QStringLiteral("took %1 ms").arg(timer.elapsed())));
+    QVERIFY2(grown < 150ll * 1024 * 1024, qPrintable(QStringLiteral("%1 MB").arg(grown >> 20)));
+    QCOMPARE(doc.lastBlock().text(), QStringLiteral("end"));
+    qint64 cells = 0;
+    QTextTable* first = nullptr;
+    for (QTextFrame* f : doc.rootFrame()->childFrames()) {
+        if (auto* t = qobject_cast<QTextTable*>(f)) {
+            QVERIFY(qint64(t->rows()) * t->columns() <= qw::RtfReader::MaxTableCells);
+            cells += qint64(t->rows()) * t->columns();
+            first = first ? first : t;
+        }
+    }
+    QVERIFY(cells <= qw::RtfReader::MaxDocumentCells);
+    QVERIFY(first);
+    QCOMPARE(first->columns(), 63);
+    QCOMPARE(first->cellAt(0, 62).firstCursorPosition().block().text(), QStringLiteral("w"));
+    QCOMPARE(first->cellAt(1, 0).firstCursorPosition().block().text(), QStringLiteral("a"));
 }
 
 int runTestRtf(int argc, char** argv)

@@ -17,6 +17,9 @@
 
 #include <csignal>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace qw;
 
 namespace {
@@ -153,6 +156,9 @@ private slots:
     void programEndsOnSignal_data();
     void programEndsOnSignal();
     void fileHeldExclusivelyNamesItsHolder();
+    void untrustedLockFolderRefused_data();
+    void untrustedLockFolderRefused();
+    void changedEngineRootRebuiltBeforeUse();
 
 private:
     QTemporaryDir m_hives;
@@ -288,6 +294,115 @@ void TestRuntime::fileHeldExclusivelyNamesItsHolder()
     QCOMPARE(holder.exitCode(), 0);
     db.connect();
     QVERIFY(db.connected());
+}
+
+// Sources scripts/fbenv with `lock` as FIREBIRD_LOCK: its exit code and what it wrote.
+std::pair<int, QByteArray> sourceFbenv(const QString& lock)
+{
+    QProcess sh;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), lock);
+    sh.setProcessEnvironment(env);
+    sh.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral(". \"$0\""), QStringLiteral(QW_SOURCE_DIR "/scripts/fbenv")});
+    sh.waitForFinished(10000);
+    return {sh.exitCode(), sh.readAllStandardError()};
+}
+
+// Starts runtime_peer holding `file` with `lock` as FIREBIRD_LOCK; true when it connected.
+bool holdWithLock(QProcess& peer, const QString& lock, const QString& file)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("FIREBIRD"));
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), lock);
+    peer.setProcessEnvironment(env);
+    peer.start(QStringLiteral(QW_PEER), {QStringLiteral("hold"), file});
+    const bool connected = firstLine(peer) == "connected";
+    peer.closeWriteChannel();
+    peer.waitForFinished(10000);
+    return connected;
+}
+
+void TestRuntime::untrustedLockFolderRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("world-writable") << "777";
+    QTest::newRow("group-writable") << "770";
+    QTest::newRow("link") << "link";
+    QTest::newRow("another user's") << "owner";
+}
+
+// A lock folder that another user could have prepared is used neither by the tools'
+// environment nor by a program, and both name it.
+void TestRuntime::untrustedLockFolderRefused()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    QString lock = tmp.filePath(QStringLiteral("lock"));
+    QVERIFY(QDir().mkdir(lock));
+    if (kind == QLatin1String("777") || kind == QLatin1String("770")) {
+        QVERIFY(::chmod(QFile::encodeName(lock).constData(), kind.toUInt(nullptr, 8)) == 0);
+    } else if (kind == QLatin1String("link")) {
+        QVERIFY(::chmod(QFile::encodeName(lock).constData(), 0700) == 0);
+        const QString link = tmp.filePath(QStringLiteral("link"));
+        QVERIFY(QFile::link(lock, link));
+        lock = link;
+    } else if (::geteuid() == 0) {
+        QVERIFY(::chmod(QFile::encodeName(lock).constData(), 0700) == 0);
+        QVERIFY(::chown(QFile::encodeName(lock).constData(), 65534, 65534) == 0);
+    } else {
+        lock = QStringLiteral("/usr");
+    }
+    const QString named = QStringLiteral("Папка блокировок %1 не используется").arg(lock);
+
+    const auto [code, said] = sourceFbenv(lock);
+    QVERIFY2(code != 0, said.constData());
+    QVERIFY2(QString::fromLocal8Bit(said).contains(lock), said.constData());
+
+    test::TestDb file(QStringLiteral("dbtest"));
+    QVERIFY2(file.ok(), qPrintable(file.error()));
+    QProcess peer;
+    const bool connected = holdWithLock(peer, lock, file.path());
+    const QString err = QString::fromLocal8Bit(peer.readAllStandardError());
+    QVERIFY2(connected, qPrintable(err));
+    QVERIFY2(err.contains(named), qPrintable(err));
+    QVERIFY(!QFileInfo::exists(lock + QStringLiteral("/engine")));
+}
+
+// The engine root the programs keep in the lock folder: a configuration file that differs
+// from the installed engine's (here a plugins.conf naming a library of someone else's)
+// is put right before the engine loads anything from it.
+void TestRuntime::changedEngineRootRebuiltBeforeUse()
+{
+    QTemporaryDir lock;
+    QVERIFY(lock.isValid());
+    QVERIFY(::chmod(QFile::encodeName(lock.path()).constData(), 0700) == 0);
+    const auto [code, said] = sourceFbenv(lock.path());
+    QVERIFY2(code == 0, said.constData());
+
+    test::TestDb file(QStringLiteral("dbtest"));
+    QVERIFY2(file.ok(), qPrintable(file.error()));
+    QProcess first;
+    QVERIFY2(holdWithLock(first, lock.path(), file.path()), first.readAllStandardError().constData());
+    const QString conf = lock.filePath(QStringLiteral("engine/plugins.conf"));
+    QFile installed(QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0/plugins.conf"));
+    QVERIFY(installed.open(QIODevice::ReadOnly));
+    const QByteArray expected = installed.readAll();
+    QFile built(conf);
+    QVERIFY(built.open(QIODevice::ReadOnly));
+    QCOMPARE(built.readAll(), expected);
+    built.close();
+
+    QVERIFY(QFile::remove(conf));
+    QFile planted(conf);
+    QVERIFY(planted.open(QIODevice::WriteOnly));
+    planted.write("Plugin = Engine12 {\n\tModule = /tmp/elsewhere/libEngine12.so\n}\n");
+    planted.close();
+
+    QProcess second;
+    QVERIFY2(holdWithLock(second, lock.path(), file.path()), second.readAllStandardError().constData());
+    QVERIFY(built.open(QIODevice::ReadOnly));
+    QCOMPARE(built.readAll(), expected);
 }
 
 QTEST_GUILESS_MAIN(TestRuntime)

@@ -1,7 +1,8 @@
 // libFuzzer target for prepared pages. An input that begins like a prepared-pages file
 // is loaded as it is; any other input is taken as the uncompressed contents and packed
 // into a file with a correct header first, so the search reaches the records behind the
-// checksum. Pages that load must save to bytes that load back equal.
+// checksum. Pages that load must save to bytes that load back equal; their pictures are
+// decoded as drawing decodes them.
 #include "platform/report/PreparedReport.h"
 #include "platform/report/ReportError.h"
 
@@ -49,7 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const qw::ReportError&) {
         std::abort(); // saved pages that do not load
     }
-    for (int p = 0; p < r.pageCount(); ++p)
+    for (int p = 0; p < r.pageCount(); ++p) {
         (void)r.pageText(p);
+        for (const qw::PreparedItem& it : r.pages[p].items)
+            if (it.kind == qw::PreparedItem::Kind::Image)
+                (void)r.picture(it.image);
+    }
     return 0;
 }
