@@ -3,7 +3,7 @@
 #include "health/TdmData.h"
 
 #include <QDate>
-#include <QHash>
+#include <QMap>
 #include <QPair>
 #include <QString>
 #include <QVariant>
@@ -69,7 +69,8 @@ public:
     QString Text(int period, int line) const { return m_text.value(Key(period, line)); }
 
     // Orders the periods; `cell` then gets each text as (new period index, line, text),
-    // `level` each level.
+    // `level` each level, a period's lines in their order: readers that walk the levels
+    // (the card's recommendations) meet row 4 before row 5 in every run.
     template <typename CellFn, typename LevelFn>
     void LayOut(CellFn cell, LevelFn level)
     {
@@ -82,9 +83,9 @@ public:
 
 private:
     THealthPeriodList& m_periods;
-    QHash<Key, QString> m_text;
-    QHash<Key, int> m_level;
-    QHash<Key, bool> m_touched;
+    QMap<Key, QString> m_text;
+    QMap<Key, int> m_level;
+    QMap<Key, bool> m_touched;
 };
 
 } // namespace HealthRules

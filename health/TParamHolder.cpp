@@ -1,5 +1,7 @@
 #include "health/TParamHolder.h"
 
+#include "platform/ui/WheelGuard.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -85,6 +87,7 @@ TDatePicker::TDatePicker(QWidget* parent)
     DateEdit = new QDateEdit(QDate::currentDate(), this);
     DateEdit->setObjectName(QStringLiteral("DateEdit"));
     DateEdit->setCalendarPopup(true);
+    qw::TakeWheelOnlyWithFocus(DateEdit);
     DateEdit->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     lay->addWidget(TickBox);
     lay->addWidget(DateEdit, 1);
@@ -252,6 +255,7 @@ TValuedParamHolder::TValuedParamHolder(QWidget* owner)
     SpinEdit = new QDoubleSpinBox(this);
     SpinEdit->setObjectName(QStringLiteral("SpinEdit"));
     SpinEdit->setKeyboardTracking(true);
+    qw::TakeWheelOnlyWithFocus(SpinEdit);
     LayoutRow(SpinEdit, 100, 10 + 100 + 5);
     SetUp(ValueType::Integer, QVariant(), QVariant());
     connect(SpinEdit, &QDoubleSpinBox::valueChanged, this, [this] { ValueEdited(); });
@@ -306,6 +310,7 @@ TEnumParamHolder::TEnumParamHolder(QWidget* owner)
     ComboBox = new QComboBox(this);
     ComboBox->setObjectName(QStringLiteral("ComboBox"));
     ComboBox->setEditable(false);
+    qw::TakeWheelOnlyWithFocus(ComboBox);
     LayoutRow(ComboBox, 200, 215);
     connect(ComboBox, &QComboBox::activated, this, [this] { ValueEdited(); });
 }

@@ -2,6 +2,7 @@
 
 #include "health/HealthRules.h"
 #include "health/TdmData.h"
+#include "platform/ui/FrozenStringGrid.h"
 #include "platform/ui/StringGrid.h"
 
 #include <QGridLayout>
@@ -77,10 +78,36 @@ qw::StringGrid* TPupilForm::AddGrid(const char* name, int cols, int defaultColWi
     return grid;
 }
 
-void TPupilForm::AutoSizeColumns(qw::StringGrid* grid)
+namespace {
+
+template <typename Grid>
+void FitColumns(Grid* grid)
 {
     for (int c = 0; c < grid->colCount(); ++c)
         grid->setColWidths(c, grid->textWidth(c, 0, grid->rowCount() - 1) + 8);
+}
+
+} // namespace
+
+qw::FrozenStringGrid* TPupilForm::AddFrozenGrid(const char* name, int defaultColWidth)
+{
+    auto* grid = new qw::FrozenStringGrid(this);
+    grid->setObjectName(QString::fromLatin1(name));
+    grid->setDefaultColWidth(defaultColWidth);
+    grid->setDefaultRowHeight(20);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Body->addWidget(grid, 1);
+    return grid;
+}
+
+void TPupilForm::AutoSizeColumns(qw::StringGrid* grid)
+{
+    FitColumns(grid);
+}
+
+void TPupilForm::AutoSizeColumns(qw::FrozenStringGrid* grid)
+{
+    FitColumns(grid);
 }
 
 void TPupilForm::ReadMeasured(int pupilId, int num, HealthRules::TPeriodCells& cells, int col)

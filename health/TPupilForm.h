@@ -12,6 +12,7 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace qw {
+class FrozenStringGrid;
 class StringGrid;
 }
 
@@ -27,6 +28,7 @@ public:
 
     // Each column's width: its widest text over all rows, plus 8 pixels.
     static void AutoSizeColumns(qw::StringGrid* grid);
+    static void AutoSizeColumns(qw::FrozenStringGrid* grid);
     // The top of a report window: two captions, under them two bold labels named
     // `name1` and `name2`, each half as wide as the window.
     static QGridLayout* CaptionPanel(QWidget* owner, const QString& caption1, QLabel*& label1, const char* name1,
@@ -46,6 +48,9 @@ protected:
                                  const THealthPeriodList& periods, int minRows);
     // Adds a grid named `name` with the designed defaults between the two panels.
     qw::StringGrid* AddGrid(const char* name, int cols, int defaultColWidth);
+    // The same with one fixed row and one fixed column that stay in place while the
+    // other cells scroll.
+    qw::FrozenStringGrid* AddFrozenGrid(const char* name, int defaultColWidth);
 
     QVBoxLayout* Body = nullptr;
     QHBoxLayout* BottomPanel = nullptr;

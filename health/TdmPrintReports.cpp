@@ -5,7 +5,7 @@
 #include "platform/report/ReportExporter.h"
 #include "platform/report/ReportPreviewDialog.h"
 #include "platform/report/TemplateXml.h"
-#include "platform/ui/StringGrid.h"
+#include "platform/ui/FrozenStringGrid.h"
 
 TdmPrintReports* dmPrintReports = nullptr;
 
@@ -142,7 +142,7 @@ void TdmPrintReports::SetProtocolValues(const QString& period, const QString& pu
     }
 }
 
-void TdmPrintReports::SetProtocolValues(const QString& period, const QString& pupilName, const qw::StringGrid& card)
+void TdmPrintReports::SetProtocolValues(const QString& period, const QString& pupilName, const qw::FrozenStringGrid& card)
 {
     QStringList headings;
     for (int c = 0; c < card.colCount(); ++c)

@@ -20,7 +20,7 @@
 
 class QWidget;
 namespace qw {
-class StringGrid;
+class FrozenStringGrid;
 }
 
 // One named value of a printed report.
@@ -84,7 +84,7 @@ public:
     void SetProtocolValues(const QString& period, const QString& pupilName, const QStringList& headings,
                            const std::function<QString(int col, int row)>& cell);
     // The same from the grid of a filled individual card.
-    void SetProtocolValues(const QString& period, const QString& pupilName, const qw::StringGrid& card);
+    void SetProtocolValues(const QString& period, const QString& pupilName, const qw::FrozenStringGrid& card);
 
     // The brush of a room value's cell: silver for "нет замера", red for "не
     // соответствует", none (the grid's colour) for any other text.

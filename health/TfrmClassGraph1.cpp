@@ -105,6 +105,9 @@ void TfrmClassGraph1::Button2Click()
 {
     if (!PrinterSetupDialog1 || !PrinterSetupDialog1(*Printer))
         return;
+    // The copies are the jobs "Количество копий" asks for; a count chosen in the set-up
+    // would multiply every one of them.
+    Printer->setCopyCount(1);
     const int copies = SpinEdit1->value();
     for (int copy = 1; copy <= copies; ++copy) {
         emit JobStarting(copy);

@@ -4,7 +4,7 @@
 #include "health/TfrmRecomendation.h"
 #include "platform/ui/Application.h"
 #include "platform/richtext/RichEdit.h"
-#include "platform/ui/StringGrid.h"
+#include "platform/ui/FrozenStringGrid.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -80,7 +80,8 @@ TfrmIndividualCard::TfrmIndividualCard(QWidget* owner)
 {
     setObjectName(QStringLiteral("frmIndividualCard"));
     resize(900, 560);
-    sgReport = AddGrid("sgReport", 1, 100);
+    sgReport = AddFrozenGrid("sgReport", 100);
+    sgReport->setColCount(1);
     sgReport->setRowCount(ShownRows);
     sgReport->setSelectionMode(QAbstractItemView::NoSelection);
     sgReport->setDrawCellHook([this](QPainter& p, int col, int row, const QRect& r, bool selected) {
@@ -215,6 +216,7 @@ void TfrmIndividualCard::FillCard(int pupilId)
         sgReport->setCells(int(i) + 1, 0, TdmData::PeriodCaption(Periods[i]->Period));
     AutoSizeColumns();
     AdjustLastRowHeight();
+    sgReport->setRow(1);
 }
 
 void TfrmIndividualCard::AddLevelMark(int col, int row, int level)

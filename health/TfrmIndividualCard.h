@@ -10,7 +10,7 @@
 class QPushButton;
 
 namespace qw {
-class StringGrid;
+class FrozenStringGrid;
 }
 
 // The individual health card: one column per period, one row per assessment, level
@@ -37,7 +37,7 @@ public:
     explicit TfrmIndividualCard(QWidget* owner = nullptr);
     ~TfrmIndividualCard() override;
 
-    qw::StringGrid* sgReport = nullptr;
+    qw::FrozenStringGrid* sgReport = nullptr;
     QPushButton* Button2 = nullptr;
     QPushButton* Button3 = nullptr;
 

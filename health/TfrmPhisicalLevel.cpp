@@ -95,6 +95,7 @@ void TfrmPhisicalLevel::FillLevel(int pupilId)
     }
     // Rows in time order, whatever order the columns met the periods in.
     layOut();
+    sgData->setRow(1);
     AutoSizeColumns();
 }
 

@@ -1,7 +1,7 @@
 #include "health/TfrmPhisicalReady.h"
 
 #include "health/TfrmPhisicReadyDiag.h"
-#include "platform/ui/StringGrid.h"
+#include "platform/ui/FrozenStringGrid.h"
 
 #include <QChart>
 #include <QChartView>
@@ -22,7 +22,8 @@ TfrmPhisicalReady::TfrmPhisicalReady(QWidget* owner)
 {
     setObjectName(QStringLiteral("frmPhisicalReady"));
     resize(860, 520);
-    sgData = AddGrid("sgData", 1, 115);
+    sgData = AddFrozenGrid("sgData", 115);
+    sgData->setColCount(1);
     sgData->setRowCount(1);
     sgData->setDrawCellHook([this](QPainter& p, int col, int row, const QRect& r, bool selected) {
         DrawCell(p, col, row, r, selected);
@@ -154,6 +155,7 @@ void TfrmPhisicalReady::FillReadiness(int pupilId)
         throw;
     }
     layOut();
+    sgData->setRow(1);
     AutoSizeColumns();
     DrawLegend();
 }

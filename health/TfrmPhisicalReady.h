@@ -12,7 +12,7 @@ class QLabel;
 class QPushButton;
 
 namespace qw {
-class StringGrid;
+class FrozenStringGrid;
 }
 
 // Physical readiness: one column per period, a grey row per quality group coloured by the
@@ -32,7 +32,7 @@ public:
     explicit TfrmPhisicalReady(QWidget* owner = nullptr);
     ~TfrmPhisicalReady() override;
 
-    qw::StringGrid* sgData = nullptr;
+    qw::FrozenStringGrid* sgData = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     QLabel* imgLegend = nullptr;
     QPushButton* Button2 = nullptr;

@@ -7,6 +7,7 @@
 #include "platform/db/DbError.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/WheelGuard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,6 +53,8 @@ TfrmSchoolParams::TfrmSchoolParams(QWidget* owner)
     cbDates = new QComboBox(this);
     cbDates->setObjectName(QStringLiteral("cbDates"));
     cbDates->setFixedWidth(145);
+    qw::TakeWheelOnlyWithFocus(cbRooms);
+    qw::TakeWheelOnlyWithFocus(cbDates);
     top->addWidget(Label1);
     top->addWidget(cbRooms);
     top->addSpacing(12);

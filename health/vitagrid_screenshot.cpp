@@ -1,5 +1,6 @@
 // Starts vitagrid's windows as the program does, walks to a pupil, opens the first
-// parameter group (or the group of the number given) or an assessment window (card, recom,
+// parameter group (or the group of the number given) or an assessment window (card,
+// cardright: the card narrowed and scrolled to its last period, recom,
 // level, profile, ready, diag, brain, heart, report sorted by age, reportpie), the room
 // conditions (room, roomprint) or the examination protocol (protocol) and saves a picture
 // of the screen: for a person to look at, run under Xvfb.
@@ -29,6 +30,7 @@
 #include <QHeaderView>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -52,6 +54,11 @@ int main(int argc, char** argv)
             QTimer::singleShot(400, [view] {
                 if (view == QLatin1String("recom"))
                     frmIndividualCard->Button2->click();
+                else if (view == QLatin1String("cardright")) {
+                    frmIndividualCard->resize(640, 560);
+                    QScrollBar* bar = frmIndividualCard->sgReport->horizontalScrollBar();
+                    bar->setValue(bar->maximum());
+                }
                 else if (view == QLatin1String("profile")) {
                     frmPhisicalLevel->sgData->setRow(frmPhisicalLevel->sgData->rowCount() - 1);
                     frmPhisicalLevel->Button2->click();
@@ -119,7 +126,7 @@ int main(int argc, char** argv)
                 frmMain->btnIndCard->click();
                 return;
             }
-            if (view == QLatin1String("card") || view == QLatin1String("recom"))
+            if (view == QLatin1String("card") || view == QLatin1String("cardright") || view == QLatin1String("recom"))
                 frmMain->btnIndCard->click();
             else if (view == QLatin1String("level") || view == QLatin1String("profile"))
                 frmMain->btnPhisicalLevel->click();

@@ -161,6 +161,27 @@ void FrozenStringGrid::clearCells()
         m_corner->update();
 }
 
+void FrozenStringGrid::clearRows(int firstRow)
+{
+    m_cells.clearRowsFrom(firstRow);
+    m_model->reset();
+    if (m_corner)
+        m_corner->update();
+}
+
+void FrozenStringGrid::clearCols(int firstCol)
+{
+    m_cells.clearColsFrom(firstCol);
+    m_model->reset();
+    if (m_corner)
+        m_corner->update();
+}
+
+int FrozenStringGrid::defaultColWidth() const
+{
+    return horizontalHeader()->defaultSectionSize();
+}
+
 void FrozenStringGrid::setDefaultColWidth(int w)
 {
     horizontalHeader()->setDefaultSectionSize(w);
@@ -185,9 +206,34 @@ void FrozenStringGrid::setColWidths(int col, int w)
         setColumnWidth(col - 1, w);
 }
 
-int FrozenStringGrid::textWidth(int col) const
+int FrozenStringGrid::rowHeights(int row) const
 {
-    return m_cells.textWidth(QFontMetrics(font()), col);
+    return row == 0 ? horizontalHeader()->height() : rowHeight(row - 1);
+}
+
+void FrozenStringGrid::setRowHeights(int row, int h)
+{
+    if (row == 0)
+        horizontalHeader()->setFixedHeight(h);
+    else
+        setRowHeight(row - 1, h);
+}
+
+int FrozenStringGrid::textWidth(int col, int from, int to) const
+{
+    return m_cells.textWidth(QFontMetrics(font()), col, from, to);
+}
+
+int FrozenStringGrid::row() const
+{
+    return currentIndex().isValid() ? currentIndex().row() + 1 : -1;
+}
+
+void FrozenStringGrid::setRow(int row)
+{
+    if (row < 1 || row >= m_rows || m_cols < 2)
+        return;
+    setCurrentIndex(m_model->index(row - 1, std::max(currentIndex().column(), 0)));
 }
 
 int FrozenStringGrid::leftCol() const

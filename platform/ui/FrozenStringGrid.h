@@ -32,13 +32,25 @@ public:
     void setCells(int col, int row, const QString& text);
     // Empties every cell, shown or not.
     void clearCells();
+    // Empties rows from `firstRow` on in every column, or columns from `firstCol` on in
+    // every row, shown or not.
+    void clearRows(int firstRow);
+    void clearCols(int firstCol);
 
     void setDefaultColWidth(int w);
     void setDefaultRowHeight(int h);
+    int defaultColWidth() const;
     int colWidths(int col) const;
     void setColWidths(int col, int w);
-    // Width of the widest text of a column over all rows, measured with the grid's font.
-    int textWidth(int col) const;
+    int rowHeights(int row) const;
+    void setRowHeights(int row, int h);
+    // Width of the widest text of a column over the given rows (all rows when to < 0),
+    // measured with the grid's font.
+    int textWidth(int col, int from = 0, int to = -1) const;
+
+    // The current row (-1 when there is none); a row after the fixed one can be made current.
+    int row() const;
+    void setRow(int row);
 
     // The first column after the fixed one that is shown; scrolling there shows it first.
     int leftCol() const;

@@ -3,6 +3,8 @@
 // mental work capacity and the cardiovascular system; the rules and the procedures behind
 // them.
 #include "health/HealthRules.h"
+#include "health/ParamPanels.h"
+#include "health/TParamHolder.h"
 #include "health/TdmData.h"
 #include "health/TfrmBrainWork.h"
 #include "health/TfrmHeartSystem.h"
@@ -13,6 +15,7 @@
 #include "health/TfrmPhisicalReady.h"
 #include "health/TfrmRecomendation.h"
 #include "platform/richtext/RichEdit.h"
+#include "platform/ui/FrozenStringGrid.h"
 #include "platform/ui/StringGrid.h"
 #include "tests/support/AnswerDialog.h"
 #include "tests/support/MarkupName.h"
@@ -26,8 +29,12 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
 #include <QLabel>
+#include <QHeaderView>
 #include <QLineSeries>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QtTest>
 
@@ -79,6 +86,25 @@ struct Fixture {
     void putI(int param, const QString& date, int v, int pupil = 900) const { put(param, date, QString::number(v), QStringLiteral("null"), QStringLiteral("null"), pupil); }
     void putF(int param, const QString& date, double v, int pupil = 900) const { put(param, date, QStringLiteral("null"), QString::number(v), QStringLiteral("null"), pupil); }
     void putE(int param, const QString& date, int enumId, int pupil = 900) const { put(param, date, QStringLiteral("null"), QStringLiteral("null"), QString::number(enumId), pupil); }
+    // A value typed into the parameter's panel and written by the statement "Записать
+    // параметры" runs, so a real reaches the table in single precision.
+    void putTyped(int param, int pupil, const QDate& date, double typed) const
+    {
+        const bool real = scalar(QStringLiteral("select paramtype from vg_params where id = %1").arg(param)).toInt() == 1;
+        TValuedParamHolder panel;
+        panel.SetUp(real ? TValuedParamHolder::ValueType::Real : TValuedParamHolder::ValueType::Integer, QVariant(), QVariant());
+        panel.SpinEdit->setValue(typed);
+        QCOMPARE_EQ(panel.Value(), typed);
+        qw::SqlCommand& ins = dmData->sqlAppendParam;
+        dmData->Read([&] {
+            ins.clearParams();
+            ParamPanels::BindValue(ins, &panel);
+            ins.setParam(QStringLiteral("paramid"), param);
+            ins.setParam(QStringLiteral("studentid"), pupil);
+            ins.setParam(QStringLiteral("resdate"), date);
+            ins.execQuery();
+        });
+    }
     void put(int param, const QString& date, const QString& i, const QString& f, const QString& e, int pupil) const
     {
         exec(QStringLiteral("insert into vg_values (paramid, studentid, intvalue, floatvalue, enumid, resdate) "
@@ -113,12 +139,19 @@ private slots:
     void indices();
     void readinessBandEdges_data();
     void readinessBandEdges();
+    void readinessSeededBounds();
+    void indexBounds_data();
+    void indexBounds();
 
     // Windows
     void cardLayout();
     void cardOneMarkPerCell();
     void cardPeriodsChronological();
+    void captionsStayWhileScrolling_data();
+    void captionsStayWhileScrolling();
     void recommendations();
+    void recommendationsInCardOrder_data();
+    void recommendationsInCardOrder();
     void level();
     void profile();
     void readiness();
@@ -289,40 +322,158 @@ void TestVitagridAssess::indices()
 void TestVitagridAssess::readinessBandEdges_data()
 {
     QTest::addColumn<int>("param");
-    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("sex");
+    QTest::addColumn<int>("age");
+    QTest::addColumn<double>("typed");
     QTest::addColumn<int>("level");
-    // Standing long jump of a boy of 7: bounds 87, 107, 137, 157 cm.
-    QTest::newRow("jump 86") << 151 << 86.0 << 1;
-    QTest::newRow("jump 87") << 151 << 87.0 << 2;
-    QTest::newRow("jump 106") << 151 << 106.0 << 2;
-    QTest::newRow("jump 107") << 151 << 107.0 << 3;
-    QTest::newRow("jump 137") << 151 << 137.0 << 4;
-    QTest::newRow("jump 156") << 151 << 156.0 << 4;
-    QTest::newRow("jump 157") << 151 << 157.0 << 5;
-    // 30 m run, less is better: bounds 8.15, 7.55, 6.75, 6.15 s.
-    QTest::newRow("run 8.2") << 150 << 8.2 << 1;
-    QTest::newRow("run 8.15") << 150 << 8.15 << 2;
-    QTest::newRow("run 6.75") << 150 << 6.75 << 4;
-    QTest::newRow("run 6.15") << 150 << 6.15 << 5;
+    // 30 m run of a boy of 7, less is better: bounds 8.15, 7.55, 6.75, 6.15 s.
+    QTest::newRow("run 8,16") << 150 << 2 << 7 << 8.16 << 1;
+    QTest::newRow("run 8,15") << 150 << 2 << 7 << 8.15 << 2;
+    QTest::newRow("run 7,55") << 150 << 2 << 7 << 7.55 << 3;
+    QTest::newRow("run 6,75") << 150 << 2 << 7 << 6.75 << 4;
+    QTest::newRow("run 6,16") << 150 << 2 << 7 << 6.16 << 4;
+    QTest::newRow("run 6,15") << 150 << 2 << 7 << 6.15 << 5;
+    // Shuttle run of a girl of 9, less is better: 11.1, 10.4, 9.4, 8.7 s.
+    QTest::newRow("shuttle 11,1") << 152 << 1 << 9 << 11.1 << 2;
+    QTest::newRow("shuttle 10,4") << 152 << 1 << 9 << 10.4 << 3;
+    QTest::newRow("shuttle 9,4") << 152 << 1 << 9 << 9.4 << 4;
+    QTest::newRow("shuttle 8,7") << 152 << 1 << 9 << 8.7 << 5;
+    // Standing long jump of a boy of 7, more is better: 87, 107, 137, 157 cm.
+    QTest::newRow("jump 86") << 151 << 2 << 7 << 86.0 << 1;
+    QTest::newRow("jump 87") << 151 << 2 << 7 << 87.0 << 2;
+    QTest::newRow("jump 107") << 151 << 2 << 7 << 107.0 << 3;
+    QTest::newRow("jump 137") << 151 << 2 << 7 << 137.0 << 4;
+    QTest::newRow("jump 156") << 151 << 2 << 7 << 156.0 << 4;
+    QTest::newRow("jump 157") << 151 << 2 << 7 << 157.0 << 5;
+    // Bend forward of a boy of 8, bounds below zero: -2, 1, 7, 10 cm.
+    QTest::newRow("bend -3") << 153 << 2 << 8 << -3.0 << 1;
+    QTest::newRow("bend -2") << 153 << 2 << 8 << -2.0 << 2;
+    QTest::newRow("bend 10") << 153 << 2 << 8 << 10.0 << 5;
+    // Six-minute run of a boy of 10: 870, 970, 1130, 1230 m.
+    QTest::newRow("six minutes 970") << 155 << 2 << 10 << 970.0 << 3;
+    QTest::newRow("six minutes 1229") << 155 << 2 << 10 << 1229.0 << 4;
+    QTest::newRow("six minutes 1230") << 155 << 2 << 10 << 1230.0 << 5;
 }
 
-// Scored as the readiness procedure scores a test, against the seeded standard.
+// A value typed at a bound scores the better level once stored and read back through the
+// procedure the readiness window reads.
 void TestVitagridAssess::readinessBandEdges()
 {
     QFETCH(int, param);
-    QFETCH(double, value);
+    QFETCH(int, sex);
+    QFETCH(int, age);
+    QFETCH(double, typed);
     QFETCH(int, level);
     Fixture fx;
-    const QVariant got = fx.scalar(
-        QStringLiteral("select b.olevel from vg_readynorms n join vg_readytests t on t.paramid = n.paramid, "
-                       "vg_bandlevel(%1, n.b2, n.b3, n.b4, n.b5, t.higherbetter) b "
-                       "where n.paramid = %2 and n.sex = 2 and n.age = 7").arg(value).arg(param));
-    QCOMPARE(got.toInt(), level);
-    // And through the procedure the window reads, for the pupil of 7.
-    if (param == 151) {
-        fx.putI(151, QStringLiteral("2025-04-15"), int(value));
-        QCOMPARE(fx.scalar(QStringLiteral("select oresult from vg_getphisicalready(900)")).toInt(), level);
+    fx.addPupil(901, sex, QStringLiteral("'%1-01-01'").arg(2025 - age));
+    fx.putTyped(param, 901, QDate(2025, 4, 15), typed);
+    QCOMPARE(fx.scalar(QStringLiteral("select oresult from vg_getphisicalready(901)")).toInt(), level);
+}
+
+// Every bound of the seeded standards that a panel can hold, typed and stored as the
+// program stores it, scores the level it opens.
+void TestVitagridAssess::readinessSeededBounds()
+{
+    Fixture fx;
+    struct Norm {
+        int param, sex, age;
+        bool real;
+        double lo, hi;
+        std::array<double, 4> bounds;
+    };
+    std::vector<Norm> norms;
+    dmData->Read([&] {
+        qw::Query q(&dmData->IBDatabase, &dmData->trnDefault);
+        q.setSql(QStringLiteral(
+            "select n.paramid, n.sex, n.age, p.paramtype, "
+            "coalesce(p.minfloatvalue, p.minintvalue, -1e9), coalesce(p.maxfloatvalue, p.maxintvalue, 1e9), "
+            "n.b2, n.b3, n.b4, n.b5 from vg_readynorms n join vg_params p on p.id = n.paramid"));
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            norms.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(),
+                             q.value(3).toInt() == 1, q.value(4).toDouble(), q.value(5).toDouble(),
+                             {q.value(6).toDouble(), q.value(7).toDouble(), q.value(8).toDouble(),
+                              q.value(9).toDouble()}});
+        q.close();
+    });
+    QVERIFY(!norms.empty());
+    // One pupil per sex and age; the bound of level k is measured on the k-th of April.
+    std::map<std::pair<int, int>, int> pupils;
+    std::map<std::tuple<int, int, QDate>, std::pair<double, int>> expected;  // pupil, test, date
+    for (const Norm& n : norms) {
+        auto [it, added] = pupils.try_emplace({n.sex, n.age}, 910 + int(pupils.size()));
+        if (added)
+            fx.addPupil(it->second, n.sex, QStringLiteral("'%1-01-01'").arg(2025 - n.age));
+        for (int k = 2; k <= 5; ++k) {
+            const double b = n.bounds[std::size_t(k - 2)];
+            if ((!n.real && b != std::floor(b)) || b < n.lo || b > n.hi)
+                continue;  // no panel of this test can hold it
+            const QDate d(2025, 4, k);
+            fx.putTyped(n.param, it->second, d, b);
+            expected[{it->second, n.param, d}] = {b, k};
+        }
     }
+    QStringList wrong;
+    for (const auto& [key, pupil] : pupils) {
+        Q_UNUSED(key);
+        dmData->Read([&] {
+            qw::Query q(&dmData->IBDatabase, &dmData->trnDefault);
+            q.setSql(QStringLiteral("select oparamid, oresdate, oresult from vg_getphisicalready(%1)").arg(pupil));
+            q.open();
+            for (q.first(); !q.eof(); q.next()) {
+                const auto e = expected.find({pupil, q.value(0).toInt(), q.value(1).toDate()});
+                if (e != expected.end() && q.value(2).toInt() != e->second.second)
+                    wrong << QStringLiteral("test %1 of pupil %2 at %3: level %4 instead of %5")
+                                 .arg(q.value(0).toInt()).arg(pupil).arg(e->second.first)
+                                 .arg(q.value(2).toInt()).arg(e->second.second);
+            }
+            q.close();
+        });
+    }
+    // Every bound the standards hold that a panel accepts.
+    QCOMPARE(int(expected.size()), 259);
+    QVERIFY2(wrong.isEmpty(), qPrintable(QString::number(wrong.size()) + QStringLiteral(" wrong: ") + wrong.join(QStringLiteral("; "))));
+}
+
+void TestVitagridAssess::indexBounds_data()
+{
+    QTest::addColumn<int>("sex");
+    QTest::addColumn<int>("age");
+    QTest::addColumn<QString>("typed");  // parameter=value, as typed into the panels
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("expected");
+    // Loads 100 and 303 kgm/min at pulses 120 and 170: PWC170 303, per 20.2 kg 15.0, the
+    // lower bound of level 4 for a girl of 6.
+    QTest::newRow("PWC170 per kg at 15,0") << 1 << 6 << "102=20.2 190=100 191=120 192=303 193=170"
+                                           << "select oreslevel from vg_cp21(901)" << "4";
+    // PWC170 133: (1.7 * 133 + 1240) / 18.1 = 81.0, the lower bound of level 4 for a boy of 7.
+    QTest::newRow("VO2max per kg at 81") << 2 << 7 << "102=18.1 190=100 191=120 192=133 193=170"
+                                         << "select oreslevel from vg_cp18(901)" << "4";
+    // 0.011 * 70 + 0.014 * 123 + 0.008 * 76 + 0.014 * 7 + 0.009 * 39.2 - 0.009 * 111.2 - 0.27
+    // = 2.28, the upper bound, included, of an unsatisfactory adaptation.
+    QTest::newRow("adaptation potential at 2,28") << 2 << 7 << "101=111.2 102=39.2 125=123 126=76 127=70"
+                                                  << "select b.oname from vg_cp12_0(901) c, vg_cardband('ADAPT', c.oresult) b"
+                                                  << "Неудовл. адаптация";
+    // Pignet index 120 - (22.1 + 55.9) = 42, where the asthenic type begins.
+    QTest::newRow("Pignet index at 42") << 2 << 7 << "101=120 102=22.1 103=55.9"
+                                        << "select oresult from vg_getconstitution(901)" << "Астенический";
+}
+
+// Indices computed from typed values that land exactly on a bound of their scale.
+void TestVitagridAssess::indexBounds()
+{
+    QFETCH(int, sex);
+    QFETCH(int, age);
+    QFETCH(QString, typed);
+    QFETCH(QString, sql);
+    QFETCH(QString, expected);
+    Fixture fx;
+    fx.addPupil(901, sex, QStringLiteral("'%1-01-01'").arg(2025 - age));
+    for (const QString& pair : typed.split(QLatin1Char(' '))) {
+        const QStringList pv = pair.split(QLatin1Char('='));
+        fx.putTyped(pv[0].toInt(), 901, QDate(2025, 4, 15), pv[1].toDouble());
+    }
+    QCOMPARE(fx.scalar(sql).toString(), expected);
 }
 
 void TestVitagridAssess::cardLayout()
@@ -340,10 +491,12 @@ void TestVitagridAssess::cardLayout()
     fx.putF(101, autumn, 127);
 
     frmIndividualCard->FillCard(900);
-    qw::StringGrid* g = frmIndividualCard->findChild<qw::StringGrid*>(QStringLiteral("sgReport"));
+    auto* g = frmIndividualCard->sgReport;
+    QCOMPARE(frmIndividualCard->findChild<QAbstractItemView*>(QStringLiteral("sgReport")), g);
     QVERIFY(g);
     QAbstractItemModelTester tester(g->model());
     QCOMPARE(frmIndividualCard->windowTitle(), QStringLiteral("Индивидуальная карта учащегося"));
+    QCOMPARE(g->row(), 1);
     QCOMPARE(frmIndividualCard->lblFIO->text(), QStringLiteral("Ученик 900"));
     QCOMPARE(frmIndividualCard->lblBornDate->text(), QStringLiteral("10.03.2018"));
     QCOMPARE(g->rowCount(), 17);
@@ -390,7 +543,7 @@ void TestVitagridAssess::cardOneMarkPerCell()
     fx.putE(130, QStringLiteral("2025-04-15"), 6);  // scoliotic, level 1
     fx.putE(130, QStringLiteral("2025-05-20"), 2);  // stooped, level 4
     frmIndividualCard->FillCard(900);
-    qw::StringGrid* g = frmIndividualCard->sgReport;
+    auto* g = frmIndividualCard->sgReport;
     QCOMPARE(g->colCount(), 2);
     QCOMPARE(g->cells(1, 4), QStringLiteral("Сутулая"));
     QCOMPARE(cellBrush(frmIndividualCard->CellColors(1, 4)), TdmData::ToQColor(TdmData::LevelColor(4)));
@@ -403,11 +556,23 @@ void TestVitagridAssess::cardOneMarkPerCell()
 void TestVitagridAssess::cardPeriodsChronological()
 {
     Fixture fx;
-    fx.putF(101, QStringLiteral("2026-04-14"), 125);  // the age row meets spring 2026 first
+    // The first row the card reads, the passport age, here meets the periods newest first.
+    QFile script(QStringLiteral(QW_SOURCE_DIR "/databases/health/22-assessment-procedures.sql"));
+    QVERIFY(script.open(QIODevice::ReadOnly));
+    const QString all = QString::fromUtf8(script.readAll());
+    const qsizetype from = all.indexOf(QStringLiteral("CREATE PROCEDURE VG_GETMINMAXDATESINSEASON"));
+    const qsizetype to = all.indexOf(QStringLiteral("END^"), from);
+    QVERIFY(from >= 0 && to > from);
+    QString newestFirst = all.mid(from, to + 3 - from);
+    newestFirst.replace(QStringLiteral("CREATE PROCEDURE"), QStringLiteral("ALTER PROCEDURE"));
+    QVERIFY(newestFirst.contains(QStringLiteral("ORDER BY 3\n")));
+    newestFirst.replace(QStringLiteral("ORDER BY 3\n"), QStringLiteral("ORDER BY 3 DESC\n"));
+    fx.exec(newestFirst);
+    fx.putF(101, QStringLiteral("2026-04-14"), 125);
     fx.putE(131, QStringLiteral("2025-10-14"), 9);    // flat feet, autumn 2025
     fx.putE(131, QStringLiteral("2026-04-14"), 8);    // flattened feet, spring 2026
     frmIndividualCard->FillCard(900);
-    qw::StringGrid* g = frmIndividualCard->sgReport;
+    auto* g = frmIndividualCard->sgReport;
     QCOMPARE(g->cells(1, 0), QStringLiteral("Осень 2025 года"));
     QCOMPARE(g->cells(2, 0), QStringLiteral("Весна 2026 года"));
     QCOMPARE(g->cells(1, 5), QStringLiteral("Плоская стопа"));
@@ -415,6 +580,55 @@ void TestVitagridAssess::cardPeriodsChronological()
     frmIndividualCard->LoadRecommendations(false);
     QCOMPARE(frmRecomendation->cbRecomendation->count(), 1);
     QCOMPARE(frmRecomendation->cbRecomendation->itemText(0), QStringLiteral("Рекомендации по стопам"));
+}
+
+void TestVitagridAssess::captionsStayWhileScrolling_data()
+{
+    QTest::addColumn<bool>("card");
+    QTest::addColumn<QString>("firstCaption");
+    QTest::newRow("individual card") << true << "Паспортный возраст";
+    QTest::newRow("readiness") << false << "Скоростно-силовые";
+}
+
+// Seven periods in a narrow window, scrolled to the last one: the row captions are still
+// at the left edge and the period captions still along the top.
+void TestVitagridAssess::captionsStayWhileScrolling()
+{
+    QFETCH(bool, card);
+    QFETCH(QString, firstCaption);
+    Fixture fx;
+    for (const char* d : {"2023-04-11", "2023-10-10", "2024-04-09", "2024-10-08", "2025-04-15", "2025-10-14", "2026-04-14"})
+        fx.putI(151, QString::fromLatin1(d), 120);
+    QDialog* form = card ? static_cast<QDialog*>(frmIndividualCard) : static_cast<QDialog*>(frmPhisicalReady);
+    if (card)
+        frmIndividualCard->FillCard(900);
+    else
+        frmPhisicalReady->FillReadiness(900);
+    auto* grid = form->findChild<QAbstractItemView*>(card ? QStringLiteral("sgReport") : QStringLiteral("sgData"));
+    QVERIFY(grid);
+    form->resize(520, 420);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QScrollBar* bar = grid->horizontalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    auto headerAt = [grid](const QPoint& p) -> QHeaderView* {
+        for (QWidget* w = grid->childAt(p); w && w != grid; w = w->parentWidget()) {
+            if (auto* h = qobject_cast<QHeaderView*>(w))
+                return h;
+        }
+        return nullptr;
+    };
+    QHeaderView* rows = headerAt(QPoint(grid->frameWidth() + 4, grid->height() / 2));
+    QVERIFY(rows && rows->orientation() == Qt::Vertical);
+    QCOMPARE(grid->model()->headerData(rows->logicalIndexAt(2), Qt::Vertical).toString(), firstCaption);
+    QHeaderView* periods = headerAt(QPoint(grid->viewport()->geometry().center().x(), grid->frameWidth() + 4));
+    QVERIFY(periods && periods->orientation() == Qt::Horizontal);
+    const QString last = card ? QStringLiteral("Весна 2026 года") : QStringLiteral("Весна 2026 г.");
+    QCOMPARE(grid->model()->headerData(grid->model()->columnCount() - 1, Qt::Horizontal).toString(), last);
+    QVERIFY(!grid->visualRect(grid->model()->index(0, grid->model()->columnCount() - 1)).isEmpty());
+    form->hide();
 }
 
 void TestVitagridAssess::recommendations()
@@ -456,6 +670,44 @@ void TestVitagridAssess::recommendations()
     QCOMPARE(frmRecomendation->cbRecomendation->count(), 0);
 }
 
+void TestVitagridAssess::recommendationsInCardOrder_data()
+{
+    QTest::addColumn<bool>("deterministic");
+    QTest::addColumn<int>("runs");
+    QTest::newRow("hash seed 0") << true << 1;
+    QTest::newRow("random hash seeds") << false << 16;
+}
+
+// Posture and feet findings of one examination: the viewer opens on the posture, the row
+// the card reads first, whatever order a hash would keep them in.
+void TestVitagridAssess::recommendationsInCardOrder()
+{
+    QFETCH(bool, deterministic);
+    QFETCH(int, runs);
+    Fixture fx;
+    fx.putE(130, QStringLiteral("2025-04-15"), 6);  // scoliotic posture
+    fx.putE(131, QStringLiteral("2025-04-15"), 9);  // flat feet
+    for (int run = 0; run < runs; ++run) {
+        if (deterministic)
+            QHashSeed::setDeterministicGlobalSeed();
+        else
+            QHashSeed::resetRandomGlobalSeed();
+        frmIndividualCard->FillCard(900);
+        QString first;
+        qw::test::whenModalShown<TfrmRecomendation>([&](TfrmRecomendation* d) {
+            first = d->cbRecomendation->currentText();
+            d->Button1->click();
+        });
+        frmIndividualCard->Button2->click();
+        QStringList titles;
+        for (int i = 0; i < frmRecomendation->cbRecomendation->count(); ++i)
+            titles << frmRecomendation->cbRecomendation->itemText(i);
+        QCOMPARE(titles, QStringList({"Рекомендации по осанке", "Рекомендации по осанке", "Рекомендации по стопам"}));
+        QCOMPARE(first, QStringLiteral("Рекомендации по осанке"));
+    }
+    QHashSeed::resetRandomGlobalSeed();
+}
+
 void TestVitagridAssess::level()
 {
     Fixture fx;
@@ -471,6 +723,7 @@ void TestVitagridAssess::level()
     frmPhisicalLevel->FillLevel(900);
     qw::StringGrid* g = frmPhisicalLevel->sgData;
     QAbstractItemModelTester tester(g->model());
+    QCOMPARE(g->row(), 1);
     QCOMPARE(g->cells(1, 0), QStringLiteral("Длина тела, см"));
     QCOMPARE(g->cells(9, 0), QStringLiteral("Профиль физ. развития"));
     QCOMPARE(g->colCount(), 9);
@@ -517,7 +770,8 @@ void TestVitagridAssess::profile()
         hi = d->AxisY->max();
         d->Button1->click();
     };
-    frmPhisicalLevel->sgData->setRow(1);
+    // The fill leaves the first period current: the button works at once.
+    QCOMPARE(frmPhisicalLevel->sgData->row(), 1);
     bool shown = false;
     qw::test::whenModalShown<TfrmPhisicProfile2010>(look, &shown);
     frmPhisicalLevel->Button2->click();
@@ -550,8 +804,9 @@ void TestVitagridAssess::readiness()
     fx.exec(QStringLiteral("insert into vg_readytests values (160, 27, 1)"));
     fx.putI(160, d, 300);
     frmPhisicalReady->FillReadiness(900);
-    qw::StringGrid* g = frmPhisicalReady->sgData;
+    auto* g = frmPhisicalReady->sgData;
     QAbstractItemModelTester tester(g->model());
+    QCOMPARE(g->row(), 1);
     QCOMPARE(g->colCount(), 2);
     QCOMPARE(g->cells(1, 0), QStringLiteral("Весна 2025 г."));
     QStringList firstColumn;
@@ -601,7 +856,7 @@ void TestVitagridAssess::readinessDiagram()
     fx.putI(151, QStringLiteral("2025-10-14"), 120);  // level 3
     fx.putI(151, QStringLiteral("2026-04-14"), 86);   // 8 years: level 1
     frmPhisicalReady->FillReadiness(900);
-    qw::StringGrid* g = frmPhisicalReady->sgData;
+    auto* g = frmPhisicalReady->sgData;
     QCOMPARE(g->colCount(), 4);
     QCOMPARE(g->cells(2, 0), QStringLiteral("Осень 2025 г."));
     QCOMPARE(g->cells(2, 2), QString());  // flexibility in the autumn

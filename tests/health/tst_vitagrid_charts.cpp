@@ -163,16 +163,21 @@ void TestVitagridCharts::dynamicsOnePointPerPeriodAndLevel()
 void TestVitagridCharts::piePrintOneJobPerCopy_data()
 {
     QTest::addColumn<bool>("confirm");
+    QTest::addColumn<int>("setupCopies");  // the copy count chosen in the printer set-up
     QTest::addColumn<int>("copies");
     QTest::addColumn<int>("files");
-    QTest::newRow("three copies") << true << 3 << 3;
-    QTest::newRow("one copy") << true << 1 << 1;
-    QTest::newRow("set-up cancelled") << false << 3 << 0;
+    QTest::newRow("three copies") << true << 1 << 3 << 3;
+    QTest::newRow("one copy") << true << 1 << 1 << 1;
+    QTest::newRow("three copies, three in the set-up too") << true << 3 << 3 << 3;
+    QTest::newRow("set-up cancelled") << false << 1 << 3 << 0;
 }
 
+// As many jobs as "Количество копий" says, each of one page: a copy count chosen in the
+// printer set-up does not multiply them.
 void TestVitagridCharts::piePrintOneJobPerCopy()
 {
     QFETCH(bool, confirm);
+    QFETCH(int, setupCopies);
     QFETCH(int, copies);
     QFETCH(int, files);
     QTemporaryDir dir;
@@ -181,14 +186,20 @@ void TestVitagridCharts::piePrintOneJobPerCopy()
     form.AddSlice(3, QStringLiteral("Средний"), Qt::yellow);
     form.AddSlice(1, QStringLiteral("Низкий"), Qt::red);
     form.Printer->setOutputFormat(QPrinter::PdfFormat);
-    form.PrinterSetupDialog1 = [confirm](QPrinter&) { return confirm; };
+    form.PrinterSetupDialog1 = [confirm, setupCopies](QPrinter& printer) {
+        printer.setCopyCount(setupCopies);
+        return confirm;
+    };
+    QList<int> jobCopies;
     connect(&form, &TfrmClassGraph1::JobStarting, &form, [&](int copy) {
         form.Printer->setOutputFileName(dir.filePath(QStringLiteral("copy%1.pdf").arg(copy)));
+        jobCopies << form.Printer->copyCount();
     });
     form.SpinEdit1->setValue(copies);
     form.Button2->click();
     const QStringList pdfs = QDir(dir.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
     QCOMPARE(pdfs.size(), files);
+    QCOMPARE(jobCopies, QList<int>(files, 1));
     for (const QString& p : pdfs)
         QVERIFY(QFileInfo(dir.filePath(p)).size() > 0);
     QCOMPARE(form.Series1->slices()[0]->label(), QStringLiteral("Средний 75%"));

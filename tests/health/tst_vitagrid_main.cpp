@@ -15,6 +15,7 @@
 #include "tests/support/AnswerDialog.h"
 #include "tests/support/OtherWorkstation.h"
 #include "tests/support/TestDb.h"
+#include "tests/support/Wheel.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -151,6 +152,8 @@ private slots:
     void clearWithNothingStoredSaysSo();
     void listWithoutChoiceWritesNothing();
     void failingSaveLeavesDatabaseAsBefore();
+    void wheelOverUnfocusedFields_data();
+    void wheelOverUnfocusedFields();
     void contextMenu();
     void groupClickActsOnCurrentPupil();
     void assessmentButtons_data();
@@ -646,6 +649,71 @@ void TestVitagridMain::failingSaveLeavesDatabaseAsBefore()
     QCOMPARE(app.rows(QStringLiteral("studentid = %1 and paramid = 126 and resdate = '2026-11-20'").arg(pupil)), 1);
     QCOMPARE(app.scalar(QStringLiteral("select intvalue from vg_values where studentid = %1 and paramid = 127 "
                                        "and resdate = '2026-10-13'").arg(pupil)).toInt(), 100);
+}
+
+void TestVitagridMain::wheelOverUnfocusedFields_data()
+{
+    QTest::addColumn<int>("group");
+    QTest::addColumn<int>("param");
+    QTest::newRow("real") << 1 << 101;
+    QTest::newRow("integer") << 3 << 125;
+    QTest::newRow("list") << 4 << 130;
+}
+
+// A turn of the wheel over a field the user has not entered scrolls past it: the stored
+// value stays, nothing is marked, and saving writes nothing. Once entered, the field
+// takes the wheel.
+void TestVitagridMain::wheelOverUnfocusedFields()
+{
+    QFETCH(int, group);
+    QFETCH(int, param);
+    App app;
+    goToPupil(0, 0, 0);
+    const int pupil = dmData->StudentId;
+    frmMain->FPeriod = THealthPeriod{1, 2026};
+    frmMain->FillParams(group, QStringLiteral("Группа"));
+    TSimpleParamHolder* h = panel(param);
+    QVERIFY(h);
+    QCOMPARE(int(h->Status), 0);
+    auto* list = qobject_cast<TEnumParamHolder*>(h);
+    auto* valued = qobject_cast<TValuedParamHolder*>(h);
+    QWidget* field = list ? static_cast<QWidget*>(list->ComboBox) : static_cast<QWidget*>(valued->SpinEdit);
+    const char* property = list ? "currentIndex" : "value";
+    const QVariant shown = field->property(property);
+    const QDate date = h->DatePicker->Date();
+    const QString dump = QStringLiteral("select list(paramid || ':' || coalesce(intvalue, '') || ':' || coalesce(floatvalue, '') "
+                                        "|| ':' || coalesce(enumid, '') || ':' || resdate) from "
+                                        "(select * from vg_values where studentid = %1 order by paramid, resdate)").arg(pupil);
+    const QString before = app.scalar(dump).toString();
+
+    frmParams->show();
+    QApplication::setActiveWindow(frmParams);
+    frmParams->Button2->setFocus();
+    for (int notches : {1, -1, -1}) {
+        qw::test::turnWheel(field, notches);
+        qw::test::turnWheel(h->DatePicker->DateEdit, notches);
+    }
+    QCOMPARE(field->property(property), shown);
+    QCOMPARE(h->DatePicker->Date(), date);
+    QVERIFY(!h->ChangedBox->isChecked());
+    QVERIFY(!h->DatePicker->Checked());
+    QCOMPARE(int(h->Status), 0);
+    QVERIFY(!field->hasFocus());
+    QVERIFY(!h->DatePicker->DateEdit->hasFocus());
+    // The wheel never hands the focus to a field.
+    QVERIFY((field->focusPolicy() & Qt::WheelFocus) != Qt::WheelFocus);
+    QVERIFY((h->DatePicker->DateEdit->focusPolicy() & Qt::WheelFocus) != Qt::WheelFocus);
+    QVERIFY(frmMain->SaveParams());
+    QCOMPARE(app.scalar(dump).toString(), before);
+
+    // The field the user has entered takes the turn, and the panel is marked for saving.
+    field->setFocus();
+    QVERIFY(field->hasFocus());
+    const bool atTop = list ? list->ComboBox->currentIndex() == 0 : valued->Value() >= valued->SpinEdit->maximum();
+    qw::test::turnWheel(field, atTop ? -1 : 1);
+    QVERIFY(field->property(property) != shown);
+    QVERIFY(h->ChangedBox->isChecked());
+    frmParams->hide();
 }
 
 void TestVitagridMain::contextMenu()

@@ -13,6 +13,7 @@
 #include "platform/report/TemplateXml.h"
 #include "platform/ui/AppPaths.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/FrozenStringGrid.h"
 #include "platform/ui/StringGrid.h"
 #include "tests/report/ReportTestUtil.h"
 #include "tests/support/AnswerDialog.h"
@@ -531,7 +532,7 @@ void TestVitagridPrint::protocolOfThePeriodColumn()
     QVERIFY2(app.prompts.isEmpty(), app.prompts.isEmpty() ? "" : qPrintable(app.prompts.first().text));
     // The card was filled, not shown, and its spring 2026 column is what the protocol holds.
     QVERIFY(!frmIndividualCard->isVisible());
-    const qw::StringGrid* card = frmIndividualCard->sgReport;
+    const auto* card = frmIndividualCard->sgReport;
     int c = 0;
     for (int i = 1; i < card->colCount(); ++i) {
         if (card->cells(i, 0) == QStringLiteral("Весна 2026 года"))

@@ -6,12 +6,14 @@
 #include "tests/support/OtherWorkstation.h"
 #include "tests/support/RecordPrompts.h"
 #include "tests/support/TestDb.h"
+#include "tests/support/Wheel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -142,6 +144,8 @@ private slots:
     void renamedRoomCarriesItsValues();
     void failingSaveLeavesDatabaseAsBefore();
     void closeWritesNothing();
+    void wheelOverUnfocusedFields_data();
+    void wheelOverUnfocusedFields();
 
     void envConditions_data();
     void envConditions();
@@ -353,6 +357,56 @@ void TestVitagridSchool::closeWritesNothing()
     QTimer::singleShot(0, frmSchoolParams->Button1, &QPushButton::click);
     QCOMPARE(frmSchoolParams->exec(), int(QDialog::Rejected));
     QCOMPARE(f.dump(), before);
+}
+
+void TestVitagridSchool::wheelOverUnfocusedFields_data()
+{
+    QTest::addColumn<int>("param");
+    QTest::newRow("real") << 2;
+    QTest::newRow("integer") << 3;
+    QTest::newRow("list") << 7;
+}
+
+// A turn of the wheel over a field, a room or a date the user has not entered changes
+// nothing and marks nothing; "Записать параметры" then writes nothing.
+void TestVitagridSchool::wheelOverUnfocusedFields()
+{
+    QFETCH(int, param);
+    Fixture f;
+    const QString before = f.dump();
+    chooseRoom(kRoom12, QDate(2026, 3, 10));
+    TSimpleParamHolder* h = panel(param);
+    QVERIFY(h);
+    QCOMPARE(int(h->Status), 0);
+    auto* list = qobject_cast<TEnumParamHolder*>(h);
+    QWidget* field = list ? static_cast<QWidget*>(list->ComboBox)
+                          : static_cast<QWidget*>(qobject_cast<TValuedParamHolder*>(h)->SpinEdit);
+    const char* property = list ? "currentIndex" : "value";
+    const QVariant shown = field->property(property);
+
+    frmSchoolParams->show();
+    QApplication::setActiveWindow(frmSchoolParams);
+    frmSchoolParams->Button1->setFocus();
+    for (int notches : {1, -1, -1})
+        qw::test::turnWheel(field, notches);
+    QCOMPARE(field->property(property), shown);
+    QVERIFY(!h->ChangedBox->isChecked());
+    QCOMPARE(int(h->Status), 0);
+    const QPointer<TSimpleParamHolder> kept(h);
+    for (int notches : {1, -1, -1}) {
+        qw::test::turnWheel(frmSchoolParams->cbDates, notches);
+        qw::test::turnWheel(frmSchoolParams->cbRooms, notches);
+    }
+    QCOMPARE(frmSchoolParams->cbRooms->currentText(), kRoom12);
+    QCOMPARE(frmSchoolParams->cbDates->currentData().toDate(), QDate(2026, 3, 10));
+    QVERIFY(kept);  // the panels were not built again
+    for (QWidget* w : {field, static_cast<QWidget*>(frmSchoolParams->cbRooms), static_cast<QWidget*>(frmSchoolParams->cbDates)}) {
+        QVERIFY(!w->hasFocus());
+        QVERIFY((w->focusPolicy() & Qt::WheelFocus) != Qt::WheelFocus);
+    }
+    frmSchoolParams->SaveParams();
+    QCOMPARE(f.dump(), before);
+    frmSchoolParams->hide();
 }
 
 void TestVitagridSchool::envConditions_data()
