@@ -1,4 +1,5 @@
 #include "platform/db/Database.h"
+#include "platform/db/DbError.h"
 #include "tests/support/ServerAccounts.h"
 #include "tests/support/TestDb.h"
 
@@ -29,7 +30,11 @@ class TestOstrelAccounts : public QObject {
         m_conn.setDatabaseName(m_db->serverName());
         m_conn.setParams({QStringLiteral("lc_ctype=WIN1251"), QStringLiteral("user_name=") + user,
                           QStringLiteral("password=") + password});
-        m_conn.connect();
+        try {
+            m_conn.connect();
+        } catch (const qw::DbError& e) {
+            QFAIL(qPrintable(e.message()));
+        }
     }
 
 private slots:

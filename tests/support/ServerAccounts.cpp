@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThread>
 
 namespace qw::test {
 
@@ -46,7 +47,8 @@ QList<Literal> literals(const QString& s)
             code += u' ';
             continue;
         }
-        if (c == u'\'' && !(i > 0 && s[i - 1].isLetterOrNumber())) {
+        const bool digitSeparator = i > 0 && i + 1 < n && s[i - 1].isDigit() && s[i + 1].isDigit();
+        if (c == u'\'' && !digitSeparator) {
             for (++i; i < n && s[i] != u'\''; ++i)
                 if (s[i] == u'\\')
                     ++i;
@@ -265,8 +267,26 @@ QStringList ungrantedReached(Database& ownerDb, const QList<SourceStatement>& st
     return missing;
 }
 
+QString createServerUserOnce(const QString& serverDatabase, const QString& user, const QString& password,
+                             const QString& role);
+
 QString createServerUser(const QString& serverDatabase, const QString& user, const QString& password,
                          const QString& role)
+{
+    // Tests running side by side may set up the same fixed accounts: a conflict in the
+    // server's user list is tried again.
+    QString error;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        error = createServerUserOnce(serverDatabase, user, password, role);
+        if (error.isEmpty())
+            break;
+        QThread::msleep(200);
+    }
+    return error;
+}
+
+QString createServerUserOnce(const QString& serverDatabase, const QString& user, const QString& password,
+                             const QString& role)
 {
     const TestServer server = TestServer::get();
     Database db;
