@@ -1,35 +1,5 @@
 /* Role of the programs that work with the model (korvel3 and tessora connect with
-   sql_role_name=krv_role): every table (they read some directly), every procedure,
-   every generator and the error exception. Users of a server get the role from its
-   administrator: GRANT KRV_ROLE TO <user>. */
+   sql_role_name=krv_role). Its rights are given in grants.sql, once every object exists.
+   Users of a server get the role from its administrator: GRANT KRV_ROLE TO <user>. */
 
 CREATE ROLE KRV_ROLE;
-COMMIT;
-
-SET TERM ^ ;
-EXECUTE BLOCK AS
-DECLARE NAME VARCHAR(63);
-BEGIN
-  FOR SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS
-      WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL
-        AND COALESCE(RDB$RELATION_TYPE, 0) = 0
-      INTO :NAME DO
-    EXECUTE STATEMENT 'GRANT SELECT, INSERT, UPDATE, DELETE ON "' || NAME || '" TO ROLE KRV_ROLE';
-  FOR SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS
-      WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$RELATION_TYPE IN (4, 5)
-      INTO :NAME DO
-    EXECUTE STATEMENT 'GRANT SELECT, INSERT, UPDATE, DELETE ON "' || NAME || '" TO ROLE KRV_ROLE';
-  FOR SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES
-      WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$PACKAGE_NAME IS NULL
-      INTO :NAME DO
-    EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE "' || NAME || '" TO ROLE KRV_ROLE';
-  FOR SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS
-      WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0
-      INTO :NAME DO
-    EXECUTE STATEMENT 'GRANT USAGE ON SEQUENCE "' || NAME || '" TO ROLE KRV_ROLE';
-  FOR SELECT TRIM(RDB$EXCEPTION_NAME) FROM RDB$EXCEPTIONS
-      WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0
-      INTO :NAME DO
-    EXECUTE STATEMENT 'GRANT USAGE ON EXCEPTION "' || NAME || '" TO ROLE KRV_ROLE';
-END^
-SET TERM ; ^

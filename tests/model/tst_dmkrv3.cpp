@@ -1,6 +1,7 @@
 #include "model/Krv3Reads.h"
 #include "model/TdmKrv3.h"
 #include "platform/db/SqlCommand.h"
+#include "tests/support/ServerAccounts.h"
 #include "tests/support/TestDb.h"
 
 #include <QComboBox>
@@ -12,24 +13,45 @@
 namespace {
 
 // A fresh demo model per test case and a data module connected to it as the program does.
+// With QW_ROLE_USER set (the account run of these tests, on the private server) the data
+// module works as an ordinary server user who holds nothing but KRV_ROLE, and the checks
+// read and change the model as its owner.
 struct Model {
     qw::test::TestDb file{QStringLiteral("model")};
     TdmKrv3 dm;
+    qw::Database owner;
 
     Model()
     {
         if (!file.ok())
             return;
-        dm.IBDatabase1.setDatabaseName(file.path());
-        dm.IBDatabase1.setParams(qw::test::embeddedParams(QStringLiteral("krv_role")));
+        if (qEnvironmentVariableIsSet("QW_ROLE_USER")) {
+            const QString user = QStringLiteral("KRV_WRITER_%1").arg(QCoreApplication::applicationPid());
+            const QString error = qw::test::createServerUser(file.serverName(), user, user, QStringLiteral("KRV_ROLE"));
+            if (!error.isEmpty())
+                qFatal("%s", qPrintable(error));
+            dm.IBDatabase1.setDatabaseName(file.serverName());
+            dm.IBDatabase1.setParams({QStringLiteral("user_name=") + user, QStringLiteral("password=") + user,
+                                      QStringLiteral("lc_ctype=WIN1251"), QStringLiteral("sql_role_name=krv_role")});
+            owner.setDatabaseName(file.serverName());
+            owner.setParams({QStringLiteral("user_name=SYSDBA"),
+                             QStringLiteral("password=") + qw::test::TestServer::get().password,
+                             QStringLiteral("lc_ctype=WIN1251")});
+            owner.connect();
+        } else {
+            dm.IBDatabase1.setDatabaseName(file.path());
+            dm.IBDatabase1.setParams(qw::test::embeddedParams(QStringLiteral("krv_role")));
+        }
         dm.IBDatabase1.connect();
     }
+
+    qw::Database& reader() { return owner.connected() ? owner : dm.IBDatabase1; }
 
     // Reads committed data through a transaction of its own.
     QVariant value(const QString& sql, const QVariantList& args = {})
     {
-        qw::Transaction tr(&dm.IBDatabase1);
-        qw::SqlCommand c(&dm.IBDatabase1, &tr);
+        qw::Transaction tr(&reader());
+        qw::SqlCommand c(&reader(), &tr);
         c.setParamCheck(true);
         c.setSql(sql);
         for (int i = 0; i < args.size(); ++i)
@@ -48,8 +70,8 @@ struct Model {
     // Makes the next statement on a table fail, as a broken server-side rule would.
     void breakInserts(const QString& table)
     {
-        qw::Transaction tr(&dm.IBDatabase1);
-        qw::SqlCommand c(&dm.IBDatabase1, &tr);
+        qw::Transaction tr(&reader());
+        qw::SqlCommand c(&reader(), &tr);
         c.setParamCheck(false);
         c.setSql(QStringLiteral("create trigger TST_FAIL for %1 before insert or update as "
                                 "declare x integer; begin x = 1 / 0; end").arg(table));
@@ -1041,11 +1063,14 @@ void TestDmKrv3::editOfItemDeletedElsewhere()
     QVERIFY2(write(m, false, id, err), qPrintable(err));
     QCOMPARE(m.count(countOf, {id}), 1);
 
-    // The other workstation.
-    qw::Database other;
-    other.setDatabaseName(m.file.path());
-    other.setParams(qw::test::embeddedParams(QStringLiteral("krv_role")));
-    other.connect();
+    // The other workstation (on the server, the owner's connection).
+    qw::Database embedded;
+    qw::Database& other = m.owner.connected() ? m.owner : embedded;
+    if (!m.owner.connected()) {
+        embedded.setDatabaseName(m.file.path());
+        embedded.setParams(qw::test::embeddedParams(QStringLiteral("krv_role")));
+        embedded.connect();
+    }
     {
         qw::Transaction tr(&other);
         qw::SqlCommand c(&other, &tr);
@@ -1054,7 +1079,7 @@ void TestDmKrv3::editOfItemDeletedElsewhere()
         c.execQuery();
         tr.commit();
     }
-    other.disconnect();
+    embedded.disconnect();
 
     err.clear();
     QVERIFY(!write(m, false, id, err));

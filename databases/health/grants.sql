@@ -1,4 +1,4 @@
--- What the program's role may do: read everything, write the two value tables.
+-- What the program's role may do (run after every other script): read everything, write the two value tables.
 GRANT SELECT ON VG_PERIODS TO VITAROLE;
 GRANT SELECT ON VG_PARALLELS TO VITAROLE;
 GRANT SELECT ON VG_CLASSES TO VITAROLE;
@@ -26,3 +26,6 @@ GRANT EXECUTE ON PROCEDURE VG_GETSCHOOLPARAMSBYGROUP TO VITAROLE;
 GRANT EXECUTE ON PROCEDURE VG_GETENUMVALUESBYPARAM TO VITAROLE;
 GRANT EXECUTE ON PROCEDURE VG_GETPARAMVALUEBYGROUP TO VITAROLE;
 GRANT EXECUTE ON PROCEDURE VG_GETSCHOOLPARAMVALUEBYGROUP TO VITAROLE;
+-- A value outside its parameter's range is refused by the values' trigger with this
+-- exception, whose text names the parameter.
+GRANT USAGE ON EXCEPTION E_VG_VALUE TO VITAROLE;

@@ -1,0 +1,91 @@
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "tests/support/ServerAccounts.h"
+#include "tests/support/TestDb.h"
+
+#include <QtTest>
+
+// ostrel on a school's server: it connects first as the connection account, which only
+// reads the school's name, and then works as the teacher account.
+class TestOstrelAccounts : public QObject {
+    Q_OBJECT
+
+    const QString kAgent = QStringLiteral("CONNECTAGENT");
+    const QString kAgentPassword = QStringLiteral("qowdrup");
+    const QString kTeacher = QStringLiteral("ESUBJECTTEACHER");
+    const QString kTeacherPassword = QStringLiteral("wopsadurimecvalotnu,qexab");
+    std::unique_ptr<qw::test::TestDb> m_db;
+    qw::Database m_conn;
+
+    static QList<qw::test::SourceStatement> statements()
+    {
+        return qw::test::sourceStatements({QStringLiteral("psychology")});
+    }
+
+    // Connects with the three parameter lines the program gives, no role.
+    void connectAs(const QString& user, const QString& password)
+    {
+        const QString err = qw::test::createServerUser(m_db->serverName(), user, password);
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+        m_conn.setDatabaseName(m_db->serverName());
+        m_conn.setParams({QStringLiteral("lc_ctype=WIN1251"), QStringLiteral("user_name=") + user,
+                          QStringLiteral("password=") + password});
+        try {
+            m_conn.connect();
+        } catch (const qw::DbError& e) {
+            QFAIL(qPrintable(e.message()));
+        }
+    }
+
+private slots:
+    void init()
+    {
+        m_db = std::make_unique<qw::test::TestDb>(QStringLiteral("psychology"));
+        QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+    }
+
+    void cleanup()
+    {
+        m_conn.disconnect();
+        m_db.reset();
+    }
+
+    void reachedObjectsAreGranted()
+    {
+        qw::Database db;
+        db.setDatabaseName(m_db->path());
+        db.setParams(qw::test::embeddedParams());
+        db.connect();
+        const QStringList missing = qw::test::ungrantedReached(db, statements(), kTeacher, true);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
+    }
+
+    // The connection account reads the school's name; the teacher account runs every
+    // statement of the program.
+    void statementsRunAsTheirAccounts_data()
+    {
+        QTest::addColumn<bool>("teacher");
+        QTest::newRow("connection account") << false;
+        QTest::newRow("teacher account") << true;
+    }
+
+    void statementsRunAsTheirAccounts()
+    {
+        QFETCH(bool, teacher);
+        if (!qw::test::TestServer::get().running())
+            QSKIP("the test server is not running (ctest starts it with the fbserver fixture)");
+        teacher ? connectAs(kTeacher, kTeacherPassword) : connectAs(kAgent, kAgentPassword);
+        QList<qw::test::SourceStatement> run = statements();
+        if (!teacher) {
+            run.removeIf([](const qw::test::SourceStatement& s) { return !s.sql.contains(QStringLiteral("GETSSCHOOLNAME")); });
+            QCOMPARE(run.size(), 1);
+        }
+        const QStringList refused = qw::test::refusedStatements(m_conn, run);
+        for (const QString& r : refused)
+            qWarning("%s", qPrintable(r));
+        QVERIFY2(refused.isEmpty(), qPrintable(refused.value(0)));
+    }
+};
+
+QTEST_MAIN(TestOstrelAccounts)
+#include "tst_ostrel_accounts.moc"

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace qw {
+class Database;
+}
+
+namespace qw::test {
+
+// A statement that a program's sources hold as a string literal, with where it stands
+// ("model/TdmKrv3.cpp:238").
+struct SourceStatement {
+    QString where;
+    QString sql;
+};
+
+// Every SQL statement (select, execute procedure, insert, update, delete) written as a
+// string literal in the C++ files under the given folders of the source tree: adjacent
+// literals are joined as the compiler joins them, the items of a lines({...}) list by line
+// breaks. A text with a %1 placeholder is completed at run time and left out; so is a
+// piece of a statement that the code completes (it does not prepare).
+QList<SourceStatement> sourceStatements(const QStringList& folders);
+
+// Runs each statement on the connection as its user: prepares it, binds every parameter
+// from values (by lower-case name) or else the integer 1, executes it and reads its first
+// row, in one transaction rolled back at the end. Returns one line per statement the server
+// refused for want of a right ("where: statement: message"); other failures (a piece of a
+// statement, an object of another database, a value the demo data refuses) are not this
+// check's concern.
+QStringList refusedStatements(qw::Database& db, const QList<SourceStatement>& statements,
+                              const QHash<QString, QVariant>& values = {});
+
+// The procedures and exceptions that the statements reach, looked up in the database
+// (connected as its owner): those named in a statement, those that the triggers of the
+// tables a statement writes use, and in turn what those procedures and triggers use.
+// Returns those of them that the grantee (a role, or a user with userGrantee) may not run
+// or raise, as "procedure NAME" / "exception NAME".
+QStringList ungrantedReached(qw::Database& ownerDb, const QList<SourceStatement>& statements, const QString& grantee,
+                             bool userGrantee = false);
+
+// Creates (or resets) an ordinary user of the private test server with the password and,
+// when role is not empty, grants it that role in the database (a server name, as
+// TestDb::serverName gives). Returns the server's text on failure, else an empty string.
+QString createServerUser(const QString& serverDatabase, const QString& user, const QString& password,
+                         const QString& role = QString());
+
+} // namespace qw::test
