@@ -390,6 +390,24 @@ const Picture kThemePlanPictures[] = {
     {17, Glyph::Pencil, kCoreTeal, Badge::Add, "add a work (tool button)"},
 };
 
+// img3VeaPlanTargets (planned-results tree)
+const Picture kVeaPlanTargetsPictures[] = {
+    {1, Glyph::Folder, kSectionYellow, Badge::None, "group or folder of planned results"},
+    {2, Glyph::Target, kRed.level[0], Badge::None, "planned result, level 1"},
+    {13, Glyph::Target, kRed.level[1], Badge::None, "planned result, level 2"},
+    {14, Glyph::Target, kRed.level[2], Badge::None, "planned result, level 3"},
+    {3, Glyph::Check, kGreen.level[1], Badge::None, "concrete skill"},
+    {4, Glyph::Book, kSubjectBlue, Badge::None, "subject of the linked units"},
+    {5, Glyph::Unit, kBlue.level[0], Badge::Link, "linked didactic unit, level 1"},
+    {11, Glyph::Unit, kBlue.level[1], Badge::Link, "linked didactic unit, level 2"},
+    {12, Glyph::Unit, kBlue.level[2], Badge::Link, "linked didactic unit, level 3"},
+    {6, Glyph::Folder, kCoreTeal, Badge::None, "folder of links to targets"},
+    {7, Glyph::Person, kCoreTeal, Badge::Link, "linked target"},
+    {8, Glyph::Folder, kResultRed, Badge::None, "folder of links to planned results"},
+    {9, Glyph::Folder, kGreen.level[1], Badge::None, "folder of links to results of mastering"},
+    {10, Glyph::Flag, kGreen.level[0], Badge::Link, "linked result of mastering"},
+};
+
 // The theme-plan import dialog's own list
 const Picture kImportThemePlanPictures[] = {
     {22, Glyph::Document, kGreen.level[1], Badge::None, "thematic plan"},
@@ -459,17 +477,7 @@ int veaCoreTreeImage(std::uint8_t kind)
     }
 }
 
-qw::ImageList makeVeaPlanTargetsList()
-{
-    const Entry glyphs[] = {
-        {Glyph::None, 0},          {Glyph::Folder, 0xe0b040}, {Glyph::Target, 0xcc0000},  // 0-2: -, folder, result
-        {Glyph::Check, 0x6aa84f},  {Glyph::Book, 0x3a6fc4},   {Glyph::Flag, 0x3a6fc4},    // 3-5: skill, subject, unit
-        {Glyph::Link, 0x45818e},   {Glyph::Person, 0x45818e}, {Glyph::Link, 0xcc0000},    // 6-8: target links, target, result links
-        {Glyph::Link, 0xe69138},   {Glyph::Unit, 0xe69138},   {Glyph::Flag, 0x6aa84f},    // 9-11: mastering links, mastering, unit
-        {Glyph::Flag, 0xa64d79},   {Glyph::Target, 0x6aa84f}, {Glyph::Target, 0xa64d79},  // 12-14: unit, result, result
-    };
-    return fromTable(QSize(30, 18), glyphs);
-}
+qw::ImageList makeVeaPlanTargetsList() { return fromPictures(kVeaPlanTargetsPictures); }
 
 qw::ImageList makeVeaTargetsList()
 {

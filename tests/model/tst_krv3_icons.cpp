@@ -38,6 +38,13 @@ private slots:
             << QStringList{"1|folder|type of results", "4|folder|folder of planned results", "2||result of mastering",
                            "3||subject", "5|result link|planned-result link, level 1",
                            "6|result link|planned-result link, level 2", "7|result link|planned-result link, level 3"};
+        QTest::newRow("planned results") << "img3VeaPlanTargets"
+            << QStringList{"1|folder|group or folder", "6|folder|folder of targets", "8|folder|folder of planned results",
+                           "9|folder|folder of results of mastering", "2|result|planned result, level 1",
+                           "13|result|planned result, level 2", "14|result|planned result, level 3",
+                           "3||concrete skill", "4||subject", "5|unit link|unit link, level 1",
+                           "11|unit link|unit link, level 2", "12|unit link|unit link, level 3",
+                           "7||target link", "10||mastering-result link"};
         QTest::newRow("planning trees") << "imgTree"
             << QStringList{"1||subject", "2|folder|section", "3|folder|subsection", "9|folder|band of type 2",
                            "11|folder|band of type 3", "12|folder|band of type 4", "13|folder|band of type 5",
@@ -64,6 +71,7 @@ private slots:
         const qw::ImageList& images = list == QLatin1String("img3Subjects")   ? dm.img3Subjects
                                       : list == QLatin1String("img3CoreTree") ? dm.img3CoreTree
                                       : list == QLatin1String("img3StudyRes") ? dm.img3StudyRes
+                                      : list == QLatin1String("img3VeaPlanTargets") ? dm.img3VeaPlanTargets
                                                                               : dm.imgTree;
         krv3test::checkPictures(images, uses);
     }
