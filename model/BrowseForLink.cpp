@@ -113,16 +113,17 @@ int RunBrowseForLink(TfrKrv3Tree* frame, const BrowseForLinkSpec& spec)
     if (spec.setupPicker)
         spec.setupPicker(picker);
 
+    // Cancel leaves the owner as it is: reading it again would collapse its link folders.
+    if (container->exec() != QDialog::Accepted)
+        return 0;
     int added = 0;
-    if (container->exec() == QDialog::Accepted) {
-        const int ownerId = spec.idOf(owner);
-        for (qw::TreeNode* n : picker->vst->checkedNodes(Qt::Checked)) {
-            // Group nodes carry tri-state boxes; only the pickable items are linked.
-            if (n->checkType() != qw::CheckType::CheckBox)
-                continue;
-            if (spec.addLink(ownerId, spec.idOf(n)))
-                ++added;
-        }
+    const int ownerId = spec.idOf(owner);
+    for (qw::TreeNode* n : picker->vst->checkedNodes(Qt::Checked)) {
+        // Group nodes carry tri-state boxes; only the pickable items are linked.
+        if (n->checkType() != qw::CheckType::CheckBox)
+            continue;
+        if (spec.addLink(ownerId, spec.idOf(n)))
+            ++added;
     }
     // Reading the owner again would give it children.
     if (spec.ownerShowsLinks && !spec.ownerShowsLinks(owner))

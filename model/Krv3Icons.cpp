@@ -5,6 +5,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <vector>
+
 namespace Krv3Icons {
 
 QPixmap draw(Glyph g, const QColor& colour, QSize size)
@@ -47,6 +50,11 @@ QPixmap draw(Glyph g, const QColor& colour, QSize size)
         break;
     case Glyph::Unit:
         p.drawEllipse(box.adjusted(2, 2, -2, -2));
+        break;
+    case Glyph::Ring:
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(colour, 2.5));
+        p.drawEllipse(box.adjusted(3, 3, -3, -3));
         break;
     case Glyph::Link: {
         p.setBrush(Qt::NoBrush);
@@ -170,33 +178,267 @@ struct Entry {
     QRgb colour;
 };
 
-// One glyph set for every list; index 0 stays empty like an unused first slot.
-const Entry kTreeGlyphs[] = {
-    {Glyph::None, 0},          {Glyph::Book, 0x3a6fc4},   {Glyph::Folder, 0xe0b040}, {Glyph::Folder, 0x6aa84f},
-    {Glyph::Flag, 0x3a6fc4},   {Glyph::Star, 0xe69138},   {Glyph::Unit, 0x6aa84f},   {Glyph::Unit, 0xe69138},
-    {Glyph::Unit, 0xa64d79},   {Glyph::Document, 0x3a6fc4}, {Glyph::Unit, 0x3a6fc4}, {Glyph::Link, 0x3a6fc4},
-    {Glyph::Book, 0xa64d79},   {Glyph::Unit, 0x45818e},   {Glyph::Target, 0xcc0000}, {Glyph::Folder, 0xa64d79},
-    {Glyph::Star, 0x3a6fc4},   {Glyph::Check, 0x6aa84f},  {Glyph::Link, 0x6aa84f},   {Glyph::Person, 0x3a6fc4},
-    {Glyph::Folder, 0x45818e}, {Glyph::Link, 0xe69138},   {Glyph::Document, 0x6aa84f}, {Glyph::Mark, 0xcc0000},
-    {Glyph::Clock, 0x3a6fc4},  {Glyph::Document, 0xe69138}, {Glyph::Grid, 0x3a6fc4}, {Glyph::Book, 0x45818e},
-    {Glyph::Link, 0xa64d79},   {Glyph::Folder, 0x3a6fc4}, {Glyph::Link, 0x45818e},   {Glyph::Folder, 0xcc0000},
+// Shades of one hue by education level 1, 2, 3: the darker the more basic.
+struct Shades {
+    QRgb level[3];
+};
+constexpr Shades kBlue{{0x1f4e9c, 0x4f86d9, 0x9dbdf0}};
+constexpr Shades kGreen{{0x38761d, 0x6aa84f, 0xa9d18e}};
+constexpr Shades kOrange{{0xb45f06, 0xe69138, 0xf6c48a}};
+constexpr Shades kRed{{0x990000, 0xe06666, 0xf4b0b0}};
+constexpr Shades kPurple{{0x741b47, 0xa64d79, 0xd5a6bd}};
+
+constexpr QRgb kSectionYellow = 0xe0b040, kCoreTeal = 0x45818e, kResultRed = 0xcc4125, kSubjectBlue = 0x3a6fc4;
+
+// One row of a list's table: the index the frames give, the picture, and what it stands for.
+struct Picture {
+    int index;
+    Glyph glyph;
+    QRgb colour;
+    Badge badge;
+    const char* meaning;
+};
+
+void drawBadge(QPainter& p, Badge b, const QColor& colour, QSize size)
+{
+    if (b == Badge::None)
+        return;
+    const QRectF area(size.height() + 0.5, 3.5, size.width() - size.height() - 2, size.height() - 7);
+    const qreal y = area.center().y();
+    const QColor ink = colour.darker(130);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(ink, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    switch (b) {
+    case Badge::Link:
+        // two chain rings
+        p.drawEllipse(QRectF(area.left(), y - 2.5, 6, 5));
+        p.drawEllipse(QRectF(area.right() - 6, y - 2.5, 6, 5));
+        break;
+    case Badge::LinkIn:
+    case Badge::LinkOut: {
+        // a chain ring and an arrow towards the unit (in) or away from it (out)
+        p.drawEllipse(QRectF(area.right() - 5, area.top(), 5, 4));
+        const qreal from = b == Badge::LinkIn ? area.right() : area.left();
+        const qreal to = b == Badge::LinkIn ? area.left() : area.right();
+        const qreal dir = to > from ? -1 : 1;
+        p.drawLine(QPointF(from, y + 2), QPointF(to, y + 2));
+        p.drawLine(QPointF(to, y + 2), QPointF(to + 3 * dir, y - 1));
+        p.drawLine(QPointF(to, y + 2), QPointF(to + 3 * dir, y + 5));
+        break;
+    }
+    case Badge::Variant:
+        p.setBrush(ink);
+        p.drawRect(QRectF(area.left() + 1, y - 2, 4, 4));
+        break;
+    case Badge::Add:
+        p.setPen(QPen(QColor(0x38761d), 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(area.left() + 1, y), QPointF(area.left() + 9, y));
+        p.drawLine(QPointF(area.left() + 5, y - 4), QPointF(area.left() + 5, y + 4));
+        break;
+    case Badge::None:
+        break;
+    }
+}
+
+template <std::size_t N>
+qw::ImageList fromPictures(const Picture (&pictures)[N])
+{
+    const QSize size(30, 18);
+    int last = 0;
+    for (const Picture& e : pictures)
+        last = std::max(last, e.index);
+    std::vector<QPixmap> byIndex(size_t(last) + 1, draw(Glyph::None, QColor(), size));
+    for (const Picture& e : pictures)
+        byIndex[size_t(e.index)] = drawTreePicture(e.glyph, QColor(e.colour), e.badge, size);
+    qw::ImageList list(size);
+    for (const QPixmap& pm : byIndex)
+        list.add(pm);
+    return list;
+}
+
+// img3Subjects (subjects tree, intersubject programmes, links to the exemplary programme,
+// the report pickers)
+const Picture kSubjectsPictures[] = {
+    {1, Glyph::Book, kSubjectBlue, Badge::None, "subject; folder of links to subjects"},
+    {2, Glyph::Folder, kOrange.level[1], Badge::None, "second level of a subject"},
+    {3, Glyph::Folder, kSectionYellow, Badge::None, "section"},
+    {4, Glyph::Unit, kBlue.level[0], Badge::None, "didactic unit, level 1"},
+    {15, Glyph::Unit, kBlue.level[1], Badge::None, "didactic unit, level 2"},
+    {16, Glyph::Unit, kBlue.level[2], Badge::None, "didactic unit, level 3"},
+    {5, Glyph::Unit, kBlue.level[0], Badge::Link, "link to a unit listed under a folder, level 1"},
+    {17, Glyph::Unit, kBlue.level[1], Badge::Link, "link to a unit listed under a folder, level 2"},
+    {20, Glyph::Unit, kBlue.level[2], Badge::Link, "link to a unit listed under a folder, level 3"},
+    {10, Glyph::Unit, kBlue.level[0], Badge::LinkIn, "link coming into the unit, level 1"},
+    {18, Glyph::Unit, kBlue.level[1], Badge::LinkIn, "link coming into the unit, level 2"},
+    {21, Glyph::Unit, kBlue.level[2], Badge::LinkIn, "link coming into the unit, level 3"},
+    {11, Glyph::Unit, kBlue.level[0], Badge::LinkOut, "link going out of the unit, level 1"},
+    {19, Glyph::Unit, kBlue.level[1], Badge::LinkOut, "link going out of the unit, level 2"},
+    {22, Glyph::Unit, kBlue.level[2], Badge::LinkOut, "link going out of the unit, level 3"},
+    {6, Glyph::Folder, kResultRed, Badge::None, "folder of planned results"},
+    {7, Glyph::Target, kRed.level[0], Badge::Link, "link to a planned result, level 1"},
+    {23, Glyph::Target, kRed.level[1], Badge::Link, "link to a planned result, level 2"},
+    {24, Glyph::Target, kRed.level[2], Badge::Link, "link to a planned result, level 3"},
+    {8, Glyph::Folder, kCoreTeal, Badge::None, "folder of links to the fundamental core"},
+    {9, Glyph::Document, kCoreTeal, Badge::Link, "link to a core element"},
+    {12, Glyph::Book, kPurple.level[1], Badge::None, "intersubject programme; folder of intersubject links"},
+    {13, Glyph::Unit, kPurple.level[1], Badge::None, "didactic unit of an intersubject programme"},
+    {14, Glyph::Unit, kPurple.level[1], Badge::Link, "link to a unit of an intersubject programme"},
+    {25, Glyph::Grid, kSubjectBlue, Badge::None, "educational system"},
+    {26, Glyph::Document, kGreen.level[1], Badge::None, "thematic plan"},
+};
+
+// img3CoreTree (fundamental-core tree)
+const Picture kCoreTreePictures[] = {
+    {1, Glyph::Folder, 0x2e6b77, Badge::None, "core, first level"},
+    {2, Glyph::Folder, kCoreTeal, Badge::None, "core, second level"},
+    {3, Glyph::Folder, 0x76a5af, Badge::None, "core, third level"},
+    {4, Glyph::Document, kCoreTeal, Badge::None, "core element"},
+    {5, Glyph::Unit, kBlue.level[0], Badge::Link, "linked didactic unit, level 1"},
+    {6, Glyph::Unit, kBlue.level[1], Badge::Link, "linked didactic unit, level 2"},
+    {7, Glyph::Unit, kBlue.level[2], Badge::Link, "linked didactic unit, level 3"},
+};
+
+// img3StudyRes (results-of-mastering tree; index 3 is also the state picture of a result
+// that names its subject)
+const Picture kStudyResPictures[] = {
+    {1, Glyph::Folder, kSectionYellow, Badge::None, "type of results"},
+    {2, Glyph::Flag, kGreen.level[0], Badge::None, "result of mastering"},
+    {3, Glyph::Book, kSubjectBlue, Badge::None, "subject"},
+    {4, Glyph::Folder, kResultRed, Badge::None, "folder of planned results"},
+    {5, Glyph::Target, kRed.level[0], Badge::Link, "linked planned result, level 1"},
+    {6, Glyph::Target, kRed.level[1], Badge::Link, "linked planned result, level 2"},
+    {7, Glyph::Target, kRed.level[2], Badge::Link, "linked planned result, level 3"},
+};
+
+// imgTree of the data module (curriculum editor, curricula and subject pickers,
+// extracurricular study, theme-plans tree)
+const Picture kTreePictures[] = {
+    {1, Glyph::Book, kSubjectBlue, Badge::None, "subject"},
+    {2, Glyph::Folder, kSectionYellow, Badge::None, "section"},
+    {3, Glyph::Folder, kOrange.level[1], Badge::None, "subsection"},
+    {4, Glyph::Unit, kBlue.level[0], Badge::None, "didactic unit, level 1"},
+    {25, Glyph::Unit, kBlue.level[1], Badge::None, "didactic unit, level 2"},
+    {26, Glyph::Unit, kBlue.level[2], Badge::None, "didactic unit, level 3"},
+    {40, Glyph::Ring, kBlue.level[0], Badge::None, "didactic unit outside the plan, level 1"},
+    {41, Glyph::Ring, kBlue.level[1], Badge::None, "didactic unit outside the plan, level 2"},
+    {42, Glyph::Ring, kBlue.level[2], Badge::None, "didactic unit outside the plan, level 3"},
+    {5, Glyph::Unit, kGreen.level[0], Badge::None, "first unit variant, level 1"},
+    {27, Glyph::Unit, kGreen.level[1], Badge::None, "first unit variant, level 2"},
+    {28, Glyph::Unit, kGreen.level[2], Badge::None, "first unit variant, level 3"},
+    {6, Glyph::Unit, kOrange.level[0], Badge::None, "second unit variant, level 1"},
+    {29, Glyph::Unit, kOrange.level[1], Badge::None, "second unit variant, level 2"},
+    {30, Glyph::Unit, kOrange.level[2], Badge::None, "second unit variant, level 3"},
+    {7, Glyph::Flag, kGreen.level[0], Badge::None, "result of mastering"},
+    {8, Glyph::Target, kRed.level[0], Badge::None, "planned result"},
+    {9, Glyph::Folder, kSubjectBlue, Badge::None, "band of subjects of type 2"},
+    {11, Glyph::Folder, kGreen.level[1], Badge::None, "band of subjects of type 3"},
+    {12, Glyph::Folder, kOrange.level[0], Badge::None, "band of subjects of type 4"},
+    {13, Glyph::Folder, kPurple.level[1], Badge::None, "band of subjects of type 5"},
+    {14, Glyph::Folder, kCoreTeal, Badge::None, "band of subjects of type 6"},
+    {19, Glyph::Book, kSubjectBlue, Badge::Variant, "hours by formula, subject of type 2"},
+    {15, Glyph::Book, kGreen.level[1], Badge::Variant, "hours by formula, subject of type 3"},
+    {16, Glyph::Book, kOrange.level[0], Badge::Variant, "hours by formula, subject of type 4"},
+    {17, Glyph::Book, kPurple.level[1], Badge::Variant, "hours by formula, subject of type 5"},
+    {18, Glyph::Book, kCoreTeal, Badge::Variant, "hours by formula, subject of type 6"},
+    {20, Glyph::Book, 0x1c4587, Badge::None, "subject with hours entered"},
+    {45, Glyph::Book, 0x134f5c, Badge::None, "subject of a band of type 1"},
+    {21, Glyph::Book, 0x674ea7, Badge::None, "subject with hours of the second kind of calculation"},
+    {22, Glyph::Book, 0xbf9000, Badge::None, "subject with hours of the third kind of calculation"},
+    {23, Glyph::Mark, 0xcc0000, Badge::None, "mark of a parallel"},
+    {24, Glyph::Document, kGreen.level[1], Badge::None, "thematic plan"},
+    {43, Glyph::Check, kOrange.level[1], Badge::None, "extracurricular activity"},
+    {44, Glyph::Folder, kPurple.level[0], Badge::None, "direction of extracurricular study"},
+};
+
+// The thematic-plan editor's own list (content tree and its tool buttons)
+const Picture kThemePlanPictures[] = {
+    {2, Glyph::Document, kSubjectBlue, Badge::None, "theme; requirement groups of its results"},
+    {4, Glyph::Unit, kBlue.level[0], Badge::None, "didactic unit, level 1"},
+    {31, Glyph::Unit, kBlue.level[1], Badge::None, "didactic unit, level 2"},
+    {32, Glyph::Unit, kBlue.level[2], Badge::None, "didactic unit, level 3"},
+    {5, Glyph::Unit, kGreen.level[0], Badge::None, "first unit variant, level 1"},
+    {33, Glyph::Unit, kGreen.level[1], Badge::None, "first unit variant, level 2"},
+    {34, Glyph::Unit, kGreen.level[2], Badge::None, "first unit variant, level 3"},
+    {29, Glyph::Unit, kGreen.level[0], Badge::Variant, "first unit variant marked, level 1"},
+    {35, Glyph::Unit, kGreen.level[1], Badge::Variant, "first unit variant marked, level 2"},
+    {36, Glyph::Unit, kGreen.level[2], Badge::Variant, "first unit variant marked, level 3"},
+    {6, Glyph::Unit, kOrange.level[0], Badge::None, "second unit variant, level 1"},
+    {37, Glyph::Unit, kOrange.level[1], Badge::None, "second unit variant, level 2"},
+    {38, Glyph::Unit, kOrange.level[2], Badge::None, "second unit variant, level 3"},
+    {30, Glyph::Unit, kOrange.level[0], Badge::Variant, "second unit variant marked, level 1"},
+    {39, Glyph::Unit, kOrange.level[1], Badge::Variant, "second unit variant marked, level 2"},
+    {40, Glyph::Unit, kOrange.level[2], Badge::Variant, "second unit variant marked, level 3"},
+    {24, Glyph::Folder, kGreen.level[1], Badge::None, "group of practical works"},
+    {26, Glyph::Folder, kRed.level[1], Badge::None, "group of test works"},
+    {28, Glyph::Folder, kCoreTeal, Badge::None, "group of other works"},
+    {23, Glyph::Pencil, kGreen.level[0], Badge::None, "practical work"},
+    {25, Glyph::Check, kRed.level[0], Badge::None, "test work"},
+    {27, Glyph::Pencil, kCoreTeal, Badge::None, "other work"},
+    {41, Glyph::Folder, kResultRed, Badge::None, "group of planned results"},
+    {44, Glyph::Target, kRed.level[0], Badge::Link, "linked planned result, level 1"},
+    {49, Glyph::Target, kRed.level[1], Badge::Link, "linked planned result, level 2"},
+    {50, Glyph::Target, kRed.level[2], Badge::Link, "linked planned result, level 3"},
+    {47, Glyph::Folder, kGreen.level[0], Badge::None, "group of concrete skills"},
+    {48, Glyph::Check, kGreen.level[1], Badge::Link, "linked concrete skill"},
+    {42, Glyph::Folder, 0x76a5af, Badge::None, "group of targets"},
+    {45, Glyph::Person, kCoreTeal, Badge::Link, "linked target"},
+    {43, Glyph::Folder, kSubjectBlue, Badge::None, "group of learning actions"},
+    {46, Glyph::Star, kSubjectBlue, Badge::Link, "linked learning action"},
+    {10, Glyph::Unit, kBlue.level[0], Badge::Add, "add a didactic unit (tool button)"},
+    {13, Glyph::Pencil, kGreen.level[0], Badge::Add, "add a practical work (tool button)"},
+    {14, Glyph::Check, kRed.level[0], Badge::Add, "add a test work (tool button)"},
+    {17, Glyph::Pencil, kCoreTeal, Badge::Add, "add a work (tool button)"},
+};
+
+// img3VeaPlanTargets (planned-results tree)
+const Picture kVeaPlanTargetsPictures[] = {
+    {1, Glyph::Folder, kSectionYellow, Badge::None, "group or folder of planned results"},
+    {2, Glyph::Target, kRed.level[0], Badge::None, "planned result, level 1"},
+    {13, Glyph::Target, kRed.level[1], Badge::None, "planned result, level 2"},
+    {14, Glyph::Target, kRed.level[2], Badge::None, "planned result, level 3"},
+    {3, Glyph::Check, kGreen.level[1], Badge::None, "concrete skill"},
+    {4, Glyph::Book, kSubjectBlue, Badge::None, "subject of the linked units"},
+    {5, Glyph::Unit, kBlue.level[0], Badge::Link, "linked didactic unit, level 1"},
+    {11, Glyph::Unit, kBlue.level[1], Badge::Link, "linked didactic unit, level 2"},
+    {12, Glyph::Unit, kBlue.level[2], Badge::Link, "linked didactic unit, level 3"},
+    {6, Glyph::Folder, kCoreTeal, Badge::None, "folder of links to targets"},
+    {7, Glyph::Person, kCoreTeal, Badge::Link, "linked target"},
+    {8, Glyph::Folder, kResultRed, Badge::None, "folder of links to planned results"},
+    {9, Glyph::Folder, kGreen.level[1], Badge::None, "folder of links to results of mastering"},
+    {10, Glyph::Flag, kGreen.level[0], Badge::Link, "linked result of mastering"},
+};
+
+// The theme-plan import dialog's own list
+const Picture kImportThemePlanPictures[] = {
+    {22, Glyph::Document, kGreen.level[1], Badge::None, "thematic plan"},
+    {2, Glyph::Document, kSubjectBlue, Badge::None, "theme"},
+    {4, Glyph::Unit, kBlue.level[0], Badge::None, "didactic unit found in the model"},
+    {23, Glyph::Ring, kBlue.level[0], Badge::None, "didactic unit missing from the model"},
+    {7, Glyph::Folder, kGreen.level[1], Badge::None, "group of laboratory works"},
+    {9, Glyph::Folder, kRed.level[1], Badge::None, "group of test works"},
+    {11, Glyph::Folder, kCoreTeal, Badge::None, "group of other works"},
+    {6, Glyph::Pencil, kGreen.level[0], Badge::None, "laboratory work"},
+    {8, Glyph::Check, kRed.level[0], Badge::None, "test work"},
+    {10, Glyph::Pencil, kCoreTeal, Badge::None, "other work"},
 };
 
 } // namespace
 
-qw::ImageList makeTreeList()
+QPixmap drawTreePicture(Glyph g, const QColor& colour, Badge b, QSize size)
 {
-    const QSize size(30, 18);
-    qw::ImageList list(size);
-    const int n = static_cast<int>(sizeof kTreeGlyphs / sizeof kTreeGlyphs[0]);
-    for (int i = 0; i < 48; ++i) {
-        const Entry& e = kTreeGlyphs[i % n];
-        // Past the table the glyphs repeat in a lighter shade, so neighbours stay distinct.
-        const QColor c = i < n ? QColor(e.colour) : QColor(e.colour).lighter(130);
-        list.add(draw(i < n ? e.glyph : (e.glyph == Glyph::None ? Glyph::Mark : e.glyph), c, size));
-    }
-    return list;
+    QPixmap pm = draw(g, colour, size);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    drawBadge(p, b, colour, size);
+    return pm;
 }
+
+qw::ImageList makeSubjectsList() { return fromPictures(kSubjectsPictures); }
+qw::ImageList makeCoreTreeList() { return fromPictures(kCoreTreePictures); }
+qw::ImageList makeStudyResList() { return fromPictures(kStudyResPictures); }
+qw::ImageList makeTreeList() { return fromPictures(kTreePictures); }
+qw::ImageList makeThemePlanList() { return fromPictures(kThemePlanPictures); }
+qw::ImageList makeImportThemePlansList() { return fromPictures(kImportThemePlanPictures); }
 
 namespace {
 
@@ -235,17 +477,7 @@ int veaCoreTreeImage(std::uint8_t kind)
     }
 }
 
-qw::ImageList makeVeaPlanTargetsList()
-{
-    const Entry glyphs[] = {
-        {Glyph::None, 0},          {Glyph::Folder, 0xe0b040}, {Glyph::Target, 0xcc0000},  // 0-2: -, folder, result
-        {Glyph::Check, 0x6aa84f},  {Glyph::Book, 0x3a6fc4},   {Glyph::Flag, 0x3a6fc4},    // 3-5: skill, subject, unit
-        {Glyph::Link, 0x45818e},   {Glyph::Person, 0x45818e}, {Glyph::Link, 0xcc0000},    // 6-8: target links, target, result links
-        {Glyph::Link, 0xe69138},   {Glyph::Unit, 0xe69138},   {Glyph::Flag, 0x6aa84f},    // 9-11: mastering links, mastering, unit
-        {Glyph::Flag, 0xa64d79},   {Glyph::Target, 0x6aa84f}, {Glyph::Target, 0xa64d79},  // 12-14: unit, result, result
-    };
-    return fromTable(QSize(30, 18), glyphs);
-}
+qw::ImageList makeVeaPlanTargetsList() { return fromPictures(kVeaPlanTargetsPictures); }
 
 qw::ImageList makeVeaTargetsList()
 {

@@ -5,17 +5,35 @@
 #include <cstdint>
 
 // The pictures of the model's trees and grids, drawn in code so that they look the same on
-// every machine and carry no licence of their own. Each list has the same glyph set; the
-// frame that uses a list gives each index its meaning.
+// every machine and carry no licence of their own. Each tree list has its own table of index,
+// meaning and picture (Krv3Icons.cpp), made for the indexes its frames give their nodes.
 namespace Krv3Icons {
 
 enum class Glyph {
     None, Folder, Book, Document, Unit, Link, Star, Target, Person, Flag, Check, Clock, Grid, Mark,
-    Pencil, Cross, ArrowUp, ArrowDown, Import, Export
+    Pencil, Cross, ArrowUp, ArrowDown, Import, Export, Ring
 };
 
-// 48 pictures of 30 x 18 for the tree lists.
+// A sign drawn right of a tree picture's glyph: the kinds of link, a variant, an addition.
+enum class Badge { None, Link, LinkIn, LinkOut, Variant, Add };
+
+// The subjects tree and the trees built on it (intersubject programmes, links to the
+// exemplary programme, the report pickers): subjects, sections, units by education level,
+// and each kind of link.
+qw::ImageList makeSubjectsList();
+// The fundamental-core tree: its four levels and the units linked to its elements.
+qw::ImageList makeCoreTreeList();
+// The results-of-mastering tree: types, results, subjects, planned results linked to them.
+qw::ImageList makeStudyResList();
+// The planning trees of the data module (curricula, subject pickers, extracurricular study,
+// thematic plans by band).
 qw::ImageList makeTreeList();
+// The content tree of the thematic-plan editor and its tool buttons.
+qw::ImageList makeThemePlanList();
+// The plans of a theme-plan exchange file in the import dialog.
+qw::ImageList makeImportThemePlansList();
+// One tree picture: a glyph with a badge beside it.
+QPixmap drawTreePicture(Glyph g, const QColor& colour, Badge b, QSize size);
 // The pictures of the learning-actions tree, by the index the tree gives each node: types
 // of actions, actions, and the folders and items of an action's links to targets and to
 // results of mastering; subjects and their thematic plans under an action.

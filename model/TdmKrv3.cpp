@@ -20,8 +20,10 @@ TdmKrv3::TdmKrv3(QObject* owner) : QObject(owner), trnMain(&IBDatabase1), sqlCom
                                    IBSQL1(&IBDatabase1, &trnMain)
 {
     setObjectName(QStringLiteral("dmKrv3"));
-    for (qw::ImageList* list : {&img3CoreTree, &img3StudyRes, &img3Subjects, &imgTree})
-        *list = Krv3Icons::makeTreeList();
+    img3CoreTree = Krv3Icons::makeCoreTreeList();
+    img3StudyRes = Krv3Icons::makeStudyResList();
+    img3Subjects = Krv3Icons::makeSubjectsList();
+    imgTree = Krv3Icons::makeTreeList();
     img3Common = Krv3Icons::makeCommonList();
     img3VeaCoreTree = Krv3Icons::makeVeaCoreTreeList();
     img3VeaPlanTargets = Krv3Icons::makeVeaPlanTargetsList();
@@ -745,7 +747,7 @@ bool TdmKrv3::IUThemePlans(T3ThemePlan& Plan, QString& ErrMsg)
                  c.setParam(QStringLiteral("name"), Plan.Name);
                  c.setParam(QStringLiteral("planbandid"), Plan.PlanBandID);
                  c.setParam(QStringLiteral("teachername"), Plan.TeacherName);
-                 c.setParam(QStringLiteral("applyyear"), Plan.ApplyYear);
+                 c.setParam(QStringLiteral("applyyear"), Plan.ApplyYear > 0 ? QVariant(Plan.ApplyYear) : QVariant());
                  c.setParam(QStringLiteral("plannote"), nullIfEmpty(Plan.PlanNote));
                  c.setParam(QStringLiteral("teachercategory"), nullIfEmpty(Plan.TeacherCategory));
                  c.setParam(QStringLiteral("studyprogram"), nullIfEmpty(Plan.StudyProgram));
@@ -766,7 +768,7 @@ bool TdmKrv3::ThemesIU(const TThemePlanItem& Theme, QString& ErrMsg)
                         c.setParam(QStringLiteral("hours"), single(Theme.Hours));
                         c.setParam(QStringLiteral("parallelnum"), Theme.ParallelNum);
                         c.setParam(QStringLiteral("themeplanid"), Theme.OwnerID);
-                        c.setParam(QStringLiteral("themetext"), Theme.Text);
+                        c.setParam(QStringLiteral("themetext"), nullIfEmpty(Theme.Text));
                     },
                     ErrMsg);
 }

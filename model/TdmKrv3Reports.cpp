@@ -7,7 +7,6 @@
 #include "platform/report/ReportExporter.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportPreviewDialog.h"
-#include "platform/ui/Messages.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -186,12 +185,8 @@ int TdmKrv3Reports::PrepareDEReport(int DEID)
 
 void TdmKrv3Reports::ShowDEReport(int DEID, QWidget* Parent)
 {
-    if (PrepareDEReport(DEID) == 0) {
-        qw::Messages::info(
-            QStringLiteral("Дидактическая единица не найдена в базе данных: возможно, она уже удалена.\r"
-                           "Обновите окно, чтобы увидеть изменения."));
-        return;
-    }
+    // A unit the procedure gives no rows for (deleted meanwhile) shows its empty page.
+    PrepareDEReport(DEID);
     Preview(frxReport1Pages, Parent);
 }
 

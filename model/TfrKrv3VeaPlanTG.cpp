@@ -482,6 +482,7 @@ bool TfrKrv3VeaPlanTG::SavePlannedResult(TfrmKrv3VEAPTGProperties& Dialog, T3VEA
     if (!dmKrv3->VeaPlanTargetsIU(written, IsNew, ErrMsg) || !Dialog.SaveConcretes(written.ID, ErrMsg)
         || !scope.commit(ErrMsg))
         return false;
+    Dialog.ConcretesStored(written.ID);
     Item = written;
     return true;
 }
@@ -500,7 +501,17 @@ void TfrKrv3VeaPlanTG::EditVPTG(bool IsNew)
         if (!parent || kindOf(parent) != NodeKind::VptgFolder)
             return;
         const T3VEAPlanTGItem p = parent->record<T3VEAPlanTGItem>();
-        const int num = NewItemNum(NodeKind::Vptg, p.ID);
+        int num = -1;
+        if (parent->parent()) {
+            num = NewItemNum(NodeKind::Vptg, p.ID);
+        } else {
+            // A requirement group holds the results of every set: the number is the next one
+            // among what the shown set keeps directly in the group, as for a folder placed there.
+            QString err;
+            num = dmKrv3->GetVPTGFolderFreeNum(VptgSetID, true, p.ReqTag, false, err);
+            if (num < 0)
+                ReportError(err);
+        }
         if (num < 0)
             return;
         auto dlg = std::make_unique<TfrmKrv3VEAPTGProperties>(this);

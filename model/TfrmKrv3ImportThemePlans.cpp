@@ -1,5 +1,6 @@
 #include "model/TfrmKrv3ImportThemePlans.h"
 
+#include "model/Krv3Icons.h"
 #include "model/Krv3Reads.h"
 #include "model/Krv3Widgets.h"
 #include "model/TdmKrv3.h"
@@ -50,8 +51,7 @@ TfrmKrv3ImportThemePlans::TfrmKrv3ImportThemePlans(QWidget* Owner) : QDialog(Own
                                          std::tuple{"Размещение", 300, Qt::AlignLeft}})
         vstTPItems->addColumn(QString::fromUtf8(caption), width, align);
     vstTPItems->setDefaultNodeHeight(22);
-    if (dmKrv3)
-        vstTPItems->setImages(dmKrv3->imgTree);
+    vstTPItems->setImages(Krv3Icons::makeImportThemePlansList());
     vstTPItems->setOnInitChildren([this](qw::TreeNode* n) { vstTPItemsInitChildren(n); });
     vstTPItems->setOnGetText([this](qw::TreeNode* n, int c) { return vstTPItemsGetText(n, c); });
     vstTPItems->setOnGetImageIndex([this](qw::TreeNode* n, int c) { return vstTPItemsGetImageIndex(n, c); });

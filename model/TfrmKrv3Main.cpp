@@ -580,11 +580,13 @@ void TfrmKrv3Main::actSyncExecute()
 
 void TfrmKrv3Main::actUnSyncExecute()
 {
+    // A synchronisation on anything but a unit stores no valid filter yet leaves the trees
+    // filtered by the one before: every window but the source is cleared either way.
     TWindowViewObject* view = ActiveView();
-    if (!view || !SyncFilter.Valid)
+    if (!view)
         return;
     for (const auto& w : view->Windows) {
-        if (w->Frame && w->ID != SyncFilter.WindowID)
+        if (w->Frame && !(SyncFilter.Valid && w->ID == SyncFilter.WindowID))
             w->Frame->ClearFilter();
     }
 }

@@ -195,14 +195,16 @@ void TfrmKrv3VEAPTGProperties::LoadConcretes(int VptgID)
 
 bool TfrmKrv3VEAPTGProperties::SaveConcretes(int VptgID, QString& ErrMsg)
 {
+    // Inside the caller's unit the skills are stored only when that unit commits: the caller
+    // marks them then (ConcretesStored).
+    const bool ownUnit = !dmKrv3->InWriteScope();
     TdmKrv3::WriteScope scope(*dmKrv3);
     for (const auto& deleted : DeletedConcretes) {
         if (!dmKrv3->DeleteItem(deleted->ID, NodeKind::Concrete, ErrMsg))
             return false;
     }
-    std::vector<T3ConcreteItem*> written;
     for (int i = 0; i < vstConcrete->rootNodeCount(); ++i) {
-        T3ConcreteItem& r = skill(vstConcrete->rootNode(i));
+        const T3ConcreteItem& r = skill(vstConcrete->rootNode(i));
         if (r.Saved != 0)
             continue;
         // The write gets a copy: a new skill's generated identifier stays out of the list,
@@ -212,16 +214,22 @@ bool TfrmKrv3VEAPTGProperties::SaveConcretes(int VptgID, QString& ErrMsg)
         copy.VeaPlanTGID = VptgID;
         if (!dmKrv3->VeaPlanTGConcretIU(copy, r.IsNew != 0, ErrMsg))
             return false;
-        written.push_back(&r);
     }
     if (!scope.commit(ErrMsg))
         return false;
-    DeletedConcretes.clear();
-    for (int i = 0; i < vstConcrete->rootNodeCount(); ++i)
-        skill(vstConcrete->rootNode(i)).VeaPlanTGID = VptgID;
-    for (T3ConcreteItem* r : written)
-        r->Saved = 1;
+    if (ownUnit)
+        ConcretesStored(VptgID);
     return true;
+}
+
+void TfrmKrv3VEAPTGProperties::ConcretesStored(int VptgID)
+{
+    DeletedConcretes.clear();
+    for (int i = 0; i < vstConcrete->rootNodeCount(); ++i) {
+        T3ConcreteItem& r = skill(vstConcrete->rootNode(i));
+        r.VeaPlanTGID = VptgID;
+        r.Saved = 1;
+    }
 }
 
 void TfrmKrv3VEAPTGProperties::actNewConcreteExecute()

@@ -31,8 +31,10 @@ public:
     // unit of work (inside the caller's write scope when there is one, so that the result and
     // its skills are stored together). It stops at the first failure and returns false with
     // the database's text; the list then stays as typed (nothing marked saved, the deletions
-    // kept) so that the whole unit can be written again.
+    // kept) so that the whole unit can be written again. Inside the caller's write scope the
+    // list is marked stored only by ConcretesStored, once the caller's unit has committed.
     bool SaveConcretes(int VptgID, QString& ErrMsg);
+    void ConcretesStored(int VptgID);
 
     QLineEdit* edLocation;
     QSpinBox* seNum;

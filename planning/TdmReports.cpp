@@ -186,7 +186,7 @@ bool TdmReports::repThemeTitleGetValue(const ThemeTitleValues& V, const QString&
     else if (is("varEduPlanName"))
         text = V.EduPlanName;
     else if (is("varPlanHoursWeek"))
-        text = V.HasParallel && V.WeekHours && *V.WeekHours > 0 ? generalNumber(*V.WeekHours) : QString();
+        text = V.HasParallel ? generalNumber(V.WeekHours) : QString();
     else if (is("varPlanHoursYear"))
         text = V.HasParallel ? generalNumber(V.ThemeHours) : QString();
     else if (is("varEduProgramName"))
@@ -215,8 +215,7 @@ TdmReports::ThemeTitleValues TdmReports::TitleValues(const T3ThemePlan& Plan, co
         v.HasParallel = true;
         v.ParallelNum = Parallel->Num;  // a parallel's node holds its grade as its number
         v.ThemeHours = Parallel->ThemeHours;
-        if (Parallel->WeekHours > 0)
-            v.WeekHours = Parallel->WeekHours;
+        v.WeekHours = Parallel->WeekHours;
     }
     return v;
 }
@@ -235,9 +234,10 @@ QString TdmReports::ThemePlanNoteTitle(const QString& PlanName)
 
 void TdmReports::repThemes2BeforePrint(qw::ReportHookContext& Hook)
 {
+    // Plans saved before an empty text was stored as null hold an empty text: it is none too.
     if (Hook.bandName() == QLatin1String("MasterData1"))
         Hook.setBandVisible(QStringLiteral("Child1"),
-                            !Hook.value(QStringLiteral("rdsThemes"), QStringLiteral("THEMETEXT")).isNull());
+                            !Hook.value(QStringLiteral("rdsThemes"), QStringLiteral("THEMETEXT")).toString().isEmpty());
 }
 
 void TdmReports::repThemes2AfterData(qw::ReportHookContext& Hook)

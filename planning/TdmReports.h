@@ -11,7 +11,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 class QWidget;
@@ -68,9 +67,7 @@ public:
         bool HasParallel = false;     // a parallel was found for the focused node
         int ParallelNum = 0;          // the parallel's number (the class)
         double ThemeHours = 0;        // the total hours of the parallel's themes
-        // Hours per week, when somebody knows them; the plan does not keep them, so the
-        // page leaves the line empty rather than print a 0 that nobody entered.
-        std::optional<double> WeekHours;
+        double WeekHours = 0;         // hours per week: the plan does not keep them, so 0
     };
 
     // The values of a plan as the editor holds it (saved or not) and of the parallel of the

@@ -334,7 +334,12 @@ void TfrKrv3ThemePlans::OpenPlan(qw::TreeNode* Node)
     plan.SubjectID = band.SubjectID;
     plan.SubjectName = band.Name;
     planEditor()(plan);
-    rec(Node).Name = plan.Name;
+    // The editor's copy may hold a rename the user chose not to save: the node shows the stored name.
+    T3ThemePlan stored;
+    stored.ID = plan.ID;
+    stored.PlanBandID = band.ID;
+    if (dmKrv3->GetThemePlan(stored, err))
+        rec(Node).Name = stored.Name;
     vst->invalidateNode(Node);
 }
 

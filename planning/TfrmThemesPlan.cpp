@@ -2,6 +2,7 @@
 #include "planning/TdmReports.h"
 #include "planning/PlanEditorFrame.h"
 
+#include "model/Krv3Icons.h"
 #include "model/Krv3Reads.h"
 #include "model/TdmKrv3.h"
 #include "model/TfrKrv3Subjects.h"
@@ -87,7 +88,7 @@ void CreateThemesPlanForm()
 
 // ---- the window ------------------------------------------------------------------------------
 
-TfrmThemesPlan::TfrmThemesPlan(QWidget* owner) : QDialog(owner)
+TfrmThemesPlan::TfrmThemesPlan(QWidget* owner) : QDialog(owner), imgTree(Krv3Icons::makeThemePlanList())
 {
     setObjectName(QStringLiteral("frmThemesPlan"));
     setWindowTitle(QStringLiteral("Тематическое планирование"));
@@ -263,8 +264,8 @@ void TfrmThemesPlan::buildItemsPage()
     action(actDeleteItem, "actDeleteItem", QStringLiteral("Удалить элемент"));
     // The two buttons that change what they do show their picture beside the caption; the
     // rest of the toolbar is text only.
-    actNewTheme->setIcon(dmKrv3->imgTree.icon(4));
-    actAddItem->setIcon(dmKrv3->imgTree.icon(10));
+    actNewTheme->setIcon(imgTree.icon(4));
+    actAddItem->setIcon(imgTree.icon(10));
     dropNewItem = new QMenu(this);
     dropNewItem->setObjectName(QStringLiteral("dropNewItem"));
     dropNewItem->addAction(actNewTheme);
@@ -299,7 +300,7 @@ void TfrmThemesPlan::buildItemsPage()
     vstTPItems->addColumn(QStringLiteral("Размещение"), 200);
     for (int c = 3; c <= 6; ++c)
         vstTPItems->setColumnVisible(c, false);
-    vstTPItems->setImages(dmKrv3->imgTree);
+    vstTPItems->setImages(imgTree);
     vstTPItems->setOnInitChildren([this](TreeNode* n) { vstTPItemsInitChildren(n); });
     vstTPItems->setOnGetText([this](TreeNode* n, int c) { return vstTPItemsGetText(n, c); });
     vstTPItems->setOnGetImageIndex([this](TreeNode* n, int c) { return vstTPItemsGetImageIndex(n, c); });
@@ -386,8 +387,9 @@ void TfrmThemesPlan::LoadThemePlan(const T3ThemePlan& Value)
     leStudyProgram->setText(loaded.StudyProgram);
     leProgramEditor->setText(loaded.ProgramEditor);
     leSubjectSystem->setText(loaded.SubjectSystem);
+    // A plan stored without a year keeps none until the user picks one: the spin box only shows
+    // this year.
     Plan = loaded;
-    Plan.ApplyYear = seYear->value();
 
     frDESubjects->SetMetaprogramID(Plan.MetaprogramID);
     frDESubjects->SetSubjectID(Plan.SubjectID);
@@ -840,7 +842,7 @@ void TfrmThemesPlan::UpdateActions()
         actAddItem->setText(QString::fromUtf8(v.Caption));
         actAddItem->setToolTip(QString::fromUtf8(v.Caption));
         actAddItem->setStatusTip(QString::fromUtf8(v.Hint));
-        actAddItem->setIcon(dmKrv3->imgTree.icon(v.Image));
+        actAddItem->setIcon(imgTree.icon(v.Image));
     }
 
     bool up = false, down = false;
@@ -1138,9 +1140,9 @@ void TfrmThemesPlan::actDeleteItemExecute()
         return;
     if (isSubItem(item.Kind))
         return;
-    // The siblings are read again from the database: what is not saved yet is saved first,
-    // and a save that fails keeps the item.
-    if (Modified && !SavePlan())
+    // The siblings are read again from the database, which drops their unsaved edits: the user
+    // saves first, goes on without saving, or keeps the item; a save that fails keeps it too.
+    if (!AskSaveChanges())
         return;
     // The siblings are read again either way; a refused delete also says why.
     QString err;
@@ -1211,19 +1213,23 @@ bool TfrmThemesPlan::SavePlan()
 
 void TfrmThemesPlan::actSaveExecute() { SavePlan(); }
 
+bool TfrmThemesPlan::AskSaveChanges()
+{
+    if (!actSave->isEnabled())
+        return true;
+    const auto answer =
+        qw::Messages::box(QStringLiteral("Сохранить изменения?"), QStringLiteral("Запрос"), QMessageBox::Question,
+                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::Cancel)
+        return false;
+    return answer != QMessageBox::Yes || SavePlan();
+}
+
 void TfrmThemesPlan::done(int r)
 {
-    if (actSave->isEnabled()) {
-        const auto answer =
-            qw::Messages::box(QStringLiteral("Сохранить изменения?"), QStringLiteral("Запрос"), QMessageBox::Question,
-                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        if (answer == QMessageBox::Cancel)
-            return;
-        // A save the database refused keeps the window open with the changes.
-        if (answer == QMessageBox::Yes && !SavePlan())
-            return;
-    }
-    QDialog::done(r);
+    // A save the database refused keeps the window open with the changes.
+    if (AskSaveChanges())
+        QDialog::done(r);
 }
 
 // ---- prints ---------------------------------------------------------------------------------
@@ -1232,7 +1238,10 @@ void TfrmThemesPlan::done(int r)
 TdmReports::ThemeTitleValues TfrmThemesPlan::TitleValues() const
 {
     TreeNode* parallel = FindParallelNode(vstTPItems->focusedNode());
-    return TdmReports::TitleValues(Plan, parallel ? &crec(parallel) : nullptr);
+    // The title page prints the year the properties page shows.
+    T3ThemePlan shown = Plan;
+    shown.ApplyYear = seYear->value();
+    return TdmReports::TitleValues(shown, parallel ? &crec(parallel) : nullptr);
 }
 
 void TfrmThemesPlan::actPrintAllThemePlanExecute()

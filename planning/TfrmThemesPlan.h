@@ -3,6 +3,7 @@
 #include "model/ModelItems.h"
 #include "model/PlanningItems.h"
 #include "planning/TdmReports.h"
+#include "platform/ui/ImageList.h"
 
 #include <QDialog>
 #include <functional>
@@ -46,6 +47,8 @@ public:
     explicit TfrmThemesPlan(QWidget* owner = nullptr);
     ~TfrmThemesPlan() override;
 
+    // The pictures of the content tree and of its tool buttons, the form's own.
+    qw::ImageList imgTree;
     T3ThemePlan Plan;
     bool Modified = false;
     bool ReadOnly = true;
@@ -105,6 +108,9 @@ public:
     bool IsUsedItem(int ID, std::uint8_t Kind) const;
     // Saves as actSave does; false (the error shown, Modified kept) when the database refused.
     bool SavePlan();
+    // With unsaved changes asks "Сохранить изменения?": false on Cancel or when the save
+    // failed, true when saved or the user chose not to save.
+    bool AskSaveChanges();
 
     // Hours as the tree shows them: whole when the fraction is below 0.01, else one decimal
     // with the user's decimal separator; nothing for 0 or less.

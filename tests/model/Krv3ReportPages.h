@@ -3,11 +3,14 @@
 // Reading prepared report pages in the tests of korvel3's reports.
 #include "platform/report/PreparedReport.h"
 
+#include "platform/report/ReportExporter.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportPreviewDialog.h"
 
 #include <QColor>
+#include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -83,6 +86,18 @@ inline bool savePreviewPicture(const qw::PreparedReport& r, const QString& path)
     for (int i = 0; i < 10; ++i)
         QTest::qWait(50);
     return dlg.grab().save(path);
+}
+
+// The report exported as PDF and read back by pdftotext, its blanks simplified.
+inline QString pdfText(const qw::PreparedReport& r)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    qw::PdfExporter().exportReport(r, pdf);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
 }
 
 } // namespace krv3test

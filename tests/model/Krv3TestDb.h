@@ -5,6 +5,7 @@
 #include "tests/support/TestDb.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 // Reads and changes of the model database behind a test's back, through a transaction of
@@ -43,6 +44,21 @@ inline void exec(const QString& sql)
     q.setSql(sql);
     q.execQuery();
     tr.commit();
+}
+
+// The stored skills of planned result VptgID as "num|name", in their order.
+inline QStringList storedSkills(int VptgID)
+{
+    qw::Transaction tr(&dmKrv3->IBDatabase1);
+    qw::SqlCommand q(&dmKrv3->IBDatabase1, &tr);
+    q.setSql(QStringLiteral("select num, name from KRV3_VPTGCONCRETE where vptgid = ?id order by num, id"));
+    q.setParam(QStringLiteral("id"), VptgID);
+    QStringList out;
+    for (q.execQuery(); !q.eof(); q.next())
+        out << QStringLiteral("%1|%2").arg(q.field(0).asInteger()).arg(q.field(1).asString());
+    q.close();
+    tr.commit();
+    return out;
 }
 
 } // namespace krv3test

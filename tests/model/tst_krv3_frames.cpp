@@ -10,6 +10,7 @@
 #include "platform/db/SqlCommand.h"
 #include "platform/ui/Messages.h"
 #include "tests/model/Krv3TestDb.h"
+#include "tests/support/AnswerDialog.h"
 #include "tests/support/MarkupName.h"
 #include "tests/support/OtherWorkstation.h"
 #include "tests/support/TestDb.h"
@@ -265,6 +266,9 @@ private slots:
         frame.vst->loadChildren(owner);
         qw::TreeNode* folder = owner->child(0);
         frame.vst->loadChildren(folder);
+        frame.vst->expandNode(owner);
+        frame.vst->expandNode(folder);
+        QVERIFY(frame.vst->isNodeExpanded(folder));
         frame.vst->setFocusedNode(focusLevel == 0 ? owner : focusLevel == 1 ? folder : folder->child(0));
 
         QList<int> picked;
@@ -304,7 +308,9 @@ private slots:
         QCOMPARE(linkedInPicker, QList<int>{11});
         QCOMPARE(count, int(expectedLinks.size()) - 1);
         QCOMPARE(added.size(), count);
-        // The owner's links were loaded again and show what was added.
+        // OK reads the owner's links again (its folder comes back collapsed); Cancel leaves
+        // the tree as it was.
+        QCOMPARE(owner->child(0) == folder && frame.vst->isNodeExpanded(folder), !accept);
         folder = owner->child(0);
         frame.vst->loadChildren(folder);
         QList<int> shown;
@@ -546,6 +552,43 @@ private slots:
         frmKrv3Main->actUnSync->trigger();
         QCOMPARE(results->calls, QStringList{"LoadFirstLevel"});
         QVERIFY(subjects->calls.isEmpty());  // the source window keeps its state
+    }
+
+    void filterLiftedAfterSyncOnASection_data()
+    {
+        QTest::addColumn<QString>("lift");
+        QTest::newRow("Убрать фильтр") << "actUnSync";
+        QTest::newRow("editing window closed") << "actShowEditWindow";
+    }
+    // A synchronisation on a section after one on a unit leaves no valid filter but the
+    // planned results still filtered: lifting the filter clears them all the same.
+    void filterLiftedAfterSyncOnASection()
+    {
+        QFETCH(QString, lift);
+        frmKrv3Main->FillSystemsMenu();
+        frmKrv3Main->BuildViews();
+        const auto& view = frmKrv3Main->views().front();
+        auto* subjects = static_cast<TestFrame*>(view->Windows[0]->Frame);
+        auto* results = static_cast<TestFrame*>(view->Windows[1]->Frame);
+        subjects->vst->setFocusedNode(subjects->vst->rootNode(1));
+        subjects->vst->setFocus();
+        frmKrv3Main->actSync->trigger();
+        QVERIFY(frmKrv3Main->syncFilter().Valid);
+        results->markFiltered();
+
+        subjects->vst->rootNode(0)->record<T3SubjectItem>().Kind = NodeKind::Subject;
+        subjects->vst->setFocusedNode(subjects->vst->rootNode(0));
+        frmKrv3Main->actSync->trigger();
+        QVERIFY(!frmKrv3Main->syncFilter().Valid);
+        QVERIFY(results->filtered());
+
+        bool closed = false;
+        if (lift == QLatin1String("actShowEditWindow"))
+            qw::test::whenModalShown<TfrmKrv3EditorContainer>([](TfrmKrv3EditorContainer* ed) { ed->reject(); },
+                                                              &closed);
+        frmKrv3Main->findChild<QAction*>(lift)->trigger();
+        QCOMPARE(closed, lift == QLatin1String("actShowEditWindow"));
+        QVERIFY(!results->filtered());
     }
 
     void subjectAnnouncement()

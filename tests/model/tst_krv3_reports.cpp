@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using krv3test::exec;
@@ -207,6 +208,23 @@ private slots:
             QVERIFY(line.first()->rect.right() <= 30.01);  // right-aligned in its column
     }
 
+    // The pages of the preview that `show` opens when every page is empty; -1 when no
+    // preview opened or a page holds a line.
+    static int emptyPreviewOf(const std::function<void()>& show)
+    {
+        int pages = -1;
+        bool seen = false;
+        qw::test::whenModalShown<qw::ReportPreviewDialog>(
+            [&](qw::ReportPreviewDialog* dlg) {
+                const qw::PreparedReport& r = dlg->preview()->report();
+                pages = lines(r).isEmpty() ? r.pageCount() : -1;
+                dlg->reject();
+            },
+            &seen);
+        show();
+        return seen ? pages : -1;
+    }
+
     void unitNotInTheDatabase()
     {
         QVERIFY(dmKrv3Reports->PrepareDEReport(2191) > 0);
@@ -216,12 +234,9 @@ private slots:
         QVERIFY(lines(dmKrv3Reports->frxReport1Pages).isEmpty());
         QVERIFY(!dmKrv3->trnMain.active());
 
-        // Asked for from the main window, the user is told instead of getting a blank page.
-        QVERIFY(qw::test::noDialog([] { dmKrv3Reports->ShowDEReport(999999, frmKrv3Main); }));
-        QCOMPARE(m_prompts.size(), 1);
-        QCOMPARE(m_prompts[0].caption, QStringLiteral("Информация"));
-        QVERIFY2(m_prompts[0].text.startsWith(QStringLiteral("Дидактическая единица не найдена")),
-                 qPrintable(m_prompts[0].text));
+        // Asked for from the main window, that empty page is shown, with no message.
+        QCOMPARE(emptyPreviewOf([] { dmKrv3Reports->ShowDEReport(999999, frmKrv3Main); }), 1);
+        QVERIFY(m_prompts.isEmpty());
     }
 
     void failedReadEndsTheTransaction()
@@ -320,9 +335,8 @@ private slots:
         f->vst->setFocusedNode(n);
         f->vst->setFocus();
         exec(QStringLiteral("delete from KRV3_DE where ID = 2191"));
-        QVERIFY(qw::test::noDialog([] { frmKrv3Main->actRepDE->trigger(); }));
-        QCOMPARE(m_prompts.size(), 1);
-        QVERIFY(m_prompts[0].text.startsWith(QStringLiteral("Дидактическая единица не найдена")));
+        QCOMPARE(emptyPreviewOf([] { frmKrv3Main->actRepDE->trigger(); }), 1);
+        QVERIFY(m_prompts.isEmpty());
     }
 
     void jpegPictures()

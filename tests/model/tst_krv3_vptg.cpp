@@ -459,22 +459,42 @@ private slots:
         QVERIFY(m_prompts.isEmpty());
     }
 
+    void newResultInGroupNumberedWithinTheSet_data()
+    {
+        QTest::addColumn<int>("group");
+        QTest::addColumn<int>("proposed");
+        QTest::newRow("learns: three sections") << 1 << 4;
+        QTest::newRow("may learn: two sections") << 2 << 3;
+    }
+    // A result made directly in a requirement group is offered the next number among what the
+    // shown set keeps in that group; other subjects' sets in the same group do not count.
+    void newResultInGroupNumberedWithinTheSet()
+    {
+        QFETCH(int, group);
+        QFETCH(int, proposed);
+        for (int tag : {1, 2})
+            krv3test::exec(QStringLiteral("insert into KRV3_VPTGFOLDERS (id, setid, reqtag, parentid, num, name, edulevelid) "
+                                          "values (%1, 5001, %2, null, 7, 'раздел другого предмета', 1)")
+                               .arg(5190 + tag)
+                               .arg(tag));
+        focus({group});
+        int offered = -1;
+        qw::test::whenModalShown<TfrmKrv3VEAPTGProperties>([&](TfrmKrv3VEAPTGProperties* d) {
+            offered = d->seNum->value();
+            d->btnCancel->click();
+        });
+        maths()->DoEditAction(10);
+        QCOMPARE(offered, proposed);
+        QVERIFY(m_prompts.isEmpty());
+    }
+
     // The result and its skills are one unit: a skill the database refuses takes the
     // whole save back, the error is shown and the dialog opens again as it was typed.
     void plannedResultSaveFailingAtThirdSkill()
     {
         krv3test::exec(QStringLiteral("alter table KRV3_VPTGCONCRETE add constraint TST_NO_THIRD check (name <> "
                                       "'третье умение')"));
-        const auto stored = [] {
-            QStringList out;
-            qw::Transaction tr(&dmKrv3->IBDatabase1);
-            qw::SqlCommand q(&dmKrv3->IBDatabase1, &tr);
-            q.setSql(QStringLiteral("select num, name from KRV3_VPTGCONCRETE where vptgid = 5201 order by num"));
-            for (q.execQuery(); !q.eof(); q.next())
-                out << q.field(0).asString() + "|" + q.field(1).asString();
-            tr.commit();
-            return out;
-        };
+        const auto stored = [] { return krv3test::storedSkills(5201); };
         const QStringList before = stored();
         QCOMPARE(before.size(), 2);
         focus({1, 5101, 5201});
@@ -517,6 +537,37 @@ private slots:
                                       .arg(nameBefore)),
                  1);
         QCOMPARE(rec(target).Name, nameBefore);
+        QVERIFY(!dmKrv3->trnMain.active());
+    }
+
+    // A commit that fails after the skills were written leaves them unstored in the dialog
+    // opened again: OK there writes the result and every skill change once more.
+    void plannedResultCommitFailingAfterTheSkills()
+    {
+        krv3test::exec(QStringLiteral("create exception T_COMMIT_REFUSED 'фиксация не удалась'"));
+        krv3test::exec(QStringLiteral("create sequence T_COMMIT_FAILS"));
+        krv3test::exec(QStringLiteral(
+            "create trigger T_FAIL_FIRST_COMMIT on transaction commit as begin "
+            "if (exists(select 1 from KRV3_VPTGCONCRETE where name = 'новое умение')) then "
+            "if (gen_id(T_COMMIT_FAILS, 1) = 1) then exception T_COMMIT_REFUSED; end"));
+        const QStringList before = krv3test::storedSkills(5201);
+        QCOMPARE(before.size(), 2);
+        focus({1, 5101, 5201});
+        bool again = false;
+        qw::test::whenModalShown<TfrmKrv3VEAPTGProperties>([&](TfrmKrv3VEAPTGProperties* d) {
+            d->vstConcrete->setFocusedNode(d->vstConcrete->rootNode(0));
+            d->actDeleteConcrete->trigger();
+            d->actNewConcrete->trigger();
+            d->vstConcrete->rootNode(1)->record<T3ConcreteItem>().Name = QStringLiteral("новое умение");
+            qw::test::whenModalShown<TfrmKrv3VEAPTGProperties>(
+                [](TfrmKrv3VEAPTGProperties* d2) { d2->btnOk->click(); }, &again);
+            d->btnOk->click();
+        });
+        maths()->DoEditAction(0);
+        QVERIFY(again);
+        QCOMPARE(m_prompts.size(), 1);
+        QVERIFY2(m_prompts[0].text.contains(QStringLiteral("фиксация не удалась")), qPrintable(m_prompts[0].text));
+        QCOMPARE(krv3test::storedSkills(5201), (QStringList{"1|" + before[1].section(QLatin1Char('|'), 1), QStringLiteral("2|новое умение")}));
         QVERIFY(!dmKrv3->trnMain.active());
     }
 

@@ -32,6 +32,7 @@
 
 using krv3test::exec;
 using krv3test::scalar;
+using krv3test::storedSkills;
 
 namespace {
 
@@ -51,20 +52,6 @@ void typeText(QWidget* Widget, const QString& Text)
 }
 
 // "num|name" of the stored skills of a planned result, by number.
-QStringList storedSkills(int VptgID)
-{
-    qw::Transaction tr(&dmKrv3->IBDatabase1);
-    qw::SqlCommand q(&dmKrv3->IBDatabase1, &tr);
-    q.setSql(QStringLiteral("select num, name from KRV3_VPTGCONCRETE where vptgid = ?id order by num, id"));
-    q.setParam(QStringLiteral("id"), VptgID);
-    QStringList out;
-    for (q.execQuery(); !q.eof(); q.next())
-        out << QStringLiteral("%1|%2").arg(q.field(0).asInteger()).arg(q.field(1).asString());
-    q.close();
-    tr.commit();
-    return out;
-}
-
 } // namespace
 
 class TestKrv3VptgDialogs : public QObject {

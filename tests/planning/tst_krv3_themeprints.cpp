@@ -150,9 +150,9 @@ private slots:
         QTest::newRow("class without a parallel") << "varClassName" << false << "" << "";
         QTest::newRow("year's hours") << "varPlanHoursYear" << true << "" << "170";
         QTest::newRow("year's hours without a parallel") << "varPlanHoursYear" << false << "" << "";
-        QTest::newRow("weekly hours unknown: empty, not 0") << "varPlanHoursWeek" << true << "" << "";
-        QTest::newRow("weekly hours 0 (never filled): empty") << "varPlanHoursWeek" << true << "0" << "";
+        QTest::newRow("weekly hours never filled: 0") << "varPlanHoursWeek" << true << "" << "0";
         QTest::newRow("weekly hours given") << "varPlanHoursWeek" << true << "5" << "5";
+        QTest::newRow("weekly hours without a parallel") << "varPlanHoursWeek" << false << "" << "";
         QTest::newRow("teacher") << "varTeacherName" << true << "" << "Соколова Ирина Владимировна";
         QTest::newRow("other names empty") << "varNothing" << true << "" << "";
     }
@@ -214,7 +214,7 @@ private slots:
         QVERIFY2(l.contains(QStringLiteral("на 2012/2013  учебный год")), qPrintable(l.join('\n')));
         QCOMPARE(row(r, QStringLiteral("Для")).mid(0, 3), (QStringList{"Для", "3", "класса"}));
         QCOMPARE(row(r, QStringLiteral("Количество часов в неделю по учебному плану")),
-                 (QStringList{"Количество часов в неделю по учебному плану", "часа (-ов)"}));
+                 (QStringList{"Количество часов в неделю по учебному плану", "0", "часа (-ов)"}));
         QCOMPARE(row(r, QStringLiteral("Количество часов по учебному плану на 2012/2013 учебный год -")).value(1),
                  QStringLiteral("170"));
         QVERIFY(findItem(r, QStringLiteral("Соколова Ирина Владимировна")));
@@ -262,6 +262,15 @@ private slots:
         QCOMPARE(r.fonts.value(unit->font).size, 10.0);
         QCOMPARE(fillUnder(r, unit), QColor(0xE4, 0xE4, 0xE4));
         QVERIFY(!dmKrv3->trnMain.active());
+    }
+
+    // Plans saved while an empty text was still stored as such: that theme prints no content
+    // block either.
+    void themeWithEmptyStoredText()
+    {
+        krv3test::exec(QStringLiteral("update KRV_THEMES set themetext = '' where themeplanid = %1 and parallelnum = 1 "
+                                      "and themetext is null").arg(m_plan));
+        QCOMPARE(lines(dmReports->PrepareThemes(m_plan, 1)).count(QStringLiteral("Содержание темы:")), 3);
     }
 
     void levelPrefix_data()
@@ -370,13 +379,7 @@ private slots:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
             QSKIP("pdftotext not installed");
-        QTemporaryDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("themes.pdf"));
-        qw::PdfExporter().exportReport(dmReports->PrepareAllThemePlan(plan(m_plan, kNote), titleValues(1)), pdf);
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-        QVERIFY(p.waitForFinished(30000));
-        const QString text = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+        const QString text = krv3test::pdfText(dmReports->PrepareAllThemePlan(plan(m_plan, kNote), titleValues(1)));
         for (const char* s : {"на 2012/2013 учебный год", "Пояснительная записка к тематическому плану:",
                               "Goals of the course.", "Количество часов: 12,50 ч.", "Тематический контроль:"})
             QVERIFY2(text.contains(QString::fromUtf8(s)), s);

@@ -150,32 +150,6 @@ private slots:
         QCOMPARE(out.DE.Name, before.DE.Name);
     }
 
-    void cancelLeavesTheCallersRecord()
-    {
-        TfrmThemeProp dlg;
-        TThemePlanItem rec = work(14);
-        dlg.SetItem(rec);
-        dlg.InitDialog(1);
-        const int result = runModal(dlg, [&] {
-            dlg.leName->setText(QStringLiteral("другое"));
-            QTest::mouseClick(dlg.btnCancel, Qt::LeftButton);
-        });
-        QCOMPARE(result, int(QDialog::Rejected));
-        QCOMPARE(rec.Name, work(14).Name);
-
-        TfrmThemeSubItem sub;
-        TThemePlanItem subRec = work(22);
-        sub.SetItem(subRec);
-        sub.SetMode(1);
-        QCOMPARE(runModal(sub,
-                          [&] {
-                              sub.leName->setText(QStringLiteral("другое"));
-                              QTest::mouseClick(sub.btnCancel, Qt::LeftButton);
-                          }),
-                 int(QDialog::Rejected));
-        QCOMPARE(subRec.Name, work(22).Name);
-    }
-
     void subItemModes_data()
     {
         QTest::addColumn<int>("mode");

@@ -5,6 +5,7 @@
 #include "model/TfrmKrv3BrowseContainer.h"
 #include "model/TfrmKrv3Main.h"
 #include "planning/Krv3PlanningInstall.h"
+#include "planning/TdmReports.h"
 #include "planning/TfrKrv3ThemePlans.h"
 #include "planning/TfrmKrv3Progress.h"
 #include "planning/TfrmPlanInfo.h"
@@ -14,6 +15,7 @@
 #include "platform/richtext/RichEdit.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/VirtualTree.h"
+#include "tests/model/Krv3PictureChecks.h"
 #include "tests/model/Krv3ReportPages.h"
 #include "tests/model/Krv3TestDb.h"
 #include "tests/support/AnswerDialog.h"
@@ -24,8 +26,10 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QToolButton>
 #include <QtTest>
 
@@ -120,9 +124,9 @@ class TestThemesPlan : public QObject {
     // Whether the button shows the picture of the tree's image list beside its caption.
     static bool showsImage(QToolButton* button, int image)
     {
-        const QSize size = dmKrv3->imgTree.size();
+        const QSize size = frmThemesPlan->imgTree.size();
         return button->toolButtonStyle() == Qt::ToolButtonTextBesideIcon &&
-               button->icon().pixmap(size).toImage() == dmKrv3->imgTree.pixmap(image).toImage();
+               button->icon().pixmap(size).toImage() == frmThemesPlan->imgTree.pixmap(image).toImage();
     }
 
     // Opens the explanatory note from the properties page and runs `inside` on its editor.
@@ -389,6 +393,27 @@ private slots:
         QVERIFY(!form()->leThemePlanName->isEnabled());
     }
 
+    // The content tree's pictures by the indexes its nodes and tool buttons take.
+    void contentPictures()
+    {
+        krv3test::checkPictures(
+            form()->imgTree,
+            {"2||theme", "4|unit|unit, level 1", "31|unit|unit, level 2", "32|unit|unit, level 3",
+             "5|variant 1|first variant, level 1", "33|variant 1|first variant, level 2",
+             "34|variant 1|first variant, level 3", "29|variant 1 marked|first variant marked, level 1",
+             "35|variant 1 marked|first variant marked, level 2", "36|variant 1 marked|first variant marked, level 3",
+             "6|variant 2|second variant, level 1", "37|variant 2|second variant, level 2",
+             "38|variant 2|second variant, level 3", "30|variant 2 marked|second variant marked, level 1",
+             "39|variant 2 marked|second variant marked, level 2", "40|variant 2 marked|second variant marked, level 3",
+             "24|folder|practical works", "26|folder|test works", "28|folder|other works",
+             "41|folder|planned results", "47|folder|concrete skills", "42|folder|targets",
+             "43|folder|learning actions", "23||practical work", "25||test work", "27||other work",
+             "44|result link|planned-result link, level 1", "49|result link|planned-result link, level 2",
+             "50|result link|planned-result link, level 3", "48||skill link", "45||target link",
+             "46||learning-action link", "10||add a unit", "13||add a practical work", "14||add a test work",
+             "17||add a work"});
+    }
+
     void newThemeSavedAndReadBack_data()
     {
         QTest::addColumn<int>("focused");  // 0 nothing, 1 the parallel, 2 a group of one of its themes
@@ -442,6 +467,33 @@ private slots:
         QCOMPARE(rec(vst()->rootNode(parallel - 1)).ThemeHours, before);
     }
 
+    // A theme left without content is stored without a text, and the print of its parallel,
+    // read back from the PDF, has no content block for it.
+    void themeWithoutTextPrintsNoContent()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext not installed");
+        open();
+        const auto contentBlocks = [&] {
+            return krv3test::pdfText(dmReports->PrepareThemes(russianPlanID(), 2)).count(QStringLiteral("Содержание темы:"));
+        };
+        const int before = contentBlocks();
+        focus(vst()->rootNode(1));
+        qw::test::whenModalShown<TfrmThemeProp>([&](TfrmThemeProp* dlg) {
+            const auto guard = qw::test::closeOnExit(dlg);
+            dlg->leName->setText(QStringLiteral("Тема без содержания"));
+            dlg->btnOk->click();
+        });
+        form()->actNewTheme->trigger();
+        form()->actSave->trigger();
+        QCOMPARE(m_prompts.size(), 0);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from KRV_THEMES where name = 'Тема без содержания' and "
+                                       "themetext is null and themeplanid = %1").arg(russianPlanID())),
+                 1);
+        QVERIFY(krv3test::pdfText(dmReports->PrepareThemes(russianPlanID(), 2)).contains(QStringLiteral("Тема без содержания")));
+        QCOMPARE(contentBlocks(), before);
+    }
+
     // Provision fields, the teacher and the explanatory note are written back into the plan,
     // saved, and read back when the plan is opened again.
     void propertiesSavedAndReadBack()
@@ -479,6 +531,81 @@ private slots:
             f->btnCancel->click();
         });
         QCOMPARE(note, QStringLiteral("Цели и задачи курса"));
+        QVERIFY(!form()->Modified);
+    }
+
+    void yearKeptUnlessChanged_data()
+    {
+        QTest::addColumn<int>("stored");  // 0: none
+        QTest::addColumn<int>("chosen");  // 0: the spin box left alone
+        QTest::addColumn<int>("saved");   // 0: none
+        QTest::newRow("none stays none") << 0 << 0 << 0;
+        QTest::newRow("a stored year stays") << 2012 << 0 << 2012;
+        QTest::newRow("the user's year") << 0 << 2015 << 2015;
+    }
+    // Saving another property keeps the stored year of introduction; the spin box's default
+    // only reaches the plan when the user changes it. The title page prints what it shows.
+    void yearKeptUnlessChanged()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, chosen);
+        QFETCH(int, saved);
+        krv3test::exec(QStringLiteral("update KRV_THEMEPLANS set applyyear = %1 where id = %2")
+                           .arg(stored ? QString::number(stored) : QStringLiteral("null"))
+                           .arg(russianPlanID()));
+        open();
+        if (chosen)
+            form()->seYear->setValue(chosen);
+        form()->leFIO->setText(QStringLiteral("Другой учитель"));
+        form()->actSave->trigger();
+        QCOMPARE(m_prompts.size(), 0);
+        QCOMPARE(scalar(QStringLiteral("select coalesce(applyyear, 0) from KRV_THEMEPLANS where id = %1")
+                            .arg(russianPlanID())),
+                 saved);
+        focus(vst()->rootNode(0));
+        const std::optional<qw::PreparedReport> title = previewOf(form()->actPrintTitle);
+        QVERIFY(title);
+        const int shown = form()->seYear->value();
+        QVERIFY(krv3test::lines(*title).join(QLatin1Char(' ')).contains(QStringLiteral("%1/%2").arg(shown).arg(shown + 1)));
+    }
+
+    void cancelLeavesTheCallersRecord_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("theme") << int(TfrmThemesPlan::kTheme);
+        QTest::newRow("test work") << int(TfrmThemesPlan::kTest);
+    }
+    // Cancelling the dialog of "Изменить элемент" after changing every field leaves the
+    // node's record and the plan's state as they were.
+    void cancelLeavesTheCallersRecord()
+    {
+        QFETCH(int, kind);
+        open();
+        TreeNode* repeat = theme(1, QStringLiteral("Повторение изученного"));
+        TreeNode* target =
+            kind == TfrmThemesPlan::kTheme ? repeat : childOfKind(vst(), childOfKind(vst(), repeat, TfrmThemesPlan::kTestGroup), kind);
+        QVERIFY(target);
+        const TThemePlanItem before = rec(target);
+        focus(target);
+        bool shown = false;
+        qw::test::whenModalShown<TfrmThemeProp>(
+            [&](TfrmThemeProp* dlg) {
+                const auto guard = qw::test::closeOnExit(dlg);
+                dlg->leName->setText(QStringLiteral("другое"));
+                dlg->seNum->setValue(before.Num + 3);
+                dlg->seHours->setValue(before.Hours + 2);
+                dlg->memThemeText->setPlainText(QStringLiteral("другое содержание"));
+                dlg->btnCancel->click();
+            },
+            &shown);
+        form()->actEditItem->trigger();
+        QVERIFY(shown);
+        const TThemePlanItem& after = rec(target);
+        QCOMPARE(after.Name, before.Name);
+        QCOMPARE(after.Num, before.Num);
+        QCOMPARE(after.Hours, before.Hours);
+        QCOMPARE(after.Text, before.Text);
+        QCOMPARE(after.Changed, before.Changed);
         QVERIFY(!form()->Modified);
     }
 
@@ -633,21 +760,59 @@ private slots:
         QCOMPARE(parent->childCount(), siblings - 1);
     }
 
-    // Unsaved changes are saved before the siblings are read again; a failed save keeps the item.
-    void deleteSavesFirst()
+    void deleteWithUnsavedChanges_data()
     {
+        QTest::addColumn<int>("deleteAnswer");
+        QTest::addColumn<int>("saveAnswer");  // 0: not asked
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("not deleted: nothing asked about saving")
+            << int(QMessageBox::No) << 0 << false << false;
+        QTest::newRow("saved, then deleted") << int(QMessageBox::Yes) << int(QMessageBox::Yes) << true << true;
+        QTest::newRow("deleted without saving") << int(QMessageBox::Yes) << int(QMessageBox::No) << true << false;
+        QTest::newRow("cancelled at the save question")
+            << int(QMessageBox::Yes) << int(QMessageBox::Cancel) << false << false;
+    }
+    // With unsaved changes a delete asks whether to save them first; nothing is saved unless
+    // the user says so, and the changes the delete does not read again stay pending.
+    void deleteWithUnsavedChanges()
+    {
+        QFETCH(int, deleteAnswer);
+        QFETCH(int, saveAnswer);
+        QFETCH(bool, deleted);
+        QFETCH(bool, saved);
         open();
         form()->leFIO->setText(QStringLiteral("Сохранено перед удалением"));
         TreeNode* repeat = theme(1, QStringLiteral("Повторение изученного"));
         vst()->loadChildren(repeat);
+        const int units = scalar(QStringLiteral("select count(*) from KRV_THEMEITEMS where themeid = %1").arg(rec(repeat).ID));
         focus(repeat->child(0));
+        QList<int> answers{deleteAnswer, saveAnswer};
+        qw::Messages::setPromptHandler([&](const qw::Prompt& p) {
+            m_prompts << p;
+            return answers.isEmpty() ? int(QMessageBox::Ok) : answers.takeFirst();
+        });
         form()->actDeleteItem->trigger();
-        QCOMPARE(m_prompts.size(), 1);
-        QVERIFY(!form()->Modified);
+        QCOMPARE(m_prompts.size(), saveAnswer ? 2 : 1);
+        if (saveAnswer) {
+            QCOMPARE(m_prompts[1].text, QStringLiteral("Сохранить изменения?"));
+            QCOMPARE(m_prompts[1].caption, QStringLiteral("Запрос"));
+        }
         QCOMPARE(scalar(QStringLiteral("select count(*) from KRV_THEMEPLANS where teachername = "
                                        "'Сохранено перед удалением'")),
-                 1);
+                 saved ? 1 : 0);
+        QCOMPARE(form()->Modified, !saved);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from KRV_THEMEITEMS where themeid = %1").arg(rec(repeat).ID)),
+                 deleted ? units - 1 : units);
+        QCOMPARE(form()->leFIO->text(), QStringLiteral("Сохранено перед удалением"));
+    }
 
+    // A save the database refuses before a delete shows its text and keeps the item.
+    void deleteAfterFailedSave()
+    {
+        open();
+        TreeNode* repeat = theme(1, QStringLiteral("Повторение изученного"));
+        vst()->loadChildren(repeat);
         krv3test::exec(QStringLiteral("create exception T_REFUSED 'план не принимается'"));
         krv3test::exec(QStringLiteral("create trigger T_THEMEPLANS_REFUSE for KRV_THEMEPLANS before update "
                                       "as begin exception T_REFUSED; end"));
@@ -656,6 +821,7 @@ private slots:
         focus(repeat->child(0));
         form()->actDeleteItem->trigger();
         QCOMPARE(m_prompts.size(), 3);
+        QCOMPARE(m_prompts[1].text, QStringLiteral("Сохранить изменения?"));
         QVERIFY(m_prompts[2].text.contains(QStringLiteral("план не принимается")));
         QVERIFY(form()->Modified);
         QCOMPARE(scalar(QStringLiteral("select count(*) from KRV_THEMEITEMS where themeid = %1").arg(rec(repeat).ID)),
@@ -832,8 +998,18 @@ private slots:
     }
 
     // The theme-plans tree opens a plan in this editor (code 0).
+    void openedFromThePlansTree_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("rename saved") << int(QMessageBox::Yes) << "Переименован";
+        QTest::newRow("rename discarded") << int(QMessageBox::No) << kRussian;
+    }
+    // The plan's node shows the name as stored once the editor is closed.
     void openedFromThePlansTree()
     {
+        QFETCH(int, answer);
+        QFETCH(QString, shown);
         TfrKrv3ThemePlans tree;
         tree.SetEduStageID(1);
         tree.SetMetaprogramID(2);
@@ -845,20 +1021,20 @@ private slots:
         QVERIFY(band);
         tree.vst->loadChildren(band);
         tree.vst->setFocusedNode(band->child(0));
-        bool shown = false;
+        bool opened = false;
         qw::test::whenModalShown<TfrmThemesPlan>(
             [&](TfrmThemesPlan* dlg) {
                 const auto guard = qw::test::closeOnExit(dlg);
                 QCOMPARE(dlg->windowTitle(), kRussian);
                 dlg->leThemePlanName->setText(QStringLiteral("Переименован"));
-                m_answer = QMessageBox::Yes;
+                m_answer = answer;
                 dlg->btnClose->click();
             },
-            &shown);
+            &opened);
         tree.DoEditAction(0);
-        QVERIFY(shown);
-        QCOMPARE(tree.vst->text(band->child(0), 0), QStringLiteral("Переименован"));
-        QCOMPARE(scalar(QStringLiteral("select count(*) from KRV_THEMEPLANS where name = 'Переименован'")), 1);
+        QVERIFY(opened);
+        QCOMPARE(tree.vst->text(band->child(0), 0), shown);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from KRV_THEMEPLANS where name = '%1'").arg(shown)), 1);
     }
 };
 
