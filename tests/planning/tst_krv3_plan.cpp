@@ -31,6 +31,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 
 using qw::TreeNode;
 
@@ -322,6 +323,7 @@ private slots:
         QCOMPARE(rec(math).SumHF + rec(math).SumHS, before - oldF - oldS + 102.5);
         QCOMPARE(rec(band(1)).HF[1], bandBefore - oldF + 100);
         form()->leName->setText(QStringLiteral("Учебный план, изменённый"));
+        QCOMPARE(form()->gbPlanName->title(), QStringLiteral("Учебный план, изменённый"));
         TPlanWeekTexts& weeks = form()->vstWeeksInYear->rootNode(0)->record<TPlanWeekTexts>();
         QVERIFY(form()->vstWeekCountNewText(form()->vstWeeksInYear, form()->vstWeeksInYear->rootNode(0), 3,
                                             QStringLiteral("33")));
@@ -600,6 +602,21 @@ private slots:
         QCOMPARE(ownParallelMarks(unit), grade > 0 ? QList<int>{form()->ColumnOfParallel(grade)} : QList<int>{});
     }
 
+    // The regions stand in the order of their numbers, whatever their ids.
+    void regionsInTheirOrder()
+    {
+        krv3test::exec(QStringLiteral("update KRV3_SUBJECTREGIONS set num = 100 - id where id > 1"));
+        open();
+        QList<int> ids;
+        for (int i = 0; i < form()->vstSubjects->rootNodeCount(); ++i)
+            if (rec(form()->vstSubjects->rootNode(i)).Kind == pkRegion)
+                ids << rec(form()->vstSubjects->rootNode(i)).ID;
+        QVERIFY(ids.size() > 1);
+        QList<int> descending = ids;
+        std::sort(descending.begin(), descending.end(), std::greater<int>());
+        QCOMPARE(ids, descending);
+    }
+
     // The weekly values follow a changed number of study weeks at once.
     void weeksChangedThenWeeklyValues()
     {
@@ -743,6 +760,17 @@ private slots:
             QVERIFY2(krv3test::findItem(r, QString::fromUtf8(h)), h);
         QVERIFY(!krv3test::findItem(r, QStringLiteral("V")));
         QCOMPARE(krv3test::fillUnder(r, krv3test::findItem(r, QStringLiteral("Всего"))), QColor(192, 220, 192));
+        // on the subject's line the last column is green, the parallels are not
+        int page = 0;
+        const qw::PreparedItem* subject = krv3test::findItem(r, QStringLiteral("Математика"), &page);
+        QVERIFY(subject);
+        QList<const qw::PreparedItem*> onLine;
+        for (const qw::PreparedItem& it : r.pages[page].items)
+            if (it.kind == qw::PreparedItem::Kind::Text && std::fabs(it.rect.center().y() - subject->rect.center().y()) < 1.5)
+                onLine << &it;
+        std::sort(onLine.begin(), onLine.end(), [](auto* a, auto* b) { return a->rect.left() < b->rect.left(); });
+        QCOMPARE(krv3test::fillUnder(r, onLine.last()), QColor(192, 220, 192));
+        QVERIFY(!krv3test::fillUnder(r, onLine[2]).isValid());
         // the grid's root rows in the grid's order
         int last = -1;
         for (int i = 0; i < form()->vstSubjects->rootNodeCount(); ++i) {
