@@ -126,4 +126,12 @@ void setHint(QAction* action, const QString& hint)
     action->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
 }
 
+void setHint(QAbstractButton* button, const QString& hint)
+{
+    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+    if (button->text().isEmpty())
+        button->setText(bar < 0 ? hint : hint.left(bar));
+    button->setToolTip(bar < 0 ? hint : hint.mid(bar + 1));
+}
+
 } // namespace Krv3Widgets

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QAbstractButton;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -47,5 +48,8 @@ void newOrEditCaptions(QDialog* dialog, QPushButton* btnOk, QLineEdit* leName, b
 // An action's hint "short|long": the short part is its tool tip, the long one its
 // status-bar text (a hint without "|" is both).
 void setHint(QAction* action, const QString& hint);
+// The same hint on a tool button of a form's own: the short part is its text unless it has
+// a caption already, the long one its tool tip.
+void setHint(QAbstractButton* button, const QString& hint);
 
 } // namespace Krv3Widgets

@@ -123,7 +123,8 @@ TPlanGrid PlanRoots(const TPlanItemRecType& Plan)
 {
     TPlanGrid grid;
     grid.push_back({newRow(1, QStringLiteral("Обязательная часть"), pkMandatoryPart), {}});
-    const TIdNames regions = SubjectRegions();
+    // The regions in the order the database keeps them (their numbers), not by id.
+    const TIdNames regions = idNames(QStringLiteral("select * from KRV3_GETSUBJECTREGIONS where id > 1"), {});
     for (const auto& [regionId, regionName] : regions) {
         TPlanGridNode region{newRow(regionId, regionName, pkRegion), {}};
         Krv3ReadRows(
@@ -289,7 +290,7 @@ std::vector<TPlanSubjectItem> ContentChildren(const TPlanSubjectItem& Parent, st
                      c.EduLevelID = intField(q, "edulevelid");
                      c.EduLevelName = textField(q, "edulevelname");
                      if (kind == pkDidacticUnit) {
-                         c.DEParallelNum = intField(q, "deparallelid");
+                         c.DEParallelNum = intField(q, "deparallelnum");
                          c.HF.fill(-1);
                          c.HR.fill(-1);
                          c.HS.fill(-1);

@@ -27,7 +27,7 @@ std::vector<TPlanItemRecType> Plans(int EduStageID, int MetaprogramID);
 // The week lengths (WeeksInYear false) or study weeks of a plan; false when it has none.
 bool WeekTexts(bool WeeksInYear, int PlanID, TPlanWeekTexts& Texts);
 
-// The grid's root rows: "Обязательная часть", the regions (id > 1) with the plan's
+// The grid's root rows: "Обязательная часть", the regions (id > 1, by number) with the plan's
 // subjects and their hours, then the bands with theirs. Rows of parallels without a
 // column (HasColumn false) are skipped. Subjects and bands start with 0 in every parallel.
 TPlanGrid PlanRoots(const TPlanItemRecType& Plan);
@@ -45,7 +45,7 @@ std::vector<TPlanSubjectItem> ThemePlanSubjects(const TPlanSubjectItem& ThemePla
 // HasChildren is set for sections with children.
 std::vector<TPlanSubjectItem> ContentChildren(const TPlanSubjectItem& Parent, std::vector<bool>* HasChildren);
 
-// The picker: regions (id > 1) and the subjects of one region in a system.
+// The picker: regions (id > 1, by id) and the subjects of one region in a system.
 TIdNames SubjectRegions();
 TIdNames SubjectsByRegion(int RegionID, int MetaprogramID);
 

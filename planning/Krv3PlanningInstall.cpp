@@ -38,8 +38,6 @@ void InstallKrv3Planning()
     Krv3Planning::SetCommand(QStringLiteral("actThemePlans"), ShowThemePlansEditor);
     // Title-page texts of the thematic plans.
     Krv3Planning::SetCommand(QStringLiteral("actOptThemePlan"), ShowThemePlanTitleSetup);
-    // The main window's planning commands, one per action object name:
-    // Krv3Planning::SetCommand("actPlans", [](TfrmKrv3Main& main) { ... });
 
     // Educational systems, the extracurricular catalogue, the programme of learning actions.
     Krv3Planning::SetCommand(QStringLiteral("actSubjectPrograms"), &TfrmKrv3Metaprograms::ShowList);

@@ -1,6 +1,7 @@
 #include "planning/TfrmKrv3Plan.h"
 
 #include "model/Krv3Icons.h"
+#include "model/Krv3Widgets.h"
 #include "model/TdmKrv3.h"
 #include "model/TdmKrv3Reports.h"
 #include "planning/TdmReports.h"
@@ -13,6 +14,8 @@
 #include "planning/PlanCalc.h"
 #include "planning/TVTCustomEditor.h"
 #include "planning/TfrKrv3EduSubjectList.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/TemplateXml.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/VirtualTree.h"
 #include "planning/PlanEditorFrame.h"
@@ -115,13 +118,20 @@ TfrmKrv3Plan::TfrmKrv3Plan(QWidget* owner) : QDialog(owner)
     actSavePlan->setObjectName(QStringLiteral("actSavePlan"));
     actPrint = ToolBar1->addAction(QStringLiteral("Печать"));
     actPrint->setObjectName(QStringLiteral("actPrint"));
-    actPrint->setToolTip(QStringLiteral("Печать учебного плана"));
+    Krv3Widgets::setHint(actPrint, QStringLiteral("Печать|Печать учебного плана"));
+    // The stored plan is what "Печать" prints; this one prints the grid as it stands.
+    actPrintCrossTab = ToolBar1->addAction(QStringLiteral("Печать сетки часов"));
+    actPrintCrossTab->setObjectName(QStringLiteral("actPrintCrossTab"));
+    Krv3Widgets::setHint(actPrintCrossTab,
+                         QStringLiteral("Печать сетки часов|Печать сетки часов в том виде, в каком она на экране"));
+    frxReport1 = qw::loadTemplateFile(QStringLiteral(":/reports/korvel3/repPlanCrossTab.xml"));
     buildPropertiesPage();
     buildSubjectsPage();
     connect(btnClose, &QPushButton::clicked, this, [this] { done(2); });
 
     connect(actSavePlan, &QAction::triggered, this, &TfrmKrv3Plan::actSavePlanExecute);
     connect(actPrint, &QAction::triggered, this, &TfrmKrv3Plan::actPrintExecute);
+    connect(actPrintCrossTab, &QAction::triggered, this, &TfrmKrv3Plan::actPrintCrossTabExecute);
     actSavePlanUpdate();
 }
 
@@ -197,6 +207,11 @@ void TfrmKrv3Plan::buildPropertiesPage()
     v->addStretch();
 
     connect(leName, &QLineEdit::textChanged, this, &TfrmKrv3Plan::leNameChange);
+    // The grid's caption names the plan as it is being renamed.
+    connect(leName, &QLineEdit::textChanged, this, [this](const QString& name) {
+        if (gbPlanName)
+            gbPlanName->setTitle(name);
+    });
     connect(leSpecName, &QLineEdit::textChanged, this, &TfrmKrv3Plan::leNameChange);
     connect(seYear, &QSpinBox::valueChanged, this, &TfrmKrv3Plan::leNameChange);
     connect(cmbPlanStatus, &QComboBox::activated, this, &TfrmKrv3Plan::cmbPlanStatusChange);
@@ -237,7 +252,8 @@ void TfrmKrv3Plan::buildSubjectsPage()
     btnFormulaView = new QToolButton;
     btnFormulaView->setObjectName(QStringLiteral("btnFormulaView"));
     btnFormulaView->setText(QStringLiteral("Формулы"));
-    btnFormulaView->setToolTip(QStringLiteral("Представление часов в виде формулы составляющих"));
+    Krv3Widgets::setHint(btnFormulaView,
+                         QStringLiteral("В виде формулы|Представление часов в виде формулы составляющих"));
     btnFormulaView->setCheckable(true);
     tbPlanSubjects->addWidget(btnFormulaView);
     tbPlanSubjects->addSeparator();
@@ -245,19 +261,19 @@ void TfrmKrv3Plan::buildSubjectsPage()
     actAddEduSubject->setObjectName(QStringLiteral("actAddEduSubject"));
     actExtraStudy = tbPlanSubjects->addAction(QStringLiteral("Внеурочная деятельность"));
     actExtraStudy->setObjectName(QStringLiteral("actExtraStudy"));
-    actExtraStudy->setToolTip(QStringLiteral("Внеурочная деятельность для учебного плана"));
+    Krv3Widgets::setHint(actExtraStudy, QStringLiteral("Внеурочная деятельность для учебного плана"));
     tbPlanSubjects->addSeparator();
     actDeletePlanItem = tbPlanSubjects->addAction(QStringLiteral("Удалить элемент плана"));
     actDeletePlanItem->setObjectName(QStringLiteral("actDeletePlanItem"));
     tbPlanSubjects->addSeparator();
     btnDENotInTPFilter = new QToolButton;
     btnDENotInTPFilter->setObjectName(QStringLiteral("btnDENotInTPFilter"));
-    btnDENotInTPFilter->setText(QStringLiteral("Не вошедшее"));
-    btnDENotInTPFilter->setToolTip(QStringLiteral("Отображать cодержание, не вошедшее в план"));
+    Krv3Widgets::setHint(btnDENotInTPFilter, QStringLiteral("Содержание, не вошедшее в план|Отображать cодержание, не "
+                                                            "вошедшее в план"));
     btnDEInTPFilter = new QToolButton;
     btnDEInTPFilter->setObjectName(QStringLiteral("btnDEInTPFilter"));
-    btnDEInTPFilter->setText(QStringLiteral("Вошедшее"));
-    btnDEInTPFilter->setToolTip(QStringLiteral("Отображать cодержание, вошедшее в план"));
+    Krv3Widgets::setHint(btnDEInTPFilter,
+                         QStringLiteral("Содержание, вошедшее в план|Отображать cодержание, вошедшее в план"));
     for (QToolButton* b : {btnDENotInTPFilter, btnDEInTPFilter}) {
         b->setCheckable(true);
         tbPlanSubjects->addWidget(b);
@@ -474,6 +490,9 @@ bool TfrmKrv3Plan::vstWeekCountNewText(qw::VirtualTree* Tree, TreeNode* Node, in
     Node->record<TPlanWeekTexts>()[std::size_t(Column)] = QString::number(n);
     Tree->invalidateNode(Node);
     Plan.Modified = true;
+    // The weekly values divide by the study weeks: they follow at once.
+    if (Tree == vstWeeksInYear)
+        RecalcSums();
     actSavePlanUpdate();
     return true;
 }
@@ -871,6 +890,18 @@ void TfrmKrv3Plan::actSavePlanExecute()
         SavePlan();
 }
 
+void TfrmKrv3Plan::done(int r)
+{
+    if (Plan.Modified) {
+        const auto answer =
+            qw::Messages::box(QStringLiteral("Сохранить изменения?"), QStringLiteral("Запрос"), QMessageBox::Question,
+                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer == QMessageBox::Cancel || (answer == QMessageBox::Yes && !SavePlan()))
+            return;
+    }
+    QDialog::done(r);
+}
+
 // ---- adding and deleting ----------------------------------------------------------------------
 
 void TfrmKrv3Plan::actAddEduSubjectExecute()
@@ -895,7 +926,10 @@ void TfrmKrv3Plan::actAddEduSubjectExecute()
     frame->SetMetaprogramID(Plan.MetaprogramID);
     if (browser.exec() != QDialog::Accepted)
         return;
-    actSavePlanExecute();
+    // The grid is read again below: what was typed is saved first, and stays on screen
+    // when the database refuses it.
+    if (Plan.Modified && !SavePlan())
+        return;
     for (TreeNode* n : frame->vst->checkedNodes()) {
         QString err;
         if (!dmKrv3->AddEduSubject(Plan.ID, n->record<T3SubjectItem>().ID, err))
@@ -930,6 +964,9 @@ void TfrmKrv3Plan::actExtraStudyExecute()
     }
     if (editor.exec() != QDialog::Accepted)
         return;
+    // The band is read again below, as on adding subjects.
+    if (Plan.Modified && !SavePlan())
+        return;
     const QList<TreeNode*> checked = frame->vst->checkedNodes();
     if (!checked.isEmpty())
         vstSubjects->setHasChildren(band, true);
@@ -940,6 +977,10 @@ void TfrmKrv3Plan::actExtraStudyExecute()
             qw::Messages::error(err, QStringLiteral("Ошибка"));
     }
     vstSubjects->reloadChildren(band);
+    // The activities carry the hours that the sums and the next save take in.
+    for (int i = 0; i < band->childCount(); ++i)
+        vstSubjects->loadChildren(band->child(i));
+    RecalcSums();
 }
 
 // Deletes the children of Parent of ChildKind one by one; rows whose deletion the database
@@ -976,7 +1017,10 @@ void TfrmKrv3Plan::actDeletePlanItemExecute()
     if (!qw::Messages::askYesNo(QStringLiteral("Удалить элемент?"), QStringLiteral("Запрос")))
         return;
     if (kind == pkRegion || kind == pkExtraDirection) {
+        // A direction's activities load when it opens; those not on screen go too.
+        vstSubjects->loadChildren(n);
         deleteRows(n, kind == pkRegion ? pkPlanSubject : pkExtraActivity, true);
+        RecalcSums();
         return;
     }
     TreeNode* parent = n->parent();
@@ -990,6 +1034,7 @@ void TfrmKrv3Plan::actDeletePlanItemExecute()
     vstSubjects->deleteNode(n);
     if (parent && parent->childCount() == 0)
         vstSubjects->deleteNode(parent);
+    RecalcSums();
 }
 
 // ---- prints ---------------------------------------------------------------------------------
@@ -1001,6 +1046,58 @@ void TfrmKrv3Plan::actPrintExecute()
     GetPlanRecord(plan);
     if (dmKrv3Reports)
         dmKrv3Reports->ShowEduPlan(plan.EduStageID, plan.MetaprogramID, plan.ID, this);
+}
+
+PlanCrossTab::View TfrmKrv3Plan::CrossView() const
+{
+    PlanCrossTab::View v;
+    for (int c = 1; c <= PlanParallels; ++c)
+        if (vstSubjects->isColumnVisible(c))
+            v.Parallels.push_back(vstSubjects->columnTag(c));
+    v.Week = WeekView();
+    v.Formula = FormulaView();
+    return v;
+}
+
+QStringList TfrmKrv3Plan::BuildCrossRow(const TPlanSubjectItem& Row) const
+{
+    return PlanCrossTab::HourCells(Row, CrossView());
+}
+
+qw::PreparedReport TfrmKrv3Plan::PrepareCrossTab()
+{
+    const PlanCrossTab::View view = CrossView();
+    const std::vector<PlanCrossTab::Row> rows = PlanCrossTab::Rows(GridFromTree(), view);
+    const std::unique_ptr<qw::MemoryDataSource> cross = PlanCrossTab::Dataset(rows, view);
+    const qw::ReportTemplate layout = PlanCrossTab::Layout(frxReport1, view);
+    TPlanItemRecType plan;
+    GetPlanRecord(plan);
+    qw::ReportContext ctx;
+    ctx.datasets.insert(QStringLiteral("Cross1"), cross.get());
+    // What the title band shows is put in as it is: a bracket in a name is text.
+    ctx.afterData = [&](qw::ReportHookContext& h) {
+        qw::ObjectState* o = h.object();
+        if (!o)
+            return;
+        if (o->name == QLatin1String("memPlanName"))
+            o->text = plan.Name;
+        else if (o->name == QLatin1String("memSpecs"))
+            o->text = plan.Specs;
+        else if (o->name == QLatin1String("memStatus"))
+            o->text = cmbPlanStatus->currentText();
+        else if (o->name == QLatin1String("memYear"))
+            o->text = QString::number(plan.ApplyYear);
+        else if (o->name == QLatin1String("memWeekCount"))
+            o->text.clear();
+    };
+    qw::PreparedReport pages;
+    qw::ReportEngine::prepare(layout, ctx, pages);
+    return pages;
+}
+
+void TfrmKrv3Plan::actPrintCrossTabExecute()
+{
+    TdmKrv3Reports::Preview(PrepareCrossTab(), this);
 }
 
 void TfrmKrv3Plan::actPrintUnusedDEReportExecute()

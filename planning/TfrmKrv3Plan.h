@@ -1,7 +1,10 @@
 #pragma once
 
 #include "model/PlanningItems.h"
+#include "planning/PlanCrossTab.h"
 #include "planning/TPlanSubjectItem.h"
+#include "platform/report/PreparedReport.h"
+#include "platform/report/ReportTemplate.h"
 
 #include <QDialog>
 #include <functional>
@@ -44,6 +47,7 @@ public:
 
     QAction* actSavePlan;
     QAction* actPrint;
+    QAction* actPrintCrossTab;
     QAction* actPlanYearView;
     QAction* actPlanWeekView;
     QAction* actAddEduSubject;
@@ -103,6 +107,17 @@ public:
 
     bool WeekView() const;
     bool FormulaView() const;
+
+    // Closing with unsaved changes asks "Сохранить изменения?": Yes saves (a refused save
+    // keeps the window open), No closes without saving, Cancel keeps the window open.
+    void done(int r) override;
+
+    // The cross-tab print of the grid as it stands (typed hours, the current view).
+    qw::ReportTemplate frxReport1;
+    PlanCrossTab::View CrossView() const;
+    QStringList BuildCrossRow(const TPlanSubjectItem& Row) const;
+    qw::PreparedReport PrepareCrossTab();
+    void actPrintCrossTabExecute();
 
     // The handlers.
     void leNameChange();

@@ -1,21 +1,37 @@
 #include "model/Krv3Startup.h"
 #include "model/TdmKrv3.h"
+#include "model/TfrmKrv3BrowseContainer.h"
+#include "model/TfrmKrv3EditorContainer.h"
 #include "model/TfrmKrv3Main.h"
 #include "planning/Krv3PlanReads.h"
+#include "planning/PlanCalc.h"
 #include "planning/TfrKrv3EduSubjectList.h"
 #include "planning/TfrKrv3Plans.h"
 #include "planning/TfrmKrv3Plan.h"
+#include "platform/report/ReportExporter.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/VirtualTree.h"
+#include "tests/model/Krv3ReportPages.h"
 #include "tests/model/Krv3TestDb.h"
+#include "tests/support/AnswerDialog.h"
 #include "tests/support/RecordPrompts.h"
 
 #include <QAction>
 #include <QGroupBox>
+#include <QImage>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
+
+#include <algorithm>
+#include <cmath>
 
 using qw::TreeNode;
 
@@ -90,6 +106,90 @@ class TestKrv3Plan : public QObject {
     }
 
     double stored(const QString& sql) { return krv3test::scalar(sql); }
+
+    // The database refuses 99 federal hours in the third grade, with its own text.
+    void refuseHours99InGrade3()
+    {
+        krv3test::exec(QStringLiteral("create exception T_REFUSED 'часы третьего класса не принимаются'"));
+        krv3test::exec(QStringLiteral(
+            "create trigger T_PLANHOURS_REFUSE for KRV3_PLANHOURS before insert or update as begin "
+            "if (new.parallelnum = 3 and new.hf = 99) then exception T_REFUSED; end"));
+    }
+
+    // Loads every row below the thematic plans and the extracurricular directions.
+    void loadAll()
+    {
+        for (bool more = true; more;) {
+            more = false;
+            for (TreeNode* n : form()->vstSubjects->nodes())
+                if (n->childrenPending()) {
+                    form()->vstSubjects->loadChildren(n);
+                    more = true;
+                }
+        }
+    }
+
+    // "Внеурочная деятельность" confirmed without picking anything.
+    void confirmExtraStudy()
+    {
+        bool shown = false;
+        qw::test::whenModalShown<TfrmKrv3EditorContainer>([](TfrmKrv3EditorContainer* d) { d->accept(); }, &shown);
+        form()->actExtraStudy->trigger();
+        QVERIFY(shown);
+    }
+
+    void confirmAddSubject()
+    {
+        bool shown = false;
+        qw::test::whenModalShown<TfrmKrv3BrowseContainer>([](TfrmKrv3BrowseContainer* d) { d->accept(); }, &shown);
+        form()->actAddEduSubject->trigger();
+        QVERIFY(shown);
+    }
+
+    // The plan's activities as the grid holds them (all loaded) and as the database does.
+    QList<int> gridActivities()
+    {
+        loadAll();
+        QList<int> ids;
+        for (TreeNode* n : form()->vstSubjects->nodes())
+            if (rec(n).Kind == pkExtraActivity)
+                ids << rec(n).ID;
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+
+    // Every activity of the grid is the plan's in the database, and the plan has no other.
+    void verifyGridAgreesWithDatabase()
+    {
+        const QList<int> shown = gridActivities();
+        QCOMPARE(double(shown.size()), stored(QStringLiteral("select count(*) from KRV3_PLANEXTRASTUDY where planid = 1")));
+        for (int id : shown)
+            QCOMPARE(stored(QStringLiteral("select count(*) from KRV3_PLANEXTRASTUDY where planid = 1 and "
+                                           "extrastudyid = %1").arg(id)),
+                     1.0);
+    }
+
+    // Columns whose right half carries the unit's own-parallel mark, as the grid paints them.
+    QList<int> ownParallelMarks(TreeNode* unit)
+    {
+        QList<int> columns;
+        const QRect cell(0, 0, 90, 20);
+        for (int c = 1; c <= PlanParallels; ++c) {
+            QImage image(cell.size(), QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            {
+                QPainter painter(&image);
+                form()->vstSubjectsAfterCellPaint(&painter, unit, c, cell, QStyleOptionViewItem());
+            }
+            bool marked = false;
+            for (int y = 0; y < cell.height() && !marked; ++y)
+                for (int x = cell.width() / 2 + 1; x < cell.width() && !marked; ++x)
+                    marked = image.pixel(x, y) != qRgb(255, 255, 255);
+            if (marked)
+                columns << c;
+        }
+        return columns;
+    }
 
 private slots:
     void init()
@@ -223,6 +323,7 @@ private slots:
         QCOMPARE(rec(math).SumHF + rec(math).SumHS, before - oldF - oldS + 102.5);
         QCOMPARE(rec(band(1)).HF[1], bandBefore - oldF + 100);
         form()->leName->setText(QStringLiteral("Учебный план, изменённый"));
+        QCOMPARE(form()->gbPlanName->title(), QStringLiteral("Учебный план, изменённый"));
         TPlanWeekTexts& weeks = form()->vstWeeksInYear->rootNode(0)->record<TPlanWeekTexts>();
         QVERIFY(form()->vstWeekCountNewText(form()->vstWeeksInYear, form()->vstWeeksInYear->rootNode(0), 3,
                                             QStringLiteral("33")));
@@ -283,10 +384,7 @@ private slots:
     // and keeps the changes to be saved.
     void failedSaveRollsBack()
     {
-        krv3test::exec(QStringLiteral("create exception T_REFUSED 'часы третьего класса не принимаются'"));
-        krv3test::exec(QStringLiteral(
-            "create trigger T_PLANHOURS_REFUSE for KRV3_PLANHOURS before insert or update as begin "
-            "if (new.parallelnum = 3 and new.hf = 99) then exception T_REFUSED; end"));
+        refuseHours99InGrade3();
         open();
         const QString name = form()->leName->text();
         form()->leName->setText(QStringLiteral("Не сохранится"));
@@ -410,6 +508,326 @@ private slots:
 
     void plansTree();
     void subjectPicker();
+
+    // After "Внеурочная деятельность" the band is read again and the directions' activities
+    // wait to be opened; deleting a direction deletes them all the same, and a refusal
+    // keeps the rows and shows the database's text.
+    void deleteExtraAfterPicking_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("direction") << int(pkExtraDirection) << false;
+        QTest::newRow("activity") << int(pkExtraActivity) << false;
+        QTest::newRow("direction refused") << int(pkExtraDirection) << true;
+    }
+
+    void deleteExtraAfterPicking()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, refused);
+        if (refused) {
+            krv3test::exec(QStringLiteral("create exception T_KEEP 'занятие удалить нельзя'"));
+            krv3test::exec(QStringLiteral("create trigger T_PLANEXTRA_KEEP for KRV3_PLANEXTRASTUDY before delete as "
+                                          "begin exception T_KEEP; end"));
+        }
+        open();
+        confirmExtraStudy();
+        TreeNode* extra = form()->FindExtraBand();
+        QVERIFY(extra && extra->childCount() > 0);
+        TreeNode* direction = extra->child(0);
+        const int directionId = rec(direction).ID;
+        if (kind == pkExtraActivity)
+            form()->vstSubjects->expandNode(direction);
+        TreeNode* target = kind == pkExtraDirection ? direction : direction->child(0);
+        QVERIFY(target);
+        const int before = int(stored(QStringLiteral("select count(*) from KRV3_PLANEXTRASTUDY p join KRV3_EXTRASTUDY e "
+                                                     "on e.id = p.extrastudyid where p.planid = 1 and "
+                                                     "e.extrastudytype = %1").arg(directionId)));
+        QVERIFY(before > 0);
+        form()->vstSubjects->setFocusedNode(target);
+        m_prompts.clear();
+        form()->actDeletePlanItem->trigger();
+        QCOMPARE(m_prompts.value(0).text, QStringLiteral("Удалить элемент?"));
+        const int after = int(stored(QStringLiteral("select count(*) from KRV3_PLANEXTRASTUDY p join KRV3_EXTRASTUDY e "
+                                                    "on e.id = p.extrastudyid where p.planid = 1 and "
+                                                    "e.extrastudytype = %1").arg(directionId)));
+        if (refused) {
+            QVERIFY(m_prompts.size() > 1);
+            QVERIFY2(m_prompts[1].text.contains(QStringLiteral("занятие удалить нельзя")), qPrintable(m_prompts[1].text));
+            QCOMPARE(after, before);
+        } else {
+            QCOMPARE(m_prompts.size(), 1);
+            QCOMPARE(after, kind == pkExtraDirection ? 0 : before - 1);
+        }
+        QCOMPARE(row(pkExtraDirection, directionId) != nullptr, after > 0);
+        verifyGridAgreesWithDatabase();
+        // and the plan opened again shows what the database kept
+        const QList<int> shown = gridActivities();
+        open();
+        QCOMPARE(gridActivities(), shown);
+    }
+
+    // The mark of the unit's own parallel stands in the column of its grade; a unit bound
+    // to no grade has none.
+    void unitOwnParallelMark_data()
+    {
+        QTest::addColumn<int>("grade");
+        QTest::newRow("1 класс") << 1;
+        QTest::newRow("2 класс") << 2;
+        QTest::newRow("3 класс") << 3;
+        QTest::newRow("4 класс") << 4;
+        QTest::newRow("Без привязки к классу") << 0;
+    }
+
+    void unitOwnParallelMark()
+    {
+        QFETCH(int, grade);
+        open();
+        TreeNode* math = row(pkPlanSubject, kMathItem);
+        form()->vstSubjects->expandNode(math);
+        loadAll();
+        TreeNode* unit = nullptr;
+        for (TreeNode* n : form()->vstSubjects->nodes())
+            if (!unit && rec(n).Kind == pkDidacticUnit)
+                unit = n;
+        QVERIFY(unit);
+        const int unitId = rec(unit).ID;
+        krv3test::exec(QStringLiteral("update KRV3_DE set parallelid = (select id from KRV_PARALLELS where num = %1) "
+                                      "where id = %2").arg(grade).arg(unitId));
+        open();
+        form()->vstSubjects->expandNode(row(pkPlanSubject, kMathItem));
+        loadAll();
+        unit = row(pkDidacticUnit, unitId);
+        QVERIFY(unit);
+        QCOMPARE(ownParallelMarks(unit), grade > 0 ? QList<int>{form()->ColumnOfParallel(grade)} : QList<int>{});
+    }
+
+    // The regions stand in the order of their numbers, whatever their ids.
+    void regionsInTheirOrder()
+    {
+        krv3test::exec(QStringLiteral("update KRV3_SUBJECTREGIONS set num = 100 - id where id > 1"));
+        open();
+        QList<int> ids;
+        for (int i = 0; i < form()->vstSubjects->rootNodeCount(); ++i)
+            if (rec(form()->vstSubjects->rootNode(i)).Kind == pkRegion)
+                ids << rec(form()->vstSubjects->rootNode(i)).ID;
+        QVERIFY(ids.size() > 1);
+        QList<int> descending = ids;
+        std::sort(descending.begin(), descending.end(), std::greater<int>());
+        QCOMPARE(ids, descending);
+    }
+
+    // The weekly values follow a changed number of study weeks at once.
+    void weeksChangedThenWeeklyValues()
+    {
+        open();
+        TreeNode* math = row(pkPlanSubject, kMathItem);
+        const double hours = rec(math).HF[1] + rec(math).HR[1] + rec(math).HS[1];
+        QVERIFY(hours > 0);
+        form()->actPlanWeekView->trigger();
+        qw::VirtualTree* weeks = form()->vstWeeksInYear;
+        QVERIFY(weeks->treeModel()->setData(weeks->treeModel()->indexOf(weeks->rootNode(0), 1), QStringLiteral("17")));
+        const int column = form()->ColumnOfParallel(2);
+        QCOMPARE(form()->vstSubjects->text(math, column), PlanCalc::NumberText(hours / 17));
+    }
+
+    // Deleting a subject takes its hours out of the computed bands and their totals.
+    void deletingUpdatesSums()
+    {
+        open();
+        TreeNode* math = row(pkPlanSubject, kMathItem);
+        const double mathHours = rec(math).HF[1];
+        const double mathTotal = rec(math).SumHF;
+        QVERIFY(mathHours > 0);
+        TreeNode* all = band(1);
+        const double bandHours = rec(all).HF[1];
+        const double bandTotal = rec(all).SumHF;
+        form()->vstSubjects->setFocusedNode(math);
+        form()->actDeletePlanItem->trigger();
+        QCOMPARE(stored(QStringLiteral("select count(*) from KRV3_PLANITEMS where id = %1").arg(kMathItem)), 0.0);
+        QCOMPARE(rec(all).HF[1], bandHours - mathHours);
+        QCOMPARE(rec(all).SumHF, bandTotal - mathTotal);
+    }
+
+    // Both commands that read the grid again save what was typed first, and stop when the
+    // database refuses it, with the typed hours still on screen.
+    void readingAgainKeepsTypedHours_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("add subject") << "subject" << false;
+        QTest::newRow("add subject, save refused") << "subject" << true;
+        QTest::newRow("extracurricular") << "extra" << false;
+        QTest::newRow("extracurricular, save refused") << "extra" << true;
+    }
+
+    void readingAgainKeepsTypedHours()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, refused);
+        refuseHours99InGrade3();
+        open();
+        TreeNode* activity = nullptr;
+        for (TreeNode* n : form()->vstSubjects->nodes())
+            if (!activity && rec(n).Kind == pkExtraActivity)
+                activity = n;
+        QVERIFY(activity);
+        const int activityId = rec(activity).ID;
+        editCell(activity, 2, QStringLiteral("77"), QStringLiteral("0"));
+        if (refused)
+            editCell(row(pkPlanSubject, kMathItem), 3, QStringLiteral("99"), QStringLiteral("0"));
+        m_prompts.clear();
+        if (command == QLatin1String("subject"))
+            confirmAddSubject();
+        else
+            confirmExtraStudy();
+        loadAll();
+        activity = row(pkExtraActivity, activityId);
+        QVERIFY(activity);
+        QCOMPARE(rec(activity).HF[1], 77.0);
+        QCOMPARE(form()->Plan.Modified, refused);
+        QCOMPARE(m_prompts.size(), refused ? 1 : 0);
+        QCOMPARE(stored(QStringLiteral("select count(*) from KRV3_PLANEXTRAHOURS where planid = 1 and extrastudyid = %1 "
+                                       "and parallelnum = 2 and hf = 77").arg(activityId)),
+                 refused ? 0.0 : 1.0);
+        if (refused)
+            QCOMPARE(rec(row(pkPlanSubject, kMathItem)).HF[2], 99.0);
+    }
+
+    // Closing with unsaved hours asks; Yes saves, No drops, Cancel keeps the window.
+    void closeAsksAboutChanges_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("stays");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("Да") << int(QMessageBox::Yes) << false << true;
+        QTest::newRow("Нет") << int(QMessageBox::No) << false << false;
+        QTest::newRow("Отмена") << int(QMessageBox::Cancel) << true << false;
+    }
+
+    void closeAsksAboutChanges()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, stays);
+        QFETCH(bool, saved);
+        open();
+        editCell(row(pkPlanSubject, kMathItem), 2, QStringLiteral("55"), QStringLiteral("0"));
+        m_prompts.clear();
+        m_answer = answer;
+        form()->btnClose->click();
+        QCOMPARE(m_prompts.size(), 1);
+        QCOMPARE(m_prompts[0].text, QStringLiteral("Сохранить изменения?"));
+        QCOMPARE(m_prompts[0].caption, QStringLiteral("Запрос"));
+        QCOMPARE(form()->isVisible(), stays);
+        QCOMPARE(stored(QStringLiteral("select count(*) from KRV3_PLANHOURS where planitemid = %1 and parallelnum = 2 "
+                                       "and hf = 55").arg(kMathItem)),
+                 saved ? 1.0 : 0.0);
+        QCOMPARE(form()->Plan.Modified, !saved);
+    }
+
+    // The cross-tab print shows the grid as it stands: a typed cell not saved yet, in the
+    // view on screen; read back from its PDF.
+    void crossTabPrintsTheGrid_data()
+    {
+        QTest::addColumn<bool>("week");
+        QTest::addColumn<bool>("formula");
+        QTest::addColumn<QString>("math");   // the subject's line after its name: 100 + 0 + 2,5 typed in II
+        QTest::newRow("year") << false << false << "132 102,5 136 136 506,5";
+        QTest::newRow("week") << true << false << "4 3,0 4 4 15,0";
+        QTest::newRow("year, formulas") << false << true << "132 0 0 100 0 2,5 136 0 0 136 0 0 504 0 2,5";
+        QTest::newRow("week, formulas") << true << true << "4 0 0 2,9 0 0,1 4 0 0 4 0 0 14,9 0 0,1";
+    }
+
+    void crossTabPrintsTheGrid()
+    {
+        QFETCH(bool, week);
+        QFETCH(bool, formula);
+        QFETCH(QString, math);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext not installed");
+        open();
+        editCell(row(pkPlanSubject, kMathItem), 2, QStringLiteral("100"), QStringLiteral("2,5"));
+        form()->leName->setText(QStringLiteral("План с несохранёнными часами"));
+        form()->btnFormulaView->setChecked(formula);
+        (week ? form()->actPlanWeekView : form()->actPlanYearView)->trigger();
+        const qw::PreparedReport r = form()->PrepareCrossTab();
+        QCOMPARE(m_prompts.size(), 0);
+        QVERIFY(r.pageCount() > 0);
+        QVERIFY(r.pages[0].width > r.pages[0].height);
+        QVERIFY(krv3test::findItem(r, QStringLiteral("1 из %1").arg(r.pageCount())));
+        for (const char* h : {"Предметные области", "Учебные предметы", "Количество часов", "I", "II", "III", "IV",
+                              "Всего", "Специфика учреждения:", "Статус:", "Год внедрения:"})
+            QVERIFY2(krv3test::findItem(r, QString::fromUtf8(h)), h);
+        QVERIFY(!krv3test::findItem(r, QStringLiteral("V")));
+        QCOMPARE(krv3test::fillUnder(r, krv3test::findItem(r, QStringLiteral("Всего"))), QColor(192, 220, 192));
+        // on the subject's line the last column is green, the parallels are not
+        int page = 0;
+        const qw::PreparedItem* subject = krv3test::findItem(r, QStringLiteral("Математика"), &page);
+        QVERIFY(subject);
+        QList<const qw::PreparedItem*> onLine;
+        for (const qw::PreparedItem& it : r.pages[page].items)
+            if (it.kind == qw::PreparedItem::Kind::Text && std::fabs(it.rect.center().y() - subject->rect.center().y()) < 1.5)
+                onLine << &it;
+        std::sort(onLine.begin(), onLine.end(), [](auto* a, auto* b) { return a->rect.left() < b->rect.left(); });
+        QCOMPARE(krv3test::fillUnder(r, onLine.last()), QColor(192, 220, 192));
+        QVERIFY(!krv3test::fillUnder(r, onLine[2]).isValid());
+        // the grid's root rows in the grid's order
+        int last = -1;
+        for (int i = 0; i < form()->vstSubjects->rootNodeCount(); ++i) {
+            const QString name = rec(form()->vstSubjects->rootNode(i)).Name;
+            // a long name wraps: its first line starts it
+            int page = -1;
+            const qw::PreparedItem* it = nullptr;
+            for (int pg = 0; pg < r.pageCount() && !it; ++pg)
+                for (const qw::PreparedItem& x : r.pages[pg].items)
+                    if (!it && x.kind == qw::PreparedItem::Kind::Text && !x.text.isEmpty() &&
+                        x.text.size() >= std::min<qsizetype>(name.size(), 12) && name.startsWith(x.text)) {
+                        it = &x;
+                        page = pg;
+                    }
+            QVERIFY2(it, qPrintable(name));
+            const int pos = page * 100000 + int(it->rect.top() * 10);
+            QVERIFY2(pos > last, qPrintable(name));
+            last = pos;
+        }
+
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("grid.pdf"));
+        qw::PdfExporter().exportReport(r, pdf);
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(30000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY(text.contains(QStringLiteral("План с несохранёнными часами")));
+        QString line;
+        for (const QString& l : text.split(QLatin1Char('\n')))
+            if (line.isEmpty() && l.contains(QStringLiteral(" Математика ")))
+                line = l;
+        QCOMPARE(line.section(QStringLiteral(" Математика "), -1).simplified(), math);
+    }
+
+    // Not a check: the cross-tab's preview in the week view as a picture, when a folder is given.
+    void crossTabPreviewPicture()
+    {
+        const QString dir = qEnvironmentVariable("QW_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("QW_SCREENSHOT_DIR not set");
+        open();
+        editCell(row(pkPlanSubject, kMathItem), 2, QStringLiteral("100"), QStringLiteral("2,5"));
+        form()->actPlanWeekView->trigger();
+        QVERIFY(krv3test::savePreviewPicture(form()->PrepareCrossTab(), dir + QStringLiteral("/frxReport1-week.png")));
+    }
+
+    // Nothing to save: the window closes without a question.
+    void closeWithoutChanges()
+    {
+        open();
+        form()->actSavePlan->trigger();
+        m_prompts.clear();
+        form()->btnClose->click();
+        QCOMPARE(m_prompts.size(), 0);
+        QVERIFY(!form()->isVisible());
+    }
 
     void deleteLastSubjectRemovesRegion()
     {

@@ -95,6 +95,7 @@ private slots:
     void weeklyValues();
     void computedBands_data();
     void computedBands();
+    void referencedItemCountsOnce();
     void copiesShowTheirSource();
     void rowTotals();
     void bandChildSource_data();
@@ -264,6 +265,24 @@ void TestPlanCalc::computedBands()
     QTEST(item.HR[parallel], "hr");
     QTEST(item.HS[parallel], "hs");
     QTEST(item.Formula[parallel], "formula");
+}
+
+// A band of referenced items sums each item it stands for once, even where the grid
+// lists that item twice (a subject read under two regions).
+void TestPlanCalc::referencedItemCountsOnce()
+{
+    TPlanGrid grid;
+    for (int region : {2, 3}) {
+        TPlanGridNode r = row(pkRegion, region);
+        r.Children.push_back(row(pkPlanSubject, 101, 2, 0, {{0, {165, 0, 5}}}));
+        grid.push_back(r);
+    }
+    TPlanGridNode referenced = row(pkBand, 203, 5, 2);
+    referenced.Children.push_back(row(pkPlanSubject, 101, 2));
+    grid.push_back(referenced);
+    RecalcSums(grid, weeks({"33"}));
+    QCOMPARE(grid[2].Item.HF[0], 165.0);
+    QCOMPARE(grid[2].Item.HS[0], 5.0);
 }
 
 void TestPlanCalc::copiesShowTheirSource()
