@@ -5,9 +5,14 @@
 #include "platform/ui/StringGrid.h"
 
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TPupilForm::TPupilForm(QWidget* owner, const QString& caption)
     : QDialog(owner)
@@ -78,6 +83,23 @@ void TPupilForm::AutoSizeColumns(qw::StringGrid* grid)
 {
     for (int c = 0; c < grid->colCount(); ++c)
         grid->setColWidths(c, grid->textWidth(c, 0, grid->rowCount() - 1) + 8);
+}
+
+void TPupilForm::WidenForColumns(qw::StringGrid* grid)
+{
+    int needed = 2 * grid->frameWidth() + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int c = 0; c < grid->colCount(); ++c)
+        needed += grid->colWidths(c);
+    if (!grid->verticalHeader()->isHidden())
+        needed += grid->verticalHeader()->sizeHint().width();
+    const QMargins margins = layout()->contentsMargins();
+    const int room = width() - margins.left() - margins.right();
+    if (needed <= room)
+        return;
+    int wide = width() + needed - room;
+    if (const QScreen* s = screen())
+        wide = std::min(wide, s->availableGeometry().width());
+    resize(wide, height());
 }
 
 void TPupilForm::ReadMeasured(int pupilId, int num, HealthRules::TPeriodCells& cells, int col)

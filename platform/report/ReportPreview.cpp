@@ -4,6 +4,9 @@
 #include "platform/report/ReportPainter.h"
 #include "platform/report/ReportPrinter.h"
 #include "platform/text/BoundedRead.h"
+#ifdef QW_HAVE_RICHTEXT
+#include "platform/richtext/RichEditIcons.h"
+#endif
 
 #include <QAction>
 #include <QComboBox>
@@ -115,6 +118,9 @@ ReportPreview::ReportPreview(QWidget* parent) : QWidget(parent)
         return a;
     };
     actPrint = makeAction("actPrint", QStringLiteral("Печать"), QStyle::SP_FileIcon);
+#ifdef QW_HAVE_RICHTEXT
+    actPrint->setIcon(printIcon());
+#endif
     actOpen = makeAction("actOpen", QStringLiteral("Открыть"), QStyle::SP_DialogOpenButton);
     actSave = makeAction("actSave", QStringLiteral("Сохранить"), QStyle::SP_DialogSaveButton);
     actFirst = makeAction("actFirst", QStringLiteral("Первая страница"), QStyle::SP_MediaSkipBackward);
@@ -133,6 +139,9 @@ ReportPreview::ReportPreview(QWidget* parent) : QWidget(parent)
     actOutline = makeAction("actOutline", QStringLiteral("Структура отчета"), QStyle::SP_FileDialogListView);
     actOutline->setCheckable(true);
     actPageSetup = makeAction("actPageSetup", QStringLiteral("Параметры страницы"), QStyle::SP_FileDialogDetailedView);
+#ifdef QW_HAVE_RICHTEXT
+    actPageSetup->setIcon(pageSetupIcon());
+#endif
     connect(actPageSetup, &QAction::triggered, this, &ReportPreview::actPageSetupExecute);
 
     bar->addAction(actPrint);
@@ -173,6 +182,8 @@ ReportPreview::ReportPreview(QWidget* parent) : QWidget(parent)
     m_find->setPlaceholderText(QStringLiteral("Поиск"));
     m_find->setClearButtonEnabled(true);
     m_find->setMaximumWidth(200);
+    // A crowded bar shrinks the box no further than to a word of search.
+    m_find->setMinimumWidth(m_find->fontMetrics().horizontalAdvance(QStringLiteral("Поиск")) * 3);
     bar->addWidget(m_find);
     bar->addAction(actFindPrior);
     bar->addAction(actFindNext);

@@ -1,5 +1,6 @@
 // The class charts: the pies of levels by sex, the dynamics of the levels over the
 // periods, and the printed distribution pie, over a private copy of the demo database.
+#include "health/ChartForms.h"
 #include "health/ClassCharts.h"
 #include "health/TdmData.h"
 #include "health/TfrmCP12DiffClass.h"
@@ -12,6 +13,8 @@
 #include <QBarCategoryAxis>
 #include <QChart>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -19,6 +22,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QValueAxis>
 #include <QtTest>
 
 namespace {
@@ -57,6 +61,15 @@ QStringList slices(const QPieSeries* s)
     return l;
 }
 
+// A shape drawn with this pen and brush shows on the white chart: its fill or its edge
+// stands out from the background.
+bool visibleOnWhite(const QPen& pen, const QBrush& brush)
+{
+    const QColor white(Qt::white);
+    const bool edge = pen.style() != Qt::NoPen && pen.widthF() > 0 && ChartForms::Contrast(pen.color(), white) >= 3;
+    return edge || ChartForms::Contrast(brush.color(), white) >= 3;
+}
+
 } // namespace
 
 class TestVitagridCharts : public QObject {
@@ -70,6 +83,10 @@ private slots:
     void levelPieBoysThenGirls();
     void adaptationPieColoursByLevel();
     void dynamicsOnePointPerPeriodAndLevel();
+    void everySliceAndMarkVisible_data();
+    void everySliceAndMarkVisible();
+    void dynamicsEveryLineVisible();
+    void dynamicsLegendReadable();
     void piePrintOneJobPerCopy_data();
     void piePrintOneJobPerCopy();
 };
@@ -158,6 +175,84 @@ void TestVitagridCharts::dynamicsOnePointPerPeriodAndLevel()
         QVERIFY(frmPLevelDinamic->Series[std::size_t(level)]->points().isEmpty());
     QCOMPARE(frmPLevelDinamic->Labels[1]->palette().color(QPalette::WindowText),
              TdmData::ToQColor(0x1E1EE5));
+}
+
+void TestVitagridCharts::everySliceAndMarkVisible_data()
+{
+    QTest::addColumn<QString>("pie");
+    // The demo boys of 1Б are mostly at the disharmonious level, which is drawn white.
+    QTest::newRow("physical level") << QStringLiteral("level");
+    QTest::newRow("adaptation") << QStringLiteral("adaptation");
+    QTest::newRow("class report column") << QStringLiteral("report");
+}
+
+void TestVitagridCharts::everySliceAndMarkVisible()
+{
+    QFETCH(QString, pie);
+    Fixture f;
+    TfrmClassGraph1 report;
+    QPieSeries* series = nullptr;
+    QChart* chart = nullptr;
+    if (pie == QLatin1String("level")) {
+        frmPhisicLevelDiffClass->ShowDistribution(kClass, THealthPeriod{0, 2026}, 2);
+        series = frmPhisicLevelDiffClass->Series1;
+        chart = frmPhisicLevelDiffClass->Chart;
+    } else if (pie == QLatin1String("adaptation")) {
+        frmCP12DiffClass->ShowDistribution(kClass, THealthPeriod{0, 2026}, 1);
+        series = frmCP12DiffClass->Series1;
+        chart = frmCP12DiffClass->Chart;
+    } else {
+        report.AddSlice(2, QStringLiteral("Негармоничный"), TdmData::ToQColor(TdmData::LevelColor(0)));
+        report.AddSlice(3, QStringLiteral("Средний"), TdmData::ToQColor(TdmData::LevelColor(4)));
+        series = report.Series1;
+        chart = report.Chart;
+    }
+    QVERIFY(series->count() > 0);
+    for (const QPieSlice* slice : series->slices())
+        QVERIFY2(visibleOnWhite(slice->pen(), slice->brush()), qPrintable(slice->label()));
+    const auto marks = chart->legend()->markers(series);
+    QCOMPARE(marks.size(), series->count());
+    for (const QLegendMarker* mark : marks)
+        QVERIFY2(visibleOnWhite(mark->pen(), mark->brush()), qPrintable(mark->label()));
+}
+
+void TestVitagridCharts::dynamicsEveryLineVisible()
+{
+    Fixture f;
+    frmPLevelDinamic->ShowDynamics(kClass, 2);
+    // A line is seen by its own colour or by an edge drawn along the same points.
+    for (std::size_t level = 0; level < frmPLevelDinamic->Series.size(); ++level) {
+        const QLineSeries* line = frmPLevelDinamic->Series[level];
+        bool seen = visibleOnWhite(line->pen(), Qt::NoBrush);
+        for (const QAbstractSeries* other : frmPLevelDinamic->Chart->series()) {
+            const auto* edge = qobject_cast<const QLineSeries*>(other);
+            if (edge && edge != line && edge->points() == line->points() && visibleOnWhite(edge->pen(), Qt::NoBrush)
+                && edge->pen().widthF() > line->pen().widthF())
+                seen = true;
+        }
+        QVERIFY2(seen, qPrintable(line->name()));
+    }
+    // The counts can be read off the value axis.
+    const auto axes = frmPLevelDinamic->Chart->axes(Qt::Vertical);
+    QCOMPARE(axes.size(), 1);
+    QVERIFY(axes.first()->labelsVisible());
+}
+
+void TestVitagridCharts::dynamicsLegendReadable()
+{
+    Fixture f;
+    frmPLevelDinamic->ShowDynamics(kClass, 2);
+    frmPLevelDinamic->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frmPLevelDinamic));
+    for (const QLabel* label : frmPLevelDinamic->Labels) {
+        // The whole name, in a colour that stands out from what is behind it.
+        QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+        const QWidget* behind = label->autoFillBackground() ? label : label->parentWidget();
+        const QColor ground = behind->palette().color(behind->backgroundRole());
+        QVERIFY2(ChartForms::Contrast(label->palette().color(QPalette::WindowText), ground) >= 3,
+                 qPrintable(label->text()));
+    }
+    frmPLevelDinamic->hide();
 }
 
 void TestVitagridCharts::piePrintOneJobPerCopy_data()
