@@ -67,7 +67,7 @@ bool visibleOnWhite(const QPen& pen, const QBrush& brush)
 {
     const QColor white(Qt::white);
     const bool edge = pen.style() != Qt::NoPen && pen.widthF() > 0 && ChartForms::Contrast(pen.color(), white) >= 3;
-    return edge || ChartForms::Contrast(brush.color(), white) >= 3;
+    return edge || (brush.style() != Qt::NoBrush && ChartForms::Contrast(brush.color(), white) >= 3);
 }
 
 } // namespace
@@ -193,14 +193,17 @@ void TestVitagridCharts::everySliceAndMarkVisible()
     TfrmClassGraph1 report;
     QPieSeries* series = nullptr;
     QChart* chart = nullptr;
+    QWidget* window = &report;
     if (pie == QLatin1String("level")) {
         frmPhisicLevelDiffClass->ShowDistribution(kClass, THealthPeriod{0, 2026}, 2);
         series = frmPhisicLevelDiffClass->Series1;
         chart = frmPhisicLevelDiffClass->Chart;
+        window = frmPhisicLevelDiffClass;
     } else if (pie == QLatin1String("adaptation")) {
         frmCP12DiffClass->ShowDistribution(kClass, THealthPeriod{0, 2026}, 1);
         series = frmCP12DiffClass->Series1;
         chart = frmCP12DiffClass->Chart;
+        window = frmCP12DiffClass;
     } else {
         report.AddSlice(2, QStringLiteral("Негармоничный"), TdmData::ToQColor(TdmData::LevelColor(0)));
         report.AddSlice(3, QStringLiteral("Средний"), TdmData::ToQColor(TdmData::LevelColor(4)));
@@ -208,12 +211,16 @@ void TestVitagridCharts::everySliceAndMarkVisible()
         chart = report.Chart;
     }
     QVERIFY(series->count() > 0);
+    // Drawn as the user sees it: the chart's theme has dressed the slices.
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
     for (const QPieSlice* slice : series->slices())
         QVERIFY2(visibleOnWhite(slice->pen(), slice->brush()), qPrintable(slice->label()));
     const auto marks = chart->legend()->markers(series);
     QCOMPARE(marks.size(), series->count());
     for (const QLegendMarker* mark : marks)
         QVERIFY2(visibleOnWhite(mark->pen(), mark->brush()), qPrintable(mark->label()));
+    window->hide();
 }
 
 void TestVitagridCharts::dynamicsEveryLineVisible()
