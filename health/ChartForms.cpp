@@ -6,6 +6,8 @@
 #include <QChartView>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QLegend>
+#include <QPieLegendMarker>
 #include <QPen>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -29,6 +31,15 @@ void OutlineSlices(QPieSeries* series)
 {
     for (QPieSlice* slice : series->slices())
         slice->setPen(OutlinePen());
+}
+
+void WrapLegend(QChart* chart, QPieSeries* series)
+{
+    const QFontMetricsF metrics(chart->legend()->font());
+    for (QLegendMarker* marker : chart->legend()->markers(series)) {
+        if (auto* pie = qobject_cast<QPieLegendMarker*>(marker))
+            pie->setLabel(WrapWords(pie->slice()->label(), metrics));
+    }
 }
 
 namespace {

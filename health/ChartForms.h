@@ -23,6 +23,9 @@ namespace ChartForms {
 QPen OutlinePen();
 // Gives every slice of `series` the outline; the legend marks follow their slices.
 void OutlineSlices(QPieSeries* series);
+// The legend's texts of the pie's slices broken between words as WrapWords does, so that a
+// legend of many slices under the pie shows each text whole.
+void WrapLegend(QChart* chart, QPieSeries* series);
 // Contrast ratio of two colours, from 1 (the same) to 21 (black on white), by their
 // relative luminance: a coloured text on a background reads from about 3 up.
 double Contrast(const QColor& a, const QColor& b);

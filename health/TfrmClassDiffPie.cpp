@@ -98,6 +98,7 @@ void TfrmClassDiffPie::ShowDistribution(int classId, const THealthPeriod& period
             biggest = slice;
     }
     ChartForms::OutlineSlices(Series1);
+    ChartForms::WrapLegend(Chart, Series1);
     if (biggest) {
         biggest->setExploded(true);
         biggest->setExplodeDistanceFactor(0.15);

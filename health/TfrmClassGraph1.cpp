@@ -93,6 +93,7 @@ void TfrmClassGraph1::AddSlice(double value, const QString& label, const QColor&
     }
     biggest->setExploded(true);
     biggest->setExplodeDistanceFactor(0.1);
+    ChartForms::WrapLegend(Chart, Series1);
 }
 
 QString TfrmClassGraph1::SliceText(const QPieSlice* slice)

@@ -87,6 +87,7 @@ TfrmPLevelDinamic::TfrmPLevelDinamic(QWidget* owner)
         // Every label on black, as the white level's: the light colours read there too.
         l->setAutoFillBackground(true);
         l->setContentsMargins(4, 1, 4, 1);
+        l->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
         QPalette p = l->palette();
         p.setColor(QPalette::Window, Qt::black);
         l->setPalette(p);

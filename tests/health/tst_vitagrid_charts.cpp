@@ -12,6 +12,7 @@
 
 #include <QBarCategoryAxis>
 #include <QChart>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
@@ -205,8 +206,11 @@ void TestVitagridCharts::everySliceAndMarkVisible()
         chart = frmCP12DiffClass->Chart;
         window = frmCP12DiffClass;
     } else {
-        report.AddSlice(2, QStringLiteral("Негармоничный"), TdmData::ToQColor(TdmData::LevelColor(0)));
-        report.AddSlice(3, QStringLiteral("Средний"), TdmData::ToQColor(TdmData::LevelColor(4)));
+        // Six levels, as a class report column of the demo shows them.
+        const char* const names[] = {"Средний", "Низкий", "Выше среднего", "Негармоничный", "Ниже среднего", "Высокий"};
+        const int levels[] = {4, 1, 5, 0, 2, 6};
+        for (int i = 0; i < 6; ++i)
+            report.AddSlice(i == 3 ? 2 : 1, QString::fromUtf8(names[i]), TdmData::ToQColor(TdmData::LevelColor(levels[i])));
         series = report.Series1;
         chart = report.Chart;
     }
@@ -220,6 +224,19 @@ void TestVitagridCharts::everySliceAndMarkVisible()
     QCOMPARE(marks.size(), series->count());
     for (const QLegendMarker* mark : marks)
         QVERIFY2(visibleOnWhite(mark->pen(), mark->brush()), qPrintable(mark->label()));
+    // The legend's texts stand whole side by side: each mark's widest line and its box.
+    const QFontMetricsF metrics(chart->legend()->font());
+    qreal needed = 0;
+    for (int i = 0; i < marks.size(); ++i) {
+        const QStringList lines = marks[i]->label().split(QStringLiteral("<br>"));
+        QCOMPARE(lines.join(QLatin1Char(' ')), series->slices()[i]->label());
+        qreal widest = 0;
+        for (const QString& line : lines)
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        needed += widest + 2 * metrics.height();
+    }
+    QVERIFY2(needed <= chart->legend()->geometry().width(),
+             qPrintable(QStringLiteral("%1 of %2").arg(needed).arg(chart->legend()->geometry().width())));
     window->hide();
 }
 
