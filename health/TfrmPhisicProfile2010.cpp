@@ -39,6 +39,7 @@ TfrmPhisicProfile2010::TfrmPhisicProfile2010(QWidget* owner)
     g.setColorAt(1, QColor(0x00, 0x80, 0x00));
     Bars->setBrush(g);
     Bars->setLabelColor(Qt::black);
+    Bars->setPen(ChartForms::OutlinePen());
     Series1->append(Bars);
     Series1->setLabelsVisible(true);
     Series1->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
