@@ -109,6 +109,8 @@ ReportPreview::ReportPreview(QWidget* parent) : QWidget(parent)
     layout->setSpacing(0);
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("tbPreview"));
+    // Small pictures: the bar keeps every tool in a preview embedded beside other panels.
+    bar->setIconSize(QSize(16, 16));
     layout->addWidget(bar);
 
     auto makeAction = [&](const char* name, const QString& text, QStyle::StandardPixmap icon) {
@@ -182,8 +184,9 @@ ReportPreview::ReportPreview(QWidget* parent) : QWidget(parent)
     m_find->setPlaceholderText(QStringLiteral("Поиск"));
     m_find->setClearButtonEnabled(true);
     m_find->setMaximumWidth(200);
-    // A crowded bar shrinks the box no further than to a word of search.
-    m_find->setMinimumWidth(m_find->fontMetrics().horizontalAdvance(QStringLiteral("Поиск")) * 3);
+    // A crowded bar shrinks the box no further than to its whole placeholder and the clear button.
+    m_find->setMinimumWidth(m_find->fontMetrics().horizontalAdvance(m_find->placeholderText())
+                            + 2 * m_find->style()->pixelMetric(QStyle::PM_SmallIconSize));
     bar->addWidget(m_find);
     bar->addAction(actFindPrior);
     bar->addAction(actFindNext);
