@@ -1,13 +1,71 @@
 #include "health/ChartForms.h"
 
+#include "platform/ui/TextWrap.h"
+
 #include <QChart>
 #include <QChartView>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QLegend>
+#include <QPieLegendMarker>
+#include <QPen>
+#include <QPieSeries>
+#include <QPieSlice>
 #include <QPushButton>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace ChartForms {
+
+QPen OutlinePen()
+{
+    QPen pen(QColor(0x40, 0x40, 0x40));
+    pen.setWidthF(1.0);
+    return pen;
+}
+
+void OutlineSlices(QPieSeries* series)
+{
+    for (QPieSlice* slice : series->slices())
+        slice->setPen(OutlinePen());
+}
+
+void WrapLegend(QChart* chart, QPieSeries* series)
+{
+    const QFontMetricsF metrics(chart->legend()->font());
+    for (QLegendMarker* marker : chart->legend()->markers(series)) {
+        if (auto* pie = qobject_cast<QPieLegendMarker*>(marker))
+            pie->setLabel(WrapWords(pie->slice()->label(), metrics));
+    }
+}
+
+namespace {
+
+double luminance(const QColor& c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+} // namespace
+
+double Contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QString WrapWords(const QString& text, const QFontMetricsF& metrics)
+{
+    qreal widest = 0;
+    for (const QString& w : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        widest = std::max(widest, metrics.horizontalAdvance(w));
+    return qw::linesAsHtml(qw::wrapWords(text, metrics, widest));
+}
 
 QValueAxis* AddPointAxes(QChart* chart, QAbstractAxis* x, int min, int max)
 {

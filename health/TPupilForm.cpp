@@ -6,9 +6,14 @@
 #include "platform/ui/StringGrid.h"
 
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TPupilForm::TPupilForm(QWidget* owner, const QString& caption)
     : QDialog(owner)
@@ -108,6 +113,23 @@ void TPupilForm::AutoSizeColumns(qw::StringGrid* grid)
 void TPupilForm::AutoSizeColumns(qw::FrozenStringGrid* grid)
 {
     FitColumns(grid);
+}
+
+void TPupilForm::WidenForColumns(qw::StringGrid* grid)
+{
+    int needed = 2 * grid->frameWidth() + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int c = 0; c < grid->colCount(); ++c)
+        needed += grid->colWidths(c);
+    if (!grid->verticalHeader()->isHidden())
+        needed += grid->verticalHeader()->sizeHint().width();
+    const QMargins margins = layout()->contentsMargins();
+    const int room = width() - margins.left() - margins.right();
+    if (needed <= room)
+        return;
+    int wide = width() + needed - room;
+    if (const QScreen* s = screen())
+        wide = std::min(wide, s->availableGeometry().width());
+    resize(wide, height());
 }
 
 void TPupilForm::ReadMeasured(int pupilId, int num, HealthRules::TPeriodCells& cells, int col)

@@ -46,6 +46,9 @@ protected:
     // the header, at least `minRows` rows of periods, each headed by its season caption.
     static void LayOutPeriodRows(qw::StringGrid* grid, HealthRules::TPeriodCells& cells,
                                  const THealthPeriodList& periods, int minRows);
+    // Makes the window wide enough for the grid's columns, as far as the screen allows; a
+    // window already wide enough keeps its width.
+    void WidenForColumns(qw::StringGrid* grid);
     // Adds a grid named `name` with the designed defaults between the two panels.
     qw::StringGrid* AddGrid(const char* name, int cols, int defaultColWidth);
     // The same with one fixed row and one fixed column that stay in place while the

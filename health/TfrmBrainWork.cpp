@@ -3,6 +3,7 @@
 #include "health/HealthRules.h"
 #include "health/TdmData.h"
 #include "platform/ui/StringGrid.h"
+#include "platform/ui/DesignScale.h"
 
 using namespace HealthRules;
 
@@ -12,7 +13,7 @@ TfrmBrainWork::TfrmBrainWork(QWidget* owner)
     : TPupilForm(owner, QStringLiteral("Динамика умственной работоспособности"))
 {
     setObjectName(QStringLiteral("frmBrainWork"));
-    resize(640, 400);
+    resize(qw::scaled(640, 400));
     sgData = AddGrid("sgData", 6, 100);
     sgData->setFixedCols(2);
     const char* const headers[] = {"Дата обследования", "День недели", "Скорость работы", "Качество работы",

@@ -17,7 +17,11 @@ public:
     qw::StringGrid* sgData = nullptr;
 
     void FillBrainWork(int pupilId);
-    void AutoSizeColumns() { TPupilForm::AutoSizeColumns(sgData); }
+    void AutoSizeColumns()
+    {
+        TPupilForm::AutoSizeColumns(sgData);
+        WidenForColumns(sgData);
+    }
 };
 
 extern TfrmBrainWork* frmBrainWork;

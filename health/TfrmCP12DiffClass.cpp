@@ -1,6 +1,7 @@
 #include "health/TfrmCP12DiffClass.h"
 
 #include "health/TdmData.h"
+#include "platform/ui/DesignScale.h"
 
 #include <QPushButton>
 
@@ -11,6 +12,6 @@ TfrmCP12DiffClass::TfrmCP12DiffClass(QWidget* owner)
 {
     setObjectName(QStringLiteral("frmCP12DiffClass"));
     setWindowTitle(QStringLiteral("Распределение учащихся класса по степени адаптации"));
-    resize(579, 410);
+    resize(qw::scaled(579, 410));
     btnDinamic->hide();
 }

@@ -1,5 +1,6 @@
 #include "health/TfrmClassDiffPie.h"
 
+#include "health/ChartForms.h"
 #include "health/ClassCharts.h"
 #include "health/TdmData.h"
 #include "platform/ui/Application.h"
@@ -96,6 +97,8 @@ void TfrmClassDiffPie::ShowDistribution(int classId, const THealthPeriod& period
         if (!biggest || s.count > biggest->value())
             biggest = slice;
     }
+    ChartForms::OutlineSlices(Series1);
+    ChartForms::WrapLegend(Chart, Series1);
     if (biggest) {
         biggest->setExploded(true);
         biggest->setExplodeDistanceFactor(0.15);

@@ -1,5 +1,8 @@
 #include "health/TfrmClassGraph1.h"
 
+#include "health/ChartForms.h"
+#include "platform/ui/DesignScale.h"
+
 #include <QChart>
 #include <QChartView>
 #include <QHBoxLayout>
@@ -22,7 +25,7 @@ TfrmClassGraph1::TfrmClassGraph1(QWidget* owner)
 {
     setObjectName(QStringLiteral("frmClassGraph1"));
     setWindowTitle(QStringLiteral("Распределение"));
-    resize(580, 418);
+    resize(qw::scaled(580, 418));
 
     auto* main = new QVBoxLayout(this);
     Chart = new QChart;
@@ -74,6 +77,7 @@ void TfrmClassGraph1::AddSlice(double value, const QString& label, const QColor&
     QPieSlice* slice = Series1->append(label, value);
     slice->setProperty("text", label);
     slice->setBrush(color);
+    slice->setPen(ChartForms::OutlinePen());
     slice->setLabelVisible(true);
     double sum = 0;
     for (const QPieSlice* s : Series1->slices())
@@ -89,6 +93,7 @@ void TfrmClassGraph1::AddSlice(double value, const QString& label, const QColor&
     }
     biggest->setExploded(true);
     biggest->setExplodeDistanceFactor(0.1);
+    ChartForms::WrapLegend(Chart, Series1);
 }
 
 QString TfrmClassGraph1::SliceText(const QPieSlice* slice)

@@ -2,6 +2,7 @@
 
 #include "health/HealthRules.h"
 #include "platform/ui/StringGrid.h"
+#include "platform/ui/DesignScale.h"
 
 using namespace HealthRules;
 
@@ -11,7 +12,7 @@ TfrmHeartSystem::TfrmHeartSystem(QWidget* owner)
     : TPupilForm(owner, QStringLiteral("Состояние сердечно-сосудистой системы"))
 {
     setObjectName(QStringLiteral("frmHeartSystem"));
-    resize(620, 394);
+    resize(qw::scaled(620, 394));
     sgData = AddGrid("sgData", 6, 50);
     const char* const headers[] = {"Период", "Возраст, лет", "АДС, мм.рт.ст.", "АДД, мм.рт.ст.", "ЧСС, уд/мин",
                                    "Дополнительные обследования"};

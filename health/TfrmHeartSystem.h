@@ -19,7 +19,11 @@ public:
     THealthPeriodList Periods;
 
     void FillHeartSystem(int pupilId);
-    void AutoSizeColumns() { TPupilForm::AutoSizeColumns(sgData); }
+    void AutoSizeColumns()
+    {
+        TPupilForm::AutoSizeColumns(sgData);
+        WidenForColumns(sgData);
+    }
 };
 
 extern TfrmHeartSystem* frmHeartSystem;

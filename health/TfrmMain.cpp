@@ -29,6 +29,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -617,8 +618,12 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmMain::btnHelpClick()
 {
-    if (QFileInfo::exists(HelpFile))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(HelpFile));
+    // Without the file the shell would open nothing: the user is told where it was looked for.
+    if (!QFileInfo::exists(HelpFile)) {
+        qw::Messages::info(QStringLiteral("Файл справки не найден:\r%1").arg(QDir::toNativeSeparators(HelpFile)));
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(HelpFile));
 }
 
 void TfrmMain::BuildParamGroups()

@@ -1,11 +1,14 @@
 #include "health/TfrmPLevelDinamic.h"
 
+#include "health/ChartForms.h"
 #include "health/ClassCharts.h"
 #include "health/TdmData.h"
+#include "platform/ui/DesignScale.h"
 
 #include <QBarCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,7 +41,7 @@ TfrmPLevelDinamic::TfrmPLevelDinamic(QWidget* owner)
 {
     setObjectName(QStringLiteral("frmPLevelDinamic"));
     setWindowTitle(QStringLiteral("Динамика распределения уровня физического развития"));
-    setFixedSize(625, 432);
+    setFixedSize(qw::scaled(625, 432));
 
     auto* main = new QVBoxLayout(this);
     Chart = new QChart;
@@ -52,9 +55,21 @@ TfrmPLevelDinamic::TfrmPLevelDinamic(QWidget* owner)
     auto* bottom = new QHBoxLayout;
     GroupBox1 = new QGroupBox(QStringLiteral("Легенда"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    auto* legend = new QHBoxLayout(GroupBox1);
+    // Two rows of three: each level's name stands whole in the window's width.
+    auto* legend = new QGridLayout(GroupBox1);
+    legend->setVerticalSpacing(2);
     // The labels are numbered as the levels after the disharmonious one.
     const int labelNumbers[6] = {6, 1, 2, 3, 4, 5};
+    // A dark edge under every line: the white level shows on the white chart, and the
+    // light ones do not fade into it.
+    for (int level = 0; level < 6; ++level) {
+        auto* edge = new QLineSeries;
+        QPen pen = ChartForms::OutlinePen();
+        pen.setWidth(5);
+        edge->setPen(pen);
+        Chart->addSeries(edge);
+        Outlines[std::size_t(level)] = edge;
+    }
     for (int level = 0; level < 6; ++level) {
         auto* s = new QLineSeries;
         QPen pen(TdmData::ToQColor(kLines[level].color));
@@ -69,14 +84,15 @@ TfrmPLevelDinamic::TfrmPLevelDinamic(QWidget* owner)
         QFont f = l->font();
         f.setBold(true);
         l->setFont(f);
-        if (level == 0) {
-            l->setAutoFillBackground(true);
-            QPalette p = l->palette();
-            p.setColor(QPalette::Window, Qt::black);
-            l->setPalette(p);
-        }
+        // Every label on black, as the white level's: the light colours read there too.
+        l->setAutoFillBackground(true);
+        l->setContentsMargins(4, 1, 4, 1);
+        l->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+        QPalette p = l->palette();
+        p.setColor(QPalette::Window, Qt::black);
+        l->setPalette(p);
         Labels[std::size_t(level)] = l;
-        legend->addWidget(l);
+        legend->addWidget(l, level / 3, level % 3);
     }
     bottom->addWidget(GroupBox1, 1);
     Button1 = new QPushButton(QStringLiteral("Закрыть окно"), this);
@@ -132,6 +148,7 @@ void TfrmPLevelDinamic::ShowDynamics(int classId, int sex)
             top = std::max(top, p.count);
         }
         Series[std::size_t(level)]->replace(xy);
+        Outlines[std::size_t(level)]->replace(xy);
         QPalette pal = Labels[std::size_t(level)]->palette();
         pal.setColor(QPalette::WindowText, Series[std::size_t(level)]->pen().color());
         Labels[std::size_t(level)]->setPalette(pal);
@@ -142,13 +159,21 @@ void TfrmPLevelDinamic::ShowDynamics(int classId, int sex)
     auto* x = new QBarCategoryAxis;
     x->append(PeriodNames.isEmpty() ? QStringList{QString()} : PeriodNames);
     auto* y = new QValueAxis;
-    y->setRange(0, std::max(1, top) + 1);
-    y->setLabelsVisible(false);
+    // Counts of pupils: whole numbers on the value axis, from 0.
+    const int max = std::max(1, top) + 1;
+    y->setRange(0, max);
+    y->setLabelFormat(QStringLiteral("%d"));
+    if (max <= 10)
+        y->setTickCount(max + 1);
+    else
+        y->applyNiceNumbers();
     Chart->addAxis(x, Qt::AlignBottom);
     Chart->addAxis(y, Qt::AlignLeft);
-    for (QLineSeries* s : Series) {
-        s->attachAxis(x);
-        s->attachAxis(y);
+    for (const auto& lines : {Outlines, Series}) {
+        for (QLineSeries* s : lines) {
+            s->attachAxis(x);
+            s->attachAxis(y);
+        }
     }
 
     TitleLines = {ClassCharts::SexLine(sex, TitleLines.value(0)), ClassCharts::ClassLine(FClassName)};

@@ -23,6 +23,8 @@ public:
     QChart* Chart = nullptr;
     // Lines of levels 0 to 5.
     std::array<QLineSeries*, 6> Series{};
+    // The dark edges drawn under the lines, with the same points.
+    std::array<QLineSeries*, 6> Outlines{};
     std::array<QLabel*, 6> Labels{};
     QGroupBox* GroupBox1 = nullptr;
     QPushButton* Button1 = nullptr;

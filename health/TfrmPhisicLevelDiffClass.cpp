@@ -3,6 +3,7 @@
 #include "health/TdmData.h"
 #include "health/TfrmPLevelDinamic.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DesignScale.h"
 
 #include <QPushButton>
 
@@ -13,7 +14,7 @@ TfrmPhisicLevelDiffClass::TfrmPhisicLevelDiffClass(QWidget* owner)
 {
     setObjectName(QStringLiteral("frmPhisicLevelDiffClass"));
     setWindowTitle(QStringLiteral("Распределение по уровню физического развития"));
-    resize(630, 460);
+    resize(qw::scaled(630, 460));
     connect(btnDinamic, &QPushButton::clicked, this, &TfrmPhisicLevelDiffClass::btnDinamicClick);
 }
 

@@ -2,17 +2,20 @@
 
 #include "health/ChartForms.h"
 #include "health/TdmData.h"
+#include "platform/ui/DesignScale.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPushButton>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <tuple>
 
 TfrmPhisicProfile2010* frmPhisicProfile2010 = nullptr;
@@ -22,7 +25,7 @@ TfrmPhisicProfile2010::TfrmPhisicProfile2010(QWidget* owner)
 {
     setObjectName(QStringLiteral("frmPhisicProfile2010"));
     setWindowTitle(QStringLiteral("Профиль физического развития"));
-    resize(470, 328);
+    resize(qw::scaled(470, 328));
     auto* lay = new QVBoxLayout(this);
     auto* chart = new QChart;
     chart->legend()->hide();
@@ -36,17 +39,20 @@ TfrmPhisicProfile2010::TfrmPhisicProfile2010(QWidget* owner)
     g.setColorAt(1, QColor(0x00, 0x80, 0x00));
     Bars->setBrush(g);
     Bars->setLabelColor(Qt::black);
+    Bars->setPen(ChartForms::OutlinePen());
     Series1->append(Bars);
     Series1->setLabelsVisible(true);
     Series1->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     Series1->setLabelsFormat(QStringLiteral("@value"));
     chart->addSeries(Series1);
     AxisX = new QBarCategoryAxis(chart);
+    // Long parameter names share their bar's width: broken into lines, never cut.
+    AxisX->setTruncateLabels(false);
     AxisY = ChartForms::AddPointAxes(chart, AxisX, 0, 5);
     Series1->attachAxis(AxisX);
     Series1->attachAxis(AxisY);
     std::tie(Chart1, Button1) = ChartForms::AddChartView(this, lay, chart);
-    Chart1->setMinimumSize(400, 250);
+    Chart1->setMinimumSize(qw::scaled(400, 250));
     connect(Button1, &QPushButton::clicked, this, &TfrmPhisicProfile2010::Button1Click);
     if (!frmPhisicProfile2010)
         frmPhisicProfile2010 = this;
@@ -83,7 +89,17 @@ void TfrmPhisicProfile2010::FillProfile(int pupilId, const THealthPeriod& period
     // Every fill replaces the bars, so an empty period shows none.
     Bars->remove(0, Bars->count());
     AxisX->clear();
-    AxisX->append(names);
+    const QFontMetricsF metrics(AxisX->labelsFont());
+    qreal widest = 0;
+    for (const QString& name : names) {
+        AxisX->append(ChartForms::WrapWords(name, metrics));
+        for (const QString& word : name.split(QLatin1Char(' ')))
+            widest = std::max(widest, metrics.horizontalAdvance(word));
+    }
+    // Each bar as wide as its longest word, with the axis and the margins beside them.
+    const int wide = int(names.size() * (widest + metrics.averageCharWidth() * 2)) + qw::scaled(100);
+    if (width() < wide)
+        resize(wide, height());
     Bars->append(points);
     // Whatever the points, the value axis keeps the range it was given.
 }

@@ -3,6 +3,7 @@
 #include "health/HealthRules.h"
 #include "health/TfrmPhisicProfile2010.h"
 #include "platform/ui/StringGrid.h"
+#include "platform/ui/DesignScale.h"
 
 #include <QChart>
 #include <QChartView>
@@ -40,7 +41,7 @@ TfrmPhisicalLevel::TfrmPhisicalLevel(QWidget* owner)
     : TPupilForm(owner, QStringLiteral("Уровень физического развития"))
 {
     setObjectName(QStringLiteral("frmPhisicalLevel"));
-    resize(600, 440);
+    resize(qw::scaled(600, 440));
     sgData = AddGrid("sgData", 9, 115);
     Button2 = new QPushButton(QStringLiteral("Профиль физического развития..."), this);
     Button2->setObjectName(QStringLiteral("Button2"));

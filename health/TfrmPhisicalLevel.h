@@ -22,7 +22,11 @@ public:
     THealthPeriodList Periods;
 
     void FillLevel(int pupilId);
-    void AutoSizeColumns() { TPupilForm::AutoSizeColumns(sgData); }
+    void AutoSizeColumns()
+    {
+        TPupilForm::AutoSizeColumns(sgData);
+        WidenForColumns(sgData);
+    }
 
 public slots:
     void Button2Click();

@@ -14,6 +14,7 @@
 #include "platform/report/ReportEngine.h"
 #include "platform/report/TemplateXml.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/ToolBarFit.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -116,6 +117,7 @@ TfrmKrv3MetaprogramSubjLinks::TfrmKrv3MetaprogramSubjLinks(QWidget* owner) : QDi
     ToolBar1->addAction(actDeleteAllLinks);
     ToolBar1->addSeparator();
     ToolBar1->addAction(actRelink);
+    qw::fitToolBarCaptions(ToolBar1);
     tbSubjectFiltered = qobject_cast<QToolButton*>(ToolBar1->widgetForAction(actSubjectFiltered));
     tbSubjectFiltered->setObjectName(QStringLiteral("tbSubjectFiltered"));
     tbLinkedSubjectFiltered = qobject_cast<QToolButton*>(ToolBar1->widgetForAction(actLinkedSubjectFilter));

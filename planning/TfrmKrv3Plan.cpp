@@ -18,6 +18,7 @@
 #include "platform/report/TemplateXml.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/VirtualTree.h"
+#include "platform/ui/ToolBarFit.h"
 #include "planning/PlanEditorFrame.h"
 
 #include <QAction>
@@ -280,6 +281,7 @@ void TfrmKrv3Plan::buildSubjectsPage()
     }
     actPrintUnusedDEReport = tbPlanSubjects->addAction(QStringLiteral("Отчет по неиспользованному содержанию"));
     actPrintUnusedDEReport->setObjectName(QStringLiteral("actPrintUnusedDEReport"));
+    qw::fitToolBarCaptions(tbPlanSubjects);
 
     gbPlanName = new QGroupBox(QStringLiteral("Назавание учебного плана"));
     gbPlanName->setObjectName(QStringLiteral("gbPlanName"));

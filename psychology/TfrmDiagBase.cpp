@@ -1,6 +1,8 @@
 #include "psychology/TfrmDiagBase.h"
 
+#include "platform/ui/DesignScale.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/TextWrap.h"
 #include "psychology/DiagDocument.h"
 #include "psychology/TfrmDiag.h"
 #include "psychology/TfrmDiag1.h"
@@ -17,6 +19,8 @@
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QLegendMarker>
+#include <QFontMetricsF>
+#include <QLegend>
 #include <QLinearGradient>
 #include <QPushButton>
 #include <QValueAxis>
@@ -48,7 +52,7 @@ TfrmDiagBase::TfrmDiagBase(QWidget* owner, const QList<SeriesDef>& series, const
 {
     setWindowTitle(QStringLiteral("Диаграмма"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    resize(760, 520);
+    resize(qw::scaled(760, 520));
     for (const SeriesDef& d : series)
         m_series.append({d, {}});
 
@@ -190,10 +194,18 @@ void TfrmDiagBase::Rebuild()
     m_valueAxis->setLabelFormat(printfFormat(m_axis.format, interval));
     bars->attachAxis(m_valueAxis);
 
-    // The legend follows the bar sets' own look; keep the plain colour there.
+    // Values out of a hundred read as percentages on the axis.
+    m_valueAxis->setTitleText(m_axis.max == 100 ? QStringLiteral("%") : QString());
+
+    // The legend follows the bar sets' own look; keep the plain colour there. Long series
+    // titles go on several lines rather than being cut at the legend's edge.
     const auto markers = ch->legend()->markers(bars);
-    for (int i = 0; i < markers.size() && i < m_series.size(); ++i)
+    const QFontMetricsF metrics(ch->legend()->font());
+    const qreal lineWidth = width() / 4.0; // a quarter of the window for the legend at most
+    for (int i = 0; i < markers.size() && i < m_series.size(); ++i) {
         markers[i]->setBrush(m_series[i].def.color);
+        markers[i]->setLabel(qw::linesAsHtml(qw::wrapWords(m_series[i].def.title, metrics, lineWidth)));
+    }
 }
 
 void TfrmDiagBase::Apply(const ResultViews::Chart& spec)

@@ -4,6 +4,9 @@
 #include "platform/report/ReportPainter.h"
 #include "platform/report/ReportPrinter.h"
 #include "platform/text/BoundedRead.h"
+#ifdef QW_HAVE_RICHTEXT
+#include "platform/richtext/RichEditIcons.h"
+#endif
 
 #include <QAction>
 #include <QComboBox>
@@ -106,6 +109,8 @@ ReportPreview::ReportPreview(QWidget* parent) : QWidget(parent)
     layout->setSpacing(0);
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("tbPreview"));
+    // Small pictures: the bar keeps every tool in a preview embedded beside other panels.
+    bar->setIconSize(QSize(16, 16));
     layout->addWidget(bar);
 
     auto makeAction = [&](const char* name, const QString& text, QStyle::StandardPixmap icon) {
@@ -115,6 +120,9 @@ ReportPreview::ReportPreview(QWidget* parent) : QWidget(parent)
         return a;
     };
     actPrint = makeAction("actPrint", QStringLiteral("Печать"), QStyle::SP_FileIcon);
+#ifdef QW_HAVE_RICHTEXT
+    actPrint->setIcon(printIcon());
+#endif
     actOpen = makeAction("actOpen", QStringLiteral("Открыть"), QStyle::SP_DialogOpenButton);
     actSave = makeAction("actSave", QStringLiteral("Сохранить"), QStyle::SP_DialogSaveButton);
     actFirst = makeAction("actFirst", QStringLiteral("Первая страница"), QStyle::SP_MediaSkipBackward);
@@ -133,6 +141,9 @@ ReportPreview::ReportPreview(QWidget* parent) : QWidget(parent)
     actOutline = makeAction("actOutline", QStringLiteral("Структура отчета"), QStyle::SP_FileDialogListView);
     actOutline->setCheckable(true);
     actPageSetup = makeAction("actPageSetup", QStringLiteral("Параметры страницы"), QStyle::SP_FileDialogDetailedView);
+#ifdef QW_HAVE_RICHTEXT
+    actPageSetup->setIcon(pageSetupIcon());
+#endif
     connect(actPageSetup, &QAction::triggered, this, &ReportPreview::actPageSetupExecute);
 
     bar->addAction(actPrint);
@@ -173,6 +184,9 @@ ReportPreview::ReportPreview(QWidget* parent) : QWidget(parent)
     m_find->setPlaceholderText(QStringLiteral("Поиск"));
     m_find->setClearButtonEnabled(true);
     m_find->setMaximumWidth(200);
+    // A crowded bar shrinks the box no further than to its whole placeholder and the clear button.
+    m_find->setMinimumWidth(m_find->fontMetrics().horizontalAdvance(m_find->placeholderText())
+                            + 2 * m_find->style()->pixelMetric(QStyle::PM_SmallIconSize));
     bar->addWidget(m_find);
     bar->addAction(actFindPrior);
     bar->addAction(actFindNext);

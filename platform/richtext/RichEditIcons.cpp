@@ -77,7 +77,7 @@ QIcon linesIcon(Lines kind)
     return makeIcon(pm);
 }
 
-enum class Tool { Cut, Copy, Paste, Undo, Print };
+enum class Tool { Cut, Copy, Paste, Undo, Print, PageSetup };
 
 QIcon toolIcon(Tool kind)
 {
@@ -127,6 +127,18 @@ QIcon toolIcon(Tool kind)
         p.drawLine(QPointF(9, 17.5), QPointF(15, 17.5));
         p.drawLine(QPointF(9, 19.5), QPointF(14, 19.5));
         break;
+    case Tool::PageSetup: {
+        // A sheet with its corner turned down and the margins marked inside it.
+        p.setBrush(QColor(0xfa, 0xfa, 0xfa));
+        p.drawPolygon(QPolygonF({QPointF(5.5, 2.5), QPointF(15.5, 2.5), QPointF(19.5, 6.5), QPointF(19.5, 21.5),
+                                 QPointF(5.5, 21.5)}));
+        p.drawPolyline(QPolygonF({QPointF(15.5, 2.5), QPointF(15.5, 6.5), QPointF(19.5, 6.5)}));
+        QPen margins(QColor(0x30, 0x60, 0xc0), 1, Qt::DotLine);
+        p.setPen(margins);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(8, 9, 9, 10));
+        break;
+    }
     }
     p.end();
     return makeIcon(pm);
@@ -156,6 +168,7 @@ void setStandardIcons(RichEditActions& actions)
 }
 
 QIcon printIcon() { return toolIcon(Tool::Print); }
+QIcon pageSetupIcon() { return toolIcon(Tool::PageSetup); }
 
 QMenu* editPopupMenu(RichEditActions& actions, QWidget* parent)
 {

@@ -15,6 +15,8 @@ class RichEditActions;
 // Each action's tool tip becomes its caption.
 void setStandardIcons(RichEditActions& actions);
 QIcon printIcon();
+// A sheet with its margins, for the page set-up.
+QIcon pageSetupIcon();
 // The pop-up menu of a rich edit: undo, cut, copy, paste, delete, select all.
 QMenu* editPopupMenu(RichEditActions& actions, QWidget* parent);
 

@@ -1,5 +1,7 @@
 #include "platform/ui/StringGrid.h"
 
+#include "platform/ui/DesignScale.h"
+
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QHeaderView>
@@ -185,6 +187,8 @@ void StringGrid::clearCols(int firstCol)
 
 void StringGrid::setDefaultColWidth(int w)
 {
+    // A designed width, for the design font's letters.
+    w = scaled(w);
     m_defaultColWidth = w;
     horizontalHeader()->setDefaultSectionSize(w);
     applySizes();

@@ -1,5 +1,6 @@
 #include "platform/ui/VirtualTree.h"
 
+#include "platform/ui/DesignScale.h"
 #include "platform/ui/TreeItemDelegate.h"
 
 #include <QDrag>
@@ -8,6 +9,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -33,9 +35,12 @@ VirtualTree::VirtualTree(QWidget *parent)
     connect(m_model, &VirtualTreeModel::multiLineUsed, this, &VirtualTree::useVariableRowHeights);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &VirtualTree::applyHidden);
     // Wrapped rows change height with their column.
-    connect(header(), &QHeaderView::sectionResized, this, [this] {
+    connect(header(), &QHeaderView::sectionResized, this, [this](int section) {
         if (!uniformRowHeights())
             scheduleDelayedItemsLayout();
+        // The user's own width for the last column stands until the tree is resized.
+        if (section != lastVisibleColumn())
+            fitLastColumn();
     });
 }
 
@@ -43,9 +48,72 @@ VirtualTree::~VirtualTree() = default;
 
 int VirtualTree::addColumn(const QString &caption, int width, Qt::Alignment alignment, int tag)
 {
+    restoreLastColumn();
     const int column = m_model->addColumn(TreeColumn{caption, alignment, tag});
-    header()->resizeSection(column, width);
+    const int own = std::max(scaled(width), header()->sectionSizeHint(column));
+    while (m_columnWidths.size() <= column)
+        m_columnWidths.append(0);
+    m_columnWidths[column] = own;
+    {
+        QScopedValueRollback<bool> guard(m_fitting, true);
+        header()->resizeSection(column, own);
+    }
+    fitLastColumn();
     return column;
+}
+
+void VirtualTree::setColumnVisible(int column, bool visible)
+{
+    if (isColumnHidden(column) == !visible)
+        return;
+    restoreLastColumn();
+    setColumnHidden(column, !visible);
+    fitLastColumn();
+}
+
+void VirtualTree::restoreLastColumn()
+{
+    // The column that was last gets its own width back before another one takes the rest.
+    const int last = lastVisibleColumn();
+    if (last >= 0 && last < m_columnWidths.size()) {
+        QScopedValueRollback<bool> guard(m_fitting, true);
+        header()->resizeSection(last, m_columnWidths[last]);
+    }
+}
+
+int VirtualTree::lastVisibleColumn() const
+{
+    for (int v = header()->count() - 1; v >= 0; --v) {
+        const int c = header()->logicalIndex(v);
+        if (!isColumnHidden(c))
+            return c;
+    }
+    return -1;
+}
+
+void VirtualTree::fitLastColumn()
+{
+    if (m_fitting || header()->stretchLastSection())
+        return;
+    const int last = lastVisibleColumn();
+    if (last < 0 || last >= m_columnWidths.size())
+        return;
+    int others = 0;
+    for (int c = 0; c < header()->count(); ++c) {
+        if (c != last && !isColumnHidden(c))
+            others += header()->sectionSize(c);
+    }
+    QScopedValueRollback<bool> guard(m_fitting, true);
+    header()->resizeSection(last, std::max(m_columnWidths[last], viewport()->width() - others));
+}
+
+bool VirtualTree::viewportEvent(QEvent *event)
+{
+    const bool done = QTreeView::viewportEvent(event);
+    // A scroll bar coming or going resizes the viewport, not the tree.
+    if (event->type() == QEvent::Resize)
+        fitLastColumn();
+    return done;
 }
 
 void VirtualTree::setImages(const QList<QIcon> &images, const QSize &size)

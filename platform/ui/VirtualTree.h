@@ -33,11 +33,13 @@ public:
 
     VirtualTreeModel *treeModel() const { return m_model; }
 
-    // Columns: caption, width, alignment and a tag of the caller's.
+    // Columns: caption, width, alignment and a tag of the caller's. The width is a designed
+    // one (see designScale) and never less than the caption needs. The last visible column
+    // takes whatever width the others leave, and at least its own.
     int addColumn(const QString &caption, int width, Qt::Alignment alignment = Qt::AlignLeft, int tag = 0);
     int columnCount() const { return m_model->definedColumnCount(); }
     int columnTag(int column) const { return m_model->column(column).tag; }
-    void setColumnVisible(int column, bool visible) { setColumnHidden(column, !visible); }
+    void setColumnVisible(int column, bool visible);
     bool isColumnVisible(int column) const { return !isColumnHidden(column); }
 
     // Image list of the nodes (icons of one size); nodes name images by index.
@@ -176,6 +178,7 @@ signals:
 
 protected:
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool viewportEvent(QEvent *event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
@@ -189,12 +192,17 @@ private:
     DragDropFn m_dragDrop;
 
     void useVariableRowHeights();
+    int lastVisibleColumn() const;
+    void fitLastColumn();
+    void restoreLastColumn();
     void applyHidden(const QModelIndex &parent, int first, int last);
 
     VirtualTreeModel *m_model;
     TreeItemDelegate *m_delegate;
     int m_defaultNodeHeight = 20;
     bool m_gridLines = false;
+    QList<int> m_columnWidths; // as added, scaled
+    bool m_fitting = false;
     CellPaintFn m_beforeCellPaint;
     CellPaintFn m_afterCellPaint;
     CreateEditorFn m_createEditor;

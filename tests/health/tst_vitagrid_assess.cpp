@@ -31,11 +31,13 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QHeaderView>
 #include <QLineSeries>
 #include <QScrollBar>
 #include <QPushButton>
+#include <QTextDocumentFragment>
 #include <QtTest>
 
 using namespace HealthRules;
@@ -112,6 +114,27 @@ struct Fixture {
     }
 };
 
+// The lines of each rich-text category label, as plain text joined by blanks.
+QList<QStringList> labelLines(const QStringList& labels)
+{
+    QList<QStringList> out;
+    for (const QString& label : labels) {
+        QStringList lines;
+        for (const QString& line : label.split(QStringLiteral("<br>")))
+            lines << QTextDocumentFragment::fromHtml(line).toPlainText();
+        out << lines;
+    }
+    return out;
+}
+
+QStringList plainLabels(const QStringList& labels)
+{
+    QStringList out;
+    for (const QStringList& lines : labelLines(labels))
+        out << lines.join(QLatin1Char(' '));
+    return out;
+}
+
 QColor cellBrush(const std::optional<TCellColors>& c)
 {
     return c ? TdmData::ToQColor(c->Brush) : QColor();
@@ -154,6 +177,7 @@ private slots:
     void recommendationsInCardOrder();
     void level();
     void profile();
+    void profileNamesStandWhole();
     void readiness();
     void readinessDiagram();
     void brainWork();
@@ -762,7 +786,7 @@ void TestVitagridAssess::profile()
     qreal lo = -1, hi = -1;
     auto look = [&](TfrmPhisicProfile2010* d) {
         title = d->Chart1->chart()->title();
-        names = d->AxisX->categories();
+        names = plainLabels(d->AxisX->categories());
         points.clear();
         for (int i = 0; i < d->Bars->count(); ++i)
             points << d->Bars->at(i);
@@ -790,6 +814,46 @@ void TestVitagridAssess::profile()
     QCOMPARE(title, QStringLiteral("Ученик 900, 10.03.2018, Осень 2025 года"));
     QVERIFY(names.isEmpty());
     QVERIFY(points.isEmpty());
+}
+
+void TestVitagridAssess::profileNamesStandWhole()
+{
+    // Six bars, several of them with long names that share their first word.
+    Fixture fx;
+    const QString spring = QStringLiteral("2025-04-15");
+    fx.putF(101, spring, 125);
+    fx.putF(102, spring, 25);
+    fx.putF(103, spring, 60);
+    fx.putF(120, spring, 1.5);
+    fx.putF(121, spring, 10);
+    fx.putF(122, spring, 9);
+    frmPhisicalLevel->FillLevel(900);
+    dmData->StudentId = 900;
+    frmPhisicalLevel->sgData->setRow(1);
+    QStringList names;
+    QStringList cut;
+    auto look = [&](TfrmPhisicProfile2010* d) {
+        QTest::qWait(50);
+        const QStringList labels = d->AxisX->categories();
+        names = plainLabels(labels);
+        // Each line of a label within its bar's share of the plot.
+        const qreal share = d->Chart1->chart()->plotArea().width() / std::max<qsizetype>(1, labels.size());
+        const QFontMetricsF metrics(d->AxisX->labelsFont());
+        for (const QStringList& lines : labelLines(labels)) {
+            for (const QString& line : lines) {
+                if (metrics.horizontalAdvance(line) > share)
+                    cut << line;
+            }
+        }
+        d->Button1->click();
+    };
+    bool shown = false;
+    qw::test::whenModalShown<TfrmPhisicProfile2010>(look, &shown);
+    frmPhisicalLevel->Button2->click();
+    QVERIFY(shown);
+    QCOMPARE(names, (QStringList{"Длина тела", "Масса тела", "Окружность грудной клетки", "Жизненная емкость легких (ЖЕЛ)",
+                                 "Динамометрия правой кисти", "Динамометрия левой кисти"}));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
 }
 
 void TestVitagridAssess::readiness()

@@ -1,5 +1,6 @@
 // The class charts: the pies of levels by sex, the dynamics of the levels over the
 // periods, and the printed distribution pie, over a private copy of the demo database.
+#include "health/ChartForms.h"
 #include "health/ClassCharts.h"
 #include "health/TdmData.h"
 #include "health/TfrmCP12DiffClass.h"
@@ -11,7 +12,10 @@
 
 #include <QBarCategoryAxis>
 #include <QChart>
+#include <QFontMetricsF>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -19,6 +23,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QValueAxis>
 #include <QtTest>
 
 namespace {
@@ -57,6 +62,15 @@ QStringList slices(const QPieSeries* s)
     return l;
 }
 
+// A shape drawn with this pen and brush shows on the white chart: its fill or its edge
+// stands out from the background.
+bool visibleOnWhite(const QPen& pen, const QBrush& brush)
+{
+    const QColor white(Qt::white);
+    const bool edge = pen.style() != Qt::NoPen && pen.widthF() > 0 && ChartForms::Contrast(pen.color(), white) >= 3;
+    return edge || (brush.style() != Qt::NoBrush && ChartForms::Contrast(brush.color(), white) >= 3);
+}
+
 } // namespace
 
 class TestVitagridCharts : public QObject {
@@ -70,6 +84,10 @@ private slots:
     void levelPieBoysThenGirls();
     void adaptationPieColoursByLevel();
     void dynamicsOnePointPerPeriodAndLevel();
+    void everySliceAndMarkVisible_data();
+    void everySliceAndMarkVisible();
+    void dynamicsEveryLineVisible();
+    void dynamicsLegendReadable();
     void piePrintOneJobPerCopy_data();
     void piePrintOneJobPerCopy();
 };
@@ -158,6 +176,107 @@ void TestVitagridCharts::dynamicsOnePointPerPeriodAndLevel()
         QVERIFY(frmPLevelDinamic->Series[std::size_t(level)]->points().isEmpty());
     QCOMPARE(frmPLevelDinamic->Labels[1]->palette().color(QPalette::WindowText),
              TdmData::ToQColor(0x1E1EE5));
+}
+
+void TestVitagridCharts::everySliceAndMarkVisible_data()
+{
+    QTest::addColumn<QString>("pie");
+    // The demo boys of 1Б are mostly at the disharmonious level, which is drawn white.
+    QTest::newRow("physical level") << QStringLiteral("level");
+    QTest::newRow("adaptation") << QStringLiteral("adaptation");
+    QTest::newRow("class report column") << QStringLiteral("report");
+}
+
+void TestVitagridCharts::everySliceAndMarkVisible()
+{
+    QFETCH(QString, pie);
+    Fixture f;
+    TfrmClassGraph1 report;
+    QPieSeries* series = nullptr;
+    QChart* chart = nullptr;
+    QWidget* window = &report;
+    if (pie == QLatin1String("level")) {
+        frmPhisicLevelDiffClass->ShowDistribution(kClass, THealthPeriod{0, 2026}, 2);
+        series = frmPhisicLevelDiffClass->Series1;
+        chart = frmPhisicLevelDiffClass->Chart;
+        window = frmPhisicLevelDiffClass;
+    } else if (pie == QLatin1String("adaptation")) {
+        frmCP12DiffClass->ShowDistribution(kClass, THealthPeriod{0, 2026}, 1);
+        series = frmCP12DiffClass->Series1;
+        chart = frmCP12DiffClass->Chart;
+        window = frmCP12DiffClass;
+    } else {
+        // Six levels, as a class report column of the demo shows them.
+        const char* const names[] = {"Средний", "Низкий", "Выше среднего", "Негармоничный", "Ниже среднего", "Высокий"};
+        const int levels[] = {4, 1, 5, 0, 2, 6};
+        for (int i = 0; i < 6; ++i)
+            report.AddSlice(i == 3 ? 2 : 1, QString::fromUtf8(names[i]), TdmData::ToQColor(TdmData::LevelColor(levels[i])));
+        series = report.Series1;
+        chart = report.Chart;
+    }
+    QVERIFY(series->count() > 0);
+    // Drawn as the user sees it: the chart's theme has dressed the slices.
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    for (const QPieSlice* slice : series->slices())
+        QVERIFY2(visibleOnWhite(slice->pen(), slice->brush()), qPrintable(slice->label()));
+    const auto marks = chart->legend()->markers(series);
+    QCOMPARE(marks.size(), series->count());
+    for (const QLegendMarker* mark : marks)
+        QVERIFY2(visibleOnWhite(mark->pen(), mark->brush()), qPrintable(mark->label()));
+    // The legend's texts stand whole side by side: each mark's widest line and its box.
+    const QFontMetricsF metrics(chart->legend()->font());
+    qreal needed = 0;
+    for (int i = 0; i < marks.size(); ++i) {
+        const QStringList lines = marks[i]->label().split(QStringLiteral("<br>"));
+        QCOMPARE(lines.join(QLatin1Char(' ')), series->slices()[i]->label());
+        qreal widest = 0;
+        for (const QString& line : lines)
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        needed += widest + 2 * metrics.height();
+    }
+    QVERIFY2(needed <= chart->legend()->geometry().width(),
+             qPrintable(QStringLiteral("%1 of %2").arg(needed).arg(chart->legend()->geometry().width())));
+    window->hide();
+}
+
+void TestVitagridCharts::dynamicsEveryLineVisible()
+{
+    Fixture f;
+    frmPLevelDinamic->ShowDynamics(kClass, 2);
+    // A line is seen by its own colour or by an edge drawn along the same points.
+    for (std::size_t level = 0; level < frmPLevelDinamic->Series.size(); ++level) {
+        const QLineSeries* line = frmPLevelDinamic->Series[level];
+        bool seen = visibleOnWhite(line->pen(), Qt::NoBrush);
+        for (const QAbstractSeries* other : frmPLevelDinamic->Chart->series()) {
+            const auto* edge = qobject_cast<const QLineSeries*>(other);
+            if (edge && edge != line && edge->points() == line->points() && visibleOnWhite(edge->pen(), Qt::NoBrush)
+                && edge->pen().widthF() > line->pen().widthF())
+                seen = true;
+        }
+        QVERIFY2(seen, qPrintable(line->name()));
+    }
+    // The counts can be read off the value axis.
+    const auto axes = frmPLevelDinamic->Chart->axes(Qt::Vertical);
+    QCOMPARE(axes.size(), 1);
+    QVERIFY(axes.first()->labelsVisible());
+}
+
+void TestVitagridCharts::dynamicsLegendReadable()
+{
+    Fixture f;
+    frmPLevelDinamic->ShowDynamics(kClass, 2);
+    frmPLevelDinamic->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frmPLevelDinamic));
+    for (const QLabel* label : frmPLevelDinamic->Labels) {
+        // The whole name, in a colour that stands out from what is behind it.
+        QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+        const QWidget* behind = label->autoFillBackground() ? label : label->parentWidget();
+        const QColor ground = behind->palette().color(behind->backgroundRole());
+        QVERIFY2(ChartForms::Contrast(label->palette().color(QPalette::WindowText), ground) >= 3,
+                 qPrintable(label->text()));
+    }
+    frmPLevelDinamic->hide();
 }
 
 void TestVitagridCharts::piePrintOneJobPerCopy_data()

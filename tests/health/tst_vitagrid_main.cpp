@@ -158,6 +158,7 @@ private slots:
     void groupClickActsOnCurrentPupil();
     void assessmentButtons_data();
     void assessmentButtons();
+    void helpWithoutHelpFileSaysSo();
 };
 
 void TestVitagridMain::initTestCase()
@@ -861,6 +862,16 @@ void TestVitagridMain::assessmentButtons()
     QCOMPARE(classShown, classWindow);
     if (shown)
         QCOMPARE(dmData->ClassId, dmData->Names[1].Id);
+}
+
+void TestVitagridMain::helpWithoutHelpFileSaysSo()
+{
+    App app;
+    QVERIFY(!QFileInfo::exists(frmMain->HelpFile));
+    g_prompts.clear();
+    frmMain->btnHelp->click();
+    QCOMPARE(g_prompts.size(), 1);
+    QVERIFY2(g_prompts.first().text.contains(QStringLiteral("vitagrid.hlp")), qPrintable(g_prompts.first().text));
 }
 
 QTEST_MAIN(TestVitagridMain)

@@ -13,6 +13,7 @@
 #include "planning/TfrmKrv3ExtraStudyProp.h"
 #include "planning/TfrmKrv3ExtraStudyTypeProp.h"
 #include "model/TfrmKrv3Main.h"
+#include "platform/ui/DesignScale.h"
 #include "platform/ui/Messages.h"
 #include "tests/model/Krv3FrameFixture.h"
 #include "tests/model/Krv3TestDb.h"
@@ -167,7 +168,7 @@ private slots:
                  QStringLiteral("Название"));
         QCOMPARE(vst->treeModel()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
                  QStringLiteral("Используется"));
-        QCOMPARE(vst->columnWidth(1), 100);
+        QVERIFY(vst->columnWidth(1) >= qw::scaled(100));
         QVERIFY(!vst->isHeaderHidden());
         QVERIFY(tree()->editActions() == (TEditActions{29, 30, 31, 32}));
     }

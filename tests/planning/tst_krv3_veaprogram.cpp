@@ -9,6 +9,7 @@
 #include "planning/TfrKrv3VeaProgram.h"
 #include "model/TfrmKrv3BrowseContainer.h"
 #include "model/TfrmKrv3Main.h"
+#include "platform/ui/DesignScale.h"
 #include "tests/model/Krv3FrameFixture.h"
 #include "tests/model/Krv3TestDb.h"
 #include "tests/model/Krv3TreeWalk.h"
@@ -103,8 +104,8 @@ private slots:
             QCOMPARE(vst->treeModel()->headerData(c, Qt::Horizontal).toString(), captions[c]);
             QCOMPARE(vst->columnTag(c), c < 2 ? 0 : c - 1);
         }
-        QCOMPARE(vst->columnWidth(0), 300);
-        QCOMPARE(vst->columnWidth(4), 50);
+        QCOMPARE(vst->columnWidth(0), qw::scaled(300));
+        QCOMPARE(vst->columnWidth(4), qw::scaled(50));
         QVERIFY(vst->treeModel()->column(1).alignment & Qt::AlignRight);
         QVERIFY(vst->treeModel()->column(3).alignment & Qt::AlignHCenter);
         QVERIFY(tree()->editActions().empty());

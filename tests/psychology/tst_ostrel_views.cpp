@@ -36,6 +36,10 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QValueAxis>
+#include <QFontMetricsF>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QTextDocumentFragment>
 #include <QtTest>
 
 using namespace ResultViews;
@@ -445,6 +449,24 @@ private slots:
         QVERIFY(w->chart()->titleFont().bold());
         QCOMPARE(w->chart()->titleBrush().color(), QColor(0, 0, 255));
         QCOMPARE(w->chart()->plotAreaBackgroundBrush().color(), QColor(Qt::white));
+        // Values out of a hundred are percentages, and the value axis says so.
+        QCOMPARE(w->leftAxis()->titleText(), max == 100 ? QStringLiteral("%") : QString());
+        // Every series title stands whole in the legend, on as many lines as it needs.
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const QLegend* legend = w->chart()->legend();
+        const QFontMetricsF metrics(legend->font());
+        const auto marks = legend->markers();
+        QCOMPARE(marks.size(), titles.size());
+        for (int i = 0; i < titles.size(); ++i) {
+            QStringList lines;
+            for (const QString& line : marks[i]->label().split(QStringLiteral("<br>")))
+                lines << QTextDocumentFragment::fromHtml(line).toPlainText();
+            QCOMPARE(lines.join(QLatin1Char(' ')), titles[i]);
+            for (const QString& line : lines)
+                QVERIFY2(metrics.horizontalAdvance(line) + metrics.height() < legend->geometry().width(), qPrintable(line));
+        }
+        w->hide();
         // Enter and Escape both close the window with OK.
         for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
             bool shown = false;

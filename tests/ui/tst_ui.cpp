@@ -2,6 +2,7 @@
 #include "platform/ui/AppPaths.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/ToolBarFit.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -14,6 +15,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include <stdexcept>
 
@@ -76,6 +80,61 @@ private slots:
     {
         AppPaths::setProgramDir(QString());
         Messages::setPromptHandler(nullptr);
+    }
+
+    // ---- tool bars of long captions ----
+
+    void toolBarCaptionsFit_data()
+    {
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("broken");
+        const QStringList links{
+            QStringLiteral("Добавить связь"),
+            QStringLiteral("Выбор предмета примерной программы"),
+            QStringLiteral("Фильтр предмета образовательной программы"),
+            QStringLiteral("Фильтр предмета примерной программы"),
+            QStringLiteral("Печать несвязанных единиц предмета образовательной системы"),
+            QStringLiteral("Печать несвязанных единиц предмета примерной программы"),
+            QStringLiteral("Удалить связь"),
+            QStringLiteral("Удалить все связи"),
+            QStringLiteral("Переназначить все связи"),
+        };
+        QTest::newRow("long captions broken into lines") << links << 1100 << true;
+        QTest::newRow("short captions left whole") << QStringList{QStringLiteral("Добавить"), QStringLiteral("Удалить")}
+                                                   << 600 << false;
+    }
+
+    void toolBarCaptionsFit()
+    {
+        QFETCH(QStringList, captions);
+        QFETCH(int, width);
+        QFETCH(bool, broken);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *bar = new QToolBar(&window);
+        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        for (const QString &c : captions)
+            bar->addAction(c);
+        layout->addWidget(bar);
+        layout->addStretch(1);
+        qw::fitToolBarCaptions(bar);
+        window.resize(width, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // Every button on the bar, none behind the "more" button.
+        const auto *more = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+        QVERIFY(!more || !more->isVisible());
+        bool anyBroken = false;
+        for (int i = 0; i < captions.size(); ++i) {
+            QAction *a = bar->actions().at(i);
+            QCOMPARE(a->text(), captions[i]);
+            const auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(a));
+            QVERIFY(button && button->isVisible());
+            QCOMPARE(QString(button->text()).replace(QLatin1Char('\n'), QLatin1Char(' ')), captions[i]);
+            anyBroken = anyBroken || button->text().contains(QLatin1Char('\n'));
+        }
+        QCOMPARE(anyBroken, broken);
     }
 
     // ---- files beside the program ----

@@ -1,3 +1,4 @@
+#include "platform/ui/DesignScale.h"
 #include "platform/ui/VirtualTree.h"
 #include "tests/uitree/TreeNodeById.h"
 
@@ -178,6 +179,8 @@ private slots:
     void moves_data();
     void moves();
     void columns();
+    void columnWidths_data();
+    void columnWidths();
     void cellContents();
     void stateImages_data();
     void stateImages();
@@ -769,8 +772,8 @@ void TestUiTree::columns()
 
     QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Название"));
     QCOMPARE(model->headerData(12, Qt::Horizontal).toString(), QStringLiteral("Всего"));
-    QCOMPARE(tree.columnWidth(0), 300);
-    QCOMPARE(tree.columnWidth(5), 25);
+    QCOMPARE(tree.columnWidth(0), qw::scaled(300));
+    QCOMPARE(tree.columnWidth(5), qw::scaled(25));
     QCOMPARE(model->data(model->indexOf(n, 12), Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
     QCOMPARE(model->data(model->indexOf(n, 0), Qt::TextAlignmentRole).toInt(), int(Qt::AlignLeft | Qt::AlignVCenter));
     QCOMPARE(model->headerData(3, Qt::Horizontal, Qt::TextAlignmentRole).toInt(), int(Qt::AlignHCenter | Qt::AlignVCenter));
@@ -787,7 +790,49 @@ void TestUiTree::columns()
     QCOMPARE(shown, QStringLiteral("1000011111001"));
     tree.setColumnVisible(2, true);
     QVERIFY(tree.isColumnVisible(2));
-    QCOMPARE(tree.columnWidth(2), 25); // its width survives hiding
+    QCOMPARE(tree.columnWidth(2), qw::scaled(25)); // its width survives hiding
+}
+
+void TestUiTree::columnWidths_data()
+{
+    // Columns "Название" 200, "Категория Блума" 20 and "Всего" 60 (designed widths) in a
+    // tree of the given width, with the middle column hidden or not.
+    QTest::addColumn<int>("treeWidth");
+    QTest::addColumn<bool>("middleShown");
+    QTest::addColumn<bool>("lastFills");
+    QTest::newRow("wide: the last column takes the rest") << 700 << true << true;
+    QTest::newRow("wide, middle hidden") << 700 << false << true;
+    QTest::newRow("narrow: the last keeps its own width") << 150 << true << false;
+}
+
+void TestUiTree::columnWidths()
+{
+    QFETCH(int, treeWidth);
+    QFETCH(bool, middleShown);
+    QFETCH(bool, lastFills);
+    VirtualTree tree;
+    tree.addColumn(QStringLiteral("Название"), 200);
+    tree.addColumn(QStringLiteral("Категория Блума"), 20);
+    tree.addColumn(QStringLiteral("Всего"), 60, Qt::AlignRight);
+    tree.resize(treeWidth, 200);
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    tree.setColumnVisible(1, middleShown);
+    const QHeaderView *h = tree.header();
+    // Designed widths grow with the font; no caption is cut, however narrow its design.
+    QCOMPARE(tree.columnWidth(0), qw::scaled(200));
+    QVERIFY(tree.columnWidth(1) >= h->sectionSizeHint(1));
+    QVERIFY(tree.columnWidth(2) >= qw::scaled(60));
+    const int others = tree.columnWidth(0) + (middleShown ? tree.columnWidth(1) : 0);
+    if (lastFills)
+        QCOMPARE(tree.columnWidth(2), tree.viewport()->width() - others);
+    else
+        QCOMPARE(tree.columnWidth(2), qw::scaled(60));
+    // Shown again, the middle column has its width back and the last one still fills.
+    tree.setColumnVisible(1, true);
+    QVERIFY(tree.columnWidth(1) >= h->sectionSizeHint(1));
+    if (lastFills)
+        QCOMPARE(tree.columnWidth(0) + tree.columnWidth(1) + tree.columnWidth(2), tree.viewport()->width());
 }
 
 void TestUiTree::cellContents()
@@ -992,6 +1037,7 @@ void TestUiTree::multiLineRows()
 {
     VirtualTree tree;
     tree.addColumn(QStringLiteral("Название"), 150);
+    tree.addColumn(QStringLiteral("№"), 30); // the last column would take the rest
     tree.resize(600, 400);
     const QString longText = QStringLiteral("Планируемые результаты освоения основной образовательной программы по предмету");
     TreeNode *single = tree.addChild(nullptr);
@@ -1041,17 +1087,19 @@ void TestUiTree::gridLines()
     QCOMPARE(tree.gridLines(), on);
     tree.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    // The user narrows the last column, which otherwise reaches the tree's right edge.
+    tree.header()->resizeSection(1, 100);
     const QImage shot = tree.viewport()->grab().toImage();
     QStyleOptionViewItem option;
     option.initFrom(&tree);
     const QColor grid = QColor::fromRgba(
         static_cast<QRgb>(tree.style()->styleHint(QStyle::SH_Table_GridLineColor, &option, &tree)));
     const QRect first = tree.visualRect(tree.treeModel()->indexOf(tree.rootNode(0), 0));
-    const QColor columnEdge = shot.pixelColor(59, first.center().y());
+    const QColor columnEdge = shot.pixelColor(tree.columnWidth(0) - 1, first.center().y());
     const QColor rowEdge = shot.pixelColor(30, first.bottom());
     QCOMPARE(columnEdge == grid, on);
     QCOMPARE(rowEdge == grid, on);
-    QVERIFY(shot.pixelColor(300, first.bottom()) != grid);
+    QVERIFY(shot.pixelColor(tree.columnWidth(0) + tree.columnWidth(1) + 20, first.bottom()) != grid);
 }
 
 // Generous limits (five times the budget) so that a loaded machine does not fail the build;
