@@ -83,7 +83,10 @@ class TestKrv3VptgDialogs : public QObject {
     static void pick(TfrmKrv3VEAPTGProperties* d, int Row)
     {
         qw::VirtualTree* t = d->vstConcrete;
-        const QRect r = t->visualRect(t->treeModel()->indexOf(t->rootNode(Row), 0));
+        // Editing a wording may have scrolled the number out of sight: bring it back first.
+        const QModelIndex number = t->treeModel()->indexOf(t->rootNode(Row), 0);
+        t->scrollTo(number);
+        const QRect r = t->visualRect(number);
         QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, r.center());
     }
 
