@@ -406,6 +406,20 @@ private slots:
                     .toString();
             QVERIFY2(after.startsWith(QStringLiteral("pbkdf2-sha256$600000$")), qPrintable(after));
         }
+        if (!ownUsers) {
+            // The working account saves a pupil's results with no rights but the database's own.
+            TfrmInd* frame = openEntryPage(2);
+            QVERIFY(frame);
+            QTest::mouseClick(frame->dbeBN2, Qt::LeftButton);
+            QVERIFY(enter(frame, QStringLiteral("BA2"), QStringLiteral("3")));
+            QVERIFY(enter(frame, QStringLiteral("BB2"), QStringLiteral("1")));
+            frmMain->sbSave->click();
+            QVERIFY2(prompts().isEmpty(), qPrintable(prompts().join(QLatin1Char('\n'))));
+            QVERIFY(!frmMain->sbSave->isEnabled());
+            QCOMPARE(storedIn(QStringLiteral("DV_RES"), 3, QStringLiteral("BA2"), host + QLatin1Char(':') + gdb(), sysdba)
+                         .toInt(),
+                     8);
+        }
     }
 
     // A pupil's row deleted while it is being edited is not written again: the save shows
