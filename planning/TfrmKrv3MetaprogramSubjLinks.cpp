@@ -14,9 +14,12 @@
 #include "platform/report/ReportEngine.h"
 #include "platform/report/TemplateXml.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/PlainText.h"
 #include "platform/ui/ToolBarFit.h"
 
 #include <QAction>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -37,6 +40,58 @@ const QString kLinkedNotLinked = QStringLiteral(
     "select id, name, fullnum, edulevelname, deforder from KRV3_GETMPLINKEDSBJDENOTLINKED(:subjectid) order by "
     "deforder");
 const QString kQuote = QStringLiteral("\"");
+
+// A system's name can be longer than its side of the window. The caption shortens the name
+// in its middle to the room there is, keeping both quotes, and its tip holds it whole.
+class SystemCaption : public QObject {
+public:
+    explicit SystemCaption(QGroupBox* Box) : QObject(Box), m_box(Box)
+    {
+        setObjectName(QStringLiteral("systemCaption"));
+        Box->installEventFilter(this);
+    }
+
+    static SystemCaption* of(QGroupBox* Box)
+    {
+        return static_cast<SystemCaption*>(
+            Box->findChild<QObject*>(QStringLiteral("systemCaption"), Qt::FindDirectChildrenOnly));
+    }
+
+    void setName(const QString& Name)
+    {
+        m_name = Name;
+        m_box->setToolTip(Name.isEmpty() ? QString() : qw::plainToolTip(whole()));
+        fit();
+    }
+
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Resize || e->type() == QEvent::FontChange)
+            fit();
+        return false;
+    }
+
+private:
+    QString head() const { return QStringLiteral("В системе ") + kQuote; }
+    QString whole() const { return head() + m_name + kQuote; }
+
+    void fit()
+    {
+        if (m_name.isEmpty()) {
+            m_box->setTitle(head());
+            return;
+        }
+        const QFontMetrics fm(m_box->font());
+        const int room = m_box->width() - 2 * fm.averageCharWidth() - fm.horizontalAdvance(head() + kQuote);
+        QString shown = m_name;
+        if (m_box->isVisible() && fm.horizontalAdvance(m_name) > room)
+            shown = fm.elidedText(m_name, Qt::ElideMiddle, std::max(room, 3 * fm.horizontalAdvance(QStringLiteral("…"))));
+        m_box->setTitle(head() + shown + kQuote);
+    }
+
+    QGroupBox* m_box;
+    QString m_name;
+};
 
 // A statement without rows on IBSQL1, committed (an error goes on to the caller).
 void runStatement(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind)
@@ -143,6 +198,7 @@ TfrmKrv3MetaprogramSubjLinks::TfrmKrv3MetaprogramSubjLinks(QWidget* owner) : QDi
         box->setObjectName(QLatin1String(name));
         // A system's long name in the caption must not push the other side off the window.
         box->setMinimumWidth(120);
+        new SystemCaption(box);
         auto* layout = new QVBoxLayout(box);
         layout->setContentsMargins(2, 2, 2, 2);
         return box;
@@ -225,8 +281,8 @@ void TfrmKrv3MetaprogramSubjLinks::LoadSubjectLink()
     frLinkedSubject->vst->clear();
     NodeList.clear();
     frSubject->SetSubjectID(SubjectID);
-    GroupBox1->setTitle(QStringLiteral("В системе ") + kQuote);
-    GroupBox2->setTitle(QStringLiteral("В системе ") + kQuote);
+    SystemCaption::of(GroupBox1)->setName(QString());
+    SystemCaption::of(GroupBox2)->setName(QString());
     setWindowTitle(QStringLiteral("Предмет"));
     bool linked = false;
     Krv3ReadRows(
@@ -238,8 +294,8 @@ void TfrmKrv3MetaprogramSubjLinks::LoadSubjectLink()
         [&](qw::SqlCommand& q) {
             linked = !q.fieldByName(QStringLiteral("linkedsubjectid")).isNull();
             LinkedSubjectID = linked ? intField(q, "linkedsubjectid") : -1;
-            GroupBox1->setTitle(QStringLiteral("В системе ") + kQuote + textField(q, "newprogramname") + kQuote);
-            GroupBox2->setTitle(QStringLiteral("В системе ") + kQuote + textField(q, "baseprogramname") + kQuote);
+            SystemCaption::of(GroupBox1)->setName(textField(q, "newprogramname"));
+            SystemCaption::of(GroupBox2)->setName(textField(q, "baseprogramname"));
             setWindowTitle(QStringLiteral("Предмет ") + kQuote + textField(q, "subjectname") + kQuote);
         });
     if (linked)

@@ -119,6 +119,23 @@ private slots:
         QCOMPARE(w->windowTitle(), QStringLiteral("Предмет"));
     }
 
+    // A system's name longer than its side of the window is shortened in its middle, the
+    // quotes kept; the tip holds the caption whole.
+    void longSystemNamesFit()
+    {
+        w->resize(800, 500);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        for (QGroupBox* box : {w->GroupBox1, w->GroupBox2}) {
+            const QString title = box->title();
+            QVERIFY2(title.startsWith(QStringLiteral("В системе \"")) && title.endsWith(QLatin1Char('"')), qPrintable(title));
+            QVERIFY2(box->fontMetrics().horizontalAdvance(title) <= box->width(), qPrintable(title));
+            QVERIFY(box->toolTip().startsWith(QStringLiteral("В системе \"Основная образовательная программа")) ||
+                    box->toolTip().startsWith(QStringLiteral("В системе \"Примерная основная образовательная программа")));
+            QVERIFY(box->toolTip().endsWith(QLatin1Char('"')));
+        }
+    }
+
     void opensBothSubjects()
     {
         QCOMPARE(w->windowTitle(), QStringLiteral("Предмет \"Русский язык\""));
