@@ -56,7 +56,8 @@ int main(int argc, char** argv)
             if (view.size() > 2) {
                 QTimer::singleShot(100, [view] {
                     const int tag = view[2].toInt();
-                    frmMain->ResultFrame()->chartButtons.value(tag - 1)->click();
+                    if (QToolButton* b = frmMain->ResultFrame()->chartButtons.value(tag - 1))
+                        b->click();
                 });
             }
         });
