@@ -58,11 +58,7 @@ private slots:
 
     void reachedObjectsAreGranted()
     {
-        qw::Database db;
-        db.setDatabaseName(m_db->path());
-        db.setParams(qw::test::embeddedParams());
-        db.connect();
-        const QStringList missing = qw::test::ungrantedReached(db, statements(), QStringLiteral("VITAROLE"));
+        const QStringList missing = qw::test::ungrantedReached(*m_db, statements(), QStringLiteral("VITAROLE"));
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
     }
 
@@ -75,9 +71,7 @@ private slots:
         const QHash<QString, QVariant> values{{"resdate", date}, {"iresdate", date}, {"idate", date},
                                               {"iname", "101"},  {"strparam", "101"}, {"iroomnum", "101"}};
         const QStringList refused = qw::test::refusedStatements(dmData->IBDatabase, statements(), values);
-        for (const QString& r : refused)
-            qWarning("%s", qPrintable(r));
-        QVERIFY2(refused.isEmpty(), qPrintable(refused.value(0)));
+        QVERIFY2(qw::test::noneRefused(refused), qPrintable(refused.value(0)));
     }
 
     // A pupil's value within its bounds is stored; one beyond them is refused with the

@@ -25,16 +25,13 @@ inline std::unique_ptr<qw::test::TestDb> connectDemoModel()
     if (qEnvironmentVariableIsSet("QW_ROLE_USER")) {
         // The account run: on the private server, as an ordinary user holding only the role.
         const QString user = QStringLiteral("KRV_USER_%1").arg(QCoreApplication::applicationPid());
-        const QString error = qw::test::createServerUser(file->serverName(), user, user, QStringLiteral("KRV_ROLE"));
+        const QString error = qw::test::connectAsRoleUser(dmKrv3->IBDatabase1, *file, user, user, QStringLiteral("KRV_ROLE"));
         if (!error.isEmpty())
             qFatal("%s", qPrintable(error));
-        dmKrv3->IBDatabase1.setDatabaseName(file->serverName());
-        dmKrv3->IBDatabase1.setParams({QStringLiteral("user_name=") + user, QStringLiteral("password=") + user,
-                                       QStringLiteral("lc_ctype=WIN1251"), QStringLiteral("sql_role_name=krv_role")});
-    } else {
-        dmKrv3->IBDatabase1.setDatabaseName(file->path());
-        dmKrv3->IBDatabase1.setParams(qw::test::embeddedParams(QStringLiteral("krv_role")));
+        return file;
     }
+    dmKrv3->IBDatabase1.setDatabaseName(file->path());
+    dmKrv3->IBDatabase1.setParams(qw::test::embeddedParams(QStringLiteral("krv_role")));
     dmKrv3->IBDatabase1.connect();
     return file;
 }

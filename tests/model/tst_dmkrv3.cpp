@@ -27,12 +27,9 @@ struct Model {
             return;
         if (qEnvironmentVariableIsSet("QW_ROLE_USER")) {
             const QString user = QStringLiteral("KRV_WRITER_%1").arg(QCoreApplication::applicationPid());
-            const QString error = qw::test::createServerUser(file.serverName(), user, user, QStringLiteral("KRV_ROLE"));
+            const QString error = qw::test::connectAsRoleUser(dm.IBDatabase1, file, user, user, QStringLiteral("KRV_ROLE"));
             if (!error.isEmpty())
                 qFatal("%s", qPrintable(error));
-            dm.IBDatabase1.setDatabaseName(file.serverName());
-            dm.IBDatabase1.setParams({QStringLiteral("user_name=") + user, QStringLiteral("password=") + user,
-                                      QStringLiteral("lc_ctype=WIN1251"), QStringLiteral("sql_role_name=krv_role")});
             owner.setDatabaseName(file.serverName());
             owner.setParams({QStringLiteral("user_name=SYSDBA"),
                              QStringLiteral("password=") + qw::test::TestServer::get().password,
@@ -41,8 +38,8 @@ struct Model {
         } else {
             dm.IBDatabase1.setDatabaseName(file.path());
             dm.IBDatabase1.setParams(qw::test::embeddedParams(QStringLiteral("krv_role")));
+            dm.IBDatabase1.connect();
         }
-        dm.IBDatabase1.connect();
     }
 
     qw::Database& reader() { return owner.connected() ? owner : dm.IBDatabase1; }

@@ -19,15 +19,6 @@ class TestKrv3Accounts : public QObject {
         return qw::test::sourceStatements({QStringLiteral("model"), QStringLiteral("planning"), QStringLiteral("programme")});
     }
 
-    // Connects dmKrv3 to the copy on the private server as the program does.
-    void connectAsRoleUser()
-    {
-        dmKrv3->IBDatabase1.setDatabaseName(m_db->serverName());
-        dmKrv3->IBDatabase1.setParams({QStringLiteral("user_name=") + kUser, QStringLiteral("password=") + kPassword,
-                                       QStringLiteral("lc_ctype=WIN1251"), QStringLiteral("sql_role_name=krv_role")});
-        dmKrv3->IBDatabase1.connect();
-    }
-
 private slots:
     void init()
     {
@@ -47,11 +38,7 @@ private slots:
     // granted to the role itself.
     void reachedObjectsAreGranted()
     {
-        qw::Database db;
-        db.setDatabaseName(m_db->path());
-        db.setParams(qw::test::embeddedParams());
-        db.connect();
-        const QStringList missing = qw::test::ungrantedReached(db, statements(), QStringLiteral("KRV_ROLE"));
+        const QStringList missing = qw::test::ungrantedReached(*m_db, statements(), QStringLiteral("KRV_ROLE"));
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
     }
 
@@ -59,15 +46,13 @@ private slots:
     {
         if (!qw::test::TestServer::get().running())
             QSKIP("the test server is not running (ctest starts it with the fbserver fixture)");
-        const QString err = qw::test::createServerUser(m_db->serverName(), kUser, kPassword, QStringLiteral("KRV_ROLE"));
+        const QString err =
+            qw::test::connectAsRoleUser(dmKrv3->IBDatabase1, *m_db, kUser, kPassword, QStringLiteral("KRV_ROLE"));
         QVERIFY2(err.isEmpty(), qPrintable(err));
-        connectAsRoleUser();
         const auto all = statements();
         QVERIFY(all.size() > 0);
         const QStringList refused = qw::test::refusedStatements(dmKrv3->IBDatabase1, all);
-        for (const QString& r : refused)
-            qWarning("%s", qPrintable(r));
-        QVERIFY2(refused.isEmpty(), qPrintable(refused.value(0)));
+        QVERIFY2(qw::test::noneRefused(refused), qPrintable(refused.value(0)));
     }
 };
 

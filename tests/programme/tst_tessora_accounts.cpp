@@ -24,12 +24,9 @@ class TestTessoraAccounts : public QObject {
     // Connects dmTszData to the copy on the private server as the program does.
     void connectAsRoleUser()
     {
-        const QString err = qw::test::createServerUser(m_db->serverName(), kUser, kPassword, QStringLiteral("KRV_ROLE"));
+        const QString err =
+            qw::test::connectAsRoleUser(dmTszData->IBDatabase1, *m_db, kUser, kPassword, QStringLiteral("KRV_ROLE"));
         QVERIFY2(err.isEmpty(), qPrintable(err));
-        dmTszData->IBDatabase1.setDatabaseName(m_db->serverName());
-        dmTszData->IBDatabase1.setParams({QStringLiteral("user_name=") + kUser, QStringLiteral("password=") + kPassword,
-                                          QStringLiteral("lc_ctype=WIN1251"), QStringLiteral("sql_role_name=krv_role")});
-        dmTszData->IBDatabase1.connect();
     }
 
     // A block of the demo programme that has a prepared report to replace.
@@ -61,11 +58,7 @@ private slots:
 
     void reachedObjectsAreGranted()
     {
-        qw::Database db;
-        db.setDatabaseName(m_db->path());
-        db.setParams(qw::test::embeddedParams());
-        db.connect();
-        const QStringList missing = qw::test::ungrantedReached(db, statements(), QStringLiteral("KRV_ROLE"));
+        const QStringList missing = qw::test::ungrantedReached(*m_db, statements(), QStringLiteral("KRV_ROLE"));
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
     }
 
@@ -75,9 +68,7 @@ private slots:
             QSKIP("the test server is not running (ctest starts it with the fbserver fixture)");
         connectAsRoleUser();
         const QStringList refused = qw::test::refusedStatements(dmTszData->IBDatabase1, statements());
-        for (const QString& r : refused)
-            qWarning("%s", qPrintable(r));
-        QVERIFY2(refused.isEmpty(), qPrintable(refused.value(0)));
+        QVERIFY2(qw::test::noneRefused(refused), qPrintable(refused.value(0)));
     }
 
     // Saving a variant and storing a block report: a block of the programme is written; a

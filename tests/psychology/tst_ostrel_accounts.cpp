@@ -52,11 +52,7 @@ private slots:
 
     void reachedObjectsAreGranted()
     {
-        qw::Database db;
-        db.setDatabaseName(m_db->path());
-        db.setParams(qw::test::embeddedParams());
-        db.connect();
-        const QStringList missing = qw::test::ungrantedReached(db, statements(), kTeacher, true);
+        const QStringList missing = qw::test::ungrantedReached(*m_db, statements(), kTeacher, true);
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
     }
 
@@ -81,9 +77,7 @@ private slots:
             QCOMPARE(run.size(), 1);
         }
         const QStringList refused = qw::test::refusedStatements(m_conn, run);
-        for (const QString& r : refused)
-            qWarning("%s", qPrintable(r));
-        QVERIFY2(refused.isEmpty(), qPrintable(refused.value(0)));
+        QVERIFY2(qw::test::noneRefused(refused), qPrintable(refused.value(0)));
     }
 };
 

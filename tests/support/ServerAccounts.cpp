@@ -312,4 +312,43 @@ QString createServerUserOnce(const QString& serverDatabase, const QString& user,
     return QString();
 }
 
+QStringList roleUserParams(const QString& user, const QString& password, const QString& role)
+{
+    return {QStringLiteral("user_name=") + user, QStringLiteral("password=") + password,
+            QStringLiteral("lc_ctype=WIN1251"), QStringLiteral("sql_role_name=") + role.toLower()};
+}
+
+QString connectAsRoleUser(Database& db, const TestDb& copy, const QString& user, const QString& password,
+                          const QString& role)
+{
+    const QString error = createServerUser(copy.serverName(), user, password, role);
+    if (!error.isEmpty())
+        return error;
+    db.setDatabaseName(copy.serverName());
+    db.setParams(roleUserParams(user, password, role));
+    try {
+        db.connect();
+    } catch (const DbError& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+QStringList ungrantedReached(const TestDb& copy, const QList<SourceStatement>& statements, const QString& grantee,
+                             bool userGrantee)
+{
+    Database db;
+    db.setDatabaseName(copy.path());
+    db.setParams(embeddedParams());
+    db.connect();
+    return ungrantedReached(db, statements, grantee, userGrantee);
+}
+
+bool noneRefused(const QStringList& refused)
+{
+    for (const QString& r : refused)
+        qWarning("%s", qPrintable(r));
+    return refused.isEmpty();
+}
+
 } // namespace qw::test

@@ -11,6 +11,10 @@ class Database;
 }
 
 namespace qw::test {
+class TestDb;
+}
+
+namespace qw::test {
 
 // A statement that a program's sources hold as a string literal, with where it stands
 // ("model/TdmKrv3.cpp:238").
@@ -48,5 +52,21 @@ QStringList ungrantedReached(qw::Database& ownerDb, const QList<SourceStatement>
 // TestDb::serverName gives). Returns the server's text on failure, else an empty string.
 QString createServerUser(const QString& serverDatabase, const QString& user, const QString& password,
                          const QString& role = QString());
+
+// The connection parameters with which korvel3 and tessora work on a server as an ordinary
+// user holding the role.
+QStringList roleUserParams(const QString& user, const QString& password, const QString& role);
+
+// Creates (or resets) an ordinary user holding only the role on the server copy of a test
+// database and connects db to that copy as the user. Returns the server's text on failure.
+QString connectAsRoleUser(Database& db, const TestDb& copy, const QString& user, const QString& password,
+                          const QString& role);
+
+// ungrantedReached on a test database's file, opened as its owner.
+QStringList ungrantedReached(const TestDb& copy, const QList<SourceStatement>& statements, const QString& grantee,
+                             bool userGrantee = false);
+
+// Writes every refused statement to the test log; true when there is none.
+bool noneRefused(const QStringList& refused);
 
 } // namespace qw::test
