@@ -33,12 +33,24 @@ void OutlineSlices(QPieSeries* series)
         slice->setPen(OutlinePen());
 }
 
+void SetSliceLabel(QPieSlice* slice, const QString& text)
+{
+    slice->setProperty("plainLabel", text);
+    slice->setLabel(text.toHtmlEscaped());
+}
+
+QString SliceLabel(const QPieSlice* slice)
+{
+    const QVariant plain = slice->property("plainLabel");
+    return plain.isValid() ? plain.toString() : slice->label();
+}
+
 void WrapLegend(QChart* chart, QPieSeries* series)
 {
     const QFontMetricsF metrics(chart->legend()->font());
     for (QLegendMarker* marker : chart->legend()->markers(series)) {
         if (auto* pie = qobject_cast<QPieLegendMarker*>(marker))
-            pie->setLabel(WrapWords(pie->slice()->label(), metrics));
+            pie->setLabel(WrapWords(SliceLabel(pie->slice()), metrics));
     }
 }
 

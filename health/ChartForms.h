@@ -9,6 +9,7 @@ class QFontMetricsF;
 class QString;
 class QPen;
 class QPieSeries;
+class QPieSlice;
 class QChartView;
 class QPushButton;
 class QVBoxLayout;
@@ -23,6 +24,10 @@ namespace ChartForms {
 QPen OutlinePen();
 // Gives every slice of `series` the outline; the legend marks follow their slices.
 void OutlineSlices(QPieSeries* series);
+// A slice's text as it stands: the chart draws a slice's label as markup, so the label
+// holds the text escaped and SliceLabel gives it back.
+void SetSliceLabel(QPieSlice* slice, const QString& text);
+QString SliceLabel(const QPieSlice* slice);
 // The legend's texts of the pie's slices broken between words as WrapWords does, so that a
 // legend of many slices under the pie shows each text whole.
 void WrapLegend(QChart* chart, QPieSeries* series);

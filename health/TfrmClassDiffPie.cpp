@@ -90,7 +90,8 @@ void TfrmClassDiffPie::ShowDistribution(int classId, const THealthPeriod& period
     QPieSlice* biggest = nullptr;
     for (const Slice& s : slices) {
         const double percent = total > 0 ? 100.0 * s.count / total : 0.0;
-        auto* slice = Series1->append(QStringLiteral("%1% %2").arg(QLocale().toString(percent, 'f', 0), s.name), s.count);
+        auto* slice = Series1->append(QString(), s.count);
+        ChartForms::SetSliceLabel(slice, QStringLiteral("%1% %2").arg(QLocale().toString(percent, 'f', 0), s.name));
         slice->setBrush(TdmData::ToQColor(TdmData::LevelColor(s.level)));
         slice->setLabelVisible(true);
         slice->setLabelArmLengthFactor(0.1);

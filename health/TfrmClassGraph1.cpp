@@ -74,7 +74,7 @@ TfrmClassGraph1::~TfrmClassGraph1() = default;
 
 void TfrmClassGraph1::AddSlice(double value, const QString& label, const QColor& color)
 {
-    QPieSlice* slice = Series1->append(label, value);
+    QPieSlice* slice = Series1->append(QString(), value);
     slice->setProperty("text", label);
     slice->setBrush(color);
     slice->setPen(ChartForms::OutlinePen());
@@ -86,7 +86,7 @@ void TfrmClassGraph1::AddSlice(double value, const QString& label, const QColor&
     for (QPieSlice* s : Series1->slices()) {
         // Every share changes with the new slice.
         const int percent = sum > 0 ? qRound(100.0 * s->value() / sum) : 0;
-        s->setLabel(QStringLiteral("%1 %2%").arg(SliceText(s)).arg(percent));
+        ChartForms::SetSliceLabel(s, QStringLiteral("%1 %2%").arg(SliceText(s)).arg(percent));
         s->setExploded(false);
         if (!biggest || s->value() > biggest->value())
             biggest = s;

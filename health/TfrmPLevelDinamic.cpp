@@ -157,7 +157,11 @@ void TfrmPLevelDinamic::ShowDynamics(int classId, int sex)
     for (QAbstractAxis* a : Chart->axes())
         Chart->removeAxis(a);
     auto* x = new QBarCategoryAxis;
-    x->append(PeriodNames.isEmpty() ? QStringList{QString()} : PeriodNames);
+    // The axis draws its labels as markup: the stored names are escaped to show as they stand.
+    QStringList labels;
+    for (const QString& name : PeriodNames)
+        labels << name.toHtmlEscaped();
+    x->append(labels.isEmpty() ? QStringList{QString()} : labels);
     auto* y = new QValueAxis;
     // Counts of pupils: whole numbers on the value axis, from 0.
     const int max = std::max(1, top) + 1;

@@ -11,6 +11,9 @@
 #include "tests/support/TestDb.h"
 
 #include <QBarCategoryAxis>
+#include <QChartView>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QChart>
 #include <QFontMetricsF>
 #include <QLabel>
@@ -71,6 +74,25 @@ bool visibleOnWhite(const QPen& pen, const QBrush& brush)
     return edge || (brush.style() != Qt::NoBrush && ChartForms::Contrast(brush.color(), white) >= 3);
 }
 
+// The texts a chart draws, as the user reads them.
+QStringList shownTexts(const QChartView* view)
+{
+    QStringList shown;
+    for (QGraphicsItem* item : view->scene()->items()) {
+        if (auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item); text && text->isVisible())
+            shown << text->toPlainText();
+    }
+    return shown;
+}
+
+// `text` as the chart draws it on one line: whole, or shortened with "..." where the chart
+// leaves it too little room.
+bool drawnAs(const QString& shown, const QString& text)
+{
+    const QString elision = QStringLiteral("...");
+    return shown == text || (shown.endsWith(elision) && shown.size() > 4 && text.startsWith(shown.chopped(3)));
+}
+
 } // namespace
 
 class TestVitagridCharts : public QObject {
@@ -90,6 +112,9 @@ private slots:
     void dynamicsLegendReadable();
     void piePrintOneJobPerCopy_data();
     void piePrintOneJobPerCopy();
+    void levelNamesShownAsCharacters_data();
+    void levelNamesShownAsCharacters();
+    void periodNamesShownAsCharacters();
 };
 
 void TestVitagridCharts::titleLines_data()
@@ -325,6 +350,71 @@ void TestVitagridCharts::piePrintOneJobPerCopy()
     QCOMPARE(form.Series1->slices()[1]->label(), QStringLiteral("Низкий 25%"));
     QVERIFY(form.Series1->slices()[0]->isExploded());
     QVERIFY(!form.Series1->slices()[1]->isExploded());
+}
+
+void TestVitagridCharts::levelNamesShownAsCharacters_data()
+{
+    QTest::addColumn<QString>("pie");
+    QTest::newRow("physical level") << QStringLiteral("level");
+    QTest::newRow("class report column") << QStringLiteral("report");
+}
+
+// A level's name as the database holds it is drawn as those characters on the slice and in
+// the legend, even when it looks like markup.
+void TestVitagridCharts::levelNamesShownAsCharacters()
+{
+    QFETCH(QString, pie);
+    Fixture f;
+    const QString name = QStringLiteral("<u>Негармоничный</u> & <b>x</b>");
+    TfrmClassGraph1 report;
+    QChartView* view = report.Chart1;
+    QWidget* window = &report;
+    if (pie == QLatin1String("level")) {
+        qw::test::execAsOtherWorkstation(f.db.path(), QStringLiteral("update vg_levelscales set name = '%1' where scale = 'PHYSDEV' and code = 0").arg(name));
+        frmPhisicLevelDiffClass->ShowDistribution(kClass, THealthPeriod{0, 2026}, 2);
+        view = frmPhisicLevelDiffClass->DBChart1;
+        window = frmPhisicLevelDiffClass;
+    } else {
+        report.AddSlice(2, name, Qt::white);
+        report.AddSlice(1, QStringLiteral("Средний"), Qt::yellow);
+    }
+    window->resize(900, 700);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QStringList shown = shownTexts(view);
+    // One text on the slice (shortened where the pie leaves too little room), one in the
+    // legend, maybe broken into lines.
+    const QString onSlice = pie == QLatin1String("level") ? QStringLiteral("67% ") + name : name + QStringLiteral(" 67%");
+    bool inLegend = false;
+    bool atSlice = false;
+    for (const QString& s : shown) {
+        if (s.contains(QLatin1Char('\n')) || s.contains(QChar::LineSeparator))
+            inLegend = inLegend || s.simplified() == onSlice;
+        else
+            atSlice = atSlice || drawnAs(s, onSlice);
+    }
+    QVERIFY2(atSlice, qPrintable(shown.join(QLatin1Char('|'))));
+    QVERIFY2(inLegend, qPrintable(shown.join(QLatin1Char('|'))));
+    window->hide();
+}
+
+// A period's name as the database holds it is drawn on the bottom axis as those characters.
+void TestVitagridCharts::periodNamesShownAsCharacters()
+{
+    Fixture f;
+    const QString name = QStringLiteral("<u>Весна</u>");
+    qw::test::execAsOtherWorkstation(f.db.path(), QStringLiteral("update vg_periods set name = '%1' where name = 'Весна'").arg(name));
+    frmPhisicLevelDiffClass->ShowDistribution(kClass, THealthPeriod{0, 2026}, 2);
+    frmPLevelDinamic->ShowDynamics(kClass, 2);
+    frmPLevelDinamic->resize(1000, 700);
+    frmPLevelDinamic->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frmPLevelDinamic));
+    const QStringList shown = shownTexts(frmPLevelDinamic->DBChart1);
+    for (const QString& period : {name + QStringLiteral(" 2025"), name + QStringLiteral(" 2026")}) {
+        const bool drawn = std::any_of(shown.begin(), shown.end(), [&](const QString& s) { return drawnAs(s, period); });
+        QVERIFY2(drawn, qPrintable(shown.join(QLatin1Char('|'))));
+    }
+    frmPLevelDinamic->hide();
 }
 
 QTEST_MAIN(TestVitagridCharts)
