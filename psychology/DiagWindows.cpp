@@ -22,10 +22,10 @@ TfrmDiagBase* Create(ResultViews::Diag kind, QWidget* owner)
     return nullptr;
 }
 
-void ShowChart(const ResultViews::Chart& spec, QWidget* owner)
+void ShowChart(const ResultViews::Chart& chart, QWidget* owner)
 {
-    std::unique_ptr<TfrmDiagBase> window(Create(spec.window, owner));
-    window->Apply(spec);
+    std::unique_ptr<TfrmDiagBase> window(Create(chart.window, owner));
+    window->Apply(chart);
     window->exec();
 }
 
