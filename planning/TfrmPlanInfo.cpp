@@ -36,22 +36,14 @@ TfrmPlanInfo::TfrmPlanInfo(QWidget* parent) : QDialog(parent)
     actPrint->setToolTip(QStringLiteral("Печать"));
     connect(actPrint, &QAction::triggered, this, &TfrmPlanInfo::actPrintExecute);
 
-    ToolBar1 = new QToolBar(this);
+    const auto sep = qw::RichEditButton::separator();
+    ToolBar1 = qw::richEditToolBar(*reActions,
+                                   {RA::Cut, RA::Copy, RA::Paste, RA::Undo, sep,
+                                    RA::Bold, RA::Italic, RA::Underline, RA::StrikeOut, sep,
+                                    RA::AlignLeft, RA::AlignCenter, RA::AlignRight, RA::Bullets, sep,
+                                    FontEdit1, sep, actPrint},
+                                   this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setIconSize(QSize(24, 24));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    for (RA::Kind k : {RA::Cut, RA::Copy, RA::Paste, RA::Undo})
-        ToolBar1->addAction(reActions->action(k));
-    ToolBar1->addSeparator();
-    for (RA::Kind k : {RA::Bold, RA::Italic, RA::Underline, RA::StrikeOut})
-        ToolBar1->addAction(reActions->action(k));
-    ToolBar1->addSeparator();
-    for (RA::Kind k : {RA::AlignLeft, RA::AlignCenter, RA::AlignRight, RA::Bullets})
-        ToolBar1->addAction(reActions->action(k));
-    ToolBar1->addSeparator();
-    ToolBar1->addAction(FontEdit1);
-    ToolBar1->addSeparator();
-    ToolBar1->addAction(actPrint);
 
     GroupBox1 = new QGroupBox(QStringLiteral("Текст"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));

@@ -38,23 +38,15 @@ TfrmSetupThemePlanTitle::TfrmSetupThemePlanTitle(QWidget* owner) : QDialog(owner
     actPrint->setToolTip(QStringLiteral("Печать документа"));
     connect(actPrint, &QAction::triggered, this, &TfrmSetupThemePlanTitle::actPrintExecute);
 
-    ToolBar1 = new QToolBar(this);
+    // The font button follows the bullets here without a separator, as this window was designed.
+    const auto sep = qw::RichEditButton::separator();
+    ToolBar1 = qw::richEditToolBar(*reActions,
+                                   {RA::Cut, RA::Copy, RA::Paste, sep, RA::Undo, sep,
+                                    RA::Bold, RA::Italic, RA::Underline, RA::StrikeOut, sep,
+                                    RA::AlignLeft, RA::AlignCenter, RA::AlignRight, RA::Bullets,
+                                    FontEdit1, sep, actPrint},
+                                   this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setIconSize(QSize(24, 24));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    for (RA::Kind k : {RA::Cut, RA::Copy, RA::Paste})
-        ToolBar1->addAction(reActions->action(k));
-    ToolBar1->addSeparator();
-    ToolBar1->addAction(reActions->action(RA::Undo));
-    ToolBar1->addSeparator();
-    for (RA::Kind k : {RA::Bold, RA::Italic, RA::Underline, RA::StrikeOut})
-        ToolBar1->addAction(reActions->action(k));
-    ToolBar1->addSeparator();
-    for (RA::Kind k : {RA::AlignLeft, RA::AlignCenter, RA::AlignRight, RA::Bullets})
-        ToolBar1->addAction(reActions->action(k));
-    ToolBar1->addAction(FontEdit1);
-    ToolBar1->addSeparator();
-    ToolBar1->addAction(actPrint);
 
     PopupMenu1 = qw::editPopupMenu(*reActions, this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));

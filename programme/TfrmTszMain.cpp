@@ -8,6 +8,7 @@
 #include "platform/report/ReportPreviewDialog.h"
 #include "platform/richtext/RichEdit.h"
 #include "platform/richtext/RichEditActions.h"
+#include "platform/richtext/RichEditIcons.h"
 #include "platform/ui/AppPaths.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/PlainText.h"
@@ -36,7 +37,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -69,76 +69,6 @@ QString errorText(const std::exception& e)
     if (const auto* rep = dynamic_cast<const qw::ReportError*>(&e))
         return rep->message();
     return QString::fromUtf8(e.what());
-}
-
-// Small pictures for the formatting buttons of the variant tool bar.
-QIcon glyphIcon(const QString& glyph, bool bold, bool italic, bool underline, bool strike)
-{
-    QPixmap pm(24, 24);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    QFont f(QStringLiteral("Liberation Serif"));
-    f.setPixelSize(18);
-    f.setBold(bold);
-    f.setItalic(italic);
-    f.setUnderline(underline);
-    f.setStrikeOut(strike);
-    p.setFont(f);
-    p.setPen(QColor(0x20, 0x20, 0x20));
-    p.drawText(pm.rect(), Qt::AlignCenter, glyph);
-    return QIcon(pm);
-}
-
-// Lines of a paragraph aligned left (0), centred (1), right (2), or a bulleted list (3).
-QIcon paragraphIcon(int kind)
-{
-    QPixmap pm(24, 24);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setPen(QPen(QColor(0x20, 0x20, 0x20), 2));
-    const int widths[] = {16, 10, 16, 12};
-    for (int i = 0; i < 4; ++i) {
-        const int y = 5 + i * 5;
-        if (kind == 3) {
-            p.drawPoint(4, y);
-            p.drawLine(8, y, 20, y);
-            continue;
-        }
-        const int w = widths[i];
-        const int x = kind == 0 ? 3 : kind == 1 ? (24 - w) / 2 : 21 - w;
-        p.drawLine(x, y, x + w, y);
-    }
-    return QIcon(pm);
-}
-
-// Copy (0): two sheets; paste (1): a sheet on a clipboard; cut (2): scissors.
-QIcon clipboardIcon(int kind)
-{
-    QPixmap pm(24, 24);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x20, 0x20, 0x20), 1.5));
-    if (kind == 0) {
-        p.setBrush(QColor(0xf0, 0xf0, 0xf0));
-        p.drawRect(QRectF(4.5, 3.5, 10, 13));
-        p.drawRect(QRectF(9.5, 7.5, 10, 13));
-    } else if (kind == 1) {
-        p.setBrush(QColor(0xd8, 0xb8, 0x80));
-        p.drawRoundedRect(QRectF(4.5, 4.5, 13, 16), 2, 2);
-        p.setBrush(QColor(0xfa, 0xfa, 0xfa));
-        p.drawRect(QRectF(10.5, 9.5, 9, 11));
-        p.setBrush(QColor(0x60, 0x60, 0x60));
-        p.drawRect(QRectF(8.5, 2.5, 5, 3));
-    } else {
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QRectF(4, 15, 6, 6));
-        p.drawEllipse(QRectF(14, 15, 6, 6));
-        p.drawLine(QPointF(9, 15.5), QPointF(16, 3));
-        p.drawLine(QPointF(15, 15.5), QPointF(8, 3));
-    }
-    return QIcon(pm);
 }
 
 // A push button whose caption wraps to the width it is given, for long block names.
@@ -440,19 +370,7 @@ void TfrmTszMain::buildForm()
     FontEdit2->setObjectName(QStringLiteral("FontEdit2"));
     FontEdit2->setText(QStringLiteral("Выбор шрифта"));
     tbVariant->addAction(FontEdit2);
-    using RA = qw::RichEditActions;
-    reActions->action(RA::Copy)->setIcon(clipboardIcon(0));
-    reActions->action(RA::Paste)->setIcon(clipboardIcon(1));
-    reActions->action(RA::Cut)->setIcon(clipboardIcon(2));
-    reActions->action(RA::Bold)->setIcon(glyphIcon(QStringLiteral("Ж"), true, false, false, false));
-    reActions->action(RA::Italic)->setIcon(glyphIcon(QStringLiteral("К"), false, true, false, false));
-    reActions->action(RA::Underline)->setIcon(glyphIcon(QStringLiteral("Ч"), false, false, true, false));
-    reActions->action(RA::StrikeOut)->setIcon(glyphIcon(QStringLiteral("З"), false, false, false, true));
-    reActions->action(RA::AlignLeft)->setIcon(paragraphIcon(0));
-    reActions->action(RA::AlignCenter)->setIcon(paragraphIcon(1));
-    reActions->action(RA::AlignRight)->setIcon(paragraphIcon(2));
-    reActions->action(RA::Bullets)->setIcon(paragraphIcon(3));
-    FontEdit2->setIcon(glyphIcon(QStringLiteral("Аа"), false, false, false, false));
+    qw::setStandardIcons(*reActions);
     tbVariant->setIconSize(QSize(24, 24));
     tbVariant->setToolButtonStyle(Qt::ToolButtonIconOnly);
     tbVariant->addSeparator();

@@ -4,11 +4,6 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/TextWrap.h"
 #include "psychology/DiagDocument.h"
-#include "psychology/TfrmDiag.h"
-#include "psychology/TfrmDiag1.h"
-#include "psychology/TfrmDiag3.h"
-#include "psychology/TfrmDiag4.h"
-#include "psychology/TfrmDiag5.h"
 
 #include <QApplication>
 #include <QBarCategoryAxis>
@@ -248,23 +243,4 @@ void TfrmDiagBase::btnPrintClick()
 void TfrmDiagBase::reject()
 {
     accept();
-}
-
-TfrmDiagBase* TfrmDiagBase::Create(ResultViews::Diag kind, QWidget* owner)
-{
-    switch (kind) {
-    case ResultViews::Diag::Diag: return new TfrmDiag(owner);
-    case ResultViews::Diag::Diag1: return new TfrmDiag1(owner);
-    case ResultViews::Diag::Diag3: return new TfrmDiag3(owner);
-    case ResultViews::Diag::Diag4: return new TfrmDiag4(owner);
-    case ResultViews::Diag::Diag5: return new TfrmDiag5(owner);
-    }
-    return nullptr;
-}
-
-void TfrmDiagBase::ShowChart(const ResultViews::Chart& spec, QWidget* owner)
-{
-    std::unique_ptr<TfrmDiagBase> window(Create(spec.window, owner));
-    window->Apply(spec);
-    window->exec();
 }

@@ -60,10 +60,6 @@ public:
     // The chart drawn on white, as it goes to the clipboard and into the document.
     QImage ChartImage();
 
-    // Creates the window of a kind, shows it modally with the chart and frees it.
-    static void ShowChart(const ResultViews::Chart& chart, QWidget* owner);
-    static TfrmDiagBase* Create(ResultViews::Diag kind, QWidget* owner);
-
 public slots:
     void btnPrintClick();
     // Escape closes the window as its close button does, with OK.

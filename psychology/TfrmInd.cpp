@@ -1,10 +1,10 @@
 #include "psychology/TfrmInd.h"
 
 #include "platform/ui/Messages.h"
+#include "psychology/DiagWindows.h"
 #include "psychology/ResultScoring.h"
 #include "psychology/ResultViews.h"
 #include "psychology/TDM.h"
-#include "psychology/TfrmDiagBase.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -226,12 +226,12 @@ QVariant TfrmInd::CurrentValue(const QString& column) const
 
 void TfrmInd::btnMotivClick()
 {
-    TfrmDiagBase::ShowChart(ResultViews::motivationChart([this](const QString& c) { return CurrentValue(c); }), this);
+    DiagWindows::ShowChart(ResultViews::motivationChart([this](const QString& c) { return CurrentValue(c); }), this);
 }
 
 void TfrmInd::btnTrevClick()
 {
-    TfrmDiagBase::ShowChart(ResultViews::anxietyChart([this](const QString& c) { return CurrentValue(c); }), this);
+    DiagWindows::ShowChart(ResultViews::anxietyChart([this](const QString& c) { return CurrentValue(c); }), this);
 }
 
 QLineEdit* TfrmInd::addEdit(QFormLayout* form, const QString& column, const QString& label, bool readOnly)

@@ -1,8 +1,8 @@
 #include "psychology/TfrmResultView.h"
 
+#include "psychology/DiagWindows.h"
 #include "psychology/ResultRowsModel.h"
 #include "psychology/TDM.h"
-#include "psychology/TfrmDiagBase.h"
 #include "psychology/TfrmResIOT.h"
 #include "psychology/TfrmResKlassB.h"
 #include "psychology/TfrmResKlassG.h"
@@ -276,11 +276,11 @@ void TfrmResultView::SpeedButton1Click(int tag)
     if (n > 0)
         dbg->setCurrentIndex(m_model->index(isParal() ? 0 : n - 1, column));
     if (isParal()) {
-        TfrmDiagBase::ShowChart(ResultViews::paralChart(paral(), tag, rows()), this);
+        DiagWindows::ShowChart(ResultViews::paralChart(paral(), tag, rows()), this);
         return;
     }
     if (const auto chart = ResultViews::klassChart(klass(), rows()))
-        TfrmDiagBase::ShowChart(*chart, this);
+        DiagWindows::ShowChart(*chart, this);
 }
 
 TfrmResultView* TfrmResultView::CreateKlass(ResultViews::Klass view, QWidget* owner)

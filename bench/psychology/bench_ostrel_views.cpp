@@ -8,6 +8,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/AppPaths.h"
 #include "psychology/DiagDocument.h"
+#include "psychology/DiagWindows.h"
 #include "psychology/ResultViews.h"
 #include "psychology/TDM.h"
 #include "psychology/TfrmDiagBase.h"
@@ -151,7 +152,7 @@ int main(int argc, char** argv)
 
     // The copy of a chart into the document, the opener left out.
     DiagDocument::Opener = [](const QString&) {};
-    std::unique_ptr<TfrmDiagBase> w(TfrmDiagBase::Create(Diag::Diag5, nullptr));
+    std::unique_ptr<TfrmDiagBase> w(DiagWindows::Create(Diag::Diag5, nullptr));
     w->resize(760, 520);
     Chart chart{Diag::Diag5, QStringLiteral("Память"), QStringLiteral("Память"), 0, {}};
     for (int i = 0; i < 5; ++i)

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolBar>
 
 namespace qw {
 namespace {
@@ -181,6 +182,28 @@ QMenu* editPopupMenu(RichEditActions& actions, QWidget* parent)
     menu->addSeparator();
     menu->addAction(actions.action(RA::SelectAll));
     return menu;
+}
+
+QAction* RichEditButton::action(const RichEditActions& actions) const
+{
+    if (m_action)
+        return m_action;
+    return m_kind < 0 ? nullptr : actions.action(RichEditActions::Kind(m_kind));
+}
+
+QToolBar* richEditToolBar(const RichEditActions& actions, std::initializer_list<RichEditButton> buttons,
+                          QWidget* parent)
+{
+    auto* bar = new QToolBar(parent);
+    bar->setIconSize(QSize(kIcon, kIcon));
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    for (const RichEditButton& b : buttons) {
+        if (QAction* a = b.action(actions))
+            bar->addAction(a);
+        else
+            bar->addSeparator();
+    }
+    return bar;
 }
 
 } // namespace qw

@@ -6,19 +6,17 @@
 #include "platform/settings/RegistryError.h"
 #include "platform/ui/AppPaths.h"
 #include "platform/ui/Messages.h"
+#include "tests/support/ConnectFixture.h"
 #include "tests/support/RecordPrompts.h"
-#include "tests/support/AnswerDialog.h"
 #include "tests/support/RegistryValues.h"
 #include "tests/support/TestDb.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -34,39 +32,21 @@ void writeValues(const QList<RegValue>& values)
     qw::test::writeRegistryValues(kKey, values);
 }
 
-// Answers the login dialog when it shows: the typed user and password, or Cancel.
-void answerLogin(const QString& user, const QString& password, bool ok, bool* shown, int triesLeft = 300)
-{
-    qw::test::answerWhenShown(
-        frmLogin,
-        [=] {
-            frmLogin->leUserName->setText(user);
-            frmLogin->lePassword->setText(password);
-            (ok ? frmLogin->Button1 : frmLogin->Button2)->click();
-        },
-        shown, triesLeft);
-}
-
 } // namespace
 
 class TestKrv3Connect : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<qw::test::ProgramFolder> m_folder;
     QList<qw::Prompt> m_prompts;
 
     void makeProgramFolder(bool withDatabase)
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        qw::Registry::setHiveFile(qw::Hive::CurrentUser, m_dir->filePath(QStringLiteral("user.json")));
-        qw::Registry::setHiveFile(qw::Hive::LocalMachine, m_dir->filePath(QStringLiteral("machine.json")));
-        qw::AppPaths::setProgramDir(m_dir->filePath(QStringLiteral("bin")));
-        QDir().mkpath(m_dir->filePath(QStringLiteral("bin/Data")));
-        if (withDatabase) {
-            QVERIFY(QFile::copy(QString::fromUtf8(QW_TEST_DB_DIR) + QStringLiteral("/model.fdb"),
-                                m_dir->filePath(QStringLiteral("bin/Data/MERIDANKRV2.FDB"))));
-        }
+        m_folder.reset();
+        m_folder = std::make_unique<qw::test::ProgramFolder>();
+        if (withDatabase)
+            QVERIFY(m_folder->copyDatabase(QStringLiteral("model"), QStringLiteral("MERIDANKRV2.FDB")));
     }
 
 private slots:
@@ -143,7 +123,7 @@ private slots:
         makeProgramFolder(true);
         writeValues({{qw::Hive::CurrentUser, "UseLocal", 1}});
         bool shown = false;
-        answerLogin(QString(), QString(), false, &shown, 20);
+        qw::test::answerLogin(QString(), QString(), false, &shown, 20);
         frmKrv3Main->actConnect->trigger();
         QVERIFY2(m_prompts.isEmpty(), m_prompts.isEmpty() ? "" : qPrintable(m_prompts.first().text));
         QVERIFY(!shown);
@@ -160,53 +140,38 @@ private slots:
         makeProgramFolder(false);
         writeValues({{qw::Hive::CurrentUser, "UseLocal", 1}});
         frmKrv3Main->actConnect->trigger();
-        QCOMPARE(m_prompts.size(), 1);
-        QCOMPARE(m_prompts[0].caption, QStringLiteral("Ошибка"));
-        QVERIFY(m_prompts[0].text.startsWith(QStringLiteral(
-            "Не могу подключиться к базе данных. Пожалуйста, настройте соединение.\rДополнительные сведения:\r")));
-        QVERIFY(m_prompts[0].text.endsWith(
-            QStringLiteral("\r(Нажатие Ctrl+C скопирует содержимое этого окна в буфер обмена)")));
-        QVERIFY(m_prompts[0].text.contains(QStringLiteral("MERIDANKRV2.FDB")));
+        qw::test::verifyConnectFailure(m_prompts, QStringLiteral("MERIDANKRV2.FDB"));
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(frmKrv3Main->actConnect->isEnabled());
         QVERIFY(!dmKrv3->IBDatabase1.connected());
     }
 
     void serverMode_data()
     {
-        QTest::addColumn<bool>("answerOk");
-        QTest::addColumn<bool>("rightPassword");
-        QTest::addColumn<bool>("connected");
-        QTest::addColumn<int>("messages");
-        QTest::newRow("cancel is silent") << false << true << false << 0;
-        QTest::newRow("wrong password") << true << false << false << 1;
-        QTest::newRow("right password") << true << true << true << 0;
+        qw::test::addServerLoginRows();
     }
 
     void serverMode()
     {
-        QFETCH(bool, answerOk);
-        QFETCH(bool, rightPassword);
-        QFETCH(bool, connected);
-        QFETCH(int, messages);
-        const qw::test::TestServer server = qw::test::TestServer::get();
-        if (!server.running())
+        const qw::test::ServerLogin login = qw::test::ServerLogin::fetch();
+        if (!login.server.running())
             QSKIP("the test server is not running (ctest starts it with the fbserver fixture)");
         makeProgramFolder(true);
-        const QString file = m_dir->filePath(QStringLiteral("bin/Data/MERIDANKRV2.FDB"));
-        writeValues({{qw::Hive::CurrentUser, "Host", QStringLiteral("127.0.0.1/%1").arg(server.port)},
+        const QString file = m_folder->dataFile(QStringLiteral("MERIDANKRV2.FDB"));
+        writeValues({{qw::Hive::CurrentUser, "Host", login.host()},
                      {qw::Hive::CurrentUser, "FileName", file},
                      {qw::Hive::CurrentUser, "UseLocal", 0}});
         bool shown = false;
-        answerLogin(QStringLiteral("SYSDBA"), rightPassword ? server.password : QStringLiteral("nope"), answerOk,
-                    &shown);
+        login.answer(&shown);
         frmKrv3Main->actConnect->trigger();
         QVERIFY(shown);
-        QCOMPARE(frmLogin->lblHost->text(), QStringLiteral("127.0.0.1/%1").arg(server.port));
+        QCOMPARE(frmLogin->lblHost->text(), login.host());
         QCOMPARE(frmLogin->edFileName->text(), file);
-        QCOMPARE(dmKrv3->IBDatabase1.connected(), connected);
-        QCOMPARE(frmKrv3Main->actConnect->isEnabled(), !connected);
-        QCOMPARE(m_prompts.size(), messages);
-        if (messages) {
+        QCOMPARE(dmKrv3->IBDatabase1.connected(), login.connected);
+        QCOMPARE(frmKrv3Main->actConnect->isEnabled(), !login.connected);
+        QCOMPARE(m_prompts.size(), login.messages);
+        if (login.messages) {
             QVERIFY(m_prompts[0].text.contains(QStringLiteral("user name and password are not defined")));
             QVERIFY(m_prompts[0].text.startsWith(QStringLiteral("Не могу подключиться к базе данных.")));
         }

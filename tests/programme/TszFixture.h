@@ -6,14 +6,10 @@
 #include "platform/db/Database.h"
 #include "platform/db/SqlCommand.h"
 #include "platform/db/Transaction.h"
-#include "platform/settings/Registry.h"
-#include "platform/ui/AppPaths.h"
+#include "tests/support/ConnectFixture.h"
 #include "tests/support/RegistryValues.h"
 #include "tests/support/TestDb.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QVariant>
 #include <QtTest>
 #include <memory>
@@ -29,33 +25,18 @@ inline void writeValues(const QList<RegValue>& values)
     qw::test::writeRegistryValues(kKey, values);
 }
 
-class ProgramFolder {
+class ProgramFolder : public qw::test::ProgramFolder {
 public:
     // withTsz / withModel: copy the demo databases to their default local names.
     ProgramFolder(bool withTsz, bool withModel)
     {
-        qw::Registry::setHiveFile(qw::Hive::CurrentUser, m_dir.filePath(QStringLiteral("user.json")));
-        qw::Registry::setHiveFile(qw::Hive::LocalMachine, m_dir.filePath(QStringLiteral("machine.json")));
-        qw::AppPaths::setProgramDir(m_dir.filePath(QStringLiteral("bin")));
-        QDir().mkpath(m_dir.filePath(QStringLiteral("bin/Data")));
-        const QString src = QString::fromUtf8(QW_TEST_DB_DIR);
         if (withTsz)
-            QFile::copy(src + QStringLiteral("/programme.fdb"), tszFile());
+            copyDatabase(QStringLiteral("programme"), QStringLiteral("tessora.FDB"));
         if (withModel)
-            QFile::copy(src + QStringLiteral("/model.fdb"), modelFile());
+            copyDatabase(QStringLiteral("model"), QStringLiteral("MERIDANKRV2.FDB"));
     }
-    ~ProgramFolder()
-    {
-        qw::Registry::setHiveFile(qw::Hive::CurrentUser, QString());
-        qw::Registry::setHiveFile(qw::Hive::LocalMachine, QString());
-        qw::AppPaths::setProgramDir(QString());
-    }
-    QString path(const QString& rel) const { return m_dir.filePath(rel); }
-    QString tszFile() const { return m_dir.filePath(QStringLiteral("bin/Data/tessora.FDB")); }
-    QString modelFile() const { return m_dir.filePath(QStringLiteral("bin/Data/MERIDANKRV2.FDB")); }
-
-private:
-    QTemporaryDir m_dir;
+    QString tszFile() const { return dataFile(QStringLiteral("tessora.FDB")); }
+    QString modelFile() const { return dataFile(QStringLiteral("MERIDANKRV2.FDB")); }
 };
 
 // Runs one statement on a database file in a transaction of its own and commits.

@@ -1,6 +1,4 @@
 #include "model/TfrmLogin.h"
-#include "tests/support/RecordPrompts.h"
-#include "tests/support/AnswerDialog.h"
 #include "platform/ui/Messages.h"
 #include "programme/TdmTszData.h"
 #include "programme/TdmTszReports.h"
@@ -9,6 +7,8 @@
 #include "programme/TfrmTszMain.h"
 #include "programme/TszStartup.h"
 #include "TszFixture.h"
+#include "tests/support/ConnectFixture.h"
+#include "tests/support/RecordPrompts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -141,14 +141,10 @@ private slots:
         m_folder = std::make_unique<ProgramFolder>(false, false);
         writeValues({{H::CurrentUser, "UseLocal", 1}});
         frmTszMain->actConnect->trigger();
-        QCOMPARE(m_prompts.size(), 1);
-        QCOMPARE(m_prompts[0].caption, QStringLiteral("Ошибка"));
+        qw::test::verifyConnectFailure(m_prompts, QStringLiteral("tessora.FDB"));
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(m_prompts[0].icon, QMessageBox::Critical);
-        QVERIFY(m_prompts[0].text.startsWith(QStringLiteral(
-            "Не могу подключиться к базе данных. Пожалуйста, настройте соединение.\rДополнительные сведения:\r")));
-        QVERIFY(m_prompts[0].text.endsWith(
-            QStringLiteral("\r(Нажатие Ctrl+C скопирует содержимое этого окна в буфер обмена)")));
-        QVERIFY(m_prompts[0].text.contains(QStringLiteral("tessora.FDB")));
         QVERIFY(frmTszMain->actConnect->isEnabled());
         QVERIFY(!frmTszMain->actPrintAll->isEnabled());
         QCOMPARE(frmTszMain->cbnChapters->topLevelItemCount(), 0);
@@ -156,48 +152,30 @@ private slots:
 
     void serverMode_data()
     {
-        QTest::addColumn<bool>("answerOk");
-        QTest::addColumn<bool>("rightPassword");
-        QTest::addColumn<bool>("connected");
-        QTest::addColumn<int>("messages");
-        QTest::newRow("cancel is silent") << false << true << false << 0;
-        QTest::newRow("wrong password") << true << false << false << 1;
-        QTest::newRow("right password") << true << true << true << 0;
+        qw::test::addServerLoginRows();
     }
 
     void serverMode()
     {
-        QFETCH(bool, answerOk);
-        QFETCH(bool, rightPassword);
-        QFETCH(bool, connected);
-        QFETCH(int, messages);
-        const qw::test::TestServer server = qw::test::TestServer::get();
-        if (!server.running())
+        const qw::test::ServerLogin login = qw::test::ServerLogin::fetch();
+        if (!login.server.running())
             QSKIP("the test server is not running (ctest starts it with the fbserver fixture)");
         m_folder = std::make_unique<ProgramFolder>(true, false);
-        const QString host = QStringLiteral("127.0.0.1/%1").arg(server.port);
+        const QString host = login.host();
         writeValues({{H::CurrentUser, "Host", host},
                      {H::CurrentUser, "FileName", m_folder->tszFile()},
                      {H::CurrentUser, "UseLocal", 0}});
         bool shown = false;
-        const QString password = rightPassword ? server.password : QStringLiteral("nope");
-        answerWhenShown(
-            frmLogin,
-            [=] {
-                frmLogin->leUserName->setText(QStringLiteral("SYSDBA"));
-                frmLogin->lePassword->setText(password);
-                (answerOk ? frmLogin->Button1 : frmLogin->Button2)->click();
-            },
-            &shown);
+        login.answer(&shown);
         frmTszMain->actConnect->trigger();
         QVERIFY(shown);
         QCOMPARE(frmLogin->lblHost->text(), host);
         QCOMPARE(frmLogin->edFileName->text(), m_folder->tszFile());
-        QCOMPARE(dmTszData->IBDatabase1.connected(), connected);
+        QCOMPARE(dmTszData->IBDatabase1.connected(), login.connected);
         QCOMPARE(dmTszData->IBDatabase1.databaseName(), host + QLatin1Char(':') + m_folder->tszFile());
-        QCOMPARE(frmTszMain->actConnect->isEnabled(), !connected);
-        QCOMPARE(m_prompts.size(), messages);
-        QCOMPARE(frmTszMain->cbnChapters->topLevelItemCount() > 0, connected);
+        QCOMPARE(frmTszMain->actConnect->isEnabled(), !login.connected);
+        QCOMPARE(m_prompts.size(), login.messages);
+        QCOMPARE(frmTszMain->cbnChapters->topLevelItemCount() > 0, login.connected);
         QVERIFY(frmLogin->lePassword->text().isEmpty());
     }
 

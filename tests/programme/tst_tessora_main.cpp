@@ -1,6 +1,7 @@
 #include "platform/report/PreparedReport.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/richtext/RichEdit.h"
+#include "platform/richtext/RichEditActions.h"
 #include "platform/ui/Messages.h"
 #include "programme/TdmTszData.h"
 #include "programme/TdmTszReports.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -43,6 +45,17 @@ QStringList blockCaptions()
 bool reportPageVisible()
 {
     return frmTszMain->PageControl1->isTabVisible(frmTszMain->PageControl1->indexOf(frmTszMain->tsReport));
+}
+
+// How opaque the most opaque point of a picture is.
+int maxAlpha(const QPixmap& pm)
+{
+    const QImage im = pm.toImage().convertToFormat(QImage::Format_ARGB32);
+    int most = 0;
+    for (int y = 0; y < im.height(); ++y)
+        for (int x = 0; x < im.width(); ++x)
+            most = std::max(most, qAlpha(im.pixel(x, y)));
+    return most;
 }
 
 QByteArray win1251(const QString& s)
@@ -159,6 +172,24 @@ private slots:
         // With no block chosen the report action does nothing.
         frmTszMain->actGetReportData->trigger();
         QVERIFY(m_prompts.isEmpty());
+    }
+
+    // Without a variant to edit the formatting buttons are disabled; they must not look
+    // usable, so their disabled pictures are drawn faint, not merely greyed by the style.
+    void disabledFormattingButtonsLookFaint()
+    {
+        m_folder = std::make_unique<ProgramFolder>(false, false);
+        bool any = false;
+        for (QAction* a : frmTszMain->tbVariant->actions()) {
+            if (!frmTszMain->reActions->actions().contains(a))
+                continue;
+            any = true;
+            const int normal = maxAlpha(a->icon().pixmap(24, QIcon::Normal));
+            const int disabled = maxAlpha(a->icon().pixmap(24, QIcon::Disabled));
+            QVERIFY2(normal > 200 && disabled < normal / 2,
+                     qPrintable(QStringLiteral("%1: %2 / %3").arg(a->text()).arg(normal).arg(disabled)));
+        }
+        QVERIFY(any);
     }
 
     void chaptersAndParagraphs()

@@ -8,6 +8,7 @@
 #include "platform/ui/AppPaths.h"
 #include "platform/ui/Messages.h"
 #include "psychology/DiagDocument.h"
+#include "psychology/DiagWindows.h"
 #include "psychology/OstrelStartup.h"
 #include "psychology/ResultRowsModel.h"
 #include "psychology/ResultViews.h"
@@ -431,7 +432,7 @@ private slots:
         QFETCH(double, max);
         QFETCH(double, step);
         QFETCH(QString, format);
-        std::unique_ptr<TfrmDiagBase> w(TfrmDiagBase::Create(Diag(kind), nullptr));
+        std::unique_ptr<TfrmDiagBase> w(DiagWindows::Create(Diag(kind), nullptr));
         QCOMPARE(w->windowTitle(), QStringLiteral("Диаграмма"));
         QCOMPARE(w->SeriesCount(), titles.size());
         for (int i = 0; i < titles.size(); ++i) {
@@ -593,7 +594,7 @@ private slots:
                      : QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
                            .filePath(QStringLiteral("DiagM.doc"));
         QFile::remove(expected);
-        std::unique_ptr<TfrmDiagBase> w(TfrmDiagBase::Create(Diag::Diag3, nullptr));
+        std::unique_ptr<TfrmDiagBase> w(DiagWindows::Create(Diag::Diag3, nullptr));
         w->Apply(*klassChart(Klass::S, rows({"ID", "SHORTNAME", "OS11", "OS21"}, {{N, "Итого", "25 %", "17 %"}})));
         QApplication::clipboard()->clear();
         w->btnPrint->click();
@@ -633,7 +634,7 @@ private slots:
         QTemporaryDir dir;
         qw::AppPaths::setProgramDir(dir.path());
         QDir().mkpath(dir.filePath(QStringLiteral("DiagM.doc")));  // a folder in the file's place
-        std::unique_ptr<TfrmDiagBase> w(TfrmDiagBase::Create(Diag::Diag1, nullptr));
+        std::unique_ptr<TfrmDiagBase> w(DiagWindows::Create(Diag::Diag1, nullptr));
         w->btnPrint->click();
         QCOMPARE(m_prompts.size(), 1);
         QCOMPARE(m_prompts.first().caption, QStringLiteral("Ошибка"));
