@@ -259,6 +259,10 @@ qw::ImageList fromPictures(const Picture (&pictures)[N])
     return list;
 }
 
+// The tables below look alike row for row and stay apart on purpose: each is the data of one
+// list, made for the indexes its own frames give their nodes, so a picture changes in one list
+// without moving another. What they share is fromPictures.
+
 // img3Subjects (subjects tree, intersubject programmes, links to the exemplary programme,
 // the report pickers)
 const Picture kSubjectsPictures[] = {

@@ -1043,6 +1043,10 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
     return went(result, report);
 }
 
+// The planned results' import goes the way of the subject's (planSubject, ImportSubject): plan
+// what each row becomes, ask about losses, write in reading order, then the links kind by kind.
+// Only that order is shared (writeInReadingOrder): the rows, their checks and skip texts, the
+// placing of folders and the kinds of link are each import's own.
 TdmXML::VptgPlan TdmXML::planVptgs(int VptgSetID, const VptgSetFile& Doc, QStringList& Skipped)
 {
     VptgPlan plan;
