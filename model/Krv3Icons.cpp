@@ -240,10 +240,13 @@ void drawBadge(QPainter& p, Badge b, const QColor& colour, QSize size)
     }
 }
 
+// The size of every tree list's pictures: a glyph and, right of it, room for a badge.
+constexpr QSize kTreeListSize(30, 18);
+
 template <std::size_t N>
 qw::ImageList fromPictures(const Picture (&pictures)[N])
 {
-    const QSize size(30, 18);
+    const QSize size = kTreeListSize;
     int last = 0;
     for (const Picture& e : pictures)
         last = std::max(last, e.index);
@@ -255,6 +258,10 @@ qw::ImageList fromPictures(const Picture (&pictures)[N])
         list.add(pm);
     return list;
 }
+
+// The tables below look alike row for row and stay apart on purpose: each is the data of one
+// list, made for the indexes its own frames give their nodes, so a picture changes in one list
+// without moving another. What they share is fromPictures.
 
 // img3Subjects (subjects tree, intersubject programmes, links to the exemplary programme,
 // the report pickers)
@@ -442,8 +449,9 @@ qw::ImageList makeImportThemePlansList() { return fromPictures(kImportThemePlanP
 
 namespace {
 
+// A list whose pictures stand in the table's order, one glyph each.
 template <std::size_t N>
-qw::ImageList fromTable(QSize size, const Entry (&glyphs)[N])
+qw::ImageList fromTable(const Entry (&glyphs)[N], QSize size = kTreeListSize)
 {
     qw::ImageList list(size);
     for (const Entry& e : glyphs)
@@ -461,7 +469,7 @@ qw::ImageList makeVeaCoreTreeList()
         {Glyph::Link, 0x45818e},   {Glyph::Person, 0x45818e}, {Glyph::Book, 0x3a6fc4},    // 3-5: target links, target, subject
         {Glyph::Document, 0x6aa84f}, {Glyph::Link, 0xe69138}, {Glyph::Unit, 0xe69138},    // 6-8: thematic plan, result links, result
     };
-    return fromTable(QSize(30, 18), glyphs);
+    return fromTable(glyphs);
 }
 
 int veaCoreTreeImage(std::uint8_t kind)
@@ -488,13 +496,13 @@ qw::ImageList makeVeaTargetsList()
         {Glyph::Star, 0x3a6fc4},   {Glyph::Link, 0x45818e},   {Glyph::Target, 0x6aa84f},  // 6-8: action, target links, result
         {Glyph::Target, 0xa64d79},                                                        // 9: result
     };
-    return fromTable(QSize(30, 18), glyphs);
+    return fromTable(glyphs);
 }
 
 qw::ImageList makeCommonList()
 {
     const Entry glyphs[] = {{Glyph::Book, 0x3a6fc4}};
-    return fromTable(QSize(30, 18), glyphs);
+    return fromTable(glyphs);
 }
 
 qw::ImageList makeEditActionList()
@@ -512,17 +520,13 @@ qw::ImageList makeEditActionList()
         {Glyph::Export, 0xe69138},   {Glyph::Book, 0xa64d79},      {Glyph::Folder, 0x45818e}, // 24-26
         {Glyph::Flag, 0x6aa84f},     {Glyph::ArrowUp, 0x3a6fc4},   {Glyph::ArrowDown, 0x3a6fc4}, // 27-29
     };
-    return fromTable(size, glyphs);
+    return fromTable(glyphs, size);
 }
 
 qw::ImageList makeMarkList()
 {
-    const QSize size(15, 18);
-    qw::ImageList list(size);
-    list.add(draw(Glyph::Mark, QColor(0x3a6fc4), size));
-    list.add(draw(Glyph::Mark, QColor(0x6aa84f), size));
-    list.add(draw(Glyph::Mark, QColor(0xcc0000), size));
-    return list;
+    const Entry glyphs[] = {{Glyph::Mark, 0x3a6fc4}, {Glyph::Mark, 0x6aa84f}, {Glyph::Mark, 0xcc0000}};
+    return fromTable(glyphs, QSize(15, 18));
 }
 
 } // namespace Krv3Icons

@@ -83,6 +83,13 @@ T3SubjectItem readFirstLevelSubject(qw::SqlCommand& q, int EduStage)
     return r;
 }
 
+T3SubjectItem readFirstLevelProgramme(qw::SqlCommand& q, int EduStage)
+{
+    T3SubjectItem r = readNamedRow(q, NodeKind::InterSubject);
+    r.EduStage = EduStage;
+    return r;
+}
+
 void readUnitFields(qw::SqlCommand& q, T3SubjectItem& r)
 {
     r.DETypeID = intField(q, "detypeid");

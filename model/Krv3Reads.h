@@ -26,6 +26,8 @@ struct T3SubjectItem;
 T3SubjectItem readSubjectRow(qw::SqlCommand& q);
 // A subject of KRV3_GETSUBJECTFIRSTLEVEL at the given stage, with its subject region.
 T3SubjectItem readFirstLevelSubject(qw::SqlCommand& q, int EduStage);
+// An intersubject programme of KRV3_GETINTRSUBJECTFIRSTLEVEL at the given stage.
+T3SubjectItem readFirstLevelProgramme(qw::SqlCommand& q, int EduStage);
 // The unit fields of a row (units and links to units): type and parallel.
 void readUnitFields(qw::SqlCommand& q, T3SubjectItem& r);
 // One of three values by education level 1, 2 or 3; -1 for any other level.

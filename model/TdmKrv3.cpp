@@ -143,6 +143,23 @@ void TdmKrv3::readKeeping(const std::function<void()>& body)
     }
 }
 
+void TdmKrv3::keptRead(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind,
+                       const std::function<void(qw::SqlCommand&)>& Row)
+{
+    if (InReadGroup()) {
+        ReadGroupRows(Sql, Bind, Row);
+        return;
+    }
+    readKeeping([&] {
+        IBSQL1.close();
+        IBSQL1.setSql(Sql);
+        Bind(IBSQL1);
+        for (IBSQL1.execQuery(); !IBSQL1.eof(); IBSQL1.next())
+            Row(IBSQL1);
+        IBSQL1.close();
+    });
+}
+
 void TdmKrv3::Read(const std::function<void()>& body)
 {
     try {
@@ -1049,29 +1066,23 @@ bool TdmKrv3::GetThemePlan(T3ThemePlan& Plan, QString& ErrMsg)
 double TdmKrv3::GetThemesHours(int ThemePlanID, int ParallelNum)
 {
     double hours = 0;
-    readKeeping([&] {
-        IBSQL1.close();
-        IBSQL1.setSql(QStringLiteral("select sum(hours) from krv_getthemes(:themeplanid) where parallelnum = :parallelnum"));
-        IBSQL1.setParam(QStringLiteral("themeplanid"), ThemePlanID);
-        IBSQL1.setParam(QStringLiteral("parallelnum"), ParallelNum);
-        IBSQL1.execQuery();
-        hours = IBSQL1.eof() || IBSQL1.field(0).isNull() ? 0 : IBSQL1.field(0).asDouble();
-        IBSQL1.close();
-    });
+    keptRead(
+        QStringLiteral("select sum(hours) from krv_getthemes(:themeplanid) where parallelnum = :parallelnum"),
+        [&](qw::SqlCommand& q) {
+            q.setParam(QStringLiteral("themeplanid"), ThemePlanID);
+            q.setParam(QStringLiteral("parallelnum"), ParallelNum);
+        },
+        [&](qw::SqlCommand& q) { hours = q.field(0).isNull() ? 0 : q.field(0).asDouble(); });
     return hours;
 }
 
 int TdmKrv3::GetSubjectVPTGSet(int SubjectID)
 {
     int id = -1;
-    readKeeping([&] {
-        IBSQL1.close();
-        IBSQL1.setSql(QStringLiteral("select first 1 skip 0 * from KRV3_GETSUBJECTVPTGSET(?subjectid)"));
-        IBSQL1.setParam(QStringLiteral("subjectid"), SubjectID);
-        IBSQL1.execQuery();
-        id = IBSQL1.eof() ? -1 : IBSQL1.fieldByName(QStringLiteral("id")).asInteger();
-        IBSQL1.close();
-    });
+    keptRead(
+        QStringLiteral("select first 1 skip 0 * from KRV3_GETSUBJECTVPTGSET(?subjectid)"),
+        [&](qw::SqlCommand& q) { q.setParam(QStringLiteral("subjectid"), SubjectID); },
+        [&](qw::SqlCommand& q) { id = q.fieldByName(QStringLiteral("id")).asInteger(); });
     return id;
 }
 

@@ -208,6 +208,10 @@ private:
     // Read without the rollback: a failed generator or helper read leaves the transaction
     // as it was (callers of those expect it), but still fails an enclosing unit.
     void readKeeping(const std::function<void()>& body);
+    // A look-up that callers run alone and in read groups: in a group on the group's kept
+    // statement (ReadGroupRows), prepared once; alone on IBSQL1 through readKeeping.
+    void keptRead(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind,
+                  const std::function<void(qw::SqlCommand&)>& Row);
     void endTransaction(bool commit);
     void dropStatements();
 

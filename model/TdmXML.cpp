@@ -16,6 +16,9 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <functional>
+#include <type_traits>
+
 using namespace krv3x;
 
 TdmXML* dmXML = nullptr;
@@ -623,6 +626,41 @@ private:
 
 constexpr int LeftOut = -2;  // an item of the file that is not imported
 
+// The writes of a replacing import in the file's reading order: the items at the top (under
+// TopOwner), AfterTop, then every folder with its own items after it. Plan holds, per item
+// in that order, the target's row it becomes, -1 for a new one, or LeftOut (not written).
+// WriteFolder writes folder i, given the ids of the folders written before it by their index,
+// and returns its id, or LeftOut for a folder not imported (its items are not written either).
+template <class Folder, class Item>
+void writeInReadingOrder(int TopOwner, const QList<Item>& TopItems, const QList<Folder>& Folders,
+                         QList<Item> Folder::*ItemsOf, const QList<int>& Plan,
+                         const std::function<int(int, const QList<int>&)>& WriteFolder,
+                         const std::type_identity_t<std::function<void(int, int, const Item&)>>& WriteItem,
+                         const std::function<void()>& AfterTop)
+{
+    int at = 0;
+    const auto writeItems = [&](int Owner, const QList<Item>& Items) {
+        for (const Item& item : Items) {
+            const int keep = Plan[at++];
+            if (keep != LeftOut)
+                WriteItem(keep, Owner, item);
+        }
+    };
+    writeItems(TopOwner, TopItems);
+    AfterTop();
+    QList<int> placed(Folders.size(), -1);
+    for (int i = 0; i < Folders.size(); ++i) {
+        const QList<Item>& items = Folders[i].*ItemsOf;
+        const int id = WriteFolder(i, placed);
+        if (id == LeftOut) {
+            at += int(items.size());
+            continue;
+        }
+        placed[i] = id;
+        writeItems(id, items);
+    }
+}
+
 } // namespace
 
 // What a replacing import of a subject's content does with the target's rows.
@@ -861,12 +899,27 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
             // Rows the file brings again are updated in place; the others go first, so
             // that nothing new meets an old row's number.
             deleteRows("delete from KRV3_DE where ID = ?id", plan.DropUnits);
-            int u = 0;
-            const auto writeUnits = [&](int ParentID, const QList<SubjectDE>& DEs) {
-                for (const SubjectDE& d : DEs) {
-                    const int keep = plan.Units[u++];
-                    if (keep == LeftOut)
-                        continue;
+            writeInReadingOrder(
+                SubjectID, doc.DEs, doc.Paras, &SubjectPara::DEs, plan.Units,
+                [&](int i, const QList<int>& placed) {
+                    const SubjectPara& p = doc.Paras[i];
+                    const SubjectPlan::Para& pp = plan.Paras[i];
+                    if (!pp.Placed)
+                        return LeftOut;
+                    T3SubjectItem s;
+                    s.ID = pp.Keep;
+                    s.OwnerID = pp.Parent < 0 ? SubjectID : placed[pp.Parent];
+                    s.Num = p.Num;
+                    s.Name = p.Name;
+                    s.EduLevelID = p.EduLevel;
+                    s.EduStage = p.EduStage;
+                    QString err;
+                    check(pp.Keep > 0 ? dmKrv3->UpdateFolder(s, pp.ParentType + 1, err)
+                                      : dmKrv3->CreateFolder(s, pp.ParentType, err),
+                          err);
+                    return s.ID;
+                },
+                [&](int keep, int ParentID, const SubjectDE& d) {
                     T3SubjectItem item;
                     item.ID = keep;
                     item.Num = d.Num;
@@ -879,32 +932,8 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
                     // Links name a unit by its full number; the first unit of that number is the one.
                     if (!units.contains(d.FullNum))
                         units.insert(d.FullNum, item.ID);
-                }
-            };
-            writeUnits(SubjectID, doc.DEs);
-            progress.StepIt();
-            QList<int> placed(doc.Paras.size(), -1);
-            for (int i = 0; i < doc.Paras.size(); ++i) {
-                const SubjectPara& p = doc.Paras[i];
-                const SubjectPlan::Para& pp = plan.Paras[i];
-                if (!pp.Placed) {
-                    u += int(p.DEs.size());
-                    continue;
-                }
-                T3SubjectItem s;
-                s.ID = pp.Keep;
-                s.OwnerID = pp.Parent < 0 ? SubjectID : placed[pp.Parent];
-                s.Num = p.Num;
-                s.Name = p.Name;
-                s.EduLevelID = p.EduLevel;
-                s.EduStage = p.EduStage;
-                QString err;
-                check(pp.Keep > 0 ? dmKrv3->UpdateFolder(s, pp.ParentType + 1, err)
-                                  : dmKrv3->CreateFolder(s, pp.ParentType, err),
-                      err);
-                placed[i] = s.ID;
-                writeUnits(s.ID, p.DEs);
-            }
+                },
+                [&] { progress.StepIt(); });
             deleteRows("delete from KRV3_EDUTREE where ID = ?id and ITEMTYPE = 3", plan.DropParas);
         }
 
@@ -1014,6 +1043,10 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
     return went(result, report);
 }
 
+// The planned results' import goes the way of the subject's (planSubject, ImportSubject): plan
+// what each row becomes, ask about losses, write in reading order, then the links kind by kind.
+// Only that order is shared (writeInReadingOrder): the rows, their checks and skip texts, the
+// placing of folders and the kinds of link are each import's own.
 TdmXML::VptgPlan TdmXML::planVptgs(int VptgSetID, const VptgSetFile& Doc, QStringList& Skipped)
 {
     VptgPlan plan;
@@ -1162,12 +1195,34 @@ TdmXML::ImportResult TdmXML::ImportVPTGs(int SubjectID)
             // Rows the file brings again are updated in place, their concrete skills
             // written anew; the others go first.
             deleteRows("delete from KRV3_VPTG where ID = ?id", plan.DropResults);
-            int r = 0;
-            const auto writeResults = [&](int FolderID, const QList<Vptg>& List) {
-                for (const Vptg& v : List) {
-                    const int keep = plan.Results[r++];
+            writeInReadingOrder(
+                -1, doc.VPTGS, doc.Folders, &VptgFolder::VPTGS, plan.Results,
+                [&](int i, const QList<int>& placed) {
+                    const VptgFolder& f = doc.Folders[i];
+                    const int keep = plan.Folders[i];
                     if (keep == LeftOut)
-                        continue;
+                        return LeftOut;
+                    int parent = -1;
+                    for (int j = i - 1; j >= 0 && !f.ParentFullNum.isEmpty(); --j) {
+                        if (doc.Folders[j].FullNum == f.ParentFullNum) {
+                            parent = placed[j];
+                            break;
+                        }
+                    }
+                    T3VEAPlanTGItem folder;
+                    folder.ID = keep;
+                    folder.Num = f.Num;
+                    folder.Name = f.Name;
+                    folder.ReqTag = static_cast<std::uint8_t>(f.ReqTag);
+                    folder.VptgSetID = set;
+                    folder.ParentID = parent;
+                    QString err;
+                    check(keep > 0 ? dmKrv3->UpdateVPTGFolder(folder, parent < 0, err)
+                                   : dmKrv3->CreateVPTGFolder(folder, parent < 0, err),
+                          err);
+                    return folder.ID;
+                },
+                [&](int keep, int FolderID, const Vptg& v) {
                     T3VEAPlanTGItem item;
                     item.ID = keep;
                     item.Num = v.Num;
@@ -1190,39 +1245,8 @@ TdmXML::ImportResult TdmXML::ImportVPTGs(int SubjectID)
                         skill.VeaPlanTGID = item.ID;
                         check(dmKrv3->VeaPlanTGConcretIU(skill, true, err), err);
                     }
-                }
-            };
-            writeResults(-1, doc.VPTGS);
-            progress.StepIt();
-            QList<int> placed(doc.Folders.size(), -1);
-            for (int i = 0; i < doc.Folders.size(); ++i) {
-                const VptgFolder& f = doc.Folders[i];
-                const int keep = plan.Folders[i];
-                if (keep == LeftOut) {
-                    r += int(f.VPTGS.size());
-                    continue;
-                }
-                int parent = -1;
-                for (int j = i - 1; j >= 0 && !f.ParentFullNum.isEmpty(); --j) {
-                    if (doc.Folders[j].FullNum == f.ParentFullNum) {
-                        parent = placed[j];
-                        break;
-                    }
-                }
-                T3VEAPlanTGItem folder;
-                folder.ID = keep;
-                folder.Num = f.Num;
-                folder.Name = f.Name;
-                folder.ReqTag = static_cast<std::uint8_t>(f.ReqTag);
-                folder.VptgSetID = set;
-                folder.ParentID = parent;
-                QString err;
-                check(keep > 0 ? dmKrv3->UpdateVPTGFolder(folder, parent < 0, err)
-                               : dmKrv3->CreateVPTGFolder(folder, parent < 0, err),
-                      err);
-                placed[i] = folder.ID;
-                writeResults(folder.ID, f.VPTGS);
-            }
+                },
+                [&] { progress.StepIt(); });
             deleteRows("delete from KRV3_VPTGFOLDERS where ID = ?id", plan.DropFolders);
         }
         // A planned result of this import, or, when the structure stays, of the target set.

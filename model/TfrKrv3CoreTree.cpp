@@ -57,62 +57,58 @@ void TfrKrv3CoreTree::LoadFirstLevel()
 void TfrKrv3CoreTree::vstInitChildren(qw::TreeNode* Node)
 {
     const T3CoreItem parent = Node->record<T3CoreItem>();
+    // Both readers take the parent and the system, and give every row its id, number, name
+    // and kind; Fill adds what the row's kind carries.
+    const auto addRows = [&](const QString& Sql, const QString& ParentParam,
+                             const std::function<void(qw::SqlCommand&, T3CoreItem&, qw::TreeNode*)>& Fill) {
+        Krv3ReadRows(
+            Sql,
+            [&](qw::SqlCommand& q) {
+                q.setParam(ParentParam, parent.ID);
+                q.setParam(QStringLiteral("metaprogramid"), MetaprogramID);
+            },
+            [&](qw::SqlCommand& q) {
+                qw::TreeNode* node = vst->addChild(Node);
+                T3CoreItem& r = node->record<T3CoreItem>();
+                r.ID = intField(q, "id");
+                r.Num = intField(q, "num");
+                r.Name = textField(q, "name");
+                r.Kind = static_cast<std::uint8_t>(intField(q, "itemtype"));
+                Fill(q, r, node);
+                if (intField(q, "childcount") > 0)
+                    vst->setHasChildren(node, true);
+            });
+    };
     // Every level that holds items opens onto the next one (the second level included:
     // otherwise the elements below it could be neither seen nor linked).
     if (holdsCoreItems(parent.Kind)) {
-        Krv3ReadRows(
-            QStringLiteral("select * from KRV3_GETCORENEXTLEVEL(?parentid, ?metaprogramid)"),
-            [&](qw::SqlCommand& q) {
-                q.setParam(QStringLiteral("parentid"), parent.ID);
-                q.setParam(QStringLiteral("metaprogramid"), MetaprogramID);
-            },
-            [&](qw::SqlCommand& q) {
-                qw::TreeNode* node = vst->addChild(Node);
-                T3CoreItem& r = node->record<T3CoreItem>();
-                r.ID = q.fieldByName(QStringLiteral("id")).asInteger();
-                r.Num = q.fieldByName(QStringLiteral("num")).asInteger();
-                r.Name = q.fieldByName(QStringLiteral("name")).asString();
-                r.ItemLevel = q.fieldByName(QStringLiteral("itemlevel")).asInteger();
-                r.Kind = static_cast<std::uint8_t>(q.fieldByName(QStringLiteral("itemtype")).asInteger());
-                if (r.Kind == NodeKind::CoreLevel2 || r.Kind == NodeKind::CoreElement) {
-                    r.EduLevelID = q.fieldByName(QStringLiteral("edulevelid")).asInteger();
-                    r.EduLevelName = q.fieldByName(QStringLiteral("edulevelname")).asString();
-                }
-                if (CheckMode) {
-                    if (r.Kind == NodeKind::CoreElement && !IsLinkedID(r.ID))
-                        vst->setCheckType(node, qw::CheckType::CheckBox);
-                    else if (r.Kind == NodeKind::Folder)
-                        vst->setCheckType(node, qw::CheckType::TriStateCheckBox);
-                }
-                if (q.fieldByName(QStringLiteral("childcount")).asInteger() > 0)
-                    vst->setHasChildren(node, true);
-            });
+        addRows(QStringLiteral("select * from KRV3_GETCORENEXTLEVEL(?parentid, ?metaprogramid)"),
+                QStringLiteral("parentid"), [&](qw::SqlCommand& q, T3CoreItem& r, qw::TreeNode* node) {
+                    r.ItemLevel = intField(q, "itemlevel");
+                    if (r.Kind == NodeKind::CoreLevel2 || r.Kind == NodeKind::CoreElement) {
+                        r.EduLevelID = intField(q, "edulevelid");
+                        r.EduLevelName = textField(q, "edulevelname");
+                    }
+                    if (CheckMode) {
+                        if (r.Kind == NodeKind::CoreElement && !IsLinkedID(r.ID))
+                            vst->setCheckType(node, qw::CheckType::CheckBox);
+                        else if (r.Kind == NodeKind::Folder)
+                            vst->setCheckType(node, qw::CheckType::TriStateCheckBox);
+                    }
+                });
     } else if (parent.Kind == NodeKind::CoreElement) {
-        Krv3ReadRows(
-            QStringLiteral("select * from KRV3_GETCOREDELINKS(?coreid, ?metaprogramid) order by deforder"),
-            [&](qw::SqlCommand& q) {
-                q.setParam(QStringLiteral("coreid"), parent.ID);
-                q.setParam(QStringLiteral("metaprogramid"), MetaprogramID);
-            },
-            [&](qw::SqlCommand& q) {
-                qw::TreeNode* node = vst->addChild(Node);
-                T3CoreItem& r = node->record<T3CoreItem>();
-                r.ID = q.fieldByName(QStringLiteral("id")).asInteger();
-                r.Num = q.fieldByName(QStringLiteral("num")).asInteger();
-                r.Name = q.fieldByName(QStringLiteral("name")).asString();
-                r.Kind = static_cast<std::uint8_t>(q.fieldByName(QStringLiteral("itemtype")).asInteger());
-                r.EduLevelID = q.fieldByName(QStringLiteral("edulevelid")).asInteger();
-                r.EduLevelName = q.fieldByName(QStringLiteral("edulevelname")).asString();
-                if (r.Kind == NodeKind::LinkedDE) {
-                    r.DETypeID = q.fieldByName(QStringLiteral("detypeid")).asInteger();
-                    r.DETypeName = q.fieldByName(QStringLiteral("detypename")).asString();
-                    r.DEParallelID = q.fieldByName(QStringLiteral("deparallelid")).asInteger();
-                    r.DEParallelName = q.fieldByName(QStringLiteral("deparallelname")).asString();
-                    r.DEFullNum = q.fieldByName(QStringLiteral("defullnum")).asString();
-                }
-                if (q.fieldByName(QStringLiteral("childcount")).asInteger() > 0)
-                    vst->setHasChildren(node, true);
-            });
+        addRows(QStringLiteral("select * from KRV3_GETCOREDELINKS(?coreid, ?metaprogramid) order by deforder"),
+                QStringLiteral("coreid"), [](qw::SqlCommand& q, T3CoreItem& r, qw::TreeNode*) {
+                    r.EduLevelID = intField(q, "edulevelid");
+                    r.EduLevelName = textField(q, "edulevelname");
+                    if (r.Kind == NodeKind::LinkedDE) {
+                        r.DETypeID = intField(q, "detypeid");
+                        r.DETypeName = textField(q, "detypename");
+                        r.DEParallelID = intField(q, "deparallelid");
+                        r.DEParallelName = textField(q, "deparallelname");
+                        r.DEFullNum = textField(q, "defullnum");
+                    }
+                });
     }
 }
 

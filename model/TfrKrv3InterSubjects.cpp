@@ -26,36 +26,8 @@ TfrKrv3InterSubjects::TfrKrv3InterSubjects(QWidget* owner) : TfrKrv3Subjects(own
 
 void TfrKrv3InterSubjects::LoadFirstLevel()
 {
-    vst->clear();
-    QString sql = kFirstLevel;
-    if (SingleSubject)
-        sql += QStringLiteral("\n where id = ?subjectid");
-    vst->beginUpdate();
-    try {
-        ReadRows(
-            sql,
-            [&](qw::SqlCommand& q) {
-                q.setParam(QStringLiteral("edustageid"), EduStageID);
-                if (SingleSubject)
-                    q.setParam(QStringLiteral("subjectid"), SubjectID);
-            },
-            [&](qw::SqlCommand& q) {
-                T3SubjectItem r;
-                r.ID = q.fieldByName(QStringLiteral("id")).asInteger();
-                r.Num = q.fieldByName(QStringLiteral("num")).asInteger();
-                r.Name = q.fieldByName(QStringLiteral("name")).asString();
-                r.Kind = NodeKind::InterSubject;
-                r.EduLevelID = q.fieldByName(QStringLiteral("edulevelid")).asInteger();
-                r.EduLevelName = q.fieldByName(QStringLiteral("edulevelname")).asString();
-                r.EduStage = EduStageID;
-                // Programmes get no check box, also when picking.
-                AddNode(nullptr, r, q.fieldByName(QStringLiteral("childcount")).asInteger() > 0);
-            });
-    } catch (...) {
-        vst->endUpdate();
-        throw;
-    }
-    vst->endUpdate();
+    LoadTopLevel(kFirstLevel, [](qw::SqlCommand&) {},
+                 [&](qw::SqlCommand& q) { return readFirstLevelProgramme(q, EduStageID); });
 }
 
 int TfrKrv3InterSubjects::vstGetImageIndex(qw::TreeNode* Node, int Column)

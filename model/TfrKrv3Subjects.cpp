@@ -1,6 +1,7 @@
 #include "model/TfrKrv3Subjects.h"
 
 #include "model/Krv3Reads.h"
+#include "model/Krv3SubjectView.h"
 
 #include "model/BrowseForLink.h"
 #include "model/Krv3Frames.h"
@@ -76,41 +77,34 @@ qw::TreeNode* TfrKrv3Subjects::AddNode(qw::TreeNode* Parent, const T3SubjectItem
 
 void TfrKrv3Subjects::SetupColumns()
 {
-    if (vst->columnCount() == 0) {
-        vst->addColumn(QStringLiteral("Название"), 300);
-        vst->addColumn(QStringLiteral("№"), 25, Qt::AlignRight);
-        vst->addColumn(QStringLiteral("У"), 25);
-        vst->addColumn(QStringLiteral("Доступность"), 300);
-    }
-    vst->setImages(dmKrv3->img3Subjects);
+    SetupSubjectColumns(vst);
 }
 
 void TfrKrv3Subjects::LoadFirstLevel()
 {
+    LoadTopLevel(
+        kFirstLevel, [&](qw::SqlCommand& q) { q.setParam(QStringLiteral("metaprogramid"), MetaprogramID); },
+        [&](qw::SqlCommand& q) { return readFirstLevelSubject(q, EduStageID); });
+}
+
+void TfrKrv3Subjects::LoadTopLevel(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind,
+                                   const std::function<T3SubjectItem(qw::SqlCommand&)>& Read)
+{
     vst->clear();
-    QString sql = kFirstLevel;
+    QString sql = Sql;
     if (SingleSubject)
         sql += QStringLiteral("\n where id = ?subjectid");
-    vst->beginUpdate();
-    try {
-        ReadRows(
-            sql,
-            [&](qw::SqlCommand& q) {
-                q.setParam(QStringLiteral("edustageid"), EduStageID);
-                q.setParam(QStringLiteral("metaprogramid"), MetaprogramID);
-                if (SingleSubject)
-                    q.setParam(QStringLiteral("subjectid"), SubjectID);
-            },
-            [&](qw::SqlCommand& q) {
-                const T3SubjectItem r = readFirstLevelSubject(q, EduStageID);
-                // Subjects get no check box, also when picking.
-                AddNode(nullptr, r, intField(q, "childcount") > 0);
-            });
-    } catch (...) {
-        vst->endUpdate();
-        throw;
-    }
-    vst->endUpdate();
+    const Krv3TreeBatch batch(vst);
+    ReadRows(
+        sql,
+        [&](qw::SqlCommand& q) {
+            q.setParam(QStringLiteral("edustageid"), EduStageID);
+            Bind(q);
+            if (SingleSubject)
+                q.setParam(QStringLiteral("subjectid"), SubjectID);
+        },
+        // Subjects and programmes get no check box, also when picking.
+        [&](qw::SqlCommand& q) { AddNode(nullptr, Read(q), intField(q, "childcount") > 0); });
 }
 
 void TfrKrv3Subjects::vstInitChildren(qw::TreeNode* Node)
@@ -310,26 +304,7 @@ void TfrKrv3Subjects::SetMetaprogramID(int ID)
 
 QString TfrKrv3Subjects::vstGetText(qw::TreeNode* Node, int Column)
 {
-    const T3SubjectItem& r = Node->record<T3SubjectItem>();
-    switch (Column) {
-    case 0:
-        if (r.Kind == NodeKind::LinkedDE || r.Kind == NodeKind::Vptg || r.Kind == NodeKind::LinkedCore ||
-            r.Kind == NodeKind::LinkedInterDE)
-            return r.FullNum + QStringLiteral(". ") + r.Name;
-        return r.Name;
-    case 1:
-        if (r.Kind == NodeKind::Folder || r.Kind == NodeKind::DE)
-            return QString::number(r.Num);
-        return {};
-    case 2:
-        return r.EduLevelName.isEmpty() ? QString() : r.EduLevelName.left(1);
-    case 3:
-        if (r.Kind == NodeKind::DE || r.Kind == NodeKind::LinkedDE)
-            return r.DEParallelName;
-        return {};
-    default:
-        return {};
-    }
+    return subjectNodeText(Node->record<T3SubjectItem>(), Column);
 }
 
 QString TfrKrv3Subjects::vstGetHint(qw::TreeNode* Node, int)
@@ -346,28 +321,7 @@ int TfrKrv3Subjects::vstGetImageIndex(qw::TreeNode* Node, int Column)
 
 int TfrKrv3Subjects::NodeImageIndex(const T3SubjectItem& r) const
 {
-    switch (r.Kind) {
-    case NodeKind::Subject:
-    case NodeKind::DESubjectLinkFolder: return 1;
-    case NodeKind::CoreLevel2: return 2;
-    case NodeKind::Folder: return 3;
-    case NodeKind::DE: return byEduLevel(r.EduLevelID, 4, 15, 16);
-    case NodeKind::DECoreFolder: return 8;
-    case NodeKind::LinkedDE:
-        switch (r.LinkDir) {
-        case 0: return byEduLevel(r.EduLevelID, 10, 18, 21);
-        case 1: return byEduLevel(r.EduLevelID, 11, 19, 22);
-        case 2: return byEduLevel(r.EduLevelID, 5, 17, 20);
-        default: return -1;
-        }
-    case NodeKind::VptgFolder: return 6;
-    case NodeKind::Vptg: return byEduLevel(r.EduLevelID, 7, 23, 24);
-    case NodeKind::LinkedCore: return 9;
-    case NodeKind::InterSubject:
-    case NodeKind::DEInterLinkFolder: return 12;
-    case NodeKind::LinkedInterDE: return 14;
-    default: return -1;
-    }
+    return subjectNodeImage(r);
 }
 
 void TfrKrv3Subjects::vstChange(qw::TreeNode* Node)

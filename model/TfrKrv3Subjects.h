@@ -65,6 +65,10 @@ protected:
     // Runs a read on the data module's reader: binds, then calls row for every row.
     static void ReadRows(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind,
                          const std::function<void(qw::SqlCommand&)>& Row);
+    // Reads the top level (subjects or programmes) with Sql, narrowed to SubjectID in the
+    // single-subject mode: Bind sets the parameters besides the stage, Read makes a row's record.
+    void LoadTopLevel(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind,
+                      const std::function<T3SubjectItem(qw::SqlCommand&)>& Read);
     // A new child (or root node for a null parent) holding the record.
     qw::TreeNode* AddNode(qw::TreeNode* Parent, const T3SubjectItem& Item, bool HasChildren);
 

@@ -1,5 +1,6 @@
 #include "model/TfrmFolderProperties.h"
 
+#include "model/Krv3FolderDialog.h"
 #include "model/Krv3Lookup.h"
 #include "model/Krv3Widgets.h"
 #include "model/TdmKrv3.h"
@@ -23,10 +24,7 @@ TfrmFolderProperties::TfrmFolderProperties(QWidget* owner) : QDialog(owner)
     setObjectName(QStringLiteral("frmFolderProperties"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint);
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(style()->standardIcon(QStyle::SP_DirIcon).pixmap(40, 40));
-    Image1->setAlignment(Qt::AlignTop);
+    Image1 = Krv3FolderDialog::folderPicture(this);
     Label1 = new QLabel(QStringLiteral("Предмет\\Раздел"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     edFolder = new QLineEdit(this);
@@ -37,22 +35,7 @@ TfrmFolderProperties::TfrmFolderProperties(QWidget* owner) : QDialog(owner)
     auto* lblName = new QLabel(QStringLiteral("Название"), this);
     lblName->setBuddy(leName);
 
-    gbNum = new QGroupBox(QStringLiteral("Номер"), this);
-    gbNum->setObjectName(QStringLiteral("gbNum"));
-    lblFirst = new QLabel(gbNum);
-    lblFirst->setObjectName(QStringLiteral("lblFirst"));
-    lblFirst->setTextFormat(Qt::PlainText);
-    seNum = new QSpinBox(gbNum);
-    seNum->setObjectName(QStringLiteral("seNum"));
-    seNum->setRange(1, 100000);
-    seNum->setValue(1);
-    cbFirstFree = new QCheckBox(QStringLiteral("Первый свободный"), gbNum);
-    cbFirstFree->setObjectName(QStringLiteral("cbFirstFree"));
-    auto* numLayout = new QHBoxLayout(gbNum);
-    numLayout->addWidget(lblFirst);
-    numLayout->addWidget(seNum);
-    numLayout->addWidget(cbFirstFree);
-    numLayout->addStretch(1);
+    gbNum = Krv3FolderDialog::numberGroup(this, lblFirst, seNum, cbFirstFree, 0);
 
     cbEduLevel = new QComboBox(this);
     cbEduLevel->setObjectName(QStringLiteral("cbEduLevel"));
@@ -64,15 +47,6 @@ TfrmFolderProperties::TfrmFolderProperties(QWidget* owner) : QDialog(owner)
     lblSubjectRegion->setObjectName(QStringLiteral("lblSubjectRegion"));
     lblSubjectRegion->setBuddy(cmbSubjectRegion);
 
-    btnOk = new QPushButton(QStringLiteral("Создать/Изменить"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("Отмена"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    btnBrowseFolder = new QPushButton(QStringLiteral("Выбрать..."), this);
-    btnBrowseFolder->setObjectName(QStringLiteral("btnBrowseFolder"));
-    btnBrowseFolder->hide();
-
     auto* fields = new QVBoxLayout;
     fields->addWidget(Label1);
     fields->addWidget(edFolder);
@@ -83,17 +57,11 @@ TfrmFolderProperties::TfrmFolderProperties(QWidget* owner) : QDialog(owner)
     fields->addWidget(cbEduLevel);
     fields->addWidget(lblSubjectRegion);
     fields->addWidget(cmbSubjectRegion);
-    auto* top = new QHBoxLayout;
-    top->addWidget(Image1);
-    top->addLayout(fields, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(Button2);
-    auto* root = new QVBoxLayout(this);
-    root->addLayout(top);
-    root->addStretch(1);
-    root->addLayout(buttons);
+    Krv3FolderDialog::layOut(this, Image1, fields, btnOk, Button2);
+    // The folder is never chosen here: the button stays hidden, behind OK and Cancel.
+    btnBrowseFolder = new QPushButton(QStringLiteral("Выбрать..."), this);
+    btnBrowseFolder->setObjectName(QStringLiteral("btnBrowseFolder"));
+    btnBrowseFolder->hide();
     resize(520, 360);
 
     connect(leName, &QLineEdit::textChanged, this, &TfrmFolderProperties::leNameChange);
@@ -102,7 +70,6 @@ TfrmFolderProperties::TfrmFolderProperties(QWidget* owner) : QDialog(owner)
     connect(cmbSubjectRegion, &QComboBox::currentIndexChanged, this, &TfrmFolderProperties::cmbSubjectRegionChange);
     connect(cbFirstFree, &QCheckBox::clicked, this, &TfrmFolderProperties::cbFirstFreeClick);
     connect(btnOk, &QPushButton::clicked, this, &TfrmFolderProperties::btnOkClick);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
     SetEditableLevels(0);
 }

@@ -1,5 +1,6 @@
 #include "model/TfrmKrv3VPTGFolderProperties.h"
 
+#include "model/Krv3FolderDialog.h"
 #include "model/Krv3Widgets.h"
 #include "model/TdmKrv3.h"
 #include "platform/ui/Messages.h"
@@ -34,10 +35,7 @@ TfrmKrv3VPTGFolderProperties::TfrmKrv3VPTGFolderProperties(QWidget* owner) : QDi
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Свойства элемента"));
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(style()->standardIcon(QStyle::SP_DirIcon).pixmap(40, 40));
-    Image1->setAlignment(Qt::AlignTop);
+    Image1 = Krv3FolderDialog::folderPicture(this);
     Label1 = new QLabel(QStringLiteral("Размещение"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Krv3Widgets::bold(Label1);
@@ -53,36 +51,14 @@ TfrmKrv3VPTGFolderProperties::TfrmKrv3VPTGFolderProperties(QWidget* owner) : QDi
     lblName->setBuddy(leName);
     Krv3Widgets::bold(lblName);
 
-    gbNum = new QGroupBox(QStringLiteral("Номер"), this);
-    gbNum->setObjectName(QStringLiteral("gbNum"));
+    gbNum = Krv3FolderDialog::numberGroup(this, lblFirst, seNum, cbFirstFree, 12);
     Krv3Widgets::bold(gbNum);
-    lblFirst = new QLabel(gbNum);
-    lblFirst->setObjectName(QStringLiteral("lblFirst"));
-    lblFirst->setTextFormat(Qt::PlainText);
-    seNum = new QSpinBox(gbNum);
-    seNum->setObjectName(QStringLiteral("seNum"));
-    seNum->setRange(1, 100000);
-    seNum->setValue(1);
-    cbFirstFree = new QCheckBox(QStringLiteral("Первый свободный"), gbNum);
-    cbFirstFree->setObjectName(QStringLiteral("cbFirstFree"));
     // Only the group's title is bold; what it holds keeps the normal weight.
     QFont plain = font();
     plain.setBold(false);
     for (QWidget* w : {static_cast<QWidget*>(lblFirst), static_cast<QWidget*>(seNum),
                        static_cast<QWidget*>(cbFirstFree)})
         w->setFont(plain);
-    auto* numLayout = new QHBoxLayout(gbNum);
-    numLayout->addWidget(lblFirst);
-    numLayout->addWidget(seNum);
-    numLayout->addSpacing(12);
-    numLayout->addWidget(cbFirstFree);
-    numLayout->addStretch(1);
-
-    btnOk = new QPushButton(QStringLiteral("Создать/Изменить"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("Отмена"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
 
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(edFolder, 1);
@@ -95,17 +71,7 @@ TfrmKrv3VPTGFolderProperties::TfrmKrv3VPTGFolderProperties(QWidget* owner) : QDi
     fields->addWidget(leName);
     fields->addSpacing(4);
     fields->addWidget(gbNum);
-    auto* top = new QHBoxLayout;
-    top->addWidget(Image1);
-    top->addLayout(fields, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(Button2);
-    auto* root = new QVBoxLayout(this);
-    root->addLayout(top);
-    root->addStretch(1);
-    root->addLayout(buttons);
+    Krv3FolderDialog::layOut(this, Image1, fields, btnOk, Button2);
     // A dialog frame: the size is the designed one, not the user's.
     setFixedSize(QSize(520, sizeHint().height()));
 
@@ -113,7 +79,6 @@ TfrmKrv3VPTGFolderProperties::TfrmKrv3VPTGFolderProperties(QWidget* owner) : QDi
     connect(seNum, &QSpinBox::valueChanged, this, &TfrmKrv3VPTGFolderProperties::seNumChange);
     connect(cbFirstFree, &QCheckBox::clicked, this, &TfrmKrv3VPTGFolderProperties::cbFirstFreeClick);
     connect(btnOk, &QPushButton::clicked, this, &TfrmKrv3VPTGFolderProperties::btnOkClick);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
     // Read only until a caller grants access.
     SetAccess(0);

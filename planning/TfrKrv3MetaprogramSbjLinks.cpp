@@ -1,6 +1,7 @@
 #include "planning/TfrKrv3MetaprogramSbjLinks.h"
 
 #include "model/Krv3Reads.h"
+#include "model/Krv3SubjectView.h"
 #include "model/TdmKrv3.h"
 #include "platform/db/SqlCommand.h"
 
@@ -25,13 +26,7 @@ TfrKrv3MetaprogramSbjLinks::~TfrKrv3MetaprogramSbjLinks() = default;
 
 void TfrKrv3MetaprogramSbjLinks::SetupColumns()
 {
-    if (vst->columnCount() == 0) {
-        vst->addColumn(QStringLiteral("Название"), 300);
-        vst->addColumn(QStringLiteral("№"), 25, Qt::AlignRight);
-        vst->addColumn(QStringLiteral("У"), 25);
-        vst->addColumn(QStringLiteral("Доступность"), 300);
-    }
-    vst->setImages(dmKrv3->img3Subjects);
+    SetupSubjectColumns(vst);
 }
 
 void TfrKrv3MetaprogramSbjLinks::SetSubjectID(int ID)
@@ -47,8 +42,12 @@ void TfrKrv3MetaprogramSbjLinks::AddRow(qw::TreeNode* Parent, qw::SqlCommand& q,
     r.EduStage = EduStage;
     if (r.Kind == NodeKind::DE || (!HidingRule && r.Kind == NodeKind::LinkedDE))
         readUnitFields(q, r);
-    if (!HidingRule && r.Kind == NodeKind::LinkedDE)
+    if (!HidingRule && r.Kind == NodeKind::LinkedDE) {
         r.FullNum = textField(q, "defullnum");
+        // A link to the exemplary programme is listed under its unit, as the subjects tree
+        // lists a unit's links under a folder: it takes that picture.
+        r.LinkDir = 2;
+    }
     qw::TreeNode* n = vst->addChild(Parent);
     n->setRecord(r);
     if (intField(q, "childcount") > 0)
@@ -82,38 +81,12 @@ void TfrKrv3MetaprogramSbjLinks::vstInitChildren(qw::TreeNode* Node)
 
 QString TfrKrv3MetaprogramSbjLinks::vstGetText(qw::TreeNode* Node, int Column) const
 {
-    const T3SubjectItem& r = Node->record<T3SubjectItem>();
-    switch (Column) {
-    case 0:
-        if (r.Kind == NodeKind::LinkedDE || r.Kind == NodeKind::Vptg || r.Kind == NodeKind::LinkedCore)
-            return r.FullNum + QStringLiteral(". ") + r.Name;
-        return r.Name;
-    case 1:
-        return r.Kind == NodeKind::Folder || r.Kind == NodeKind::DE ? QString::number(r.Num) : QString();
-    case 2:
-        return r.EduLevelName.isEmpty() ? QString() : r.EduLevelName.left(1);
-    case 3:
-        return r.Kind == NodeKind::DE || r.Kind == NodeKind::LinkedDE ? r.DEParallelName : QString();
-    default:
-        return QString();
-    }
+    return subjectNodeText(Node->record<T3SubjectItem>(), Column);
 }
 
 int TfrKrv3MetaprogramSbjLinks::vstGetImageIndex(qw::TreeNode* Node, int Column) const
 {
-    if (Column != 0)
-        return -1;
-    const T3SubjectItem& r = Node->record<T3SubjectItem>();
-    switch (r.Kind) {
-    case 1: case 2: case 3: return r.Kind;
-    case NodeKind::DE: return byEduLevel(r.EduLevelID, 4, 15, 16);
-    case NodeKind::DECoreFolder: return 8;
-    case NodeKind::LinkedDE: return byEduLevel(r.EduLevelID, 5, 17, 20);
-    case NodeKind::VptgFolder: return 6;
-    case NodeKind::Vptg: return byEduLevel(r.EduLevelID, 7, 23, 24);
-    case NodeKind::LinkedCore: return 9;
-    default: return -1;
-    }
+    return Column == 0 ? subjectNodeImage(Node->record<T3SubjectItem>()) : -1;
 }
 
 QString TfrKrv3MetaprogramSbjLinks::vstGetHint(qw::TreeNode* Node) const

@@ -66,16 +66,15 @@ void TfrKrv3ThemePlans::LoadFirstLevel()
     ShowStageColumns(EduStageID);
     vst->clear();
     const Krv3TreeBatch batch(vst);
-    Krv3ReadRows(
+    AddChildRows(
+        nullptr,
         QStringLiteral("select * from KRV3_GETTPPLANFIRSTLEVEL(?EduStageID, ?MetaprogramID) "
                        "order by subjecttypeid, num, name"),
         [this](qw::SqlCommand& q) {
             q.setParam(QStringLiteral("EduStageID"), EduStageID);
             q.setParam(QStringLiteral("MetaprogramID"), MetaprogramID);
         },
-        [this](qw::SqlCommand& q) {
-            qw::TreeNode* node = vst->addChild(nullptr);
-            TPlanSubjectItem& r = rec(node);
+        [](qw::SqlCommand& q, TPlanSubjectItem& r) {
             r.ID = intField(q, "id");
             r.Num = intField(q, "num");
             r.SubjectTypeID = intField(q, "subjecttypeid");
@@ -86,9 +85,28 @@ void TfrKrv3ThemePlans::LoadFirstLevel()
             r.HF.fill(-1);
             r.HR.fill(-1);
             r.HS.fill(-1);
-            if (intField(q, "childcount") > 0)
-                vst->setHasChildren(node, true);
+            return intField(q, "childcount") > 0;
         });
+}
+
+void TfrKrv3ThemePlans::AddChildRows(qw::TreeNode* Node, const QString& Sql,
+                                     const std::function<void(qw::SqlCommand&)>& Bind, const RowFill& Fill)
+{
+    Krv3ReadRows(Sql, Bind, [&](qw::SqlCommand& q) {
+        qw::TreeNode* node = vst->addChild(Node);
+        if (Fill(q, rec(node)))
+            vst->setHasChildren(node, true);
+    });
+}
+
+void TfrKrv3ThemePlans::ReadForChildren(qw::TreeNode* Node, int First, const QString& Sql, const ChildRead& Bind,
+                                        const ChildRead& Row)
+{
+    for (int i = First; i < Node->childCount(); ++i) {
+        TPlanSubjectItem& child = rec(Node->child(i));
+        Krv3ReadRows(
+            Sql, [&](qw::SqlCommand& q) { Bind(q, child); }, [&](qw::SqlCommand& q) { Row(q, child); });
+    }
 }
 
 bool TfrKrv3ThemePlans::HasUnitMark(qw::TreeNode* Node, int Column) const
@@ -106,119 +124,99 @@ void TfrKrv3ThemePlans::vstAfterCellPaint(QPainter* Painter, qw::TreeNode* Node,
 void TfrKrv3ThemePlans::vstInitChildren(qw::TreeNode* Node)
 {
     const TPlanSubjectItem parent = crec(Node);
+    // A reader of the plan's subject content: the rows below the parent in its plan.
+    const auto bindContent = [&](qw::SqlCommand& q) {
+        q.setParam(QStringLiteral("TreeID"), parent.ID);
+        q.setParam(QStringLiteral("ThemePlanID"), parent.ThemePlanID);
+    };
     switch (parent.Kind) {
     case kBand:
-        Krv3ReadRows(
-            QStringLiteral("select * from KRV_GETTPPLANS(:ibandid)"),
+        AddChildRows(
+            Node, QStringLiteral("select * from KRV_GETTPPLANS(:ibandid)"),
             [&](qw::SqlCommand& q) { q.setParam(QStringLiteral("ibandid"), parent.ID); },
-            [&](qw::SqlCommand& q) {
-                qw::TreeNode* node = vst->addChild(Node);
-                TPlanSubjectItem& r = rec(node);
+            [&](qw::SqlCommand& q, TPlanSubjectItem& r) {
                 r.ID = intField(q, "id");
                 r.Name = textField(q, "name");
                 r.Kind = kPlan;
                 r.SubjectID = parent.ID;
                 r.ThemePlanID = r.ID;
                 const int subjects = intField(q, "subjectcount");
-                if (subjects > 0) {
+                if (subjects > 0)
                     r.Subjects.resize(size_t(subjects));
-                    vst->setHasChildren(node, true);
-                }
                 r.HF.fill(0);
                 r.HR.fill(0);
                 r.HS.fill(0);
+                return subjects > 0;
             });
         // The plans' hours per parallel, each plan read on its own.
-        for (int i = 0; i < Node->childCount(); ++i) {
-            qw::TreeNode* plan = Node->child(i);
-            Krv3ReadRows(
-                QStringLiteral("select * from KRV_TPGETPARALLELHOURS(:ithemeplanid)"),
-                [&](qw::SqlCommand& q) { q.setParam(QStringLiteral("ithemeplanid"), rec(plan).ID); },
-                [&](qw::SqlCommand& q) {
-                    const int p = intField(q, "parallelnum");
-                    if (p >= 1 && p <= PlanParallels)
-                        rec(plan).HF[size_t(p - 1)] = doubleField(q, "hours");
-                });
-        }
+        ReadForChildren(
+            Node, 0, QStringLiteral("select * from KRV_TPGETPARALLELHOURS(:ithemeplanid)"),
+            [](qw::SqlCommand& q, TPlanSubjectItem& plan) { q.setParam(QStringLiteral("ithemeplanid"), plan.ID); },
+            [](qw::SqlCommand& q, TPlanSubjectItem& plan) {
+                const int p = intField(q, "parallelnum");
+                if (p >= 1 && p <= PlanParallels)
+                    plan.HF[size_t(p - 1)] = doubleField(q, "hours");
+            });
         break;
     case kPlan: {
         int pos = 0;
-        Krv3ReadRows(
-            QStringLiteral("select * from KRV_GETTPSUBJECTS(:themeplanid)"),
+        AddChildRows(
+            Node, QStringLiteral("select * from KRV_GETTPSUBJECTS(:themeplanid)"),
             [&](qw::SqlCommand& q) { q.setParam(QStringLiteral("themeplanid"), parent.ID); },
-            [&](qw::SqlCommand& q) {
-                qw::TreeNode* node = vst->addChild(Node);
-                TPlanSubjectItem& r = rec(node);
+            [&](qw::SqlCommand& q, TPlanSubjectItem& r) {
                 r.ID = intField(q, "subjectid");
                 r.Name = textField(q, "subjectname");
                 r.Kind = kSubject;
                 r.SubjectID = r.ID;
                 r.ThemePlanID = parent.ID;
-                vst->setHasChildren(node, true);
                 TPlanSubjectItem& plan = rec(Node);
                 if (size_t(pos) >= plan.Subjects.size())
                     plan.Subjects.resize(size_t(pos) + 1);
                 plan.Subjects[size_t(pos++)] = {r.ID, r.Name};
+                return true;
             });
         break;
     }
     case kSubject:
     case kLevel2:
     case kLevel3: {
-        Krv3ReadRows(
-            QStringLiteral("select * from KRV_GETTPNEXTLEVEL(:iParentID, :themeplanid)"),
-            [&](qw::SqlCommand& q) {
-                q.setParam(QStringLiteral("iParentID"), parent.ID);
-                q.setParam(QStringLiteral("themeplanid"), parent.ThemePlanID);
-            },
-            [&](qw::SqlCommand& q) {
-                qw::TreeNode* node = vst->addChild(Node);
-                TPlanSubjectItem& r = rec(node);
-                r.ID = intField(q, "id");
-                r.Num = intField(q, "num");
-                r.Name = textField(q, "name");
-                r.SubjectID = parent.SubjectID;
-                r.ThemePlanID = parent.ThemePlanID;
-                const int type = intField(q, "nodetypeid");
-                r.Kind = type == 2 ? kLevel2 : type == 3 ? kLevel3 : kSubject;
-                if (intField(q, "childcount") > 0)
-                    vst->setHasChildren(node, true);
-            });
+        AddChildRows(Node, QStringLiteral("select * from KRV_GETTPNEXTLEVEL(:TreeID, :ThemePlanID)"), bindContent,
+                     [&](qw::SqlCommand& q, TPlanSubjectItem& r) {
+                         r.ID = intField(q, "id");
+                         r.Num = intField(q, "num");
+                         r.Name = textField(q, "name");
+                         r.SubjectID = parent.SubjectID;
+                         r.ThemePlanID = parent.ThemePlanID;
+                         const int type = intField(q, "nodetypeid");
+                         r.Kind = type == 2 ? kLevel2 : type == 3 ? kLevel3 : kSubject;
+                         return intField(q, "childcount") > 0;
+                     });
         const int first = Node->childCount();
-        Krv3ReadRows(
-            QStringLiteral("select * from KRV_GETTHEMEPLANDEITEMS(:TreeID, :ThemePlanID)"),
-            [&](qw::SqlCommand& q) {
-                q.setParam(QStringLiteral("TreeID"), parent.ID);
-                q.setParam(QStringLiteral("ThemePlanID"), parent.ThemePlanID);
-            },
-            [&](qw::SqlCommand& q) {
-                qw::TreeNode* node = vst->addChild(Node);
-                TPlanSubjectItem& r = rec(node);
-                r.ID = intField(q, "id");
-                r.Num = intField(q, "num");
-                r.EduLevelID = intField(q, "edulevelid");
-                r.Name = textField(q, "name");
-                r.Kind = kUnit;
-                r.ThemePlanID = parent.ThemePlanID;
-                r.HF.fill(-1);
-                r.HR.fill(-1);
-                r.HS.fill(-1);
-            });
+        AddChildRows(Node, QStringLiteral("select * from KRV_GETTHEMEPLANDEITEMS(:TreeID, :ThemePlanID)"),
+                     bindContent, [&](qw::SqlCommand& q, TPlanSubjectItem& r) {
+                         r.ID = intField(q, "id");
+                         r.Num = intField(q, "num");
+                         r.EduLevelID = intField(q, "edulevelid");
+                         r.Name = textField(q, "name");
+                         r.Kind = kUnit;
+                         r.ThemePlanID = parent.ThemePlanID;
+                         r.HF.fill(-1);
+                         r.HR.fill(-1);
+                         r.HS.fill(-1);
+                         return false;
+                     });
         // In which parallels the plan's themes use each unit.
-        for (int i = first; i < Node->childCount(); ++i) {
-            qw::TreeNode* unit = Node->child(i);
-            Krv3ReadRows(
-                QStringLiteral("select * from KRV_GETTHEMEDEPARALLELS(:ide, :ithemeplanid)"),
-                [&](qw::SqlCommand& q) {
-                    q.setParam(QStringLiteral("ide"), rec(unit).ID);
-                    q.setParam(QStringLiteral("ithemeplanid"), parent.ThemePlanID);
-                },
-                [&](qw::SqlCommand& q) {
-                    const int p = intField(q, "oparallelnum");
-                    if (p >= 1 && p <= PlanParallels)
-                        rec(unit).Formula[size_t(p - 1)] = QString::number(intField(q, "ocount"));
-                });
-        }
+        ReadForChildren(
+            Node, first, QStringLiteral("select * from KRV_GETTHEMEDEPARALLELS(:ide, :ithemeplanid)"),
+            [&](qw::SqlCommand& q, TPlanSubjectItem& unit) {
+                q.setParam(QStringLiteral("ide"), unit.ID);
+                q.setParam(QStringLiteral("ithemeplanid"), parent.ThemePlanID);
+            },
+            [](qw::SqlCommand& q, TPlanSubjectItem& unit) {
+                const int p = intField(q, "oparallelnum");
+                if (p >= 1 && p <= PlanParallels)
+                    unit.Formula[size_t(p - 1)] = QString::number(intField(q, "ocount"));
+            });
         break;
     }
     default:

@@ -5,6 +5,9 @@
 #include "planning/TPlanSubjectItem.h"
 
 class QPainter;
+namespace qw {
+class SqlCommand;
+}
 class QRect;
 class TfrmKrv3Main;
 
@@ -48,6 +51,17 @@ public:
     static void SetPlanEditor(PlanEditor Editor);
 
 private:
+    // Fills a new node's record from its row; says whether the node has children to read.
+    using RowFill = std::function<bool(qw::SqlCommand& q, TPlanSubjectItem& Record)>;
+    // Binds or reads a row for one child's record.
+    using ChildRead = std::function<void(qw::SqlCommand& q, TPlanSubjectItem& Record)>;
+    // A child of Node (a root node for none) for every row of Sql.
+    void AddChildRows(qw::TreeNode* Node, const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind,
+                      const RowFill& Fill);
+    // For every child of Node from First on, its own read of Sql.
+    void ReadForChildren(qw::TreeNode* Node, int First, const QString& Sql, const ChildRead& Bind,
+                         const ChildRead& Row);
+
     void OpenPlan(qw::TreeNode* Node);
     void DeletePlan(qw::TreeNode* Node);
     void NewPlan(qw::TreeNode* Node);

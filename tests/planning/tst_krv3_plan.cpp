@@ -105,15 +105,51 @@ class TestKrv3Plan : public QObject {
         QTRY_VERIFY(!vst->viewport()->findChild<QLineEdit*>(QStringLiteral("EditF")));
     }
 
+    // A plan the form creates when it opens: of the stage and system given.
+    void openNew(int stage, int system)
+    {
+        TPlanItemRecType plan;
+        plan.IsNew = true;
+        plan.EduStageID = stage;
+        plan.MetaprogramID = system;
+        form()->LoadStatuses();
+        form()->OpenPlan(plan);
+    }
+
+    // The grid's rows of a kind (as far as they are loaded), and the first of them.
+    QList<TreeNode*> rowsOfKind(std::uint8_t kind) const
+    {
+        QList<TreeNode*> rows;
+        for (TreeNode* n : frmKrv3Plan->vstSubjects->nodes())
+            if (rec(n).Kind == kind)
+                rows << n;
+        return rows;
+    }
+    TreeNode* firstOfKind(std::uint8_t kind) const { return rowsOfKind(kind).value(0); }
+
     double stored(const QString& sql) { return krv3test::scalar(sql); }
+
+    // The plan's activities of a direction, as the database holds them.
+    int storedActivities(int directionId)
+    {
+        return int(stored(QStringLiteral("select count(*) from KRV3_PLANEXTRASTUDY p join KRV3_EXTRASTUDY e "
+                                         "on e.id = p.extrastudyid where p.planid = 1 and "
+                                         "e.extrastudytype = %1").arg(directionId)));
+    }
+
+    // The database refuses what the trigger catches with the exception's text.
+    void refuseWith(const char* exception, const QString& text, const QString& trigger)
+    {
+        krv3test::exec(QStringLiteral("create exception %1 '%2'").arg(QLatin1String(exception), text));
+        krv3test::exec(trigger);
+    }
 
     // The database refuses 99 federal hours in the third grade, with its own text.
     void refuseHours99InGrade3()
     {
-        krv3test::exec(QStringLiteral("create exception T_REFUSED 'часы третьего класса не принимаются'"));
-        krv3test::exec(QStringLiteral(
-            "create trigger T_PLANHOURS_REFUSE for KRV3_PLANHOURS before insert or update as begin "
-            "if (new.parallelnum = 3 and new.hf = 99) then exception T_REFUSED; end"));
+        refuseWith("T_REFUSED", QStringLiteral("часы третьего класса не принимаются"),
+                   QStringLiteral("create trigger T_PLANHOURS_REFUSE for KRV3_PLANHOURS before insert or update as "
+                                  "begin if (new.parallelnum = 3 and new.hf = 99) then exception T_REFUSED; end"));
     }
 
     // Loads every row below the thematic plans and the extracurricular directions.
@@ -151,9 +187,8 @@ class TestKrv3Plan : public QObject {
     {
         loadAll();
         QList<int> ids;
-        for (TreeNode* n : form()->vstSubjects->nodes())
-            if (rec(n).Kind == pkExtraActivity)
-                ids << rec(n).ID;
+        for (TreeNode* n : rowsOfKind(pkExtraActivity))
+            ids << rec(n).ID;
         std::sort(ids.begin(), ids.end());
         return ids;
     }
@@ -407,12 +442,7 @@ private slots:
 
     void newPlan()
     {
-        TPlanItemRecType plan;
-        plan.IsNew = true;
-        plan.EduStageID = 2;
-        plan.MetaprogramID = 2;
-        form()->LoadStatuses();
-        form()->OpenPlan(plan);
+        openNew(2, 2);
         QCOMPARE(m_prompts.size(), 0);
         const int id = form()->Plan.ID;
         QCOMPARE(stored(QStringLiteral("select count(*) from KRV3_PLANS where id = %1 and name = 'Новый учебный план'")
@@ -434,12 +464,7 @@ private slots:
     // A new plan the database refuses: the error is shown and no default table is made.
     void newPlanRefused()
     {
-        TPlanItemRecType plan;
-        plan.IsNew = true;
-        plan.EduStageID = 1;
-        plan.MetaprogramID = 999999;   // no such system
-        form()->LoadStatuses();
-        form()->OpenPlan(plan);
+        openNew(1, 999999);   // no such system
         QCOMPARE(m_prompts.size(), 1);
         QCOMPARE(m_prompts[0].caption, QStringLiteral("Ошибка"));
         const int id = form()->Plan.ID;
@@ -492,9 +517,9 @@ private slots:
         TreeNode* math = row(pkPlanSubject, kMathItem);
         TreeNode* region = math->parent();
         const int count = region->childCount();
-        krv3test::exec(QStringLiteral("create exception T_KEEP 'предмет удалить нельзя'"));
-        krv3test::exec(QStringLiteral("create trigger T_PLANITEMS_KEEP for KRV3_PLANITEMS before delete as begin "
-                                      "if (old.id = %1) then exception T_KEEP; end").arg(kMathItem));
+        refuseWith("T_KEEP", QStringLiteral("предмет удалить нельзя"),
+                   QStringLiteral("create trigger T_PLANITEMS_KEEP for KRV3_PLANITEMS before delete as begin "
+                                  "if (old.id = %1) then exception T_KEEP; end").arg(kMathItem));
         form()->vstSubjects->setFocusedNode(region);
         form()->actDeletePlanItem->trigger();
         QCOMPARE(m_prompts.size(), 2);   // the question, then the refusal
@@ -525,11 +550,10 @@ private slots:
     {
         QFETCH(int, kind);
         QFETCH(bool, refused);
-        if (refused) {
-            krv3test::exec(QStringLiteral("create exception T_KEEP 'занятие удалить нельзя'"));
-            krv3test::exec(QStringLiteral("create trigger T_PLANEXTRA_KEEP for KRV3_PLANEXTRASTUDY before delete as "
-                                          "begin exception T_KEEP; end"));
-        }
+        if (refused)
+            refuseWith("T_KEEP", QStringLiteral("занятие удалить нельзя"),
+                       QStringLiteral("create trigger T_PLANEXTRA_KEEP for KRV3_PLANEXTRASTUDY before delete as "
+                                      "begin exception T_KEEP; end"));
         open();
         confirmExtraStudy();
         TreeNode* extra = form()->FindExtraBand();
@@ -540,17 +564,13 @@ private slots:
             form()->vstSubjects->expandNode(direction);
         TreeNode* target = kind == pkExtraDirection ? direction : direction->child(0);
         QVERIFY(target);
-        const int before = int(stored(QStringLiteral("select count(*) from KRV3_PLANEXTRASTUDY p join KRV3_EXTRASTUDY e "
-                                                     "on e.id = p.extrastudyid where p.planid = 1 and "
-                                                     "e.extrastudytype = %1").arg(directionId)));
+        const int before = storedActivities(directionId);
         QVERIFY(before > 0);
         form()->vstSubjects->setFocusedNode(target);
         m_prompts.clear();
         form()->actDeletePlanItem->trigger();
         QCOMPARE(m_prompts.value(0).text, QStringLiteral("Удалить элемент?"));
-        const int after = int(stored(QStringLiteral("select count(*) from KRV3_PLANEXTRASTUDY p join KRV3_EXTRASTUDY e "
-                                                    "on e.id = p.extrastudyid where p.planid = 1 and "
-                                                    "e.extrastudytype = %1").arg(directionId)));
+        const int after = storedActivities(directionId);
         if (refused) {
             QVERIFY(m_prompts.size() > 1);
             QVERIFY2(m_prompts[1].text.contains(QStringLiteral("занятие удалить нельзя")), qPrintable(m_prompts[1].text));
@@ -586,10 +606,7 @@ private slots:
         TreeNode* math = row(pkPlanSubject, kMathItem);
         form()->vstSubjects->expandNode(math);
         loadAll();
-        TreeNode* unit = nullptr;
-        for (TreeNode* n : form()->vstSubjects->nodes())
-            if (!unit && rec(n).Kind == pkDidacticUnit)
-                unit = n;
+        TreeNode* unit = firstOfKind(pkDidacticUnit);
         QVERIFY(unit);
         const int unitId = rec(unit).ID;
         krv3test::exec(QStringLiteral("update KRV3_DE set parallelid = (select id from KRV_PARALLELS where num = %1) "
@@ -667,10 +684,7 @@ private slots:
         QFETCH(bool, refused);
         refuseHours99InGrade3();
         open();
-        TreeNode* activity = nullptr;
-        for (TreeNode* n : form()->vstSubjects->nodes())
-            if (!activity && rec(n).Kind == pkExtraActivity)
-                activity = n;
+        TreeNode* activity = firstOfKind(pkExtraActivity);
         QVERIFY(activity);
         const int activityId = rec(activity).ID;
         editCell(activity, 2, QStringLiteral("77"), QStringLiteral("0"));
@@ -854,18 +868,8 @@ private slots:
         vst->expandNode(math);
         QVERIFY(math->childCount() > 0);
         // Open everything below the thematic plans.
-        for (bool more = true; more;) {
-            more = false;
-            for (TreeNode* n : vst->nodes())
-                if (n->childrenPending()) {
-                    vst->loadChildren(n);
-                    more = true;
-                }
-        }
-        QList<TreeNode*> units;
-        for (TreeNode* n : vst->nodes())
-            if (rec(n).Kind == pkDidacticUnit)
-                units << n;
+        loadAll();
+        const QList<TreeNode*> units = rowsOfKind(pkDidacticUnit);
         if (units.isEmpty())
             QSKIP("the demo thematic plans hold no didactic units");
         for (TreeNode* n : units)
