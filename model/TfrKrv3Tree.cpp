@@ -51,18 +51,6 @@ int TfrKrv3Tree::NewItemNum(std::uint8_t Kind, int ParentID)
     return num;
 }
 
-bool TfrKrv3Tree::WriteUnder(qw::TreeNode* Parent, const std::function<bool(QString& err)>& Write)
-{
-    if (Parent && Parent->childrenPending())
-        vst->loadChildren(Parent);
-    QString err;
-    if (!Write(err)) {
-        ReportError(err);
-        return false;
-    }
-    return true;
-}
-
 QString TfrKrv3Tree::GetNodePath(qw::TreeNode*)
 {
     abstractError("GetNodePath");

@@ -7,11 +7,9 @@
 #include "model/TdmKrv3.h"
 #include "model/TfrKrv3CoreResTree.h"
 #include "model/TfrmKrv3VeaProperties.h"
+#include "model/TreeEditRunner.h"
 #include "platform/db/SqlCommand.h"
 #include "platform/ui/Messages.h"
-
-#include <QLineEdit>
-#include <memory>
 
 namespace {
 
@@ -23,6 +21,18 @@ std::uint8_t kindField(qw::SqlCommand& q)
 const T3VeaItem& rec(qw::TreeNode* n)
 {
     return n->record<T3VeaItem>();
+}
+
+// A folder below an action; it carries the action's ID, by which its links are read.
+void addFolder(qw::VirtualTree* vst, qw::TreeNode* Action, std::uint8_t Kind, int Num, const QString& Name)
+{
+    qw::TreeNode* node = vst->addChild(Action);
+    T3VeaItem& r = node->record<T3VeaItem>();
+    r.ID = Action->record<T3VeaItem>().ID;
+    r.Num = Num;
+    r.Name = Name;
+    r.Kind = Kind;
+    vst->setHasChildren(node, true);
 }
 
 } // namespace
@@ -50,21 +60,7 @@ void TfrKrv3VEACoreTree::SetupColumns()
 
 void TfrKrv3VEACoreTree::LoadFirstLevel()
 {
-    vst->clear();
-    // The new nodes are announced once the read is over, so that a view does not start a
-    // second read on the same statement for a node it was just told about.
-    const Krv3TreeBatch batch(vst);
-    Krv3ReadRows(QStringLiteral("select * from KRV3_GETVEATYPESFIRSTLEVEL"), {}, [this](qw::SqlCommand& q) {
-        qw::TreeNode* node = vst->addChild(nullptr);
-        T3VeaItem& r = node->record<T3VeaItem>();
-        r.ID = intField(q, "id");
-        r.Num = intField(q, "num");
-        r.Name = textField(q, "name");
-        r.Kind = NodeKind::VeaType;
-        // No box here, also in the picker: one click must not link every action of a type.
-        if (intField(q, "childcount") > 0)
-            vst->setHasChildren(node, true);
-    });
+    LoadVeaTypes(vst);
 }
 
 void TfrKrv3VEACoreTree::vstInitChildren(qw::TreeNode* Node)
@@ -77,7 +73,7 @@ void TfrKrv3VEACoreTree::vstInitChildren(qw::TreeNode* Node)
         LoadActionFolders(Node);
         break;
     case NodeKind::VtgLinkFolder:
-        LoadTargetLinks(Node);
+        LoadVeaTargetLinks(vst, Node);
         break;
     case NodeKind::StudyResLinkFolder:
         LoadResultLinks(Node);
@@ -100,7 +96,7 @@ void LoadVeaActions(qw::VirtualTree* vst, qw::TreeNode* Node,
             r.ID = intField(q, "id");
             r.Num = intField(q, "num");
             r.Name = textField(q, "name");
-            r.Kind = static_cast<std::uint8_t>(intField(q, "itemtype"));
+            r.Kind = kindField(q);
             r.VeaTypeID = typeId;
             if (r.Kind == NodeKind::Vea) {
                 r.EduStageID = intField(q, "edustageid");
@@ -111,6 +107,58 @@ void LoadVeaActions(qw::VirtualTree* vst, qw::TreeNode* Node,
                 decorate(node, r);
             if (intField(q, "childcount") > 0)
                 vst->setHasChildren(node, true);
+        });
+}
+
+void LoadVeaTypes(qw::VirtualTree* vst)
+{
+    vst->clear();
+    // The new nodes are announced once the read is over, so that a view does not start a
+    // second read on the same statement for a node it was just told about.
+    const Krv3TreeBatch batch(vst);
+    Krv3ReadRows(QStringLiteral("select * from KRV3_GETVEATYPESFIRSTLEVEL"), {}, [vst](qw::SqlCommand& q) {
+        qw::TreeNode* node = vst->addChild(nullptr);
+        T3VeaItem& r = node->record<T3VeaItem>();
+        r.ID = intField(q, "id");
+        r.Num = intField(q, "num");
+        r.Name = textField(q, "name");
+        r.Kind = NodeKind::VeaType;
+        // No box here, also in a picker: one click must not link every action of a type.
+        if (intField(q, "childcount") > 0)
+            vst->setHasChildren(node, true);
+    });
+}
+
+void LoadVeaTargetFolders(qw::VirtualTree* vst, qw::TreeNode* Node)
+{
+    const int veaId = rec(Node).ID;
+    Krv3ReadRows(
+        QStringLiteral("select * from KRV3_GETVEAVTGLNKFOLDERS(?veaid)"),
+        [veaId](qw::SqlCommand& q) { q.setParam(QStringLiteral("veaid"), veaId); },
+        [vst, Node](qw::SqlCommand& q) {
+            addFolder(vst, Node, NodeKind::VtgLinkFolder, intField(q, "reqtag"), textField(q, "name"));
+        });
+}
+
+void LoadVeaTargetLinks(qw::VirtualTree* vst, qw::TreeNode* Node)
+{
+    const T3VeaItem folder = rec(Node);
+    Krv3ReadRows(
+        QStringLiteral("select * from KRV3_GETVEAVTGLINKS(?veaid) where reqtag = ?reqtag order by deforder"),
+        [&folder](qw::SqlCommand& q) {
+            q.setParam(QStringLiteral("veaid"), folder.ID);
+            q.setParam(QStringLiteral("reqtag"), folder.Num);
+        },
+        [vst, Node](qw::SqlCommand& q) {
+            qw::TreeNode* node = vst->addChild(Node);
+            T3VeaItem& r = node->record<T3VeaItem>();
+            r.ID = intField(q, "id");
+            r.Num = intField(q, "num");
+            r.Name = textField(q, "name");
+            r.Kind = kindField(q);
+            r.EduLevelID = intField(q, "edulevelid");
+            r.EduLevelName = textField(q, "edulevelname");
+            r.VTGFullNum = textField(q, "vtgfullnum");
         });
 }
 
@@ -128,45 +176,14 @@ void TfrKrv3VEACoreTree::LoadActions(qw::TreeNode* Node)
 
 void TfrKrv3VEACoreTree::LoadActionFolders(qw::TreeNode* Node)
 {
+    LoadVeaTargetFolders(vst, Node);
     const int veaId = rec(Node).ID;
-    const auto bindAction = [veaId](qw::SqlCommand& q) { q.setParam(QStringLiteral("veaid"), veaId); };
-    // Both kinds of folder carry the action's ID: their links are read by it.
-    const auto addFolder = [this, Node, veaId](std::uint8_t kind, int num, const QString& name) {
-        qw::TreeNode* node = vst->addChild(Node);
-        T3VeaItem& r = node->record<T3VeaItem>();
-        r.ID = veaId;
-        r.Num = num;
-        r.Name = name;
-        r.Kind = kind;
-        vst->setHasChildren(node, true);
-    };
-    Krv3ReadRows(QStringLiteral("select * from KRV3_GETVEAVTGLNKFOLDERS(?veaid)"), bindAction,
-                 [&](qw::SqlCommand& q) {
-                     addFolder(NodeKind::VtgLinkFolder, intField(q, "reqtag"), textField(q, "name"));
-                 });
-    Krv3ReadRows(QStringLiteral("select * from KRV3_GETVEASRLINKEDFOLDER(?veaid)"), bindAction,
-                 [&](qw::SqlCommand& q) { addFolder(NodeKind::StudyResLinkFolder, 0, textField(q, "name")); });
-}
-
-void TfrKrv3VEACoreTree::LoadTargetLinks(qw::TreeNode* Node)
-{
-    const T3VeaItem folder = rec(Node);
     Krv3ReadRows(
-        QStringLiteral("select * from KRV3_GETVEAVTGLINKS(?veaid) where reqtag = ?reqtag order by deforder"),
-        [&folder](qw::SqlCommand& q) {
-            q.setParam(QStringLiteral("veaid"), folder.ID);
-            q.setParam(QStringLiteral("reqtag"), folder.Num);
-        },
-        [this, Node](qw::SqlCommand& q) {
-            qw::TreeNode* node = vst->addChild(Node);
-            T3VeaItem& r = node->record<T3VeaItem>();
-            r.ID = intField(q, "id");
-            r.Num = intField(q, "num");
-            r.Name = textField(q, "name");
-            r.Kind = kindField(q);
-            r.EduLevelID = intField(q, "edulevelid");
-            r.EduLevelName = textField(q, "edulevelname");
-            r.VTGFullNum = textField(q, "vtgfullnum");
+        QStringLiteral("select * from KRV3_GETVEASRLINKEDFOLDER(?veaid)"),
+        [veaId](qw::SqlCommand& q) { q.setParam(QStringLiteral("veaid"), veaId); },
+        [&](qw::SqlCommand& q) {
+            // It carries the action's ID too: its results are read by it.
+            addFolder(vst, Node, NodeKind::StudyResLinkFolder, 0, textField(q, "name"));
         });
 }
 
@@ -258,56 +275,36 @@ void TfrKrv3VEACoreTree::EditVea(bool IsNew)
     if (!focused)
         return;
     const std::uint8_t kind = rec(focused).Kind;
-
+    T3VeaItem item;
+    qw::TreeNode* type = nullptr;
     if (IsNew) {
-        qw::TreeNode* type = nullptr;
         if (kind == NodeKind::VeaType)
             type = focused;
         else if (kind == NodeKind::Vea)
             type = focused->parent();
         if (!type || rec(type).Kind != NodeKind::VeaType)
             return;
-        const int typeId = rec(type).ID;
-        const int num = NewItemNum(NodeKind::Vea, typeId);
-        if (num < 0)
-            return;
-        auto dlg = std::make_unique<TfrmKrv3VeaProperties>(this);
-        dlg->SetIsNew(true);
-        dlg->InitDialog();
-        dlg->edLocation->setText(GetNodePath(type));
-        T3VeaItem item;
-        item.VeaTypeID = typeId;
+        item.VeaTypeID = rec(type).ID;
         item.EduLevelID = 1;
         item.EduStageID = 1;
-        item.Num = num;
-        dlg->SetData(item);
-        if (dlg->exec() != QDialog::Accepted)
+        item.Num = NewItemNum(NodeKind::Vea, item.VeaTypeID);
+        if (item.Num < 0)
             return;
-        dlg->GetData(item);
-        if (!WriteUnder(type, [&](QString& err) { return dmKrv3->VeaIU(item, true, err); }))
+    } else {
+        if (kind != NodeKind::Vea)
             return;
-        AddWrittenNode(type, item, qw::CheckType::CheckBox);
-        return;
+        type = focused->parent();
+        item = rec(focused);
     }
-
-    if (kind != NodeKind::Vea)
-        return;
-    auto dlg = std::make_unique<TfrmKrv3VeaProperties>(this);
-    dlg->SetIsNew(false);
-    dlg->InitDialog();
-    dlg->edLocation->setText(GetNodePath(focused->parent()));
-    T3VeaItem item = rec(focused);
+    auto dlg = MakePropertiesDialog<TfrmKrv3VeaProperties>(this, IsNew, type);
     dlg->SetData(item);
-    if (dlg->exec() != QDialog::Accepted)
-        return;
-    dlg->GetData(item);
-    QString err;
-    if (!dmKrv3->VeaIU(item, false, err)) {
-        ReportError(err);
-        return;
-    }
-    focused->setRecord(item);
-    vst->invalidateNode(focused);
+    TreeEditSpec<T3VeaItem> spec{IsNew, IsNew ? type : focused, dlg.get()};
+    spec.Take = [&dlg](T3VeaItem& r) {
+        dlg->GetData(r);
+        return true;
+    };
+    spec.Write = [IsNew](T3VeaItem& r, QString& err) { return dmKrv3->VeaIU(r, IsNew, err); };
+    RunTreeEdit(this, spec, item);
 }
 
 void TfrKrv3VEACoreTree::DeleteFocused()

@@ -13,6 +13,12 @@
 // each new node with its record (check boxes of a picker).
 void LoadVeaActions(qw::VirtualTree* vst, qw::TreeNode* Node,
                     const std::function<void(qw::TreeNode*, const T3VeaItem&)>& decorate = {});
+// The rows every tree of actions reads the same way: the types at the top (the tree is
+// cleared first), the folders of linked targets below an action at Node (one per
+// requirement group), and the targets linked in the group of the folder at Node.
+void LoadVeaTypes(qw::VirtualTree* vst);
+void LoadVeaTargetFolders(qw::VirtualTree* vst, qw::TreeNode* Node);
+void LoadVeaTargetLinks(qw::VirtualTree* vst, qw::TreeNode* Node);
 
 class TfrKrv3VEACoreTree : public TfrKrv3Tree {
     Q_OBJECT
@@ -44,7 +50,6 @@ public:
 private:
     void LoadActions(qw::TreeNode* Node);
     void LoadActionFolders(qw::TreeNode* Node);
-    void LoadTargetLinks(qw::TreeNode* Node);
     void LoadResultLinks(qw::TreeNode* Node);
 
     int MetaprogramID = 0;

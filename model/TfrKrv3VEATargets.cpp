@@ -6,11 +6,10 @@
 #include "model/TdmKrv3.h"
 #include "model/TfrKrv3VEACoreTree.h"
 #include "model/TfrmKrv3VTGProperties.h"
+#include "model/TreeEditRunner.h"
 #include "platform/db/SqlCommand.h"
 #include "platform/ui/Messages.h"
 
-#include <QLineEdit>
-#include <memory>
 
 namespace {
 
@@ -347,65 +346,49 @@ void TfrKrv3VEATargets::EditVTG(bool IsNew)
     if (!focused)
         return;
     const std::uint8_t kind = rec(focused).Kind;
-
+    T3VEATargetItem item;
+    qw::TreeNode* parent = nullptr;
     if (IsNew) {
         // A new target goes into the type or group focused, or beside the target focused;
         // a target shown as a link stands in a link folder, where nothing is created.
         if (kind != NodeKind::VtgType && kind != NodeKind::Vtg)
             return;
-        qw::TreeNode* parent = kind == NodeKind::Vtg ? focused->parent() : focused;
+        parent = kind == NodeKind::Vtg ? focused->parent() : focused;
         if (!parent || rec(parent).Kind != NodeKind::VtgType)
             return;
-        const T3VEATargetItem p = rec(parent);
-        const int num = NewItemNum(NodeKind::Vtg, p.ID);
-        if (num < 0)
+        const T3VEATargetItem& p = rec(parent);
+        item.Num = NewItemNum(NodeKind::Vtg, p.ID);
+        if (item.Num < 0)
             return;
-        auto dlg = std::make_unique<TfrmKrv3VTGProperties>(this);
-        dlg->SetIsNew(true);
-        dlg->InitDialog();
-        dlg->edLocation->setText(GetNodePath(parent));
-        T3VEATargetItem item;
         item.VeaTypeID = p.ID;  // the type or the group it goes into
         item.EduLevelID = 1;
-        item.Num = num;
         item.ReqTag = p.ReqTag;
         item.EduStage = EduStageID;
         item.Kind = NodeKind::Vtg;
-        dlg->SetItem(item);
-        if (dlg->exec() != QDialog::Accepted)
+    } else {
+        if (kind != NodeKind::Vtg)
             return;
-        dlg->GetItem(item);
-        if (!WriteUnder(parent, [&](QString& err) { return dmKrv3->VeaTargetsIU(item, true, err); }))
-            return;
-        AddWrittenNode(parent, item, qw::CheckType::CheckBox);
-        return;
+        parent = focused->parent();
+        // A target shown as a link carries no type, stage or tag: the database keeps the ones
+        // it has when it is given none, so the wording can be changed from here as well.
+        item = rec(focused);
     }
-
-    if (kind != NodeKind::Vtg)
-        return;
-    auto dlg = std::make_unique<TfrmKrv3VTGProperties>(this);
-    dlg->SetIsNew(false);
-    dlg->InitDialog();
-    dlg->edLocation->setText(GetNodePath(focused->parent()));
-    // A target shown as a link carries no type, stage or tag: the database keeps the ones
-    // it has when it is given none, so the wording can be changed from here as well.
-    T3VEATargetItem item = rec(focused);
+    auto dlg = MakePropertiesDialog<TfrmKrv3VTGProperties>(this, IsNew, parent);
     dlg->SetItem(item);
-    if (dlg->exec() != QDialog::Accepted)
-        return;
-    dlg->GetItem(item);
-    QString err;
-    if (!dmKrv3->VeaTargetsIU(item, false, err)) {
-        ReportError(err);
-        return;
-    }
-    // The full number of a linked target ends in its own number.
-    if (!item.FullNum.isEmpty()) {
-        const int dot = item.FullNum.lastIndexOf(QLatin1Char('.'));
-        item.FullNum = item.FullNum.left(dot + 1) + QString::number(item.Num);
-    }
-    focused->setRecord(item);
-    vst->invalidateNode(focused);
+    TreeEditSpec<T3VEATargetItem> spec{IsNew, IsNew ? parent : focused, dlg.get()};
+    spec.Take = [&dlg](T3VEATargetItem& r) {
+        dlg->GetItem(r);
+        return true;
+    };
+    spec.Write = [IsNew](T3VEATargetItem& r, QString& err) { return dmKrv3->VeaTargetsIU(r, IsNew, err); };
+    spec.Committed = [](T3VEATargetItem& r) {
+        // The full number of a linked target ends in its own number.
+        if (!r.FullNum.isEmpty()) {
+            const int dot = r.FullNum.lastIndexOf(QLatin1Char('.'));
+            r.FullNum = r.FullNum.left(dot + 1) + QString::number(r.Num);
+        }
+    };
+    RunTreeEdit(this, spec, item);
 }
 
 void TfrKrv3VEATargets::DeleteFocused()

@@ -3,6 +3,7 @@
 #include "model/Krv3Reads.h"
 #include "model/TdmKrv3.h"
 #include "model/TfrmKrv3Main.h"
+#include "model/TreeEditRunner.h"
 #include "planning/TfrmKrv3ExtraStudyProp.h"
 #include "planning/TfrmKrv3ExtraStudyTypeProp.h"
 #include "platform/db/SqlCommand.h"
@@ -235,7 +236,7 @@ void TfrKrv3ExtraStudy::EditExtraStudy(bool IsNew)
         }))
         return;
     if (IsNew) {
-        AddWrittenNode(direction, item, qw::CheckType::CheckBox);
+        AddWrittenNode(this, direction, item, qw::CheckType::CheckBox);
         return;
     }
     focused->setRecord(item);
