@@ -3,7 +3,6 @@
 #include "model/BrowseForLink.h"
 #include "model/Krv3Icons.h"
 #include "model/Krv3Reads.h"
-#include "model/PickerChecks.h"
 #include "model/TdmKrv3.h"
 #include "model/TfrKrv3CoreResTree.h"
 #include "model/TfrmKrv3VeaProperties.h"
@@ -37,25 +36,14 @@ void addFolder(qw::VirtualTree* vst, qw::TreeNode* Action, std::uint8_t Kind, in
 
 } // namespace
 
-TfrKrv3VEACoreTree::TfrKrv3VEACoreTree(QWidget* owner) : TfrKrv3Tree(owner)
+TfrKrv3VEACoreTree::TfrKrv3VEACoreTree(QWidget* owner)
+    : TfrKrv3VeaTreeBase(owner, QStringLiteral("frKrv3VEACoreTree"), {15, 16}, NodeKind::VeaType, NodeKind::Vea)
 {
-    setObjectName(QStringLiteral("frKrv3VEACoreTree"));
-    SetEditActions({15, 16});
-    vst->setOnGetText([this](qw::TreeNode* n, int c) { return vstGetText(n, c); });
-    vst->setOnGetImageIndex([this](qw::TreeNode* n, int c) { return vstGetImageIndex(n, c); });
-    vst->setOnGetHint([this](qw::TreeNode* n, int c) { return vstGetHint(n, c); });
-    vst->setOnInitChildren([this](qw::TreeNode* n) { vstInitChildren(n); });
-    // Checking a type that was never opened checks the actions below it too.
-    LoadChildrenOfCheckedGroups(vst, [](qw::TreeNode* n) { return rec(n).Kind == NodeKind::VeaType; });
 }
 
 void TfrKrv3VEACoreTree::SetupColumns()
 {
-    if (vst->columnCount() > 0)
-        return;
-    vst->addColumn(QStringLiteral("Название/Элемент"), 300);
-    vst->addColumn(QStringLiteral("№"), 25, Qt::AlignRight | Qt::AlignVCenter);
-    vst->setImages(dmKrv3->img3VeaCoreTree);
+    AddNameColumns(QStringLiteral("Название/Элемент"), dmKrv3->img3VeaCoreTree);
 }
 
 void TfrKrv3VEACoreTree::LoadFirstLevel()
@@ -164,14 +152,7 @@ void LoadVeaTargetLinks(qw::VirtualTree* vst, qw::TreeNode* Node)
 
 void TfrKrv3VEACoreTree::LoadActions(qw::TreeNode* Node)
 {
-    LoadVeaActions(vst, Node, [this](qw::TreeNode* node, const T3VeaItem& r) {
-        if (!CheckMode)
-            return;
-        if (r.Kind == NodeKind::Vea && !IsLinkedID(r.ID))
-            vst->setCheckType(node, qw::CheckType::CheckBox);
-        else if (r.Kind == NodeKind::VeaType)
-            vst->setCheckType(node, qw::CheckType::TriStateCheckBox);
-    });
+    LoadVeaActions(vst, Node, [this](qw::TreeNode* node, const T3VeaItem& r) { SetPickerBox(node, r); });
 }
 
 void TfrKrv3VEACoreTree::LoadActionFolders(qw::TreeNode* Node)
@@ -223,17 +204,6 @@ int TfrKrv3VEACoreTree::vstGetImageIndex(qw::TreeNode* Node, int Column) const
     if (Column != 0)
         return -1;
     return Krv3Icons::veaCoreTreeImage(rec(Node).Kind);
-}
-
-QString TfrKrv3VEACoreTree::vstGetHint(qw::TreeNode* Node, int Column) const
-{
-    Q_UNUSED(Column);
-    return rec(Node).Name;
-}
-
-QString TfrKrv3VEACoreTree::GetNodePath(qw::TreeNode* Node)
-{
-    return NamePath<T3VeaItem>(Node);
 }
 
 QString TfrKrv3VEACoreTree::GetNodeFullNum(qw::TreeNode* Node)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/TfrKrv3Tree.h"
+#include "model/TfrKrv3VeaTreeBase.h"
 
 #include <functional>
 
@@ -20,7 +20,7 @@ void LoadVeaTypes(qw::VirtualTree* vst);
 void LoadVeaTargetFolders(qw::VirtualTree* vst, qw::TreeNode* Node);
 void LoadVeaTargetLinks(qw::VirtualTree* vst, qw::TreeNode* Node);
 
-class TfrKrv3VEACoreTree : public TfrKrv3Tree {
+class TfrKrv3VEACoreTree : public TfrKrv3VeaTreeBase<T3VeaItem> {
     Q_OBJECT
 
 public:
@@ -28,9 +28,7 @@ public:
 
     void SetupColumns() override;
     void LoadFirstLevel() override;
-    QString GetNodePath(qw::TreeNode* Node) override;
     QString GetNodeFullNum(qw::TreeNode* Node) override;
-    void ApplySyncFilter(const TSyncFilter& Filter) override { Q_UNUSED(Filter); }
     void DoEditAction(TEditAction Code) override;
 
     // Only handed on to the picker of results of mastering: nothing here depends on it.
@@ -42,10 +40,9 @@ public:
     void DeleteFocused();
     void LinkStudyResults();
 
-    QString vstGetText(qw::TreeNode* Node, int Column) const;
-    int vstGetImageIndex(qw::TreeNode* Node, int Column) const;
-    QString vstGetHint(qw::TreeNode* Node, int Column) const;
-    void vstInitChildren(qw::TreeNode* Node);
+    QString vstGetText(qw::TreeNode* Node, int Column) const override;
+    int vstGetImageIndex(qw::TreeNode* Node, int Column) const override;
+    void vstInitChildren(qw::TreeNode* Node) override;
 
 private:
     void LoadActions(qw::TreeNode* Node);

@@ -2,7 +2,6 @@
 
 #include "model/BrowseForLink.h"
 #include "model/Krv3Reads.h"
-#include "model/PickerChecks.h"
 #include "model/TdmKrv3.h"
 #include "model/TfrKrv3VEACoreTree.h"
 #include "model/TfrmKrv3VTGProperties.h"
@@ -37,26 +36,15 @@ bool isLinkedTarget(qw::TreeNode* n)
 
 } // namespace
 
-TfrKrv3VEATargets::TfrKrv3VEATargets(QWidget* owner) : TfrKrv3Tree(owner)
+TfrKrv3VEATargets::TfrKrv3VEATargets(QWidget* owner)
+    : TfrKrv3VeaTreeBase(owner, QStringLiteral("frKrv3VEATargets"), {13, 14}, NodeKind::VtgType, NodeKind::Vtg)
 {
-    setObjectName(QStringLiteral("frKrv3VEATargets"));
-    SetEditActions({13, 14});
-    vst->setOnGetText([this](qw::TreeNode* n, int c) { return vstGetText(n, c); });
-    vst->setOnGetImageIndex([this](qw::TreeNode* n, int c) { return vstGetImageIndex(n, c); });
-    vst->setOnGetHint([this](qw::TreeNode* n, int c) { return vstGetHint(n, c); });
-    vst->setOnInitChildren([this](qw::TreeNode* n) { vstInitChildren(n); });
-    // Checking a group that was never opened checks the targets below it too.
-    LoadChildrenOfCheckedGroups(vst, [](qw::TreeNode* n) { return rec(n).Kind == NodeKind::VtgType; });
 }
 
 void TfrKrv3VEATargets::SetupColumns()
 {
-    if (vst->columnCount() > 0)
-        return;
-    vst->addColumn(QStringLiteral("Название/Формулировка"), 300);
-    vst->addColumn(QStringLiteral("№"), 25, Qt::AlignRight | Qt::AlignVCenter);
-    vst->addColumn(QStringLiteral("У"), 25);
-    vst->setImages(dmKrv3->img3VeaTargets);
+    if (AddNameColumns(QStringLiteral("Название/Формулировка"), dmKrv3->img3VeaTargets))
+        vst->addColumn(QStringLiteral("У"), 25);
 }
 
 void TfrKrv3VEATargets::SetEduStageID(int ID)
@@ -138,12 +126,7 @@ void TfrKrv3VEATargets::LoadGroup(qw::TreeNode* Node)
             r.EduStage = EduStageID;
             // Where the item stands: the type or the group above it.
             r.VeaTypeID = parent.ID;
-            if (CheckMode) {
-                if (r.Kind == NodeKind::Vtg && !IsLinkedID(r.ID))
-                    vst->setCheckType(node, qw::CheckType::CheckBox);
-                else if (r.Kind == NodeKind::VtgType)
-                    vst->setCheckType(node, qw::CheckType::TriStateCheckBox);
-            }
+            SetPickerBox(node, r);
             if (intField(q, "childcount") > 0)
                 vst->setHasChildren(node, true);
         });
@@ -288,17 +271,6 @@ int TfrKrv3VEATargets::vstGetImageIndex(qw::TreeNode* Node, int Column) const
     case NodeKind::VtgLinkFolder: return 7;
     default: return -1;
     }
-}
-
-QString TfrKrv3VEATargets::vstGetHint(qw::TreeNode* Node, int Column) const
-{
-    Q_UNUSED(Column);
-    return rec(Node).Name;
-}
-
-QString TfrKrv3VEATargets::GetNodePath(qw::TreeNode* Node)
-{
-    return NamePath<T3VEATargetItem>(Node);
 }
 
 QString TfrKrv3VEATargets::GetNodeFullNum(qw::TreeNode* Node)
