@@ -564,15 +564,9 @@ void TfrKrv3Subjects::EditDEItem(bool IsNew)
         parent = focused->parent();
         item = focused->record<T3SubjectItem>();
     }
-    auto dlg = MakePropertiesDialog<TfrmKrv3DEProperties>(this, IsNew, parent);
-    dlg->SetData(item);
-    TreeEditSpec<T3SubjectItem> spec{IsNew, IsNew ? parent : focused, dlg.get()};
-    spec.Take = [&dlg](T3SubjectItem& r) {
-        dlg->GetData(r);
-        return true;
-    };
+    TreeEditSpec<T3SubjectItem> spec{IsNew, IsNew ? parent : focused, nullptr};
     spec.Write = [IsNew](T3SubjectItem& r, QString& err) { return dmKrv3->IUDEItems(r, IsNew, err); };
-    RunTreeEdit(this, spec, item);
+    RunPropertiesEdit<TfrmKrv3DEProperties>(this, spec, parent, item);
 }
 
 void TfrKrv3Subjects::DeleteFocused()

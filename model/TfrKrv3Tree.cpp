@@ -42,6 +42,17 @@ void TfrKrv3Tree::ReportError(const QString& ErrMsg)
     qw::Messages::error(QStringLiteral("Текст ошибки: ") + ErrMsg, QStringLiteral("Ошибка"));
 }
 
+bool TfrKrv3Tree::ConfirmDelete(const QString& Question, const std::function<bool(QString& err)>& Delete)
+{
+    if (!qw::Messages::askYesNo(Question, QStringLiteral("Запрос")))
+        return false;
+    QString err;
+    if (Delete(err))
+        return true;
+    ReportError(err);
+    return false;
+}
+
 int TfrKrv3Tree::NewItemNum(std::uint8_t Kind, int ParentID)
 {
     QString err;

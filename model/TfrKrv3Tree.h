@@ -56,6 +56,9 @@ public:
     // Shows the text of a write the database refused (it was rolled back), so that what
     // the user entered is not lost without a word.
     static void ReportError(const QString& ErrMsg);
+    // Asks Question ("Запрос", yes or no) and, answered yes, runs Delete; a delete the
+    // database refuses is reported. True when it was deleted.
+    static bool ConfirmDelete(const QString& Question, const std::function<bool(QString& err)>& Delete);
 
     TOwnedList<TSimpleObject> SyncIDs;
     QStringList SyncFolders;

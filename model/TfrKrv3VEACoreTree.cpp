@@ -12,11 +12,6 @@
 
 namespace {
 
-std::uint8_t kindField(qw::SqlCommand& q)
-{
-    return static_cast<std::uint8_t>(intField(q, "itemtype"));
-}
-
 const T3VeaItem& rec(qw::TreeNode* n)
 {
     return n->record<T3VeaItem>();
@@ -79,12 +74,8 @@ void LoadVeaActions(qw::VirtualTree* vst, qw::TreeNode* Node,
         QStringLiteral("select * from KRV3_GETCOREVEANEXTLEVEL(?parentid)"),
         [typeId](qw::SqlCommand& q) { q.setParam(QStringLiteral("parentid"), typeId); },
         [&](qw::SqlCommand& q) {
-            qw::TreeNode* node = vst->addChild(Node);
+            qw::TreeNode* node = AddRowNode<T3VeaItem>(vst, Node, q);
             T3VeaItem& r = node->record<T3VeaItem>();
-            r.ID = intField(q, "id");
-            r.Num = intField(q, "num");
-            r.Name = textField(q, "name");
-            r.Kind = kindField(q);
             r.VeaTypeID = typeId;
             if (r.Kind == NodeKind::Vea) {
                 r.EduStageID = intField(q, "edustageid");
@@ -130,24 +121,11 @@ void LoadVeaTargetFolders(qw::VirtualTree* vst, qw::TreeNode* Node)
 
 void LoadVeaTargetLinks(qw::VirtualTree* vst, qw::TreeNode* Node)
 {
-    const T3VeaItem folder = rec(Node);
-    Krv3ReadRows(
-        QStringLiteral("select * from KRV3_GETVEAVTGLINKS(?veaid) where reqtag = ?reqtag order by deforder"),
-        [&folder](qw::SqlCommand& q) {
-            q.setParam(QStringLiteral("veaid"), folder.ID);
-            q.setParam(QStringLiteral("reqtag"), folder.Num);
-        },
-        [vst, Node](qw::SqlCommand& q) {
-            qw::TreeNode* node = vst->addChild(Node);
-            T3VeaItem& r = node->record<T3VeaItem>();
-            r.ID = intField(q, "id");
-            r.Num = intField(q, "num");
-            r.Name = textField(q, "name");
-            r.Kind = kindField(q);
-            r.EduLevelID = intField(q, "edulevelid");
-            r.EduLevelName = textField(q, "edulevelname");
-            r.VTGFullNum = textField(q, "vtgfullnum");
-        });
+    // The folder carries the action's ID.
+    LoadLinkedTargetRows(
+        vst, Node,
+        QStringLiteral("select * from KRV3_GETVEAVTGLINKS(?ownerid) where reqtag = ?reqtag order by deforder"),
+        rec(Node).ID, &T3VeaItem::VTGFullNum);
 }
 
 void TfrKrv3VEACoreTree::LoadActions(qw::TreeNode* Node)
@@ -179,7 +157,7 @@ void TfrKrv3VEACoreTree::LoadResultLinks(qw::TreeNode* Node)
             T3VeaItem& r = node->record<T3VeaItem>();
             r.ID = intField(q, "id");
             r.Name = textField(q, "name");
-            r.Kind = kindField(q);
+            r.Kind = RowKind(q);
         });
 }
 
@@ -266,15 +244,9 @@ void TfrKrv3VEACoreTree::EditVea(bool IsNew)
         type = focused->parent();
         item = rec(focused);
     }
-    auto dlg = MakePropertiesDialog<TfrmKrv3VeaProperties>(this, IsNew, type);
-    dlg->SetData(item);
-    TreeEditSpec<T3VeaItem> spec{IsNew, IsNew ? type : focused, dlg.get()};
-    spec.Take = [&dlg](T3VeaItem& r) {
-        dlg->GetData(r);
-        return true;
-    };
+    TreeEditSpec<T3VeaItem> spec{IsNew, IsNew ? type : focused, nullptr};
     spec.Write = [IsNew](T3VeaItem& r, QString& err) { return dmKrv3->VeaIU(r, IsNew, err); };
-    RunTreeEdit(this, spec, item);
+    RunPropertiesEdit<TfrmKrv3VeaProperties>(this, spec, type, item);
 }
 
 void TfrKrv3VEACoreTree::DeleteFocused()
@@ -298,17 +270,13 @@ void TfrKrv3VEACoreTree::DeleteFocused()
         // Targets are unlinked where the targets are kept.
         return;
     }
-    if (!qw::Messages::askYesNo(question, QStringLiteral("Запрос")))
+    const bool deleted = ConfirmDelete(question, [&](QString& err) {
+        return r.Kind == NodeKind::Vea
+                   ? dmKrv3->DeleteItem(r.ID, NodeKind::Vea, err)
+                   : dmKrv3->DeleteLink(rec(action).ID, r.ID, NodeKind::Vea, NodeKind::StudyRes, err);
+    });
+    if (!deleted)
         return;
-
-    QString err;
-    const bool ok = r.Kind == NodeKind::Vea
-                        ? dmKrv3->DeleteItem(r.ID, NodeKind::Vea, err)
-                        : dmKrv3->DeleteLink(rec(action).ID, r.ID, NodeKind::Vea, NodeKind::StudyRes, err);
-    if (!ok) {
-        ReportError(err);
-        return;
-    }
     vst->deleteNode(node);
     // The results folder exists only while it holds a link.
     if (folder && folder->childCount() == 0)

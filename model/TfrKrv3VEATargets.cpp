@@ -12,11 +12,6 @@
 
 namespace {
 
-std::uint8_t kindField(qw::SqlCommand& q)
-{
-    return static_cast<std::uint8_t>(intField(q, "itemtype"));
-}
-
 const T3VEATargetItem& rec(qw::TreeNode* n)
 {
     return n->record<T3VEATargetItem>();
@@ -114,15 +109,10 @@ void TfrKrv3VEATargets::LoadGroup(qw::TreeNode* Node)
             q.setParam(QStringLiteral("ireqtag"), int(parent.ReqTag));
         },
         [&](qw::SqlCommand& q) {
-            qw::TreeNode* node = vst->addChild(Node);
+            qw::TreeNode* node = AddRowNode<T3VEATargetItem>(vst, Node, q);
             T3VEATargetItem& r = node->record<T3VEATargetItem>();
-            r.ID = intField(q, "id");
-            r.Num = intField(q, "num");
-            r.Name = textField(q, "name");
             r.ReqTag = static_cast<std::uint8_t>(intField(q, "reqtag"));
-            r.Kind = kindField(q);
-            r.EduLevelID = intField(q, "edulevelid");
-            r.EduLevelName = textField(q, "edulevelname");
+            ReadEduLevel(q, r);
             r.EduStage = EduStageID;
             // Where the item stands: the type or the group above it.
             r.VeaTypeID = parent.ID;
@@ -154,7 +144,7 @@ void TfrKrv3VEATargets::LoadTargetChildren(qw::TreeNode* Node)
             bindTarget(q);
             q.setParam(QStringLiteral("metaprogramid"), MetaprogramID);
         },
-        [&](qw::SqlCommand& q) { add(kindField(q), intField(q, "id"), 0, textField(q, "name")); });
+        [&](qw::SqlCommand& q) { add(RowKind(q), intField(q, "id"), 0, textField(q, "name")); });
     // Folders carry the target's ID: their links are read by it.
     Krv3ReadRows(QStringLiteral("select * from KRV3_GETVTGVTGLNKFOLDERS(?vtgid) order by reqtag"), bindTarget,
                  [&](qw::SqlCommand& q) {
@@ -178,15 +168,10 @@ void TfrKrv3VEATargets::LoadLinkedPlannedResults(qw::TreeNode* Node)
             q.setParam(QStringLiteral("vtgid"), target);
         },
         [&](qw::SqlCommand& q) {
-            qw::TreeNode* node = vst->addChild(Node);
+            qw::TreeNode* node = AddRowNode<T3VEATargetItem>(vst, Node, q);
             T3VEATargetItem& r = node->record<T3VEATargetItem>();
-            r.ID = intField(q, "id");
-            r.Num = intField(q, "num");
-            r.Name = textField(q, "name");
             r.ReqTag = static_cast<std::uint8_t>(intField(q, "reqtag"));
-            r.Kind = kindField(q);
-            r.EduLevelID = intField(q, "edulevelid");
-            r.EduLevelName = textField(q, "edulevelname");
+            ReadEduLevel(q, r);
             r.FullNum = textField(q, "vptgfullnum");
             if (intField(q, "childcount") > 0)
                 vst->setHasChildren(node, true);
@@ -200,37 +185,17 @@ void TfrKrv3VEATargets::LoadLinkedActions(qw::TreeNode* Node)
         QStringLiteral("select * from KRV3_GETVTGVEALINKS(?vtgid) order by deforder"),
         [target](qw::SqlCommand& q) { q.setParam(QStringLiteral("vtgid"), target); },
         [&](qw::SqlCommand& q) {
-            qw::TreeNode* node = vst->addChild(Node);
-            T3VEATargetItem& r = node->record<T3VEATargetItem>();
-            r.ID = intField(q, "id");
-            r.Num = intField(q, "num");
-            r.Name = textField(q, "name");
-            r.Kind = kindField(q);
+            T3VEATargetItem& r = AddRowNode<T3VEATargetItem>(vst, Node, q)->record<T3VEATargetItem>();
             r.FullNum = textField(q, "veafullnum");
         });
 }
 
 void TfrKrv3VEATargets::LoadLinkedTargets(qw::TreeNode* Node)
 {
-    const T3VEATargetItem folder = rec(Node);
-    const int target = ownerTargetID(Node);
-    Krv3ReadRows(
-        QStringLiteral("select * from KRV3_GETVTGVTGLINKS(?vtgid) where reqtag = ?reqtag order by deforder"),
-        [&](qw::SqlCommand& q) {
-            q.setParam(QStringLiteral("vtgid"), target);
-            q.setParam(QStringLiteral("reqtag"), folder.Num);
-        },
-        [&](qw::SqlCommand& q) {
-            qw::TreeNode* node = vst->addChild(Node);
-            T3VEATargetItem& r = node->record<T3VEATargetItem>();
-            r.ID = intField(q, "id");
-            r.Num = intField(q, "num");
-            r.Name = textField(q, "name");
-            r.Kind = kindField(q);
-            r.EduLevelID = intField(q, "edulevelid");
-            r.EduLevelName = textField(q, "edulevelname");
-            r.FullNum = textField(q, "vtgfullnum");
-        });
+    LoadLinkedTargetRows(
+        vst, Node,
+        QStringLiteral("select * from KRV3_GETVTGVTGLINKS(?ownerid) where reqtag = ?reqtag order by deforder"),
+        ownerTargetID(Node), &T3VEATargetItem::FullNum);
 }
 
 QString TfrKrv3VEATargets::vstGetText(qw::TreeNode* Node, int Column) const
@@ -345,13 +310,7 @@ void TfrKrv3VEATargets::EditVTG(bool IsNew)
         // it has when it is given none, so the wording can be changed from here as well.
         item = rec(focused);
     }
-    auto dlg = MakePropertiesDialog<TfrmKrv3VTGProperties>(this, IsNew, parent);
-    dlg->SetItem(item);
-    TreeEditSpec<T3VEATargetItem> spec{IsNew, IsNew ? parent : focused, dlg.get()};
-    spec.Take = [&dlg](T3VEATargetItem& r) {
-        dlg->GetItem(r);
-        return true;
-    };
+    TreeEditSpec<T3VEATargetItem> spec{IsNew, IsNew ? parent : focused, nullptr};
     spec.Write = [IsNew](T3VEATargetItem& r, QString& err) { return dmKrv3->VeaTargetsIU(r, IsNew, err); };
     spec.Committed = [](T3VEATargetItem& r) {
         // The full number of a linked target ends in its own number.
@@ -360,7 +319,7 @@ void TfrKrv3VEATargets::EditVTG(bool IsNew)
             r.FullNum = r.FullNum.left(dot + 1) + QString::number(r.Num);
         }
     };
-    RunTreeEdit(this, spec, item);
+    RunPropertiesEdit<TfrmKrv3VTGProperties>(this, spec, parent, item);
 }
 
 void TfrKrv3VEATargets::DeleteFocused()
@@ -382,25 +341,18 @@ void TfrKrv3VEATargets::DeleteFocused()
     } else {
         return;
     }
-    if (!qw::Messages::askYesNo(question, QStringLiteral("Запрос")))
+    const bool deleted = ConfirmDelete(question, [&](QString& err) {
+        return r.Kind == NodeKind::Vea ? dmKrv3->DeleteLink(r.ID, rec(owner).ID, NodeKind::Vea, NodeKind::Vtg, err)
+                                       : dmKrv3->DeleteItem(r.ID, NodeKind::Vtg, err);
+    });
+    if (!deleted)
         return;
-
-    QString err;
     if (r.Kind == NodeKind::Vea) {
-        if (!dmKrv3->DeleteLink(r.ID, rec(owner).ID, NodeKind::Vea, NodeKind::Vtg, err)) {
-            ReportError(err);
-            return;
-        }
         // An emptied folder stays until the target is read again.
         vst->deleteNode(node);
         return;
     }
-
     // A target shown below a link folder is the target itself: it goes wherever it shows.
-    if (!dmKrv3->DeleteItem(r.ID, NodeKind::Vtg, err)) {
-        ReportError(err);
-        return;
-    }
     for (;;) {
         qw::TreeNode* shown = nullptr;
         for (qw::TreeNode* n : vst->nodes()) {

@@ -1,7 +1,59 @@
 #pragma once
 
+#include "model/Krv3Reads.h"
 #include "model/PickerChecks.h"
 #include "model/TfrKrv3Tree.h"
+#include "platform/db/SqlCommand.h"
+
+// The kind of a row: its itemtype.
+inline std::uint8_t RowKind(qw::SqlCommand& q)
+{
+    return static_cast<std::uint8_t>(intField(q, "itemtype"));
+}
+
+// A child of Parent (null: at the top) with the fields every row of the actions and targets
+// readers carries: id, num, name, and itemtype as the kind; the rest of the row is the caller's.
+template <typename Rec>
+qw::TreeNode* AddRowNode(qw::VirtualTree* vst, qw::TreeNode* Parent, qw::SqlCommand& q)
+{
+    qw::TreeNode* node = vst->addChild(Parent);
+    Rec& r = node->record<Rec>();
+    r.ID = intField(q, "id");
+    r.Num = intField(q, "num");
+    r.Name = textField(q, "name");
+    r.Kind = RowKind(q);
+    return node;
+}
+
+// The education level of a row: edulevelid and its name.
+template <typename Rec>
+void ReadEduLevel(qw::SqlCommand& q, Rec& r)
+{
+    r.EduLevelID = intField(q, "edulevelid");
+    r.EduLevelName = textField(q, "edulevelname");
+}
+
+// The targets linked to OwnerID in the requirement group of the link folder at Node (its
+// Num), in the targets tree's order, with their full numbers kept in FullNum. Sql binds
+// ?ownerid and ?reqtag: the actions tree reads the targets of an action so, the targets
+// tree the targets linked to another target.
+template <typename Rec>
+void LoadLinkedTargetRows(qw::VirtualTree* vst, qw::TreeNode* Node, const QString& Sql, int OwnerID,
+                          QString Rec::*FullNum)
+{
+    const int tag = Node->record<Rec>().Num;
+    Krv3ReadRows(
+        Sql,
+        [&](qw::SqlCommand& q) {
+            q.setParam(QStringLiteral("ownerid"), OwnerID);
+            q.setParam(QStringLiteral("reqtag"), tag);
+        },
+        [&](qw::SqlCommand& q) {
+            Rec& r = AddRowNode<Rec>(vst, Node, q)->template record<Rec>();
+            ReadEduLevel(q, r);
+            r.*FullNum = textField(q, "vtgfullnum");
+        });
+}
 
 // What the tree of learning actions and the tree of their targets share: nodes holding Rec,
 // read level by level; a name and a number column; groups of one kind with items of another

@@ -17,13 +17,11 @@
 // opened and focused, an edited one in its own node.
 //
 // A frame keeps its own rules of when an action runs and what a new item starts with, and
-// hands the rest over:
-//   auto dlg = MakePropertiesDialog<TfrmKrv3VeaProperties>(this, IsNew, place);
-//   dlg->SetData(item);
-//   TreeEditSpec<T3VeaItem> spec{IsNew, IsNew ? type : focused, dlg.get()};
-//   spec.Take = [&](T3VeaItem& r) { dlg->GetData(r); return true; };
+// hands the rest over. With a properties dialog of the model (RunPropertiesEdit):
+//   TreeEditSpec<T3VeaItem> spec{IsNew, IsNew ? type : focused, nullptr};
 //   spec.Write = [IsNew](T3VeaItem& r, QString& err) { return dmKrv3->VeaIU(r, IsNew, err); };
-//   RunTreeEdit(this, spec, item);
+//   RunPropertiesEdit<TfrmKrv3VeaProperties>(this, spec, type, item);
+// With a dialog of its own, the frame fills it and sets Dialog and Take before RunTreeEdit.
 template <typename Rec>
 struct TreeEditSpec {
     TreeEditSpec(bool isNew, qw::TreeNode* node, QDialog* dialog) : IsNew(isNew), Node(node), Dialog(dialog) {}
@@ -106,4 +104,26 @@ std::unique_ptr<Dialog> MakePropertiesDialog(TfrKrv3Tree* Frame, bool IsNew, qw:
     dlg->InitDialog();
     dlg->edLocation->setText(Frame->GetNodePath(Place));
     return dlg;
+}
+
+// Runs the action in a properties dialog of type Dialog (MakePropertiesDialog) showing Place,
+// filled with Item and read back when OK is pressed; Spec brings the rest.
+template <typename Dialog, typename Rec>
+qw::TreeNode* RunPropertiesEdit(TfrKrv3Tree* Frame, TreeEditSpec<Rec> Spec, qw::TreeNode* Place, Rec& Item)
+{
+    auto dlg = MakePropertiesDialog<Dialog>(Frame, Spec.IsNew, Place);
+    // The dialogs name their filling and reading SetData and GetData, or SetItem and GetItem.
+    if constexpr (requires(Dialog & d, Rec & r) { d.SetData(r); })
+        dlg->SetData(Item);
+    else
+        dlg->SetItem(Item);
+    Spec.Dialog = dlg.get();
+    Spec.Take = [&dlg](Rec& Typed) {
+        if constexpr (requires(Dialog & d, Rec & r) { d.GetData(r); })
+            dlg->GetData(Typed);
+        else
+            dlg->GetItem(Typed);
+        return true;
+    };
+    return RunTreeEdit(Frame, Spec, Item);
 }
