@@ -96,12 +96,7 @@ void LoadVeaTypes(qw::VirtualTree* vst)
     // second read on the same statement for a node it was just told about.
     const Krv3TreeBatch batch(vst);
     Krv3ReadRows(QStringLiteral("select * from KRV3_GETVEATYPESFIRSTLEVEL"), {}, [vst](qw::SqlCommand& q) {
-        qw::TreeNode* node = vst->addChild(nullptr);
-        T3VeaItem& r = node->record<T3VeaItem>();
-        r.ID = intField(q, "id");
-        r.Num = intField(q, "num");
-        r.Name = textField(q, "name");
-        r.Kind = NodeKind::VeaType;
+        qw::TreeNode* node = AddRowNode<T3VeaItem>(vst, nullptr, q, NodeKind::VeaType);
         // No box here, also in a picker: one click must not link every action of a type.
         if (intField(q, "childcount") > 0)
             vst->setHasChildren(node, true);
@@ -194,6 +189,8 @@ QString TfrKrv3VEACoreTree::GetNodeFullNum(qw::TreeNode* Node)
 
 void TfrKrv3VEACoreTree::DoEditAction(TEditAction Code)
 {
+    // Laid out as the targets tree's, with this tree's own rules: an action is edited, an
+    // action or a linked result is deleted (targets are unlinked in the targets tree).
     TfrKrv3Tree::DoEditAction(Code);
     qw::TreeNode* focused = vst->focusedNode();
     const std::uint8_t kind = focused ? rec(focused).Kind : 0;

@@ -254,6 +254,8 @@ QString TfrKrv3VEATargets::GetNodeFullNum(qw::TreeNode* Node)
 
 void TfrKrv3VEATargets::DoEditAction(TEditAction Code)
 {
+    // Laid out as the actions tree's, with this tree's own rules: a target is edited, a
+    // target or a linked action is deleted.
     TfrKrv3Tree::DoEditAction(Code);
     qw::TreeNode* focused = vst->focusedNode();
     const std::uint8_t kind = focused ? rec(focused).Kind : 0;

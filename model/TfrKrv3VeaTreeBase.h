@@ -11,18 +11,25 @@ inline std::uint8_t RowKind(qw::SqlCommand& q)
     return static_cast<std::uint8_t>(intField(q, "itemtype"));
 }
 
-// A child of Parent (null: at the top) with the fields every row of the actions and targets
-// readers carries: id, num, name, and itemtype as the kind; the rest of the row is the caller's.
+// A child of Parent (null: at the top) of kind Kind with the fields every row of the actions
+// and targets readers carries: id, num and name; the rest of the row is the caller's.
 template <typename Rec>
-qw::TreeNode* AddRowNode(qw::VirtualTree* vst, qw::TreeNode* Parent, qw::SqlCommand& q)
+qw::TreeNode* AddRowNode(qw::VirtualTree* vst, qw::TreeNode* Parent, qw::SqlCommand& q, std::uint8_t Kind)
 {
     qw::TreeNode* node = vst->addChild(Parent);
     Rec& r = node->record<Rec>();
     r.ID = intField(q, "id");
     r.Num = intField(q, "num");
     r.Name = textField(q, "name");
-    r.Kind = RowKind(q);
+    r.Kind = Kind;
     return node;
+}
+
+// The same for a row that brings its kind (itemtype).
+template <typename Rec>
+qw::TreeNode* AddRowNode(qw::VirtualTree* vst, qw::TreeNode* Parent, qw::SqlCommand& q)
+{
+    return AddRowNode<Rec>(vst, Parent, q, RowKind(q));
 }
 
 // The education level of a row: edulevelid and its name.

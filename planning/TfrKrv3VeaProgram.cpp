@@ -106,14 +106,9 @@ void TfrKrv3VeaProgram::LoadActionChildren(qw::TreeNode* Node)
             q.setParam(QStringLiteral("metaprogramid"), MetaprogramID);
         },
         [this, Node](qw::SqlCommand& q) {
-            qw::TreeNode* node = vst->addChild(Node);
+            qw::TreeNode* node = AddRowNode<T3VeaItem>(vst, Node, q, NodeKind::Subject);
             T3VeaItem& r = node->record<T3VeaItem>();
-            r.ID = intField(q, "id");
-            r.Num = intField(q, "num");
-            r.Name = textField(q, "name");
-            r.Kind = NodeKind::Subject;
-            r.EduLevelID = intField(q, "edulevelid");
-            r.EduLevelName = textField(q, "edulevelname");
+            ReadEduLevel(q, r);
             r.EduStageID = EduStageID;
             if (intField(q, "childcount") > 0)
                 vst->setHasChildren(node, true);
