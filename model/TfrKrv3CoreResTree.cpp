@@ -6,7 +6,6 @@
 #include "model/TfrmKrv3SRProperties.h"
 #include "model/TreeEditRunner.h"
 #include "platform/db/SqlCommand.h"
-#include "platform/ui/Messages.h"
 
 #include <memory>
 
@@ -367,14 +366,8 @@ void TfrKrv3CoreResTree::DeleteResult()
     const QString question = QStringLiteral("Вы действительно хотите удалить") + QStringLiteral(" результат освоения ") +
                              QStringLiteral("\r\n\"") + r.Name + QStringLiteral("\"?\r\n") +
                              QStringLiteral("Все связанные с этим элементом данные будут потеряны!");
-    if (!qw::Messages::askYesNo(question, QStringLiteral("Запрос")))
-        return;
-    QString err;
-    if (!dmKrv3->DeleteItem(r.ID, NodeKind::StudyRes, err)) {
-        ReportError(err);
-        return;
-    }
-    vst->deleteNode(node);
+    if (ConfirmDelete(question, [&r](QString& err) { return dmKrv3->DeleteItem(r.ID, NodeKind::StudyRes, err); }))
+        vst->deleteNode(node);
 }
 
 BrowseForLinkSpec TfrKrv3CoreResTree::LinkSpec(std::uint8_t OwnerKind, int MetaprogramID)

@@ -8,7 +8,6 @@
 #include "model/TfrmKrv3VeaProperties.h"
 #include "model/TreeEditRunner.h"
 #include "platform/db/SqlCommand.h"
-#include "platform/ui/Messages.h"
 
 namespace {
 

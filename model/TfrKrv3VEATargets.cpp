@@ -7,7 +7,6 @@
 #include "model/TfrmKrv3VTGProperties.h"
 #include "model/TreeEditRunner.h"
 #include "platform/db/SqlCommand.h"
-#include "platform/ui/Messages.h"
 
 
 namespace {
