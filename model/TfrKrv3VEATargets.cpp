@@ -8,7 +8,6 @@
 #include "model/TreeEditRunner.h"
 #include "platform/db/SqlCommand.h"
 
-
 namespace {
 
 const T3VEATargetItem& rec(qw::TreeNode* n)
