@@ -4,8 +4,8 @@
 #include "model/PickerChecks.h"
 #include "model/TdmKrv3.h"
 #include "model/TfrmKrv3SRProperties.h"
+#include "model/TreeEditRunner.h"
 #include "platform/db/SqlCommand.h"
-#include "platform/ui/Messages.h"
 
 #include <memory>
 
@@ -272,30 +272,31 @@ void TfrKrv3CoreResTree::EditResult(bool IsNew)
         item = focused;
     }
 
+    // A result's dialog shows no place: its type and subject are chosen in it, from the
+    // system's lists.
     auto dialog = std::make_unique<TfrmKrv3SRProperties>(this);
     dialog->SetIsNew(IsNew);
     dialog->SetMetaprogramID(MetaprogramID);
     dialog->InitDialog();
     dialog->SetData(item);
-    if (dialog->exec() != QDialog::Accepted)
-        return;
-    dialog->GetData(item);
-    QString err;
-    if (!dmKrv3->StudyResIU(item, IsNew, err)) {
-        // The dialog is gone once this returns: say why nothing was saved.
-        ReportError(err);
-        return;
+    TreeEditSpec<T3StudyResItem> spec{IsNew, IsNew ? nullptr : node, dialog.get()};
+    spec.Take = [&dialog](T3StudyResItem& r) {
+        dialog->GetData(r);
+        return true;
+    };
+    spec.Write = [IsNew](T3StudyResItem& r, QString& err) { return dmKrv3->StudyResIU(r, IsNew, err); };
+    // A new result may belong under another type or subject than the one focused, or not be
+    // shown here at all: it is placed by what was typed, once written.
+    if (IsNew) {
+        spec.Show = [this](const T3StudyResItem& r) -> qw::TreeNode* {
+            qw::TreeNode* parent = FindResultParent(r);
+            return parent ? addResultNode(parent, r) : nullptr;
+        };
     }
-    if (!IsNew) {
-        node->setRecord(item);
-        vst->invalidateNode(node);
-        return;
-    }
-    if (qw::TreeNode* parent = FindResultParent(item))
-        addResultNode(parent, item);
+    RunTreeEdit(this, spec, item);
 }
 
-void TfrKrv3CoreResTree::addResultNode(qw::TreeNode* Parent, const T3StudyResItem& Item)
+qw::TreeNode* TfrKrv3CoreResTree::addResultNode(qw::TreeNode* Parent, const T3StudyResItem& Item)
 {
     // A parent whose children were never loaded gets them from the database, the new
     // result among them; adding it as well would show it twice and hide its siblings.
@@ -305,7 +306,7 @@ void TfrKrv3CoreResTree::addResultNode(qw::TreeNode* Parent, const T3StudyResIte
         const T3StudyResItem& r = Parent->child(i)->record<T3StudyResItem>();
         if (r.Kind == NodeKind::StudyRes && r.ID == Item.ID) {
             vst->setFocusedNode(Parent->child(i));
-            return;
+            return Parent->child(i);
         }
     }
     qw::TreeNode* node = vst->addChild(Parent);
@@ -313,6 +314,7 @@ void TfrKrv3CoreResTree::addResultNode(qw::TreeNode* Parent, const T3StudyResIte
     r.Kind = NodeKind::StudyRes;
     vst->invalidateNode(Parent);
     vst->setFocusedNode(node);
+    return node;
 }
 
 qw::TreeNode* TfrKrv3CoreResTree::FindResultParent(const T3StudyResItem& Item)
@@ -364,14 +366,8 @@ void TfrKrv3CoreResTree::DeleteResult()
     const QString question = QStringLiteral("Вы действительно хотите удалить") + QStringLiteral(" результат освоения ") +
                              QStringLiteral("\r\n\"") + r.Name + QStringLiteral("\"?\r\n") +
                              QStringLiteral("Все связанные с этим элементом данные будут потеряны!");
-    if (!qw::Messages::askYesNo(question, QStringLiteral("Запрос")))
-        return;
-    QString err;
-    if (!dmKrv3->DeleteItem(r.ID, NodeKind::StudyRes, err)) {
-        ReportError(err);
-        return;
-    }
-    vst->deleteNode(node);
+    if (ConfirmDelete(question, [&r](QString& err) { return dmKrv3->DeleteItem(r.ID, NodeKind::StudyRes, err); }))
+        vst->deleteNode(node);
 }
 
 BrowseForLinkSpec TfrKrv3CoreResTree::LinkSpec(std::uint8_t OwnerKind, int MetaprogramID)

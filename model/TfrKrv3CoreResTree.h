@@ -43,7 +43,8 @@ public:
     void vstInitChildren(qw::TreeNode* Node);
 
 private:
-    void addResultNode(qw::TreeNode* Parent, const T3StudyResItem& Item);
+    // Shows a new result under Parent and focuses it; returns its node.
+    qw::TreeNode* addResultNode(qw::TreeNode* Parent, const T3StudyResItem& Item);
 
     int EduStageID = 0;
     int MetaprogramID = 0;

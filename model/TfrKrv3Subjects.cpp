@@ -9,6 +9,7 @@
 #include "model/TdmXML.h"
 #include "model/TfrmFolderProperties.h"
 #include "model/TfrmKrv3DEProperties.h"
+#include "model/TreeEditRunner.h"
 #include "platform/db/SqlCommand.h"
 #include "platform/ui/Messages.h"
 
@@ -413,8 +414,9 @@ void TfrKrv3Subjects::EditFolder(std::uint8_t Kind, bool IsNew, bool OneLevelDow
     qw::TreeNode* focused = vst->focusedNode();
     dlg->SetEditableLevels(1);
 
+    TreeEditSpec<T3SubjectItem> spec{IsNew, focused, dlg};
+    T3SubjectItem item;
     if (IsNew) {
-        T3SubjectItem item;
         item.Kind = Kind;
         item.EduStage = EduStageID;
         item.EduLevelID = 1;
@@ -437,65 +439,55 @@ void TfrKrv3Subjects::EditFolder(std::uint8_t Kind, bool IsNew, bool OneLevelDow
             }
             item.OwnerID = parent->record<T3SubjectItem>().ID;
         }
+        spec.Node = parent;
         dlg->Item = item;
         dlg->edFolder->setText(parent ? GetNodePath(parent) : QString());
         dlg->lblFirst->setText(parent ? GetNodeFullNum(parent) : QString());
         dlg->LoadLists();
         dlg->SelectSubjectRegion();
         dlg->SetupDialog(0);
-        if (dlg->exec() != QDialog::Accepted)
-            return;
-        T3SubjectItem rec = dlg->Item;
-        if (rec.Name.isEmpty())
-            return;
-        QString err;
+        spec.Check = qw::CheckType::TriStateCheckBox;
         if (Kind == NodeKind::Subject) {
-            if (!dmKrv3->CreateSubject(rec, MetaprogramID, err)) {
-                ReportError(err);
-                return;
-            }
-            // The database numbers a new subject after the last one of the system.
-            int last = 0;
-            for (int i = 0; i < vst->rootNodeCount(); ++i)
-                last = std::max(last, vst->rootNode(i)->record<T3SubjectItem>().Num);
-            rec.Num = last + 1;
-            vst->setFocusedNode(AddNode(nullptr, rec, false));
+            spec.Write = [this](T3SubjectItem& r, QString& err) { return dmKrv3->CreateSubject(r, MetaprogramID, err); };
+            // A subject stands at the top, where nothing is read before the write, and gets no box.
+            spec.Show = [this](const T3SubjectItem& r) {
+                // The database numbers a new subject after the last one of the system.
+                int last = 0;
+                for (int i = 0; i < vst->rootNodeCount(); ++i)
+                    last = std::max(last, vst->rootNode(i)->record<T3SubjectItem>().Num);
+                T3SubjectItem shown = r;
+                shown.Num = last + 1;
+                qw::TreeNode* n = AddNode(nullptr, shown, false);
+                vst->setFocusedNode(n);
+                return n;
+            };
         } else {
-            if (!WriteUnder(parent, [&](QString& err) { return dmKrv3->CreateFolder(rec, parent->level() + 1, err); }))
-                return;
-            qw::TreeNode* n = AddNode(parent, rec, false);
-            if (CheckMode)
-                vst->setCheckType(n, qw::CheckType::TriStateCheckBox);
-            vst->expandNode(parent);
-            vst->setFocusedNode(n);
+            spec.Write = [parent](T3SubjectItem& r, QString& err) {
+                return dmKrv3->CreateFolder(r, parent->level() + 1, err);
+            };
         }
-        return;
+    } else {
+        if (!focused)
+            return;
+        item = focused->record<T3SubjectItem>();
+        if (item.Kind != Kind)
+            return;
+        dlg->Item = item;
+        dlg->LoadLists();
+        dlg->SelectEduLevel(item.EduLevelID);
+        dlg->SelectSubjectRegion();
+        dlg->SetupDialog(1);
+        dlg->edFolder->setText(GetNodePath(focused->parent()));
+        dlg->lblFirst->setText(GetNodeFullNum(focused->parent()));
+        spec.Write = [Kind, depth = focused->level() + 1](T3SubjectItem& r, QString& err) {
+            return Kind == NodeKind::Subject ? dmKrv3->IUSubjectRegion(r, err) : dmKrv3->UpdateFolder(r, depth, err);
+        };
     }
-
-    if (!focused)
-        return;
-    const T3SubjectItem& current = focused->record<T3SubjectItem>();
-    if (current.Kind != Kind)
-        return;
-    dlg->Item = current;
-    dlg->LoadLists();
-    dlg->SelectEduLevel(current.EduLevelID);
-    dlg->SelectSubjectRegion();
-    dlg->SetupDialog(1);
-    dlg->edFolder->setText(GetNodePath(focused->parent()));
-    dlg->lblFirst->setText(GetNodeFullNum(focused->parent()));
-    if (dlg->exec() != QDialog::Accepted)
-        return;
-    T3SubjectItem copy = dlg->Item;
-    QString err;
-    const bool ok = Kind == NodeKind::Subject ? dmKrv3->IUSubjectRegion(copy, err)
-                                              : dmKrv3->UpdateFolder(copy, focused->level() + 1, err);
-    if (!ok) {
-        ReportError(err);
-        return;
-    }
-    focused->setRecord(copy);
-    vst->invalidateNode(focused);
+    spec.Take = [dlg, IsNew](T3SubjectItem& r) {
+        r = dlg->Item;
+        return !IsNew || !r.Name.isEmpty();
+    };
+    RunTreeEdit(this, spec, item);
 }
 
 void TfrKrv3Subjects::EditDEItem(bool IsNew)
@@ -504,9 +496,9 @@ void TfrKrv3Subjects::EditDEItem(bool IsNew)
     if (!focused)
         return;
     const std::uint8_t kind = focused->record<T3SubjectItem>().Kind;
-
+    T3SubjectItem item;
+    qw::TreeNode* parent = nullptr;
     if (IsNew) {
-        qw::TreeNode* parent = nullptr;
         if (kind == NodeKind::Folder)
             parent = focused;
         else if (kind == NodeKind::DE)
@@ -514,50 +506,21 @@ void TfrKrv3Subjects::EditDEItem(bool IsNew)
         if (!parent)
             return;
         const T3SubjectItem& p = parent->record<T3SubjectItem>();
-        const int num = NewItemNum(NodeKind::DE, p.ID);
-        if (num < 0)
+        item.Num = NewItemNum(NodeKind::DE, p.ID);
+        if (item.Num < 0)
             return;
-        auto dlg = std::make_unique<TfrmKrv3DEProperties>(this);
-        dlg->SetIsNew(true);
-        dlg->InitDialog();
-        dlg->edLocation->setText(GetNodePath(parent));
-        T3SubjectItem rec;
-        rec.OwnerID = p.ID;
-        rec.EduLevelID = p.EduLevelID;
-        rec.EduStage = EduStageID;
-        rec.Num = num;
-        dlg->SetData(rec);
-        if (dlg->exec() != QDialog::Accepted)
+        item.OwnerID = p.ID;
+        item.EduLevelID = p.EduLevelID;
+        item.EduStage = EduStageID;
+    } else {
+        if (kind != NodeKind::DE)
             return;
-        dlg->GetData(rec);
-        if (!WriteUnder(parent, [&](QString& err) { return dmKrv3->IUDEItems(rec, true, err); }))
-            return;
-        qw::TreeNode* n = AddNode(parent, rec, false);
-        if (CheckMode)
-            ApplyUnitCheckBox(n);
-        vst->expandNode(parent);
-        vst->setFocusedNode(n);
-        return;
+        parent = focused->parent();
+        item = focused->record<T3SubjectItem>();
     }
-
-    if (kind != NodeKind::DE)
-        return;
-    auto dlg = std::make_unique<TfrmKrv3DEProperties>(this);
-    dlg->SetIsNew(false);
-    dlg->InitDialog();
-    dlg->edLocation->setText(GetNodePath(focused->parent()));
-    dlg->SetData(focused->record<T3SubjectItem>());
-    if (dlg->exec() != QDialog::Accepted)
-        return;
-    T3SubjectItem rec;
-    dlg->GetData(rec);
-    QString err;
-    if (!dmKrv3->IUDEItems(rec, false, err)) {
-        ReportError(err);
-        return;
-    }
-    focused->setRecord(rec);
-    vst->invalidateNode(focused);
+    TreeEditSpec<T3SubjectItem> spec{IsNew, IsNew ? parent : focused, nullptr};
+    spec.Write = [IsNew](T3SubjectItem& r, QString& err) { return dmKrv3->IUDEItems(r, IsNew, err); };
+    RunPropertiesEdit<TfrmKrv3DEProperties>(this, spec, parent, item);
 }
 
 void TfrKrv3Subjects::DeleteFocused()

@@ -42,6 +42,17 @@ void TfrKrv3Tree::ReportError(const QString& ErrMsg)
     qw::Messages::error(QStringLiteral("Текст ошибки: ") + ErrMsg, QStringLiteral("Ошибка"));
 }
 
+bool TfrKrv3Tree::ConfirmDelete(const QString& Question, const std::function<bool(QString& err)>& Delete)
+{
+    if (!qw::Messages::askYesNo(Question, QStringLiteral("Запрос")))
+        return false;
+    QString err;
+    if (Delete(err))
+        return true;
+    ReportError(err);
+    return false;
+}
+
 int TfrKrv3Tree::NewItemNum(std::uint8_t Kind, int ParentID)
 {
     QString err;
@@ -49,18 +60,6 @@ int TfrKrv3Tree::NewItemNum(std::uint8_t Kind, int ParentID)
     if (num < 0)
         ReportError(err);
     return num;
-}
-
-bool TfrKrv3Tree::WriteUnder(qw::TreeNode* Parent, const std::function<bool(QString& err)>& Write)
-{
-    if (Parent && Parent->childrenPending())
-        vst->loadChildren(Parent);
-    QString err;
-    if (!Write(err)) {
-        ReportError(err);
-        return false;
-    }
-    return true;
 }
 
 QString TfrKrv3Tree::GetNodePath(qw::TreeNode*)

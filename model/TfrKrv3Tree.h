@@ -56,6 +56,9 @@ public:
     // Shows the text of a write the database refused (it was rolled back), so that what
     // the user entered is not lost without a word.
     static void ReportError(const QString& ErrMsg);
+    // Asks Question ("Запрос", yes or no) and, answered yes, runs Delete; a delete the
+    // database refuses is reported. True when it was deleted.
+    static bool ConfirmDelete(const QString& Question, const std::function<bool(QString& err)>& Delete);
 
     TOwnedList<TSimpleObject> SyncIDs;
     QStringList SyncFolders;
@@ -70,26 +73,6 @@ protected:
     // The number a new item of Kind under ParentID is offered: the next after the last;
     // -1, after telling the user, when it cannot be read.
     static int NewItemNum(std::uint8_t Kind, int ParentID);
-    // Writes an item that is then shown under Parent. Parent's children are read first:
-    // read afterwards, they would bring the item from the database a second time. A write
-    // the database refuses is reported; true when it was written.
-    bool WriteUnder(qw::TreeNode* Parent, const std::function<bool(QString& err)>& Write);
-
-    // Shows an item just written as the last child of Parent, opened and focused; in check
-    // mode it gets the check box given. Parent's children must have been read before the
-    // write, or the item would come from the database a second time.
-    template <typename Rec>
-    qw::TreeNode* AddWrittenNode(qw::TreeNode* Parent, const Rec& Item, qw::CheckType Check)
-    {
-        qw::TreeNode* node = vst->addChild(Parent);
-        node->setRecord(Item);
-        if (CheckMode && Check != qw::CheckType::None)
-            vst->setCheckType(node, Check);
-        vst->expandNode(Parent);
-        vst->setFocusedNode(node);
-        return node;
-    }
-
     // "Name\Name\...\" from the top down to Node, read from the node records of type Rec.
     template <typename Rec>
     static QString NamePath(qw::TreeNode* Node)

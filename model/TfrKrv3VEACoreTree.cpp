@@ -3,68 +3,46 @@
 #include "model/BrowseForLink.h"
 #include "model/Krv3Icons.h"
 #include "model/Krv3Reads.h"
-#include "model/PickerChecks.h"
 #include "model/TdmKrv3.h"
 #include "model/TfrKrv3CoreResTree.h"
 #include "model/TfrmKrv3VeaProperties.h"
+#include "model/TreeEditRunner.h"
 #include "platform/db/SqlCommand.h"
-#include "platform/ui/Messages.h"
-
-#include <QLineEdit>
-#include <memory>
 
 namespace {
-
-std::uint8_t kindField(qw::SqlCommand& q)
-{
-    return static_cast<std::uint8_t>(intField(q, "itemtype"));
-}
 
 const T3VeaItem& rec(qw::TreeNode* n)
 {
     return n->record<T3VeaItem>();
 }
 
+// A folder below an action; it carries the action's ID, by which its links are read.
+void addFolder(qw::VirtualTree* vst, qw::TreeNode* Action, std::uint8_t Kind, int Num, const QString& Name)
+{
+    qw::TreeNode* node = vst->addChild(Action);
+    T3VeaItem& r = node->record<T3VeaItem>();
+    r.ID = Action->record<T3VeaItem>().ID;
+    r.Num = Num;
+    r.Name = Name;
+    r.Kind = Kind;
+    vst->setHasChildren(node, true);
+}
+
 } // namespace
 
-TfrKrv3VEACoreTree::TfrKrv3VEACoreTree(QWidget* owner) : TfrKrv3Tree(owner)
+TfrKrv3VEACoreTree::TfrKrv3VEACoreTree(QWidget* owner)
+    : TfrKrv3VeaTreeBase(owner, QStringLiteral("frKrv3VEACoreTree"), {15, 16}, NodeKind::VeaType, NodeKind::Vea)
 {
-    setObjectName(QStringLiteral("frKrv3VEACoreTree"));
-    SetEditActions({15, 16});
-    vst->setOnGetText([this](qw::TreeNode* n, int c) { return vstGetText(n, c); });
-    vst->setOnGetImageIndex([this](qw::TreeNode* n, int c) { return vstGetImageIndex(n, c); });
-    vst->setOnGetHint([this](qw::TreeNode* n, int c) { return vstGetHint(n, c); });
-    vst->setOnInitChildren([this](qw::TreeNode* n) { vstInitChildren(n); });
-    // Checking a type that was never opened checks the actions below it too.
-    LoadChildrenOfCheckedGroups(vst, [](qw::TreeNode* n) { return rec(n).Kind == NodeKind::VeaType; });
 }
 
 void TfrKrv3VEACoreTree::SetupColumns()
 {
-    if (vst->columnCount() > 0)
-        return;
-    vst->addColumn(QStringLiteral("Название/Элемент"), 300);
-    vst->addColumn(QStringLiteral("№"), 25, Qt::AlignRight | Qt::AlignVCenter);
-    vst->setImages(dmKrv3->img3VeaCoreTree);
+    AddNameColumns(QStringLiteral("Название/Элемент"), dmKrv3->img3VeaCoreTree);
 }
 
 void TfrKrv3VEACoreTree::LoadFirstLevel()
 {
-    vst->clear();
-    // The new nodes are announced once the read is over, so that a view does not start a
-    // second read on the same statement for a node it was just told about.
-    const Krv3TreeBatch batch(vst);
-    Krv3ReadRows(QStringLiteral("select * from KRV3_GETVEATYPESFIRSTLEVEL"), {}, [this](qw::SqlCommand& q) {
-        qw::TreeNode* node = vst->addChild(nullptr);
-        T3VeaItem& r = node->record<T3VeaItem>();
-        r.ID = intField(q, "id");
-        r.Num = intField(q, "num");
-        r.Name = textField(q, "name");
-        r.Kind = NodeKind::VeaType;
-        // No box here, also in the picker: one click must not link every action of a type.
-        if (intField(q, "childcount") > 0)
-            vst->setHasChildren(node, true);
-    });
+    LoadVeaTypes(vst);
 }
 
 void TfrKrv3VEACoreTree::vstInitChildren(qw::TreeNode* Node)
@@ -77,7 +55,7 @@ void TfrKrv3VEACoreTree::vstInitChildren(qw::TreeNode* Node)
         LoadActionFolders(Node);
         break;
     case NodeKind::VtgLinkFolder:
-        LoadTargetLinks(Node);
+        LoadVeaTargetLinks(vst, Node);
         break;
     case NodeKind::StudyResLinkFolder:
         LoadResultLinks(Node);
@@ -95,12 +73,8 @@ void LoadVeaActions(qw::VirtualTree* vst, qw::TreeNode* Node,
         QStringLiteral("select * from KRV3_GETCOREVEANEXTLEVEL(?parentid)"),
         [typeId](qw::SqlCommand& q) { q.setParam(QStringLiteral("parentid"), typeId); },
         [&](qw::SqlCommand& q) {
-            qw::TreeNode* node = vst->addChild(Node);
+            qw::TreeNode* node = AddRowNode<T3VeaItem>(vst, Node, q);
             T3VeaItem& r = node->record<T3VeaItem>();
-            r.ID = intField(q, "id");
-            r.Num = intField(q, "num");
-            r.Name = textField(q, "name");
-            r.Kind = static_cast<std::uint8_t>(intField(q, "itemtype"));
             r.VeaTypeID = typeId;
             if (r.Kind == NodeKind::Vea) {
                 r.EduStageID = intField(q, "edustageid");
@@ -114,59 +88,55 @@ void LoadVeaActions(qw::VirtualTree* vst, qw::TreeNode* Node,
         });
 }
 
+void LoadVeaTypes(qw::VirtualTree* vst)
+{
+    vst->clear();
+    // The new nodes are announced once the read is over, so that a view does not start a
+    // second read on the same statement for a node it was just told about.
+    const Krv3TreeBatch batch(vst);
+    Krv3ReadRows(QStringLiteral("select * from KRV3_GETVEATYPESFIRSTLEVEL"), {}, [vst](qw::SqlCommand& q) {
+        qw::TreeNode* node = AddRowNode<T3VeaItem>(vst, nullptr, q, NodeKind::VeaType);
+        // No box here, also in a picker: one click must not link every action of a type.
+        if (intField(q, "childcount") > 0)
+            vst->setHasChildren(node, true);
+    });
+}
+
+void LoadVeaTargetFolders(qw::VirtualTree* vst, qw::TreeNode* Node)
+{
+    const int veaId = rec(Node).ID;
+    Krv3ReadRows(
+        QStringLiteral("select * from KRV3_GETVEAVTGLNKFOLDERS(?veaid)"),
+        [veaId](qw::SqlCommand& q) { q.setParam(QStringLiteral("veaid"), veaId); },
+        [vst, Node](qw::SqlCommand& q) {
+            addFolder(vst, Node, NodeKind::VtgLinkFolder, intField(q, "reqtag"), textField(q, "name"));
+        });
+}
+
+void LoadVeaTargetLinks(qw::VirtualTree* vst, qw::TreeNode* Node)
+{
+    // The folder carries the action's ID.
+    LoadLinkedTargetRows(
+        vst, Node,
+        QStringLiteral("select * from KRV3_GETVEAVTGLINKS(?ownerid) where reqtag = ?reqtag order by deforder"),
+        rec(Node).ID, &T3VeaItem::VTGFullNum);
+}
+
 void TfrKrv3VEACoreTree::LoadActions(qw::TreeNode* Node)
 {
-    LoadVeaActions(vst, Node, [this](qw::TreeNode* node, const T3VeaItem& r) {
-        if (!CheckMode)
-            return;
-        if (r.Kind == NodeKind::Vea && !IsLinkedID(r.ID))
-            vst->setCheckType(node, qw::CheckType::CheckBox);
-        else if (r.Kind == NodeKind::VeaType)
-            vst->setCheckType(node, qw::CheckType::TriStateCheckBox);
-    });
+    LoadVeaActions(vst, Node, [this](qw::TreeNode* node, const T3VeaItem& r) { SetPickerBox(node, r); });
 }
 
 void TfrKrv3VEACoreTree::LoadActionFolders(qw::TreeNode* Node)
 {
+    LoadVeaTargetFolders(vst, Node);
     const int veaId = rec(Node).ID;
-    const auto bindAction = [veaId](qw::SqlCommand& q) { q.setParam(QStringLiteral("veaid"), veaId); };
-    // Both kinds of folder carry the action's ID: their links are read by it.
-    const auto addFolder = [this, Node, veaId](std::uint8_t kind, int num, const QString& name) {
-        qw::TreeNode* node = vst->addChild(Node);
-        T3VeaItem& r = node->record<T3VeaItem>();
-        r.ID = veaId;
-        r.Num = num;
-        r.Name = name;
-        r.Kind = kind;
-        vst->setHasChildren(node, true);
-    };
-    Krv3ReadRows(QStringLiteral("select * from KRV3_GETVEAVTGLNKFOLDERS(?veaid)"), bindAction,
-                 [&](qw::SqlCommand& q) {
-                     addFolder(NodeKind::VtgLinkFolder, intField(q, "reqtag"), textField(q, "name"));
-                 });
-    Krv3ReadRows(QStringLiteral("select * from KRV3_GETVEASRLINKEDFOLDER(?veaid)"), bindAction,
-                 [&](qw::SqlCommand& q) { addFolder(NodeKind::StudyResLinkFolder, 0, textField(q, "name")); });
-}
-
-void TfrKrv3VEACoreTree::LoadTargetLinks(qw::TreeNode* Node)
-{
-    const T3VeaItem folder = rec(Node);
     Krv3ReadRows(
-        QStringLiteral("select * from KRV3_GETVEAVTGLINKS(?veaid) where reqtag = ?reqtag order by deforder"),
-        [&folder](qw::SqlCommand& q) {
-            q.setParam(QStringLiteral("veaid"), folder.ID);
-            q.setParam(QStringLiteral("reqtag"), folder.Num);
-        },
-        [this, Node](qw::SqlCommand& q) {
-            qw::TreeNode* node = vst->addChild(Node);
-            T3VeaItem& r = node->record<T3VeaItem>();
-            r.ID = intField(q, "id");
-            r.Num = intField(q, "num");
-            r.Name = textField(q, "name");
-            r.Kind = kindField(q);
-            r.EduLevelID = intField(q, "edulevelid");
-            r.EduLevelName = textField(q, "edulevelname");
-            r.VTGFullNum = textField(q, "vtgfullnum");
+        QStringLiteral("select * from KRV3_GETVEASRLINKEDFOLDER(?veaid)"),
+        [veaId](qw::SqlCommand& q) { q.setParam(QStringLiteral("veaid"), veaId); },
+        [&](qw::SqlCommand& q) {
+            // It carries the action's ID too: its results are read by it.
+            addFolder(vst, Node, NodeKind::StudyResLinkFolder, 0, textField(q, "name"));
         });
 }
 
@@ -181,7 +151,7 @@ void TfrKrv3VEACoreTree::LoadResultLinks(qw::TreeNode* Node)
             T3VeaItem& r = node->record<T3VeaItem>();
             r.ID = intField(q, "id");
             r.Name = textField(q, "name");
-            r.Kind = kindField(q);
+            r.Kind = RowKind(q);
         });
 }
 
@@ -208,17 +178,6 @@ int TfrKrv3VEACoreTree::vstGetImageIndex(qw::TreeNode* Node, int Column) const
     return Krv3Icons::veaCoreTreeImage(rec(Node).Kind);
 }
 
-QString TfrKrv3VEACoreTree::vstGetHint(qw::TreeNode* Node, int Column) const
-{
-    Q_UNUSED(Column);
-    return rec(Node).Name;
-}
-
-QString TfrKrv3VEACoreTree::GetNodePath(qw::TreeNode* Node)
-{
-    return NamePath<T3VeaItem>(Node);
-}
-
 QString TfrKrv3VEACoreTree::GetNodeFullNum(qw::TreeNode* Node)
 {
     QString result;
@@ -229,6 +188,8 @@ QString TfrKrv3VEACoreTree::GetNodeFullNum(qw::TreeNode* Node)
 
 void TfrKrv3VEACoreTree::DoEditAction(TEditAction Code)
 {
+    // Laid out as the targets tree's, with this tree's own rules: an action is edited, an
+    // action or a linked result is deleted (targets are unlinked in the targets tree).
     TfrKrv3Tree::DoEditAction(Code);
     qw::TreeNode* focused = vst->focusedNode();
     const std::uint8_t kind = focused ? rec(focused).Kind : 0;
@@ -258,56 +219,30 @@ void TfrKrv3VEACoreTree::EditVea(bool IsNew)
     if (!focused)
         return;
     const std::uint8_t kind = rec(focused).Kind;
-
+    T3VeaItem item;
+    qw::TreeNode* type = nullptr;
     if (IsNew) {
-        qw::TreeNode* type = nullptr;
         if (kind == NodeKind::VeaType)
             type = focused;
         else if (kind == NodeKind::Vea)
             type = focused->parent();
         if (!type || rec(type).Kind != NodeKind::VeaType)
             return;
-        const int typeId = rec(type).ID;
-        const int num = NewItemNum(NodeKind::Vea, typeId);
-        if (num < 0)
-            return;
-        auto dlg = std::make_unique<TfrmKrv3VeaProperties>(this);
-        dlg->SetIsNew(true);
-        dlg->InitDialog();
-        dlg->edLocation->setText(GetNodePath(type));
-        T3VeaItem item;
-        item.VeaTypeID = typeId;
+        item.VeaTypeID = rec(type).ID;
         item.EduLevelID = 1;
         item.EduStageID = 1;
-        item.Num = num;
-        dlg->SetData(item);
-        if (dlg->exec() != QDialog::Accepted)
+        item.Num = NewItemNum(NodeKind::Vea, item.VeaTypeID);
+        if (item.Num < 0)
             return;
-        dlg->GetData(item);
-        if (!WriteUnder(type, [&](QString& err) { return dmKrv3->VeaIU(item, true, err); }))
+    } else {
+        if (kind != NodeKind::Vea)
             return;
-        AddWrittenNode(type, item, qw::CheckType::CheckBox);
-        return;
+        type = focused->parent();
+        item = rec(focused);
     }
-
-    if (kind != NodeKind::Vea)
-        return;
-    auto dlg = std::make_unique<TfrmKrv3VeaProperties>(this);
-    dlg->SetIsNew(false);
-    dlg->InitDialog();
-    dlg->edLocation->setText(GetNodePath(focused->parent()));
-    T3VeaItem item = rec(focused);
-    dlg->SetData(item);
-    if (dlg->exec() != QDialog::Accepted)
-        return;
-    dlg->GetData(item);
-    QString err;
-    if (!dmKrv3->VeaIU(item, false, err)) {
-        ReportError(err);
-        return;
-    }
-    focused->setRecord(item);
-    vst->invalidateNode(focused);
+    TreeEditSpec<T3VeaItem> spec{IsNew, IsNew ? type : focused, nullptr};
+    spec.Write = [IsNew](T3VeaItem& r, QString& err) { return dmKrv3->VeaIU(r, IsNew, err); };
+    RunPropertiesEdit<TfrmKrv3VeaProperties>(this, spec, type, item);
 }
 
 void TfrKrv3VEACoreTree::DeleteFocused()
@@ -331,17 +266,13 @@ void TfrKrv3VEACoreTree::DeleteFocused()
         // Targets are unlinked where the targets are kept.
         return;
     }
-    if (!qw::Messages::askYesNo(question, QStringLiteral("Запрос")))
+    const bool deleted = ConfirmDelete(question, [&](QString& err) {
+        return r.Kind == NodeKind::Vea
+                   ? dmKrv3->DeleteItem(r.ID, NodeKind::Vea, err)
+                   : dmKrv3->DeleteLink(rec(action).ID, r.ID, NodeKind::Vea, NodeKind::StudyRes, err);
+    });
+    if (!deleted)
         return;
-
-    QString err;
-    const bool ok = r.Kind == NodeKind::Vea
-                        ? dmKrv3->DeleteItem(r.ID, NodeKind::Vea, err)
-                        : dmKrv3->DeleteLink(rec(action).ID, r.ID, NodeKind::Vea, NodeKind::StudyRes, err);
-    if (!ok) {
-        ReportError(err);
-        return;
-    }
     vst->deleteNode(node);
     // The results folder exists only while it holds a link.
     if (folder && folder->childCount() == 0)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/TfrKrv3Tree.h"
+#include "model/TfrKrv3VeaTreeBase.h"
 
 #include <functional>
 
@@ -13,8 +13,14 @@
 // each new node with its record (check boxes of a picker).
 void LoadVeaActions(qw::VirtualTree* vst, qw::TreeNode* Node,
                     const std::function<void(qw::TreeNode*, const T3VeaItem&)>& decorate = {});
+// The rows every tree of actions reads the same way: the types at the top (the tree is
+// cleared first), the folders of linked targets below an action at Node (one per
+// requirement group), and the targets linked in the group of the folder at Node.
+void LoadVeaTypes(qw::VirtualTree* vst);
+void LoadVeaTargetFolders(qw::VirtualTree* vst, qw::TreeNode* Node);
+void LoadVeaTargetLinks(qw::VirtualTree* vst, qw::TreeNode* Node);
 
-class TfrKrv3VEACoreTree : public TfrKrv3Tree {
+class TfrKrv3VEACoreTree : public TfrKrv3VeaTreeBase<T3VeaItem> {
     Q_OBJECT
 
 public:
@@ -22,9 +28,7 @@ public:
 
     void SetupColumns() override;
     void LoadFirstLevel() override;
-    QString GetNodePath(qw::TreeNode* Node) override;
     QString GetNodeFullNum(qw::TreeNode* Node) override;
-    void ApplySyncFilter(const TSyncFilter& Filter) override { Q_UNUSED(Filter); }
     void DoEditAction(TEditAction Code) override;
 
     // Only handed on to the picker of results of mastering: nothing here depends on it.
@@ -36,15 +40,13 @@ public:
     void DeleteFocused();
     void LinkStudyResults();
 
-    QString vstGetText(qw::TreeNode* Node, int Column) const;
-    int vstGetImageIndex(qw::TreeNode* Node, int Column) const;
-    QString vstGetHint(qw::TreeNode* Node, int Column) const;
-    void vstInitChildren(qw::TreeNode* Node);
+    QString vstGetText(qw::TreeNode* Node, int Column) const override;
+    int vstGetImageIndex(qw::TreeNode* Node, int Column) const override;
+    void vstInitChildren(qw::TreeNode* Node) override;
 
 private:
     void LoadActions(qw::TreeNode* Node);
     void LoadActionFolders(qw::TreeNode* Node);
-    void LoadTargetLinks(qw::TreeNode* Node);
     void LoadResultLinks(qw::TreeNode* Node);
 
     int MetaprogramID = 0;

@@ -2,22 +2,13 @@
 
 #include "model/BrowseForLink.h"
 #include "model/Krv3Reads.h"
-#include "model/PickerChecks.h"
 #include "model/TdmKrv3.h"
 #include "model/TfrKrv3VEACoreTree.h"
 #include "model/TfrmKrv3VTGProperties.h"
+#include "model/TreeEditRunner.h"
 #include "platform/db/SqlCommand.h"
-#include "platform/ui/Messages.h"
-
-#include <QLineEdit>
-#include <memory>
 
 namespace {
-
-std::uint8_t kindField(qw::SqlCommand& q)
-{
-    return static_cast<std::uint8_t>(intField(q, "itemtype"));
-}
 
 const T3VEATargetItem& rec(qw::TreeNode* n)
 {
@@ -38,26 +29,15 @@ bool isLinkedTarget(qw::TreeNode* n)
 
 } // namespace
 
-TfrKrv3VEATargets::TfrKrv3VEATargets(QWidget* owner) : TfrKrv3Tree(owner)
+TfrKrv3VEATargets::TfrKrv3VEATargets(QWidget* owner)
+    : TfrKrv3VeaTreeBase(owner, QStringLiteral("frKrv3VEATargets"), {13, 14}, NodeKind::VtgType, NodeKind::Vtg)
 {
-    setObjectName(QStringLiteral("frKrv3VEATargets"));
-    SetEditActions({13, 14});
-    vst->setOnGetText([this](qw::TreeNode* n, int c) { return vstGetText(n, c); });
-    vst->setOnGetImageIndex([this](qw::TreeNode* n, int c) { return vstGetImageIndex(n, c); });
-    vst->setOnGetHint([this](qw::TreeNode* n, int c) { return vstGetHint(n, c); });
-    vst->setOnInitChildren([this](qw::TreeNode* n) { vstInitChildren(n); });
-    // Checking a group that was never opened checks the targets below it too.
-    LoadChildrenOfCheckedGroups(vst, [](qw::TreeNode* n) { return rec(n).Kind == NodeKind::VtgType; });
 }
 
 void TfrKrv3VEATargets::SetupColumns()
 {
-    if (vst->columnCount() > 0)
-        return;
-    vst->addColumn(QStringLiteral("Название/Формулировка"), 300);
-    vst->addColumn(QStringLiteral("№"), 25, Qt::AlignRight | Qt::AlignVCenter);
-    vst->addColumn(QStringLiteral("У"), 25);
-    vst->setImages(dmKrv3->img3VeaTargets);
+    if (AddNameColumns(QStringLiteral("Название/Формулировка"), dmKrv3->img3VeaTargets))
+        vst->addColumn(QStringLiteral("У"), 25);
 }
 
 void TfrKrv3VEATargets::SetEduStageID(int ID)
@@ -127,24 +107,14 @@ void TfrKrv3VEATargets::LoadGroup(qw::TreeNode* Node)
             q.setParam(QStringLiteral("ireqtag"), int(parent.ReqTag));
         },
         [&](qw::SqlCommand& q) {
-            qw::TreeNode* node = vst->addChild(Node);
+            qw::TreeNode* node = AddRowNode<T3VEATargetItem>(vst, Node, q);
             T3VEATargetItem& r = node->record<T3VEATargetItem>();
-            r.ID = intField(q, "id");
-            r.Num = intField(q, "num");
-            r.Name = textField(q, "name");
             r.ReqTag = static_cast<std::uint8_t>(intField(q, "reqtag"));
-            r.Kind = kindField(q);
-            r.EduLevelID = intField(q, "edulevelid");
-            r.EduLevelName = textField(q, "edulevelname");
+            ReadEduLevel(q, r);
             r.EduStage = EduStageID;
             // Where the item stands: the type or the group above it.
             r.VeaTypeID = parent.ID;
-            if (CheckMode) {
-                if (r.Kind == NodeKind::Vtg && !IsLinkedID(r.ID))
-                    vst->setCheckType(node, qw::CheckType::CheckBox);
-                else if (r.Kind == NodeKind::VtgType)
-                    vst->setCheckType(node, qw::CheckType::TriStateCheckBox);
-            }
+            SetPickerBox(node, r);
             if (intField(q, "childcount") > 0)
                 vst->setHasChildren(node, true);
         });
@@ -172,7 +142,7 @@ void TfrKrv3VEATargets::LoadTargetChildren(qw::TreeNode* Node)
             bindTarget(q);
             q.setParam(QStringLiteral("metaprogramid"), MetaprogramID);
         },
-        [&](qw::SqlCommand& q) { add(kindField(q), intField(q, "id"), 0, textField(q, "name")); });
+        [&](qw::SqlCommand& q) { add(RowKind(q), intField(q, "id"), 0, textField(q, "name")); });
     // Folders carry the target's ID: their links are read by it.
     Krv3ReadRows(QStringLiteral("select * from KRV3_GETVTGVTGLNKFOLDERS(?vtgid) order by reqtag"), bindTarget,
                  [&](qw::SqlCommand& q) {
@@ -196,15 +166,10 @@ void TfrKrv3VEATargets::LoadLinkedPlannedResults(qw::TreeNode* Node)
             q.setParam(QStringLiteral("vtgid"), target);
         },
         [&](qw::SqlCommand& q) {
-            qw::TreeNode* node = vst->addChild(Node);
+            qw::TreeNode* node = AddRowNode<T3VEATargetItem>(vst, Node, q);
             T3VEATargetItem& r = node->record<T3VEATargetItem>();
-            r.ID = intField(q, "id");
-            r.Num = intField(q, "num");
-            r.Name = textField(q, "name");
             r.ReqTag = static_cast<std::uint8_t>(intField(q, "reqtag"));
-            r.Kind = kindField(q);
-            r.EduLevelID = intField(q, "edulevelid");
-            r.EduLevelName = textField(q, "edulevelname");
+            ReadEduLevel(q, r);
             r.FullNum = textField(q, "vptgfullnum");
             if (intField(q, "childcount") > 0)
                 vst->setHasChildren(node, true);
@@ -218,37 +183,17 @@ void TfrKrv3VEATargets::LoadLinkedActions(qw::TreeNode* Node)
         QStringLiteral("select * from KRV3_GETVTGVEALINKS(?vtgid) order by deforder"),
         [target](qw::SqlCommand& q) { q.setParam(QStringLiteral("vtgid"), target); },
         [&](qw::SqlCommand& q) {
-            qw::TreeNode* node = vst->addChild(Node);
-            T3VEATargetItem& r = node->record<T3VEATargetItem>();
-            r.ID = intField(q, "id");
-            r.Num = intField(q, "num");
-            r.Name = textField(q, "name");
-            r.Kind = kindField(q);
+            T3VEATargetItem& r = AddRowNode<T3VEATargetItem>(vst, Node, q)->record<T3VEATargetItem>();
             r.FullNum = textField(q, "veafullnum");
         });
 }
 
 void TfrKrv3VEATargets::LoadLinkedTargets(qw::TreeNode* Node)
 {
-    const T3VEATargetItem folder = rec(Node);
-    const int target = ownerTargetID(Node);
-    Krv3ReadRows(
-        QStringLiteral("select * from KRV3_GETVTGVTGLINKS(?vtgid) where reqtag = ?reqtag order by deforder"),
-        [&](qw::SqlCommand& q) {
-            q.setParam(QStringLiteral("vtgid"), target);
-            q.setParam(QStringLiteral("reqtag"), folder.Num);
-        },
-        [&](qw::SqlCommand& q) {
-            qw::TreeNode* node = vst->addChild(Node);
-            T3VEATargetItem& r = node->record<T3VEATargetItem>();
-            r.ID = intField(q, "id");
-            r.Num = intField(q, "num");
-            r.Name = textField(q, "name");
-            r.Kind = kindField(q);
-            r.EduLevelID = intField(q, "edulevelid");
-            r.EduLevelName = textField(q, "edulevelname");
-            r.FullNum = textField(q, "vtgfullnum");
-        });
+    LoadLinkedTargetRows(
+        vst, Node,
+        QStringLiteral("select * from KRV3_GETVTGVTGLINKS(?ownerid) where reqtag = ?reqtag order by deforder"),
+        ownerTargetID(Node), &T3VEATargetItem::FullNum);
 }
 
 QString TfrKrv3VEATargets::vstGetText(qw::TreeNode* Node, int Column) const
@@ -291,17 +236,6 @@ int TfrKrv3VEATargets::vstGetImageIndex(qw::TreeNode* Node, int Column) const
     }
 }
 
-QString TfrKrv3VEATargets::vstGetHint(qw::TreeNode* Node, int Column) const
-{
-    Q_UNUSED(Column);
-    return rec(Node).Name;
-}
-
-QString TfrKrv3VEATargets::GetNodePath(qw::TreeNode* Node)
-{
-    return NamePath<T3VEATargetItem>(Node);
-}
-
 QString TfrKrv3VEATargets::GetNodeFullNum(qw::TreeNode* Node)
 {
     QString result;
@@ -318,6 +252,8 @@ QString TfrKrv3VEATargets::GetNodeFullNum(qw::TreeNode* Node)
 
 void TfrKrv3VEATargets::DoEditAction(TEditAction Code)
 {
+    // Laid out as the actions tree's, with this tree's own rules: a target is edited, a
+    // target or a linked action is deleted.
     TfrKrv3Tree::DoEditAction(Code);
     qw::TreeNode* focused = vst->focusedNode();
     const std::uint8_t kind = focused ? rec(focused).Kind : 0;
@@ -347,65 +283,43 @@ void TfrKrv3VEATargets::EditVTG(bool IsNew)
     if (!focused)
         return;
     const std::uint8_t kind = rec(focused).Kind;
-
+    T3VEATargetItem item;
+    qw::TreeNode* parent = nullptr;
     if (IsNew) {
         // A new target goes into the type or group focused, or beside the target focused;
         // a target shown as a link stands in a link folder, where nothing is created.
         if (kind != NodeKind::VtgType && kind != NodeKind::Vtg)
             return;
-        qw::TreeNode* parent = kind == NodeKind::Vtg ? focused->parent() : focused;
+        parent = kind == NodeKind::Vtg ? focused->parent() : focused;
         if (!parent || rec(parent).Kind != NodeKind::VtgType)
             return;
-        const T3VEATargetItem p = rec(parent);
-        const int num = NewItemNum(NodeKind::Vtg, p.ID);
-        if (num < 0)
+        const T3VEATargetItem& p = rec(parent);
+        item.Num = NewItemNum(NodeKind::Vtg, p.ID);
+        if (item.Num < 0)
             return;
-        auto dlg = std::make_unique<TfrmKrv3VTGProperties>(this);
-        dlg->SetIsNew(true);
-        dlg->InitDialog();
-        dlg->edLocation->setText(GetNodePath(parent));
-        T3VEATargetItem item;
         item.VeaTypeID = p.ID;  // the type or the group it goes into
         item.EduLevelID = 1;
-        item.Num = num;
         item.ReqTag = p.ReqTag;
         item.EduStage = EduStageID;
         item.Kind = NodeKind::Vtg;
-        dlg->SetItem(item);
-        if (dlg->exec() != QDialog::Accepted)
+    } else {
+        if (kind != NodeKind::Vtg)
             return;
-        dlg->GetItem(item);
-        if (!WriteUnder(parent, [&](QString& err) { return dmKrv3->VeaTargetsIU(item, true, err); }))
-            return;
-        AddWrittenNode(parent, item, qw::CheckType::CheckBox);
-        return;
+        parent = focused->parent();
+        // A target shown as a link carries no type, stage or tag: the database keeps the ones
+        // it has when it is given none, so the wording can be changed from here as well.
+        item = rec(focused);
     }
-
-    if (kind != NodeKind::Vtg)
-        return;
-    auto dlg = std::make_unique<TfrmKrv3VTGProperties>(this);
-    dlg->SetIsNew(false);
-    dlg->InitDialog();
-    dlg->edLocation->setText(GetNodePath(focused->parent()));
-    // A target shown as a link carries no type, stage or tag: the database keeps the ones
-    // it has when it is given none, so the wording can be changed from here as well.
-    T3VEATargetItem item = rec(focused);
-    dlg->SetItem(item);
-    if (dlg->exec() != QDialog::Accepted)
-        return;
-    dlg->GetItem(item);
-    QString err;
-    if (!dmKrv3->VeaTargetsIU(item, false, err)) {
-        ReportError(err);
-        return;
-    }
-    // The full number of a linked target ends in its own number.
-    if (!item.FullNum.isEmpty()) {
-        const int dot = item.FullNum.lastIndexOf(QLatin1Char('.'));
-        item.FullNum = item.FullNum.left(dot + 1) + QString::number(item.Num);
-    }
-    focused->setRecord(item);
-    vst->invalidateNode(focused);
+    TreeEditSpec<T3VEATargetItem> spec{IsNew, IsNew ? parent : focused, nullptr};
+    spec.Write = [IsNew](T3VEATargetItem& r, QString& err) { return dmKrv3->VeaTargetsIU(r, IsNew, err); };
+    spec.Committed = [](T3VEATargetItem& r) {
+        // The full number of a linked target ends in its own number.
+        if (!r.FullNum.isEmpty()) {
+            const int dot = r.FullNum.lastIndexOf(QLatin1Char('.'));
+            r.FullNum = r.FullNum.left(dot + 1) + QString::number(r.Num);
+        }
+    };
+    RunPropertiesEdit<TfrmKrv3VTGProperties>(this, spec, parent, item);
 }
 
 void TfrKrv3VEATargets::DeleteFocused()
@@ -427,25 +341,18 @@ void TfrKrv3VEATargets::DeleteFocused()
     } else {
         return;
     }
-    if (!qw::Messages::askYesNo(question, QStringLiteral("Запрос")))
+    const bool deleted = ConfirmDelete(question, [&](QString& err) {
+        return r.Kind == NodeKind::Vea ? dmKrv3->DeleteLink(r.ID, rec(owner).ID, NodeKind::Vea, NodeKind::Vtg, err)
+                                       : dmKrv3->DeleteItem(r.ID, NodeKind::Vtg, err);
+    });
+    if (!deleted)
         return;
-
-    QString err;
     if (r.Kind == NodeKind::Vea) {
-        if (!dmKrv3->DeleteLink(r.ID, rec(owner).ID, NodeKind::Vea, NodeKind::Vtg, err)) {
-            ReportError(err);
-            return;
-        }
         // An emptied folder stays until the target is read again.
         vst->deleteNode(node);
         return;
     }
-
     // A target shown below a link folder is the target itself: it goes wherever it shows.
-    if (!dmKrv3->DeleteItem(r.ID, NodeKind::Vtg, err)) {
-        ReportError(err);
-        return;
-    }
     for (;;) {
         qw::TreeNode* shown = nullptr;
         for (qw::TreeNode* n : vst->nodes()) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/TfrKrv3Tree.h"
+#include "model/TfrKrv3VeaTreeBase.h"
 
 // Targets of universal learning actions at one education stage: the types of targets at
 // the top, the groups and targets below them, and under every target the planned-results
@@ -9,7 +9,7 @@
 // Creates, edits and deletes targets and links actions to them; serves the docked targets
 // window, its editing window and the picker of targets of the planned-results tree (check
 // mode). It is never filtered.
-class TfrKrv3VEATargets : public TfrKrv3Tree {
+class TfrKrv3VEATargets : public TfrKrv3VeaTreeBase<T3VEATargetItem> {
     Q_OBJECT
 
 public:
@@ -17,9 +17,7 @@ public:
 
     void SetupColumns() override;
     void LoadFirstLevel() override;
-    QString GetNodePath(qw::TreeNode* Node) override;
     QString GetNodeFullNum(qw::TreeNode* Node) override;
-    void ApplySyncFilter(const TSyncFilter& Filter) override { Q_UNUSED(Filter); }
     void DoEditAction(TEditAction Code) override;
 
     // Stores the stage and reads the tree again, whatever it was.
@@ -34,10 +32,9 @@ public:
     void DeleteFocused();
     void LinkUUDs();
 
-    QString vstGetText(qw::TreeNode* Node, int Column) const;
-    int vstGetImageIndex(qw::TreeNode* Node, int Column) const;
-    QString vstGetHint(qw::TreeNode* Node, int Column) const;
-    void vstInitChildren(qw::TreeNode* Node);
+    QString vstGetText(qw::TreeNode* Node, int Column) const override;
+    int vstGetImageIndex(qw::TreeNode* Node, int Column) const override;
+    void vstInitChildren(qw::TreeNode* Node) override;
 
 private:
     void LoadGroup(qw::TreeNode* Node);

@@ -9,6 +9,7 @@
 #include "model/TfrmKrv3Main.h"
 #include "model/TfrmKrv3VEAPTGProperties.h"
 #include "model/TfrmKrv3VPTGFolderProperties.h"
+#include "model/TreeEditRunner.h"
 #include "platform/db/SqlCommand.h"
 #include "platform/ui/Messages.h"
 
@@ -413,78 +414,60 @@ void TfrKrv3VeaPlanTG::EditVPTGFolder(bool IsNew, bool OneLevelDown)
         return;
     dlg->SetAccess(1);
 
+    TreeEditSpec<T3VEAPlanTGItem> spec{IsNew, focused, dlg};
+    T3VEAPlanTGItem item;
+    qw::TreeNode* place = nullptr;  // the node the folder stands under
     if (IsNew) {
-        qw::TreeNode* parent = nullptr;
         if (OneLevelDown) {
             // A subfolder goes into a folder, never straight into a group.
             if (kindOf(focused) != NodeKind::VptgFolder || !focused->parent())
                 return;
-            parent = focused;
+            place = focused;
         } else {
-            parent = focused->parent() ? focused->parent() : focused;
-            if (kindOf(parent) != NodeKind::VptgFolder)
+            place = focused->parent() ? focused->parent() : focused;
+            if (kindOf(place) != NodeKind::VptgFolder)
                 return;
         }
-        const bool atRoot = parent->parent() == nullptr;
-        dlg->SetTopLevel(atRoot);
-        const T3VEAPlanTGItem p = parent->record<T3VEAPlanTGItem>();
-        T3VEAPlanTGItem item;
+        const T3VEAPlanTGItem& p = place->record<T3VEAPlanTGItem>();
         item.Kind = NodeKind::VptgFolder;
         item.EduLevelID = 1;
-        item.ParentID = atRoot ? VptgSetID : p.ID;
+        item.ParentID = place->parent() ? p.ID : VptgSetID;
         item.ReqTag = p.ReqTag;
         item.VptgSetID = VptgSetID;
-        dlg->Item = item;
-        dlg->edFolder->setText(GetNodePath(parent));
-        dlg->lblFirst->setText(GetNodeFullNum(parent));
-        dlg->Prepare(0);
-        if (dlg->exec() != QDialog::Accepted || dlg->Item.Name.isEmpty())
-            return;
-        T3VEAPlanTGItem created = dlg->Item;
-        const bool atTop = dlg->topLevel();
-        if (!WriteUnder(parent, [&](QString& err) { return dmKrv3->CreateVPTGFolder(created, atTop, err); }))
-            return;
+        spec.Node = place;
+        spec.Check = qw::CheckType::TriStateCheckBox;
         // Shown like the folders read from the database: its parent is the node above it.
-        created.ParentID = p.ID;
-        AddWrittenNode(parent, created, qw::CheckType::TriStateCheckBox);
-        return;
+        spec.Committed = [ParentID = p.ID](T3VEAPlanTGItem& r) { r.ParentID = ParentID; };
+    } else {
+        // Groups are not edited.
+        if (!focused->parent() || kindOf(focused) != NodeKind::VptgFolder)
+            return;
+        place = focused->parent();
+        item = focused->record<T3VEAPlanTGItem>();
     }
-
-    // Groups are not edited.
-    if (!focused->parent() || kindOf(focused) != NodeKind::VptgFolder)
-        return;
-    const bool atRoot = focused->parent()->parent() == nullptr;
+    const bool atRoot = place->parent() == nullptr;
     // The free number of an edited folder is counted where the folder stands.
     dlg->SetTopLevel(atRoot);
-    dlg->Item = focused->record<T3VEAPlanTGItem>();
-    dlg->Prepare(1);
-    dlg->edFolder->setText(GetNodePath(focused->parent()));
-    dlg->lblFirst->setText(GetNodeFullNum(focused->parent()));
-    if (dlg->exec() != QDialog::Accepted)
-        return;
-    const T3VEAPlanTGItem copy = dlg->Item;
-    QString err;
-    if (!dmKrv3->UpdateVPTGFolder(copy, atRoot, err)) {
-        ReportError(err);
-        return;
+    dlg->Item = item;
+    if (IsNew) {
+        dlg->edFolder->setText(GetNodePath(place));
+        dlg->lblFirst->setText(GetNodeFullNum(place));
+        dlg->Prepare(0);
+    } else {
+        // An edited folder's fields are set up first, then its place is shown.
+        dlg->Prepare(1);
+        dlg->edFolder->setText(GetNodePath(place));
+        dlg->lblFirst->setText(GetNodeFullNum(place));
     }
-    focused->setRecord(copy);
-    vst->invalidateNode(focused);
-}
-
-bool TfrKrv3VeaPlanTG::SavePlannedResult(TfrmKrv3VEAPTGProperties& Dialog, T3VEAPlanTGItem& Item, bool IsNew,
-                                         QString& ErrMsg)
-{
-    // The result and its skills are one unit: a skill that cannot be stored takes the
-    // result's change back with it.
-    TdmKrv3::WriteScope scope(*dmKrv3);
-    T3VEAPlanTGItem written = Item;
-    if (!dmKrv3->VeaPlanTargetsIU(written, IsNew, ErrMsg) || !Dialog.SaveConcretes(written.ID, ErrMsg)
-        || !scope.commit(ErrMsg))
-        return false;
-    Dialog.ConcretesStored(written.ID);
-    Item = written;
-    return true;
+    spec.Take = [dlg, IsNew](T3VEAPlanTGItem& r) {
+        r = dlg->Item;
+        return !IsNew || !r.Name.isEmpty();
+    };
+    // A new folder goes where the dialog last placed it: at the top of the group or not.
+    spec.Write = [dlg, IsNew, atRoot](T3VEAPlanTGItem& r, QString& err) {
+        return IsNew ? dmKrv3->CreateVPTGFolder(r, dlg->topLevel(), err) : dmKrv3->UpdateVPTGFolder(r, atRoot, err);
+    };
+    RunTreeEdit(this, spec, item);
 }
 
 void TfrKrv3VeaPlanTG::EditVPTG(bool IsNew)
@@ -493,14 +476,15 @@ void TfrKrv3VeaPlanTG::EditVPTG(bool IsNew)
     if (!focused)
         return;
     const std::uint8_t kind = kindOf(focused);
-
+    T3VEAPlanTGItem item;
+    qw::TreeNode* parent = nullptr;
     if (IsNew) {
         if (kind != NodeKind::VptgFolder && kind != NodeKind::Vptg)
             return;
-        qw::TreeNode* parent = kind == NodeKind::Vptg ? focused->parent() : focused;
+        parent = kind == NodeKind::Vptg ? focused->parent() : focused;
         if (!parent || kindOf(parent) != NodeKind::VptgFolder)
             return;
-        const T3VEAPlanTGItem p = parent->record<T3VEAPlanTGItem>();
+        const T3VEAPlanTGItem& p = parent->record<T3VEAPlanTGItem>();
         int num = -1;
         if (parent->parent()) {
             num = NewItemNum(NodeKind::Vptg, p.ID);
@@ -514,54 +498,50 @@ void TfrKrv3VeaPlanTG::EditVPTG(bool IsNew)
         }
         if (num < 0)
             return;
-        auto dlg = std::make_unique<TfrmKrv3VEAPTGProperties>(this);
-        dlg->SetIsNew(true);
-        dlg->InitDialog();
-        dlg->edLocation->setText(GetNodePath(parent));
-        T3VEAPlanTGItem item;
         item.ParentID = p.ID;  // for a group its requirement tag
         item.EduLevelID = 1;
         item.Num = num;
         item.ReqTag = p.ReqTag;
         item.VptgSetID = p.VptgSetID;
-        dlg->SetItem(item);
-        dlg->LoadConcretes(-1);
-        // A unit that could not be stored is shown again as it was typed.
-        do {
-            if (dlg->exec() != QDialog::Accepted)
-                return;
-            dlg->GetItem(item);
-        } while (!WriteUnder(parent, [&](QString& err) { return SavePlannedResult(*dlg, item, true, err); }));
-        qw::TreeNode* node = AddWrittenNode(parent, item, qw::CheckType::CheckBox);
+    } else {
+        if (kind != NodeKind::Vptg)
+            return;
+        // A planned result shown as a link carries neither its set nor its place: changing it
+        // from here would move it, so it is edited where it stands.
+        parent = focused->parent();
+        if (!parent || kindOf(parent) != NodeKind::VptgFolder)
+            return;
+        item = focused->record<T3VEAPlanTGItem>();
+    }
+    auto dlg = MakePropertiesDialog<TfrmKrv3VEAPTGProperties>(this, IsNew, parent);
+    dlg->SetItem(item);
+    dlg->LoadConcretes(IsNew ? -1 : item.ID);
+    TreeEditSpec<T3VEAPlanTGItem> spec{IsNew, IsNew ? parent : focused, dlg.get()};
+    spec.Take = [&dlg](T3VEAPlanTGItem& r) {
+        dlg->GetItem(r);
+        return true;
+    };
+    // The result and its skills are one unit: a skill that cannot be stored takes the
+    // result's change back with it. Unlike the other items, a planned result carries a list
+    // typed in the dialog that would be lost with it, so a refused unit is shown again as it
+    // was typed; its skills are marked stored only once the unit has committed.
+    spec.Write = [&dlg, IsNew](T3VEAPlanTGItem& r, QString& err) {
+        return dmKrv3->VeaPlanTargetsIU(r, IsNew, err) && dlg->SaveConcretes(r.ID, err);
+    };
+    spec.AskAgain = true;
+    spec.Committed = [&dlg](T3VEAPlanTGItem& r) { dlg->ConcretesStored(r.ID); };
+    qw::TreeNode* node = RunTreeEdit(this, spec, item);
+    if (!node)
+        return;
+    if (IsNew) {
         if (dlg->vstConcrete->rootNodeCount() > 0)
             vst->setHasChildren(node, true);
         return;
     }
-
-    if (kind != NodeKind::Vptg)
-        return;
-    // A planned result shown as a link carries neither its set nor its place: changing it
-    // from here would move it, so it is edited where it stands.
-    qw::TreeNode* parent = focused->parent();
-    if (!parent || kindOf(parent) != NodeKind::VptgFolder)
-        return;
-    auto dlg = std::make_unique<TfrmKrv3VEAPTGProperties>(this);
-    dlg->SetIsNew(false);
-    dlg->InitDialog();
-    dlg->edLocation->setText(GetNodePath(parent));
-    T3VEAPlanTGItem item = focused->record<T3VEAPlanTGItem>();
-    dlg->SetItem(item);
-    dlg->LoadConcretes(item.ID);
-    do {
-        if (dlg->exec() != QDialog::Accepted)
-            return;
-        dlg->GetItem(item);
-    } while (!WriteUnder(nullptr, [&](QString& err) { return SavePlannedResult(*dlg, item, false, err); }));
-    focused->setRecord(item);
     // Its children are read again: the skills as stored, and the expand button follows the
     // links as well, which stay when every skill is removed.
-    vst->reloadChildren(focused);
-    vst->invalidateNode(focused);
+    vst->reloadChildren(node);
+    vst->invalidateNode(node);
 }
 
 void TfrKrv3VeaPlanTG::DeleteFocused()

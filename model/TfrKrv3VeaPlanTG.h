@@ -3,8 +3,6 @@
 #include "model/Krv3Frames.h"
 #include "model/TfrKrv3Tree.h"
 
-class TfrmKrv3VEAPTGProperties;
-
 // The planned results of one subject: the requirement groups of its set, the folders and
 // subfolders in them, the planned results with their concrete skills and, under every
 // planned result, its links to didactic units, to other planned results, to targets of
@@ -49,9 +47,6 @@ public:
     void vstInitChildren(qw::TreeNode* Node);
 
 private:
-    // Stores the planned result and then the dialog's skills in one transaction; Item gets
-    // the result's identifier only when the whole unit was stored.
-    bool SavePlannedResult(TfrmKrv3VEAPTGProperties& Dialog, T3VEAPlanTGItem& Item, bool IsNew, QString& ErrMsg);
     void LoadGroupOrFolder(qw::TreeNode* Node);
     void LoadTargetChildren(qw::TreeNode* Node);
     // Links below a folder of a planned result: rows of one statement bound to the target.

@@ -3,6 +3,7 @@
 #include "model/Krv3Reads.h"
 #include "model/TdmKrv3.h"
 #include "model/TfrmKrv3Main.h"
+#include "model/TreeEditRunner.h"
 #include "planning/TfrmKrv3ExtraStudyProp.h"
 #include "planning/TfrmKrv3ExtraStudyTypeProp.h"
 #include "platform/db/SqlCommand.h"
@@ -30,20 +31,19 @@ QString kindWord(std::uint8_t Kind)
                                             : QStringLiteral(" внеурочную деятельность ");
 }
 
-// Shows the dialog until the item is written or the user gives up. A write the database
-// refuses is reported and the dialog comes back with what was entered in it.
-template <typename Write>
-bool runDialog(TfrmKrv3ExtraStudyPropBase* Dlg, T3ExtraStudy& Item, Write&& write)
+// An item edited in its dialog. A write the database refuses is reported and the dialog
+// comes back with what was entered in it.
+TreeEditSpec<T3ExtraStudy> dialogSpec(TfrmKrv3ExtraStudyPropBase* Dlg, bool IsNew, qw::TreeNode* Node,
+                                      std::function<bool(T3ExtraStudy&, QString&)> Write)
 {
-    for (;;) {
-        if (Dlg->exec() != QDialog::Accepted)
-            return false;
-        Dlg->GetData(Item);
-        QString err;
-        if (write(Item, err))
-            return true;
-        TfrKrv3Tree::ReportError(err);
-    }
+    TreeEditSpec<T3ExtraStudy> spec(IsNew, Node, Dlg);
+    spec.Take = [Dlg](T3ExtraStudy& r) {
+        Dlg->GetData(r);
+        return true;
+    };
+    spec.Write = std::move(Write);
+    spec.AskAgain = true;
+    return spec;
 }
 
 } // namespace
@@ -190,15 +190,21 @@ void TfrKrv3ExtraStudy::EditExtraStudyType(bool IsNew)
     dlg->SetIsNew(IsNew);
     dlg->InitDialog();
     dlg->SetData(item);
-    if (!runDialog(dlg.get(), item, [IsNew](T3ExtraStudy& r, QString& err) {
+    TreeEditSpec<T3ExtraStudy> spec =
+        dialogSpec(dlg.get(), IsNew, IsNew ? nullptr : focused, [IsNew](T3ExtraStudy& r, QString& err) {
             return dmKrv3->ExtraStudyTypesIU(r, IsNew, err);
-        }))
-        return;
-    qw::TreeNode* node = IsNew ? vst->addChild(nullptr) : focused;
-    node->setRecord(item);
-    vst->invalidateNode(node);
-    if (IsNew)
-        vst->setFocusedNode(node);
+        });
+    // A new direction stands at the top, without a box.
+    if (IsNew) {
+        spec.Show = [this](const T3ExtraStudy& r) {
+            qw::TreeNode* node = vst->addChild(nullptr);
+            node->setRecord(r);
+            vst->invalidateNode(node);
+            vst->setFocusedNode(node);
+            return node;
+        };
+    }
+    RunTreeEdit(this, spec, item);
 }
 
 void TfrKrv3ExtraStudy::EditExtraStudy(bool IsNew)
@@ -230,16 +236,10 @@ void TfrKrv3ExtraStudy::EditExtraStudy(bool IsNew)
     dlg->SetIsNew(IsNew);
     dlg->InitDialog();
     dlg->SetData(item);
-    if (!runDialog(dlg.get(), item, [IsNew](T3ExtraStudy& r, QString& err) {
-            return dmKrv3->ExtraStudyIU(r, IsNew, err);
-        }))
-        return;
-    if (IsNew) {
-        AddWrittenNode(direction, item, qw::CheckType::CheckBox);
-        return;
-    }
-    focused->setRecord(item);
-    vst->invalidateNode(focused);
+    RunTreeEdit(this,
+                dialogSpec(dlg.get(), IsNew, IsNew ? direction : focused,
+                           [IsNew](T3ExtraStudy& r, QString& err) { return dmKrv3->ExtraStudyIU(r, IsNew, err); }),
+                item);
 }
 
 void TfrKrv3ExtraStudy::DeleteFocused()

@@ -72,31 +72,20 @@ void TfrKrv3VeaProgram::ShowProgram(TfrmKrv3Main& Main)
 
 void TfrKrv3VeaProgram::LoadFirstLevel()
 {
-    vst->clear();
-    const Krv3TreeBatch batch(vst);
-    Krv3ReadRows(QStringLiteral("select * from KRV3_GETVEATYPESFIRSTLEVEL"), {}, [this](qw::SqlCommand& q) {
-        qw::TreeNode* node = vst->addChild(nullptr);
-        T3VeaItem& r = node->record<T3VeaItem>();
-        r.ID = intField(q, "id");
-        r.Num = intField(q, "num");
-        r.Name = textField(q, "name");
-        r.Kind = NodeKind::VeaType;
-        if (intField(q, "childcount") > 0)
-            vst->setHasChildren(node, true);
-    });
+    LoadVeaTypes(vst);
 }
 
 void TfrKrv3VeaProgram::vstInitChildren(qw::TreeNode* Node)
 {
     switch (rec(Node).Kind) {
     case NodeKind::VeaType:
-        LoadActions(Node);
+        LoadVeaActions(vst, Node);
         break;
     case NodeKind::Vea:
         LoadActionChildren(Node);
         break;
     case NodeKind::VtgLinkFolder:
-        LoadTargetLinks(Node);
+        LoadVeaTargetLinks(vst, Node);
         break;
     case NodeKind::Subject:
         LoadThemePlans(Node);
@@ -106,27 +95,9 @@ void TfrKrv3VeaProgram::vstInitChildren(qw::TreeNode* Node)
     }
 }
 
-void TfrKrv3VeaProgram::LoadActions(qw::TreeNode* Node)
-{
-    LoadVeaActions(vst, Node);
-}
-
 void TfrKrv3VeaProgram::LoadActionChildren(qw::TreeNode* Node)
 {
-    const int veaId = rec(Node).ID;
-    // The folders carry the action's ID: their targets are read by it.
-    Krv3ReadRows(
-        QStringLiteral("select * from KRV3_GETVEAVTGLNKFOLDERS(?veaid)"),
-        [veaId](qw::SqlCommand& q) { q.setParam(QStringLiteral("veaid"), veaId); },
-        [this, Node, veaId](qw::SqlCommand& q) {
-            qw::TreeNode* node = vst->addChild(Node);
-            T3VeaItem& r = node->record<T3VeaItem>();
-            r.ID = veaId;
-            r.Num = intField(q, "reqtag");
-            r.Name = textField(q, "name");
-            r.Kind = NodeKind::VtgLinkFolder;
-            vst->setHasChildren(node, true);
-        });
+    LoadVeaTargetFolders(vst, Node);
     // Every action lists the same subjects; what differs is the marks of their plans.
     Krv3ReadRows(
         QStringLiteral("select * from KRV3_GETVEASUBJECTLIST(?edustageid, ?metaprogramid)"),
@@ -135,39 +106,12 @@ void TfrKrv3VeaProgram::LoadActionChildren(qw::TreeNode* Node)
             q.setParam(QStringLiteral("metaprogramid"), MetaprogramID);
         },
         [this, Node](qw::SqlCommand& q) {
-            qw::TreeNode* node = vst->addChild(Node);
+            qw::TreeNode* node = AddRowNode<T3VeaItem>(vst, Node, q, NodeKind::Subject);
             T3VeaItem& r = node->record<T3VeaItem>();
-            r.ID = intField(q, "id");
-            r.Num = intField(q, "num");
-            r.Name = textField(q, "name");
-            r.Kind = NodeKind::Subject;
-            r.EduLevelID = intField(q, "edulevelid");
-            r.EduLevelName = textField(q, "edulevelname");
+            ReadEduLevel(q, r);
             r.EduStageID = EduStageID;
             if (intField(q, "childcount") > 0)
                 vst->setHasChildren(node, true);
-        });
-}
-
-void TfrKrv3VeaProgram::LoadTargetLinks(qw::TreeNode* Node)
-{
-    const T3VeaItem folder = rec(Node);
-    Krv3ReadRows(
-        QStringLiteral("select * from KRV3_GETVEAVTGLINKS(?veaid) where reqtag = ?reqtag order by deforder"),
-        [&folder](qw::SqlCommand& q) {
-            q.setParam(QStringLiteral("veaid"), folder.ID);
-            q.setParam(QStringLiteral("reqtag"), folder.Num);
-        },
-        [this, Node](qw::SqlCommand& q) {
-            qw::TreeNode* node = vst->addChild(Node);
-            T3VeaItem& r = node->record<T3VeaItem>();
-            r.ID = intField(q, "id");
-            r.Num = intField(q, "num");
-            r.Name = textField(q, "name");
-            r.Kind = static_cast<std::uint8_t>(intField(q, "itemtype"));
-            r.EduLevelID = intField(q, "edulevelid");
-            r.EduLevelName = textField(q, "edulevelname");
-            r.VTGFullNum = textField(q, "vtgfullnum");
         });
 }
 

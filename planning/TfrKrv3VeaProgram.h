@@ -38,9 +38,7 @@ public:
     bool HasParallelMark(qw::TreeNode* Node, int Column) const;
 
 private:
-    void LoadActions(qw::TreeNode* Node);
     void LoadActionChildren(qw::TreeNode* Node);
-    void LoadTargetLinks(qw::TreeNode* Node);
     void LoadThemePlans(qw::TreeNode* Node);
 
     int MetaprogramID = 0;

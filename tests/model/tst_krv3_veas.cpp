@@ -14,6 +14,7 @@
 #include "tests/model/Krv3FrameFixture.h"
 #include "tests/model/Krv3TestDb.h"
 #include "tests/model/Krv3TreeWalk.h"
+#include "tests/model/Krv3VeaTreeFixture.h"
 #include "tests/support/AnswerDialog.h"
 #include "tests/support/RecordPrompts.h"
 #include "tests/support/TestDb.h"
@@ -33,34 +34,11 @@
 #include <functional>
 #include <memory>
 
+using krv3test::allNodes;
 using krv3test::exec;
 using krv3test::scalar;
 
-namespace {
-
-const T3VeaItem& rec(qw::TreeNode* n) { return n->record<T3VeaItem>(); }
-
-// The last node's children are left unread.
-qw::TreeNode* path(TfrKrv3VEACoreTree* f, const QList<int>& steps)
-{
-    return krv3test::walk<T3VeaItem>(f, steps, false);
-}
-
-QStringList describeChildren(TfrKrv3VEACoreTree* f, qw::TreeNode* n, const QStringList& expected)
-{
-    return krv3test::describeChildren<T3VeaItem>(f, n, expected);
-}
-
-QList<int> childIds(TfrKrv3Tree* f, qw::TreeNode* n)
-{
-    return krv3test::childIds<T3VeaItem>(f, n);
-}
-
-using krv3test::allNodes;
-
-} // namespace
-
-class TestKrv3Veas : public QObject, private Krv3FrameFixture<TfrKrv3VEACoreTree, T3VeaItem> {
+class TestKrv3Veas : public QObject, private Krv3VeaTreeFixture<TfrKrv3VEACoreTree, T3VeaItem> {
     Q_OBJECT
 
 private slots:
@@ -368,19 +346,12 @@ private slots:
         QVERIFY(keptBefore > 0);
 
         // Answered no, nothing changes.
-        m_answer = QMessageBox::No;
-        tree()->DoEditAction(1);
-        QCOMPARE(m_prompts.size(), 1);
-        QCOMPARE(m_prompts[0].text, question);
-        QCOMPARE(m_prompts[0].caption, QStringLiteral("Запрос"));
-        QCOMPARE(m_prompts[0].buttons, QMessageBox::Yes | QMessageBox::No);
-        QVERIFY(scalar(gone) > 0);
-
-        m_answer = QMessageBox::Yes;
-        tree()->DoEditAction(1);
-        QCOMPARE(m_prompts.size(), 2);
-        QCOMPARE(scalar(gone), 0);
-        QCOMPARE(scalar(kept), keptBefore);
+        verifyDeleteAnsweredNo(question, gone);
+        if (QTest::currentTestFailed())
+            return;
+        verifyDeleteAnsweredYes(gone, kept, keptBefore);
+        if (QTest::currentTestFailed())
+            return;
         if (parentLeft >= 0) {
             QCOMPARE(parent->childCount(), parentLeft);
         } else {
@@ -482,21 +453,9 @@ private slots:
         QFETCH(QList<int>, focusPath);
         QFETCH(int, code);
         focus(focusPath);
-        qw::TreeNode* focused = tree()->vst->focusedNode();
-        const QString before = tree()->vst->text(focused, 0);
-        bool seen = false;
-        qw::test::whenModalShown<TfrmKrv3VeaProperties>(
-            [](TfrmKrv3VeaProperties* d) {
-                const auto guard = qw::test::closeOnExit(d);
-                d->memName->setPlainText(QString(2100, QChar(0x044F)));  // longer than a name may be
-                d->btnOk->click();
-            },
-            &seen);
-        tree()->DoEditAction(TEditAction(code));
-        QVERIFY(seen);
-        verifyOneError();
-        QCOMPARE(tree()->vst->focusedNode(), focused);
-        QCOMPARE(tree()->vst->text(focused, 0), before);
+        verifySaveRefused<TfrmKrv3VeaProperties>(TEditAction(code));
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(childIds(tree(), path(tree(), {2})), (QList<int>{4004, 4005, 4006}));
         QCOMPARE(scalar(QStringLiteral("select count(*) from KRV3_VEA where veatypeid = 2")), 3);
     }
@@ -552,42 +511,14 @@ private slots:
 
     void dockedWindowAndItsEditingWindow()
     {
-        frmKrv3Main->resize(1000, 700);
-        frmKrv3Main->show();
-        frmKrv3Main->ActionList1Update();
-        frmKrv3Main->FillSystemsMenu();
-        frmKrv3Main->BuildViews();
-        frmKrv3Main->pcViews->setCurrentIndex(1);
-        TfrKrv3VEACoreTree* docked = nullptr;
-        for (const auto& w : frmKrv3Main->ActiveView()->Windows)
-            if (w->WindowType == wtVEACoreTree)
-                docked = qobject_cast<TfrKrv3VEACoreTree*>(w->Frame);
+        TfrKrv3VEACoreTree* docked = dockedInSecondView(wtVEACoreTree);
         QVERIFY(docked);
         QCOMPARE(docked->metaprogramID(), 1);
         QCOMPARE(docked->vst->rootNodeCount(), 4);
-
-        docked->vst->setFocusedNode(docked->vst->rootNode(0));
-        docked->vst->setFocus();
-        bool seen = false;
-        qw::test::whenModalShown<TfrmKrv3EditorContainer>(
-            [](TfrmKrv3EditorContainer* ed) {
-                const auto guard = qw::test::closeOnExit(ed);
-                auto* f = qobject_cast<TfrKrv3VEACoreTree*>(ed->Frame);
-                QVERIFY(f);
-                QCOMPARE(f->metaprogramID(), 1);
-                QCOMPARE(f->vst->rootNodeCount(), 4);
-                QStringList codes;
-                for (QAction* a : ed->tb->actions())
-                    if (!a->isSeparator())
-                        codes << QString::number(a->data().toInt());
-                for (const char* code : {"15", "16"})
-                    QVERIFY2(codes.contains(QLatin1String(code)), code);
-                ed->btnCancel->click();
-            },
-            &seen);
-        frmKrv3Main->actShowEditWindow->trigger();
-        QVERIFY(seen);
-        QVERIFY(m_prompts.isEmpty());
+        verifyEditingWindow(docked, {QStringLiteral("15"), QStringLiteral("16")}, [](TfrKrv3VEACoreTree* f) {
+            QCOMPARE(f->metaprogramID(), 1);
+            QCOMPARE(f->vst->rootNodeCount(), 4);
+        });
     }
 };
 

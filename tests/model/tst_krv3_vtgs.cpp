@@ -15,6 +15,7 @@
 #include "tests/model/Krv3FrameFixture.h"
 #include "tests/model/Krv3TestDb.h"
 #include "tests/model/Krv3TreeWalk.h"
+#include "tests/model/Krv3VeaTreeFixture.h"
 #include "tests/support/AnswerDialog.h"
 #include "tests/support/RecordPrompts.h"
 #include "tests/support/TestDb.h"
@@ -37,24 +38,6 @@ using krv3test::exec;
 using krv3test::scalar;
 
 namespace {
-
-const T3VEATargetItem& rec(qw::TreeNode* n) { return n->record<T3VEATargetItem>(); }
-
-// The last node's children are left unread.
-qw::TreeNode* path(TfrKrv3Tree* f, const QList<int>& steps)
-{
-    return krv3test::walk<T3VEATargetItem>(f, steps, false);
-}
-
-QStringList describeChildren(TfrKrv3VEATargets* f, qw::TreeNode* n, const QStringList& expected)
-{
-    return krv3test::describeChildren<T3VEATargetItem>(f, n, expected);
-}
-
-QList<int> childIds(TfrKrv3Tree* f, qw::TreeNode* n)
-{
-    return krv3test::childIds<T3VEATargetItem>(f, n);
-}
 
 // Where a target stands in the database: "type/group/stage/tag" (group -1 for none).
 QString placeOf(int id)
@@ -84,7 +67,7 @@ QList<int> operator+(QList<int> steps, int step)
 
 } // namespace
 
-class TestKrv3Vtgs : public QObject, private Krv3FrameFixture<TfrKrv3VEATargets, T3VEATargetItem> {
+class TestKrv3Vtgs : public QObject, private Krv3VeaTreeFixture<TfrKrv3VEATargets, T3VEATargetItem> {
     Q_OBJECT
 
 private slots:
@@ -539,20 +522,14 @@ private slots:
         QVERIFY(keptBefore > 0);
 
         // Answered no, nothing changes.
-        m_answer = QMessageBox::No;
-        tree()->DoEditAction(1);
-        QCOMPARE(m_prompts.size(), 1);
-        QCOMPARE(m_prompts[0].text, question);
-        QCOMPARE(m_prompts[0].caption, QStringLiteral("Запрос"));
-        QCOMPARE(m_prompts[0].buttons, QMessageBox::Yes | QMessageBox::No);
-        QVERIFY(scalar(gone) > 0);
+        verifyDeleteAnsweredNo(question, gone);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(tree()->vst->focusedNode(), node);
 
-        m_answer = QMessageBox::Yes;
-        tree()->DoEditAction(1);
-        QCOMPARE(m_prompts.size(), 2);
-        QCOMPARE(scalar(gone), 0);
-        QCOMPARE(scalar(kept), keptBefore);
+        verifyDeleteAnsweredYes(gone, kept, keptBefore);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(parent->childCount(), parentLeft);
     }
 
@@ -719,21 +696,9 @@ private slots:
         QFETCH(QList<int>, focusPath);
         QFETCH(int, code);
         focus(focusPath);
-        qw::TreeNode* focused = tree()->vst->focusedNode();
-        const QString before = tree()->vst->text(focused, 0);
-        bool seen = false;
-        qw::test::whenModalShown<TfrmKrv3VTGProperties>(
-            [](TfrmKrv3VTGProperties* d) {
-                const auto guard = qw::test::closeOnExit(d);
-                d->memName->setPlainText(QString(2100, QChar(0x044F)));  // longer than a wording may be
-                d->btnOk->click();
-            },
-            &seen);
-        tree()->DoEditAction(TEditAction(code));
-        QVERIFY(seen);
-        verifyOneError();
-        QCOMPARE(tree()->vst->focusedNode(), focused);
-        QCOMPARE(tree()->vst->text(focused, 0), before);
+        verifySaveRefused<TfrmKrv3VTGProperties>(TEditAction(code));
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(childIds(tree(), path(tree(), {1, 4502})), (QList<int>{4509, 4510, 4511}));
         QCOMPARE(scalar(QStringLiteral("select count(*) from KRV3_VTG where parentid = 4502")), 3);
     }
@@ -795,44 +760,16 @@ private slots:
 
     void dockedWindowAndItsEditingWindow()
     {
-        frmKrv3Main->resize(1000, 700);
-        frmKrv3Main->show();
-        frmKrv3Main->ActionList1Update();
-        frmKrv3Main->FillSystemsMenu();
-        frmKrv3Main->BuildViews();
-        frmKrv3Main->pcViews->setCurrentIndex(1);
-        TfrKrv3VEATargets* docked = nullptr;
-        for (const auto& w : frmKrv3Main->ActiveView()->Windows)
-            if (w->WindowType == wtVEATargets)
-                docked = qobject_cast<TfrKrv3VEATargets*>(w->Frame);
+        TfrKrv3VEATargets* docked = dockedInSecondView(wtVEATargets);
         QVERIFY(docked);
         QCOMPARE(docked->eduStageID(), 1);
         QCOMPARE(docked->MetaprogramID, 1);
         QCOMPARE(docked->vst->rootNodeCount(), 2);
-
-        docked->vst->setFocusedNode(docked->vst->rootNode(0));
-        docked->vst->setFocus();
-        bool seen = false;
-        qw::test::whenModalShown<TfrmKrv3EditorContainer>(
-            [](TfrmKrv3EditorContainer* ed) {
-                const auto guard = qw::test::closeOnExit(ed);
-                auto* f = qobject_cast<TfrKrv3VEATargets*>(ed->Frame);
-                QVERIFY(f);
-                QCOMPARE(f->eduStageID(), 1);
-                QCOMPARE(f->MetaprogramID, 1);
-                QCOMPARE(f->vst->rootNodeCount(), 2);
-                QStringList codes;
-                for (QAction* a : ed->tb->actions())
-                    if (!a->isSeparator())
-                        codes << QString::number(a->data().toInt());
-                for (const char* code : {"13", "14"})
-                    QVERIFY2(codes.contains(QLatin1String(code)), code);
-                ed->btnCancel->click();
-            },
-            &seen);
-        frmKrv3Main->actShowEditWindow->trigger();
-        QVERIFY(seen);
-        QVERIFY(m_prompts.isEmpty());
+        verifyEditingWindow(docked, {QStringLiteral("13"), QStringLiteral("14")}, [](TfrKrv3VEATargets* f) {
+            QCOMPARE(f->eduStageID(), 1);
+            QCOMPARE(f->MetaprogramID, 1);
+            QCOMPARE(f->vst->rootNodeCount(), 2);
+        });
     }
 };
 
