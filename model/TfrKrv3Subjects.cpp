@@ -122,32 +122,14 @@ void TfrKrv3Subjects::vstInitChildren(qw::TreeNode* Node)
         break;
     case NodeKind::DECoreFolder: {
         const T3SubjectItem p = Node->record<T3SubjectItem>();
-        ReadRows(
-            kCoreLinks,
-            [&](qw::SqlCommand& q) {
-                q.setParam(QStringLiteral("deid"), p.OwnerID);
-                q.setParam(QStringLiteral("coresubjectid"), p.ID);
-            },
-            [&](qw::SqlCommand& q) {
-                T3SubjectItem r = readSubjectRow(q);
-                r.FullNum = textField(q, "COREDEFULLNUM");
-                AddNode(Node, r, false);
-            });
+        LoadLinkRows(Node, kCoreLinks, {{QStringLiteral("deid"), p.OwnerID}, {QStringLiteral("coresubjectid"), p.ID}},
+                     "COREDEFULLNUM");
         break;
     }
     case NodeKind::VptgFolder: {
         const T3SubjectItem p = Node->record<T3SubjectItem>();
-        ReadRows(
-            kResultLinks,
-            [&](qw::SqlCommand& q) {
-                q.setParam(QStringLiteral("deid"), p.ID);
-                q.setParam(QStringLiteral("reqtag"), p.Num);
-            },
-            [&](qw::SqlCommand& q) {
-                T3SubjectItem r = readSubjectRow(q);
-                r.FullNum = textField(q, "vptgfullnum");
-                AddNode(Node, r, false);
-            });
+        LoadLinkRows(Node, kResultLinks, {{QStringLiteral("deid"), p.ID}, {QStringLiteral("reqtag"), p.Num}},
+                     "vptgfullnum");
         break;
     }
     case NodeKind::DESubjectLinkFolder:
@@ -175,6 +157,22 @@ void TfrKrv3Subjects::vstInitChildren(qw::TreeNode* Node)
     default:
         break;  // no other kind has children
     }
+}
+
+void TfrKrv3Subjects::LoadLinkRows(qw::TreeNode* Node, const QString& Sql, const QList<QPair<QString, int>>& Params,
+                                   const char* FullNumField)
+{
+    ReadRows(
+        Sql,
+        [&](qw::SqlCommand& q) {
+            for (const auto& [name, value] : Params)
+                q.setParam(name, value);
+        },
+        [&](qw::SqlCommand& q) {
+            T3SubjectItem r = readSubjectRow(q);
+            r.FullNum = textField(q, FullNumField);
+            AddNode(Node, r, false);
+        });
 }
 
 void TfrKrv3Subjects::LoadNextLevel(qw::TreeNode* Node)

@@ -83,6 +83,9 @@ private:
     qw::TreeNode* FocusedUnit();
     void LoadNextLevel(qw::TreeNode* Node);
     void LoadUnitLinks(qw::TreeNode* Node);
+    // Rows of a unit's folder of core or result links: linked items with their own full number.
+    void LoadLinkRows(qw::TreeNode* Node, const QString& Sql, const QList<QPair<QString, int>>& Params,
+                      const char* FullNumField);
     void ApplyUnitCheckBox(qw::TreeNode* Node);
     bool UpdateSubjectNums();
 };
