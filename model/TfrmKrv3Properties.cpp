@@ -1,6 +1,7 @@
 #include "model/TfrmKrv3Properties.h"
 
 #include "model/Krv3Widgets.h"
+#include "platform/ui/DesignScale.h"
 
 #include <QFormLayout>
 #include <QFrame>
@@ -31,7 +32,8 @@ TfrmKrv3Properties::TfrmKrv3Properties(QWidget* owner) : QDialog(owner)
     root->addWidget(PC, 1);
     root->addWidget(line);
     root->addLayout(buttons);
-    resize(560, 420);
+    // Designed for the 8-point font, as the lists inside it are: it grows with them.
+    resize(qw::scaled(560, 420));
 }
 
 void TfrmKrv3Properties::addRow(const QString& label, QWidget* control)

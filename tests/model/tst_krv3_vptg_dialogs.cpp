@@ -18,10 +18,12 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
@@ -357,6 +359,19 @@ private slots:
             else
                 QCOMPARE(height(row), 21);
         }
+    }
+
+    // The numbers and wordings stand side by side in the dialog as it opens: its size grows
+    // with the desktop font as the columns do, so nothing is hidden to the right.
+    void skillColumnsFitTheDialog()
+    {
+        TfrmKrv3VEAPTGProperties* d = openSkills(5203);
+        QVERIFY(d);
+        QCoreApplication::processEvents();
+        qw::VirtualTree* t = d->vstConcrete;
+        const int columns = t->header()->sectionSize(0) + t->header()->sectionSize(1);
+        QVERIFY2(t->horizontalScrollBar()->maximum() == 0,
+                 qPrintable(QStringLiteral("columns %1 in a view of %2").arg(columns).arg(t->viewport()->width())));
     }
 
     void plannedResultRoundTrip_data()
