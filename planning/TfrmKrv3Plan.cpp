@@ -545,6 +545,11 @@ void TfrmKrv3Plan::LoadPlanGrid()
             vstSubjects->loadChildren(extra->child(i));
     }
     // A band of referenced items sums what its children stand for, now that they all exist.
+    ReloadReferencingBands();
+}
+
+void TfrmKrv3Plan::ReloadReferencingBands()
+{
     for (int i = 0; i < vstSubjects->rootNodeCount(); ++i) {
         TreeNode* b = vstSubjects->rootNode(i);
         if (rec(b).Kind == pkBand && rec(b).CalcType == 2 && b->hasChildren())
@@ -1022,6 +1027,7 @@ void TfrmKrv3Plan::actDeletePlanItemExecute()
         // A direction's activities load when it opens; those not on screen go too.
         vstSubjects->loadChildren(n);
         deleteRows(n, kind == pkRegion ? pkPlanSubject : pkExtraActivity, true);
+        ReloadReferencingBands();
         RecalcSums();
         return;
     }
@@ -1036,6 +1042,8 @@ void TfrmKrv3Plan::actDeletePlanItemExecute()
     vstSubjects->deleteNode(n);
     if (parent && parent->childCount() == 0)
         vstSubjects->deleteNode(parent);
+    // The copies of a deleted row under bands of referenced items go with it.
+    ReloadReferencingBands();
     RecalcSums();
 }
 

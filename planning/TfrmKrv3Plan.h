@@ -87,6 +87,8 @@ public:
     void ShowWeekStageColumns(qw::VirtualTree* Tree);
     void LoadPlanGrid();
     void LoadBandChildren(qw::TreeNode* Band);
+    // Reads the bands of referenced items again from the rows the grid holds now.
+    void ReloadReferencingBands();
     qw::TreeNode* FindExtraBand() const;
     void FilterDidacticUnit();
     void RecalcSums();

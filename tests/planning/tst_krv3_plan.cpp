@@ -666,6 +666,31 @@ private slots:
         QCOMPARE(rec(all).SumHF, bandTotal - mathTotal);
     }
 
+    // A deleted subject leaves the bands that stand for it at once, not at the next reading.
+    void deletedSubjectLeavesReferencingBands()
+    {
+        open();
+        loadAll();
+        TreeNode* referencing = band(2);
+        QVERIFY(referencing);
+        const auto copies = [&](int id) {
+            int n = 0;
+            for (int i = 0; i < referencing->childCount(); ++i)
+                n += rec(referencing->child(i)).Kind == pkPlanSubject && rec(referencing->child(i)).ID == id;
+            return n;
+        };
+        TreeNode* subject = nullptr;
+        for (TreeNode* n : rowsOfKind(pkPlanSubject))
+            if (n->parent() && rec(n->parent()).Kind == pkRegion && copies(rec(n).ID) > 0)
+                subject = n;
+        QVERIFY2(subject, "the demo's band of referenced items stands for a subject of a region");
+        const int id = rec(subject).ID;
+        form()->vstSubjects->setFocusedNode(subject);
+        form()->actDeletePlanItem->trigger();
+        QCOMPARE(stored(QStringLiteral("select count(*) from KRV3_PLANITEMS where id = %1").arg(id)), 0.0);
+        QCOMPARE(copies(id), 0);
+    }
+
     // Both commands that read the grid again save what was typed first, and stop when the
     // database refuses it, with the typed hours still on screen.
     void readingAgainKeepsTypedHours_data()
