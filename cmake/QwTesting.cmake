@@ -12,3 +12,10 @@ function(qw_add_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QW_SOURCE_DIR=${CMAKE_SOURCE_DIR};QW_TEST_DB_DIR=${CMAKE_BINARY_DIR}/databases"
     TIMEOUT 600)
 endfunction()
+
+# A widget test that looks at windows as they open on a school laptop's 1280x800 screen.
+function(qw_add_window_test name)
+  qw_add_test(${name} ${ARGN})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_SOURCE_DIR}/tests/support/screen-1280x800.json;QW_SOURCE_DIR=${CMAKE_SOURCE_DIR};QW_TEST_DB_DIR=${CMAKE_BINARY_DIR}/databases")
+endfunction()

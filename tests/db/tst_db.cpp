@@ -4,6 +4,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/SqlCommand.h"
 #include "platform/db/Transaction.h"
+#include "tests/support/DbSnapshot.h"
 #include "tests/support/TestDb.h"
 
 #include <QRandomGenerator>
@@ -77,6 +78,7 @@ private slots:
     void queryEditsThroughUpdateStatements();
     void postedWriteNeedsExactlyOneRow_data();
     void postedWriteNeedsExactlyOneRow();
+    void snapshotReportsEveryKindOfChange();
     void serverConnection();
     void serverRefusesWrongPassword();
 };
@@ -579,6 +581,51 @@ void TestDbLayer::postedWriteNeedsExactlyOneRow()
     f.tr.commit();
     QCOMPARE(names(), deletedBy.isEmpty() ? before : QString(before).remove(QRegularExpression(QStringLiteral("2:[^,]*,"))));
     QVERIFY(!names().contains(typed));
+}
+
+// The tests of write paths rest on this comparison: a change of any column, a blob's
+// content, an added or a removed row must each be reported, and an uncommitted change not.
+void TestDbLayer::snapshotReportsEveryKindOfChange()
+{
+    Fixture f{QString()};
+    REQUIRE_FIXTURE(f);
+    const test::DbSnapshot before = test::DbSnapshot::take(f.db);
+    QVERIFY2(test::DbSnapshot::take(f.db).diff(before).isEmpty(), "two readings of one state differ");
+
+    f.tr.start();
+    SqlCommand c(&f.db, &f.tr);
+    c.setSql(QStringLiteral("update people set amount = 12.51 where id = 1"));
+    c.execQuery();
+    QVERIFY2(test::DbSnapshot::take(f.db).diff(before).isEmpty(), "an uncommitted change is seen");
+    c.setSql(QStringLiteral("update people set data = :d where id = 2"));
+    c.setParam(QStringLiteral("d"), QByteArray("\x01\x02", 2));
+    c.execQuery();
+    c.setSql(QStringLiteral("delete from people where id = 3"));
+    c.execQuery();
+    c.setSql(QStringLiteral("insert into people (id, name) values (4, 'Новый')"));
+    c.execQuery();
+    f.tr.commit();
+
+    const test::DbDiff d = test::DbSnapshot::take(f.db).diff(before);
+    QCOMPARE(d.tableNames(), QStringList{QStringLiteral("PEOPLE")});
+    const test::TableDiff people = d.table(QStringLiteral("PEOPLE"));
+    QCOMPARE(people.added.size(), 1);
+    QVERIFY2(people.added[0].startsWith(QStringLiteral("4 | 'Новый'")), qPrintable(people.added[0]));
+    QCOMPARE(people.removed.size(), 1);
+    QVERIFY2(people.removed[0].startsWith(QStringLiteral("3 | 'Ёлкин Фёдор'")), qPrintable(people.removed[0]));
+    QCOMPARE(people.changed.size(), 2);
+    QVERIFY2(people.changed[0].second.contains(QStringLiteral("12.51")), qPrintable(d.text()));
+    QVERIFY2(people.changed[1].first.contains(QStringLiteral("| NULL |")), qPrintable(d.text()));
+    QVERIFY2(people.changed[1].second.contains(QStringLiteral("blob:2:")), qPrintable(d.text()));
+
+    // A blob of the same size with other bytes is a change too.
+    const test::DbSnapshot withBlob = test::DbSnapshot::take(f.db);
+    f.tr.start();
+    c.setSql(QStringLiteral("update people set data = :d where id = 2"));
+    c.setParam(QStringLiteral("d"), QByteArray("\x01\x03", 2));
+    c.execQuery();
+    f.tr.commit();
+    QCOMPARE(test::DbSnapshot::take(f.db).diff(withBlob).table(QStringLiteral("PEOPLE")).changed.size(), 1);
 }
 
 void TestDbLayer::serverConnection()
