@@ -334,25 +334,26 @@ TIdNames SubjectsByRegion(int RegionID, int MetaprogramID)
 
 namespace {
 
-bool saveRowHours(const TPlanSubjectItem& row, int PlanID, QString& ErrMsg)
+bool saveRowHours(const TPlanSubjectItem& row, const TPlanStoredRows& stored, int PlanID, QString& ErrMsg)
 {
+    const auto it = stored.find({int(row.Kind), row.ID});
+    const TPlanSubjectItem* before = it == stored.end() ? nullptr : &it->second;
     for (int p = 0; p < PlanParallels; ++p) {
         double hf = 0, hr = 0, hs = 0;
-        if (PlanCalc::CellToSave(row, p, hf, hr, hs) &&
+        if (PlanCalc::CellToWrite(before, row, p, hf, hr, hs) &&
             !dmKrv3->SetPlanCellHours(row.Kind, row.ID, PlanID, p + 1, hf, hr, hs, ErrMsg))
             return false;
     }
     return true;
 }
 
-bool saveWeeks(bool WeeksInYear, int PlanID, const TPlanWeekTexts& Texts, QString& ErrMsg)
+bool saveWeeks(bool WeeksInYear, int PlanID, const TPlanWeekTexts& Texts, const TPlanStoredWeeks& Stored,
+               QString& ErrMsg)
 {
-    for (std::size_t i = 0; i < Texts.size(); ++i) {
-        if (Texts[i].isEmpty())
-            continue;
-        const int n = Texts[i].toInt();
-        const bool ok = WeeksInYear ? dmKrv3->SetWeeksInYear(PlanID, int(i) + 1, n, ErrMsg)
-                                    : dmKrv3->SetWeekCount(PlanID, int(i) + 1, n, ErrMsg);
+    for (int i : PlanCalc::WeekColumnsToWrite(Texts, Stored)) {
+        const int n = Texts[std::size_t(i)].toInt();
+        const bool ok = WeeksInYear ? dmKrv3->SetWeeksInYear(PlanID, i + 1, n, ErrMsg)
+                                    : dmKrv3->SetWeekCount(PlanID, i + 1, n, ErrMsg);
         if (!ok)
             return false;
     }
@@ -361,28 +362,17 @@ bool saveWeeks(bool WeeksInYear, int PlanID, const TPlanWeekTexts& Texts, QStrin
 
 } // namespace
 
-bool SavePlan(const TPlanItemRecType& Plan, const TPlanWeekTexts& WeekCount, const TPlanWeekTexts& WeeksInYear,
-              const TPlanGrid& Grid, QString& ErrMsg)
+bool SavePlan(const TPlanItemRecType& Plan, const TPlanWeekTexts& WeekCount, const TPlanStoredWeeks& StoredWeekCount,
+              const TPlanWeekTexts& WeeksInYear, const TPlanStoredWeeks& StoredWeeksInYear, const TPlanGrid& Grid,
+              const TPlanStoredRows& StoredRows, QString& ErrMsg)
 {
     TdmKrv3::WriteScope scope(*dmKrv3);
-    if (!dmKrv3->SetPlanProperties(Plan, ErrMsg) || !saveWeeks(false, Plan.ID, WeekCount, ErrMsg) ||
-        !saveWeeks(true, Plan.ID, WeeksInYear, ErrMsg))
+    if (!dmKrv3->SetPlanProperties(Plan, ErrMsg) || !saveWeeks(false, Plan.ID, WeekCount, StoredWeekCount, ErrMsg) ||
+        !saveWeeks(true, Plan.ID, WeeksInYear, StoredWeeksInYear, ErrMsg))
         return false;
-    for (const TPlanGridNode& root : Grid) {
-        if (root.Item.Kind == pkRegion) {
-            for (const TPlanGridNode& s : root.Children)
-                if (s.Item.Kind == pkPlanSubject && !saveRowHours(s.Item, Plan.ID, ErrMsg))
-                    return false;
-        } else if (root.Item.Kind == pkBand && root.Item.CalcType == 0) {
-            if (!saveRowHours(root.Item, Plan.ID, ErrMsg))
-                return false;
-            if (root.Item.BandType == 1)
-                for (const TPlanGridNode& d : root.Children)
-                    for (const TPlanGridNode& a : d.Children)
-                        if (a.Item.Kind == pkExtraActivity && !saveRowHours(a.Item, Plan.ID, ErrMsg))
-                            return false;
-        }
-    }
+    for (const auto& [key, row] : PlanCalc::EnteredRows(Grid))
+        if (!saveRowHours(row, StoredRows, Plan.ID, ErrMsg))
+            return false;
     return scope.commit(ErrMsg);
 }
 

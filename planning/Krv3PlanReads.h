@@ -49,10 +49,12 @@ std::vector<TPlanSubjectItem> ContentChildren(const TPlanSubjectItem& Parent, st
 TIdNames SubjectRegions();
 TIdNames SubjectsByRegion(int RegionID, int MetaprogramID);
 
-// Saves a plan in one unit of work: its properties, the given week texts, and the hours of
-// the plan subjects under regions, the entered root bands and the activities under the
-// extracurricular band. A failure anywhere writes nothing; ErrMsg gets the database's text.
-bool SavePlan(const TPlanItemRecType& Plan, const TPlanWeekTexts& WeekCount, const TPlanWeekTexts& WeeksInYear,
-              const TPlanGrid& Grid, QString& ErrMsg);
+// Saves a plan in one unit of work: its properties, the week texts and the hours of the
+// plan subjects under regions, the entered root bands and the activities under the
+// extracurricular band, each only where it differs from what the database holds (the
+// stored weeks and rows). A failure anywhere writes nothing; ErrMsg gets the database's text.
+bool SavePlan(const TPlanItemRecType& Plan, const TPlanWeekTexts& WeekCount, const TPlanStoredWeeks& StoredWeekCount,
+              const TPlanWeekTexts& WeeksInYear, const TPlanStoredWeeks& StoredWeeksInYear, const TPlanGrid& Grid,
+              const TPlanStoredRows& StoredRows, QString& ErrMsg);
 
 } // namespace Krv3PlanReads

@@ -324,4 +324,68 @@ bool CellToSave(const TPlanSubjectItem& item, int p, double& hf, double& hr, dou
     return true;
 }
 
+bool CellToWrite(const TPlanSubjectItem* Stored, const TPlanSubjectItem& Item, int p, double& hf, double& hr,
+                 double& hs)
+{
+    if (!CellToSave(Item, p, hf, hr, hs))
+        return false;
+    double f = 0, r = 0, s = 0;
+    return !Stored || !CellToSave(*Stored, p, f, r, s) || f != hf || r != hr || s != hs;
+}
+
+std::vector<int> WeekColumnsToWrite(const TPlanWeekTexts& Texts, const TPlanStoredWeeks& Stored)
+{
+    std::vector<int> columns;
+    if (Texts == Stored.Texts)
+        return columns;
+    for (std::size_t i = 0; i < Texts.size(); ++i)
+        if (!Texts[i].isEmpty() && (!Stored.Rows || Texts[i] != Stored.Texts[i]))
+            columns.push_back(int(i));
+    return columns;
+}
+
+namespace {
+
+template <typename Visit>
+void forEnteredRows(TPlanGrid& Grid, Visit visit)
+{
+    for (TPlanGridNode& root : Grid) {
+        if (root.Item.Kind == pkRegion) {
+            for (TPlanGridNode& s : root.Children)
+                if (s.Item.Kind == pkPlanSubject)
+                    visit(s.Item);
+        } else if (isBand(root.Item) && root.Item.CalcType == 0) {
+            visit(root.Item);
+            if (root.Item.BandType == 1)
+                for (TPlanGridNode& d : root.Children)
+                    for (TPlanGridNode& a : d.Children)
+                        if (a.Item.Kind == pkExtraActivity)
+                            visit(a.Item);
+        }
+    }
+}
+
+} // namespace
+
+TPlanStoredRows EnteredRows(const TPlanGrid& Grid)
+{
+    TPlanStoredRows rows;
+    forEnteredRows(const_cast<TPlanGrid&>(Grid),
+                   [&](const TPlanSubjectItem& r) { rows[{int(r.Kind), r.ID}] = r; });
+    return rows;
+}
+
+void CarryEnteredHours(const TPlanStoredRows& From, TPlanGrid& To)
+{
+    forEnteredRows(To, [&](TPlanSubjectItem& r) {
+        const auto it = From.find({int(r.Kind), r.ID});
+        if (it == From.end())
+            return;
+        r.HF = it->second.HF;
+        r.HR = it->second.HR;
+        r.HS = it->second.HS;
+        r.Formula = it->second.Formula;
+    });
+}
+
 } // namespace PlanCalc

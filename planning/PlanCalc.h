@@ -57,4 +57,21 @@ const TPlanGridNode* FindBandChildSource(const TPlanGrid& grid, int kind, int id
 // keep the old hours; any other component without a value is written as 0.
 bool CellToSave(const TPlanSubjectItem& item, int p, double& hf, double& hr, double& hs);
 
+// What saving writes for parallel p of an entered row whose stored state is Stored (null
+// when the row was never read): the values of CellToSave, and only when they differ from
+// what the row holds in the database, so a save writes exactly the cells the user changed.
+bool CellToWrite(const TPlanSubjectItem* Stored, const TPlanSubjectItem& Item, int p, double& hf, double& hr,
+                 double& hs);
+// The columns of a week tree that saving writes: none while the texts are those read;
+// otherwise every given text that the database does not hold yet (all of them when the
+// tree showed defaults for rows that do not exist, so the plan never keeps half of them).
+std::vector<int> WeekColumnsToWrite(const TPlanWeekTexts& Texts, const TPlanStoredWeeks& Stored);
+
+// The entered rows of a grid (subjects under regions, entered root bands, activities under
+// the extracurricular band) by kind and id, as Rows holds them.
+TPlanStoredRows EnteredRows(const TPlanGrid& Grid);
+// Puts the hours of the entered rows of From into the rows of the same kind and id in To:
+// what was typed survives a reading of the grid that the user did not save before.
+void CarryEnteredHours(const TPlanStoredRows& From, TPlanGrid& To);
+
 } // namespace PlanCalc

@@ -86,8 +86,8 @@ QStringList HourCells(const TPlanSubjectItem& Row, const View& V)
     QStringList cells;
     for (int parallel : V.Parallels) {
         const int p = parallel - 1;
-        const bool given = p >= 0 && p < PlanParallels && !Row.Formula[std::size_t(p)].isEmpty() &&
-                           (Row.HF[p] >= 0 || Row.HR[p] >= 0 || Row.HS[p] >= 0);
+        // Blank where the grid shows the cell blank: a cleared cell, or one without hours.
+        const bool given = p >= 0 && p < PlanParallels && !PlanCalc::CellText(Row, p, false).isEmpty();
         if (!given) {
             addCells(cells, V.Formula, false, {});
             continue;

@@ -1,5 +1,7 @@
 #include "planning/PlanEditorFrame.h"
 
+#include "platform/ui/Messages.h"
+
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -27,4 +29,10 @@ PlanEditorFrame BuildPlanEditorFrame(QDialog* Window, const QString& ToolBarTitl
     bottom->addWidget(f.Close);
     layout->addLayout(bottom);
     return f;
+}
+
+int AskSaveChangesAnswer()
+{
+    return qw::Messages::box(QStringLiteral("Сохранить изменения?"), QStringLiteral("Запрос"), QMessageBox::Question,
+                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
 }

@@ -17,3 +17,7 @@ struct PlanEditorFrame {
 };
 
 PlanEditorFrame BuildPlanEditorFrame(QDialog* Window, const QString& ToolBarTitle, const QString& PagesName);
+
+// "Сохранить изменения?" (caption "Запрос", Да / Нет / Отмена), as both editors ask it before
+// their unsaved changes would be lost or read over: the button the user chose.
+int AskSaveChangesAnswer();

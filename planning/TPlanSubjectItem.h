@@ -6,6 +6,8 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 constexpr int PlanParallels = 11;   // parallels I..XI, stored at index 0..10
@@ -83,3 +85,14 @@ using TPlanGrid = std::vector<TPlanGridNode>;   // the root rows in order
 
 // Texts of a week tree, one per column I..XII (index i is parallel i + 1); empty = not given.
 using TPlanWeekTexts = std::array<QString, 12>;
+
+// The entered rows (plan subjects, entered bands, extracurricular activities) as the
+// database holds them, by kind and id.
+using TPlanStoredRows = std::map<std::pair<int, int>, TPlanSubjectItem>;
+
+// A week tree as the database holds it: the texts shown when it was read, and whether they
+// came from stored rows (false: the defaults stand in for rows that do not exist yet).
+struct TPlanStoredWeeks {
+    TPlanWeekTexts Texts;
+    bool Rows = false;
+};

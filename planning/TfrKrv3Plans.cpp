@@ -56,9 +56,8 @@ void TfrKrv3Plans::DoEditAction(TEditAction Code)
         frmKrv3Plan->LoadStatuses();
         frmKrv3Plan->OpenPlan(rec(focused));
         frmKrv3Plan->exec();
-        TPlanItemRecType back;
-        frmKrv3Plan->GetPlanRecord(back);
-        rec(focused) = back;
+        // What the editor stored, never what the user typed and then declined to save.
+        rec(focused) = frmKrv3Plan->StoredPlan;
         vst->invalidateNode(focused);
         break;
     }

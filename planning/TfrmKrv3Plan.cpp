@@ -267,18 +267,22 @@ void TfrmKrv3Plan::buildSubjectsPage()
     actDeletePlanItem = tbPlanSubjects->addAction(QStringLiteral("Удалить элемент плана"));
     actDeletePlanItem->setObjectName(QStringLiteral("actDeletePlanItem"));
     tbPlanSubjects->addSeparator();
-    btnDENotInTPFilter = new QToolButton;
-    btnDENotInTPFilter->setObjectName(QStringLiteral("btnDENotInTPFilter"));
-    Krv3Widgets::setHint(btnDENotInTPFilter, QStringLiteral("Содержание, не вошедшее в план|Отображать cодержание, не "
-                                                            "вошедшее в план"));
-    btnDEInTPFilter = new QToolButton;
-    btnDEInTPFilter->setObjectName(QStringLiteral("btnDEInTPFilter"));
-    Krv3Widgets::setHint(btnDEInTPFilter,
-                         QStringLiteral("Содержание, вошедшее в план|Отображать cодержание, вошедшее в план"));
-    for (QToolButton* b : {btnDENotInTPFilter, btnDEInTPFilter}) {
-        b->setCheckable(true);
-        tbPlanSubjects->addWidget(b);
-    }
+    // The two filters are check buttons of the bar's own actions, so that their captions
+    // break into lines with the others when the window is narrow.
+    const auto filterButton = [this](const char* Name, const QString& Hint) {
+        QAction* a = tbPlanSubjects->addAction(QString());
+        a->setCheckable(true);
+        auto* b = qobject_cast<QToolButton*>(tbPlanSubjects->widgetForAction(a));
+        b->setObjectName(QLatin1String(Name));
+        Krv3Widgets::setHint(b, Hint);
+        a->setText(b->text());
+        a->setToolTip(b->toolTip());
+        return b;
+    };
+    btnDENotInTPFilter = filterButton("btnDENotInTPFilter", QStringLiteral("Содержание, не вошедшее в план|Отображать "
+                                                                           "cодержание, не вошедшее в план"));
+    btnDEInTPFilter = filterButton("btnDEInTPFilter",
+                                   QStringLiteral("Содержание, вошедшее в план|Отображать cодержание, вошедшее в план"));
     actPrintUnusedDEReport = tbPlanSubjects->addAction(QStringLiteral("Отчет по неиспользованному содержанию"));
     actPrintUnusedDEReport->setObjectName(QStringLiteral("actPrintUnusedDEReport"));
     qw::fitToolBarCaptions(tbPlanSubjects);
@@ -293,6 +297,8 @@ void TfrmKrv3Plan::buildSubjectsPage()
     for (int p = 1; p <= PlanParallels; ++p)
         vstSubjects->addColumn(kRomans[p - 1], 90, Qt::AlignCenter, p);
     vstSubjects->addColumn(QStringLiteral("Всего"), 70, Qt::AlignRight);
+    // The subjects' names take the width the window gives; the hour columns keep theirs.
+    vstSubjects->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     vstSubjects->setGridLines(true);
     vstSubjects->setSelectionMode(QAbstractItemView::ExtendedSelection);
     vstSubjects->setImages(dmKrv3->imgTree);
@@ -383,6 +389,9 @@ void TfrmKrv3Plan::OpenPlan(const TPlanItemRecType& Rec)
     ShowWeekStageColumns(vstWeeksInYear);
     ShowWeekStageColumns(vstWeekCount);
     ShowGridStageColumns();
+    StoredRows.clear();
+    StoredWeekCount = {};
+    StoredWeeksInYear = {};
     if (Plan.IsNew) {
         leName->setText(QStringLiteral("Новый учебный план"));
         DefaultWeeksInYear();
@@ -395,17 +404,20 @@ void TfrmKrv3Plan::OpenPlan(const TPlanItemRecType& Rec)
         if (SavePlan())
             SetDefPlanTable();
     } else {
-        Plan.Modified = false;
         leName->setText(Plan.Name);
         leSpecName->setText(Plan.Specs);
         seYear->setValue(Plan.ApplyYear);
         LoadWeeksInYear();
         LoadWeekCount();
         TdmKrv3::SelectComboID(cmbPlanStatus, Plan.StatusID);
+        // Showing the stored values is no change: only the user's edits mark the plan.
+        Plan.Modified = false;
+        GetPlanRecord(StoredPlan);
     }
     gbPlanName->setTitle(Plan.Name.isEmpty() ? leName->text() : Plan.Name);
     LoadPlanGrid();
     RecalcSums();
+    StoredRows = PlanCalc::EnteredRows(GridFromTree());
     actSavePlanUpdate();
 }
 
@@ -452,16 +464,20 @@ TPlanWeekTexts TfrmKrv3Plan::WeekTexts(const qw::VirtualTree* Tree) const
 void TfrmKrv3Plan::LoadWeeksInYear()
 {
     TPlanWeekTexts& t = vstWeeksInYear->rootNode(0)->record<TPlanWeekTexts>();
-    if (!Krv3PlanReads::WeekTexts(true, Plan.ID, t))
+    StoredWeeksInYear.Rows = Krv3PlanReads::WeekTexts(true, Plan.ID, t);
+    if (!StoredWeeksInYear.Rows)
         DefaultWeeksInYear();
+    StoredWeeksInYear.Texts = t;
     vstWeeksInYear->invalidateNode(vstWeeksInYear->rootNode(0));
 }
 
 void TfrmKrv3Plan::LoadWeekCount()
 {
     TPlanWeekTexts& t = vstWeekCount->rootNode(0)->record<TPlanWeekTexts>();
-    if (!Krv3PlanReads::WeekTexts(false, Plan.ID, t))
+    StoredWeekCount.Rows = Krv3PlanReads::WeekTexts(false, Plan.ID, t);
+    if (!StoredWeekCount.Rows)
         DefaultWeekCount();
+    StoredWeekCount.Texts = t;
     vstWeekCount->invalidateNode(vstWeekCount->rootNode(0));
 }
 
@@ -881,11 +897,23 @@ bool TfrmKrv3Plan::SavePlan()
 {
     TPlanItemRecType rec;
     GetPlanRecord(rec);
+    const TPlanWeekTexts weekCount = WeekTexts(vstWeekCount);
+    const TPlanWeekTexts weeksInYear = WeekTexts(vstWeeksInYear);
+    const TPlanGrid grid = GridFromTree();
     QString err;
-    if (!Krv3PlanReads::SavePlan(rec, WeekTexts(vstWeekCount), WeekTexts(vstWeeksInYear), GridFromTree(), err)) {
+    if (!Krv3PlanReads::SavePlan(rec, weekCount, StoredWeekCount, weeksInYear, StoredWeeksInYear, grid, StoredRows,
+                                 err)) {
         qw::Messages::error(err, QStringLiteral("Ошибка"));
         return false;
     }
+    // What was written is what the database holds now.
+    rec.Modified = false;
+    StoredPlan = rec;
+    for (auto [texts, stored] : {std::pair{&weekCount, &StoredWeekCount}, std::pair{&weeksInYear, &StoredWeeksInYear}})
+        if (*texts != stored->Texts)
+            *stored = {*texts, true};
+    for (const auto& [key, row] : PlanCalc::EnteredRows(grid))
+        StoredRows[key] = row;
     Plan.Modified = false;
     actSavePlanUpdate();
     return true;
@@ -897,12 +925,24 @@ void TfrmKrv3Plan::actSavePlanExecute()
         SavePlan();
 }
 
+bool TfrmKrv3Plan::AskSaveBeforeReading(bool& Keep)
+{
+    Keep = false;
+    if (!Plan.Modified)
+        return true;
+    const int answer = AskSaveChangesAnswer();
+    if (answer == QMessageBox::Cancel)
+        return false;
+    if (answer == QMessageBox::Yes)
+        return SavePlan();
+    Keep = true;
+    return true;
+}
+
 void TfrmKrv3Plan::done(int r)
 {
     if (Plan.Modified) {
-        const auto answer =
-            qw::Messages::box(QStringLiteral("Сохранить изменения?"), QStringLiteral("Запрос"), QMessageBox::Question,
-                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        const int answer = AskSaveChangesAnswer();
         if (answer == QMessageBox::Cancel || (answer == QMessageBox::Yes && !SavePlan()))
             return;
     }
@@ -933,16 +973,24 @@ void TfrmKrv3Plan::actAddEduSubjectExecute()
     frame->SetMetaprogramID(Plan.MetaprogramID);
     if (browser.exec() != QDialog::Accepted)
         return;
-    // The grid is read again below: what was typed is saved first, and stays on screen
-    // when the database refuses it.
-    if (Plan.Modified && !SavePlan())
+    // The grid is read again below: what was typed is saved first when the user says so,
+    // and stays on screen when the database refuses it or the user keeps it unsaved.
+    bool keep = false;
+    if (!AskSaveBeforeReading(keep))
         return;
+    const TPlanStoredRows typed = PlanCalc::EnteredRows(GridFromTree());
     for (TreeNode* n : frame->vst->checkedNodes()) {
         QString err;
         if (!dmKrv3->AddEduSubject(Plan.ID, n->record<T3SubjectItem>().ID, err))
             qw::Messages::error(err, QStringLiteral("Ошибка"));
     }
     LoadPlanGrid();
+    TPlanGrid grid = GridFromTree();
+    StoredRows = PlanCalc::EnteredRows(grid);
+    if (keep) {
+        PlanCalc::CarryEnteredHours(typed, grid);
+        GridToTree(grid);
+    }
     RecalcSums();
 }
 
@@ -972,8 +1020,10 @@ void TfrmKrv3Plan::actExtraStudyExecute()
     if (editor.exec() != QDialog::Accepted)
         return;
     // The band is read again below, as on adding subjects.
-    if (Plan.Modified && !SavePlan())
+    bool keep = false;
+    if (!AskSaveBeforeReading(keep))
         return;
+    const TPlanStoredRows typed = PlanCalc::EnteredRows(GridFromTree());
     const QList<TreeNode*> checked = frame->vst->checkedNodes();
     if (!checked.isEmpty())
         vstSubjects->setHasChildren(band, true);
@@ -987,6 +1037,14 @@ void TfrmKrv3Plan::actExtraStudyExecute()
     // The activities carry the hours that the sums and the next save take in.
     for (int i = 0; i < band->childCount(); ++i)
         vstSubjects->loadChildren(band->child(i));
+    TPlanGrid grid = GridFromTree();
+    for (const auto& [key, row] : PlanCalc::EnteredRows(grid))
+        if (row.Kind == pkExtraActivity)
+            StoredRows[key] = row;
+    if (keep) {
+        PlanCalc::CarryEnteredHours(typed, grid);
+        GridToTree(grid);
+    }
     RecalcSums();
 }
 
@@ -1024,8 +1082,9 @@ void TfrmKrv3Plan::actDeletePlanItemExecute()
     if (!qw::Messages::askYesNo(QStringLiteral("Удалить элемент?"), QStringLiteral("Запрос")))
         return;
     if (kind == pkRegion || kind == pkExtraDirection) {
-        // A direction's activities load when it opens; those not on screen go too.
-        vstSubjects->loadChildren(n);
+        // Every row to delete is in the grid already: a region's subjects come with it, and
+        // a direction's activities are read with the grid and with every reading of the band,
+        // because the sums and the save need their hours.
         deleteRows(n, kind == pkRegion ? pkPlanSubject : pkExtraActivity, true);
         ReloadReferencingBands();
         RecalcSums();

@@ -44,6 +44,13 @@ public:
 
     TPlanItemRecType Plan;
     qw::TreeNode* CalcBand = nullptr;
+    // The plan as the database holds it, last read or saved: the plans tree keeps this
+    // record when the editor closes with changes the user did not save, and a save writes
+    // only what differs from it.
+    TPlanItemRecType StoredPlan;
+    TPlanStoredWeeks StoredWeekCount;
+    TPlanStoredWeeks StoredWeeksInYear;
+    TPlanStoredRows StoredRows;
 
     QAction* actSavePlan;
     QAction* actPrint;
@@ -109,6 +116,11 @@ public:
 
     bool WeekView() const;
     bool FormulaView() const;
+
+    // Before a command reads the grid again: with unsaved changes asks "Сохранить
+    // изменения?" as closing does. Yes saves (false when the save was refused), No goes on
+    // and Keep tells to put the typed hours back after the reading, Cancel stops (false).
+    bool AskSaveBeforeReading(bool& Keep);
 
     // Closing with unsaved changes asks "Сохранить изменения?": Yes saves (a refused save
     // keeps the window open), No closes without saving, Cancel keeps the window open.

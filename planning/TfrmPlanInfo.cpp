@@ -114,9 +114,14 @@ bool TfrmPlanInfo::Edit(QByteArray& Note, const QString& Caption, const QString&
     reText->document()->clearUndoRedoStacks();
     reText->document()->setModified(false);
     reText->moveCursor(QTextCursor::Start);
+    const QByteArray shown = reText->hasText() ? reText->saveRtf() : QByteArray();
     if (exec() != QDialog::Accepted || ReadOnly)
         return false;
-    Note = reText->hasText() ? reText->saveRtf() : QByteArray();
+    // "Сохранить" on a note left as it was changes nothing: the plan is not marked changed.
+    const QByteArray edited = reText->hasText() ? reText->saveRtf() : QByteArray();
+    if (edited == shown)
+        return false;
+    Note = edited;
     return true;
 }
 

@@ -52,9 +52,9 @@ public:
     void SetReadOnly(bool Value);
 
     // One editing of a note: the editor shows Note (RTF; empty for none) under Caption,
-    // prints it under PrintTitle, and, when the user saves a note that may be changed,
-    // puts the text back into Note (empty when nothing is left) and returns true. Any
-    // other way out leaves Note as it was and returns false.
+    // prints it under PrintTitle, and, when the user saves a note that may be changed and
+    // was changed, puts the text back into Note (empty when nothing is left) and returns
+    // true. Any other way out leaves Note as it was and returns false.
     bool Edit(QByteArray& Note, const QString& Caption, const QString& PrintTitle, bool ReadOnlyNote);
 
     // The value event of frxReport1: "retext" is the whole note as RTF, "title" the

@@ -1,25 +1,44 @@
-// Pictures of the curriculum editor for a person to look at, run under Xvfb:
-//   xvfb-run -a -s "-screen 0 1024x700x24" krv3_plan_screenshot formula.png [year.png [editor.png [props.png]]]
+// Pictures of the curriculum editor for a person to look at, run under Xvfb at a laptop's
+// size:
+//   xvfb-run -a -s "-screen 0 1280x800x24" krv3_plan_screenshot formula.png [year.png [editor.png [props.png]]]
 // The approved demo curriculum's hours grid in the formula view, in the year view, with the
-// cell editor open on a subject, and the properties page.
+// cell editor open on a subject, and the properties page, each at the size the editor opens
+// with and taken once the window is painted. Nothing is changed, so the editor closes
+// without a question; a question asked anyway ends the tool with exit code 3.
 #include "model/Krv3Startup.h"
 #include "model/TfrmKrv3Main.h"
 #include "planning/Krv3PlanReads.h"
 #include "planning/TfrmKrv3Plan.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Messages.h"
 #include "platform/ui/VirtualTree.h"
 
 #include <QAction>
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 
 namespace {
 
+void wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Grabs the screen once the editor is on it and painted (a busy machine may take a while).
 void grab(const QString& file)
 {
+    for (int i = 0; i < 100 && !(frmKrv3Plan->windowHandle() && frmKrv3Plan->windowHandle()->isExposed()); ++i)
+        wait(50);
+    frmKrv3Plan->repaint();
+    wait(300);
     if (!file.isEmpty())
         QGuiApplication::primaryScreen()->grabWindow(0).save(file);
 }
@@ -35,18 +54,20 @@ int main(int argc, char** argv)
 {
     qw::Application app(argc, argv, QStringLiteral("КОРВЕЛ 3"));
     CreateKrv3Forms();
+    int asked = 0;
+    qw::Messages::setPromptHandler([&asked](const qw::Prompt&) {
+        ++asked;
+        return int(QMessageBox::No);
+    });
     frmKrv3Main->show();
     QTimer::singleShot(300, [] {
         frmKrv3Main->actConnect->trigger();
         CreateKrv3PlanForm();
-        frmKrv3Plan->resize(1010, 680);
-        frmKrv3Plan->move(5, 5);
         frmKrv3Plan->LoadStatuses();
         const auto plans = Krv3PlanReads::Plans(1, 2);
         if (!plans.empty())
             frmKrv3Plan->OpenPlan(plans.front());
         frmKrv3Plan->pgPlans->setCurrentWidget(frmKrv3Plan->tsPlanSubjects);
-        frmKrv3Plan->vstSubjects->setColumnWidth(0, 330);
         frmKrv3Plan->btnFormulaView->setChecked(true);
         frmKrv3Plan->show();
     });
@@ -70,7 +91,9 @@ int main(int argc, char** argv)
     });
     QTimer::singleShot(3400, [&] {
         grab(arg(argc, argv, 4));
+        frmKrv3Plan->btnClose->click();
         app.quit();
     });
-    return app.exec();
+    const int code = app.exec();
+    return asked > 0 ? 3 : code;
 }

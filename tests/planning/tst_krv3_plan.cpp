@@ -1,22 +1,29 @@
+#include "model/Krv3Planning.h"
 #include "model/Krv3Startup.h"
 #include "model/TdmKrv3.h"
 #include "model/TfrmKrv3BrowseContainer.h"
 #include "model/TfrmKrv3EditorContainer.h"
 #include "model/TfrmKrv3Main.h"
 #include "planning/Krv3PlanReads.h"
+#include "planning/Krv3PlanningInstall.h"
 #include "planning/PlanCalc.h"
 #include "planning/TfrKrv3EduSubjectList.h"
 #include "planning/TfrKrv3Plans.h"
 #include "planning/TfrmKrv3Plan.h"
+#include "planning/TfrmPlanInfo.h"
 #include "platform/report/ReportExporter.h"
+#include "platform/richtext/RichEdit.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/VirtualTree.h"
 #include "tests/model/Krv3ReportPages.h"
 #include "tests/model/Krv3TestDb.h"
 #include "tests/support/AnswerDialog.h"
+#include "tests/support/DbSnapshot.h"
 #include "tests/support/RecordPrompts.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QSpinBox>
 #include <QGroupBox>
 #include <QImage>
 #include <QPainter>
@@ -226,7 +233,91 @@ class TestKrv3Plan : public QObject {
         return columns;
     }
 
+    static qw::test::DbSnapshot snapshot() { return qw::test::DbSnapshot::take(dmKrv3->IBDatabase1); }
+
+    // The rows that changed since `before`, as "table: +added -removed ~changed".
+    static QStringList changes(const qw::test::DbSnapshot& before)
+    {
+        const qw::test::DbDiff d = snapshot().diff(before);
+        QStringList out;
+        for (const QString& t : d.tableNames()) {
+            const qw::test::TableDiff td = d.table(t);
+            out << QStringLiteral("%1: +%2 -%3 ~%4").arg(t).arg(td.added.size()).arg(td.removed.size())
+                       .arg(td.changed.size());
+        }
+        return out;
+    }
+
+    // A user's edit of one kind in the open editor.
+    void makeEdit(const QString& what)
+    {
+        if (what == QLatin1String("name")) {
+            form()->leName->setText(QStringLiteral("Отклонённое название"));
+        } else if (what == QLatin1String("year")) {
+            form()->seYear->setValue(2049);
+        } else if (what == QLatin1String("specs")) {
+            form()->leSpecName->setText(QStringLiteral("Отклонённая специфика"));
+        } else if (what == QLatin1String("status")) {
+            QComboBox* c = form()->cmbPlanStatus;
+            const int other = c->currentIndex() == 0 ? 1 : 0;
+            c->setCurrentIndex(other);
+            emit c->activated(other);
+        } else if (what == QLatin1String("note")) {
+            qw::test::whenModalShown<TfrmPlanInfo>([](TfrmPlanInfo* f) {
+                f->reText->insertPlainText(QStringLiteral("Отклонённая записка"));
+                f->btnOk->click();
+            });
+            form()->btnPlanInfo->click();
+        } else if (what == QLatin1String("hours")) {
+            editCell(row(pkPlanSubject, kMathItem), 2, QStringLiteral("55"), QStringLiteral("0"));
+        } else if (what == QLatin1String("weeks")) {
+            qw::VirtualTree* w = form()->vstWeeksInYear;
+            QVERIFY(w->treeModel()->setData(w->treeModel()->indexOf(w->rootNode(0), 2), QStringLiteral("30")));
+        }
+        QVERIFY(form()->Plan.Modified);
+    }
+
+    // The plans tree of the school's system and stage, from which the editor is opened modally.
+    void plansOfTheSchool(TfrKrv3Plans& plans)
+    {
+        form()->hide();
+        plans.SetEduStageID(1);
+        plans.SetMetaprogramID(2);
+        plans.Initialize();
+    }
+
+    // Opens the plan through the plans tree, as the user does, runs `inside` while the editor
+    // is shown and closes it with "Закрыть окно" (or Escape); questions get m_answer.
+    void throughPlansTree(TfrKrv3Plans& plans, int id, const std::function<void()>& inside, bool escape = false)
+    {
+        TreeNode* node = nullptr;
+        for (int i = 0; i < plans.vst->rootNodeCount(); ++i)
+            if (plans.vst->rootNode(i)->record<TPlanItemRecType>().ID == id)
+                node = plans.vst->rootNode(i);
+        QVERIFY(node);
+        plans.vst->setFocusedNode(node);
+        bool shown = false;
+        qw::test::whenModalShown<TfrmKrv3Plan>(
+            [&](TfrmKrv3Plan* f) {
+                inside();
+                if (escape)
+                    QTest::keyClick(f, Qt::Key_Escape);
+                else
+                    f->btnClose->click();
+                // A refused close leaves the editor up: the test has its answer, it goes.
+                if (f->isVisible())
+                    f->QDialog::done(QDialog::Rejected);
+            },
+            &shown);
+        plans.DoEditAction(0);
+        QVERIFY(shown);
+    }
+
 private slots:
+    // The shared note editor comes through the hooks korvel3 installs.
+    void initTestCase() { InstallKrv3Planning(); }
+    void cleanupTestCase() { Krv3Planning::Reset(); }
+
     void init()
     {
         m_answer = QMessageBox::Yes;
@@ -295,9 +386,9 @@ private slots:
         QCOMPARE(form()->WeekTexts(form()->vstWeeksInYear)[1], QStringLiteral("34"));
         QCOMPARE(form()->leName->text(), demoPlan().Name);
         QCOMPARE(form()->gbPlanName->title(), demoPlan().Name);
-        // Filling the name into the empty form counts as a change.
-        QVERIFY(form()->Plan.Modified);
-        QVERIFY(form()->actSavePlan->isEnabled());
+        // Showing the stored plan is no change: nothing to save, nothing to ask.
+        QVERIFY(!form()->Plan.Modified);
+        QVERIFY(!form()->actSavePlan->isEnabled());
         // The band of all plan subjects sums at least the subject's hours.
         TreeNode* all = band(1);
         QVERIFY(all);
@@ -725,7 +816,9 @@ private slots:
         QVERIFY(activity);
         QCOMPARE(rec(activity).HF[1], 77.0);
         QCOMPARE(form()->Plan.Modified, refused);
-        QCOMPARE(m_prompts.size(), refused ? 1 : 0);
+        // "Сохранить изменения?" (answered Да), then the refusal
+        QCOMPARE(m_prompts.size(), refused ? 2 : 1);
+        QCOMPARE(m_prompts[0].text, QStringLiteral("Сохранить изменения?"));
         QCOMPARE(stored(QStringLiteral("select count(*) from KRV3_PLANEXTRAHOURS where planid = 1 and extrastudyid = %1 "
                                        "and parallelnum = 2 and hf = 77").arg(activityId)),
                  refused ? 0.0 : 1.0);
@@ -855,6 +948,161 @@ private slots:
         editCell(row(pkPlanSubject, kMathItem), 2, QStringLiteral("100"), QStringLiteral("2,5"));
         form()->actPlanWeekView->trigger();
         QVERIFY(krv3test::savePreviewPicture(form()->PrepareCrossTab(), dir + QStringLiteral("/frxReport1-week.png")));
+    }
+
+
+    // Looking at a plan writes nothing: no question on closing, no row changed, also when
+    // "Сохранить" is pressed on the unchanged plan or on its unchanged note.
+    void lookingWritesNothing_data()
+    {
+        QTest::addColumn<QString>("look");
+        QTest::newRow("open, close") << "";
+        QTest::newRow("open, Escape") << "escape";
+        QTest::newRow("save unchanged") << "save";
+        QTest::newRow("note saved unchanged") << "note";
+        QTest::newRow("every page and view") << "views";
+    }
+
+    void lookingWritesNothing()
+    {
+        QFETCH(QString, look);
+        TfrKrv3Plans plans;
+        plansOfTheSchool(plans);
+        const qw::test::DbSnapshot before = snapshot();
+        m_prompts.clear();
+        throughPlansTree(plans, 1, [&] {
+            QVERIFY(!form()->actSavePlan->isEnabled());
+            if (look == QLatin1String("save"))
+                form()->actSavePlan->trigger();
+            if (look == QLatin1String("note")) {
+                qw::test::whenModalShown<TfrmPlanInfo>([](TfrmPlanInfo* f) { f->btnOk->click(); });
+                form()->btnPlanInfo->click();
+            }
+            if (look == QLatin1String("views")) {
+                form()->pgPlans->setCurrentIndex(1);
+                form()->actPlanWeekView->trigger();
+                form()->btnFormulaView->click();
+                form()->btnFormulaView->click();
+                form()->actPlanYearView->trigger();
+                loadAll();
+            }
+        }, look == QLatin1String("escape"));
+        QCOMPARE(m_prompts.size(), 0);
+        QVERIFY2(changes(before).isEmpty(), qPrintable(changes(before).join(QLatin1Char('\n'))));
+    }
+
+    // What the user declines stays declined: the database keeps its rows, the plans tree its
+    // stored record, and the next opening shows and saves the stored values, not the declined.
+    void declinedStaysDeclined_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<bool>("escape");
+        QTest::addColumn<int>("answer");
+        for (const char* what : {"name", "year", "status", "specs", "note", "hours", "weeks"}) {
+            QTest::addRow("%s, Нет", what) << QString::fromLatin1(what) << false << int(QMessageBox::No);
+            QTest::addRow("%s, Escape then Нет", what) << QString::fromLatin1(what) << true << int(QMessageBox::No);
+        }
+    }
+
+    void declinedStaysDeclined()
+    {
+        QFETCH(QString, what);
+        QFETCH(bool, escape);
+        QFETCH(int, answer);
+        TfrKrv3Plans plans;
+        plansOfTheSchool(plans);
+        const TPlanItemRecType stored = demoPlan();
+        const qw::test::DbSnapshot before = snapshot();
+        m_prompts.clear();
+        m_answer = answer;
+        throughPlansTree(plans, 1, [&] { makeEdit(what); }, escape);
+        QCOMPARE(m_prompts.size(), 1);
+        QCOMPARE(m_prompts[0].text, QStringLiteral("Сохранить изменения?"));
+        QVERIFY2(changes(before).isEmpty(), qPrintable(changes(before).join(QLatin1Char('\n'))));
+        TreeNode* node = plans.vst->focusedNode();
+        QCOMPARE(node->record<TPlanItemRecType>().Name, stored.Name);
+        QCOMPARE(node->record<TPlanItemRecType>().ApplyYear, stored.ApplyYear);
+        QCOMPARE(node->record<TPlanItemRecType>().Info, stored.Info);
+
+        // Another plan looked at, then this one again: the stored values, nothing to save;
+        // an unrelated change saved writes that change alone.
+        m_prompts.clear();
+        m_answer = QMessageBox::Yes;
+        throughPlansTree(plans, 2, [] {});
+        throughPlansTree(plans, 1, [&] {
+            QCOMPARE(form()->leName->text(), stored.Name);
+            QCOMPARE(form()->seYear->value(), stored.ApplyYear);
+            QCOMPARE(form()->leSpecName->text(), stored.Specs);
+            QVERIFY(!form()->actSavePlan->isEnabled());
+            qw::VirtualTree* w = form()->vstWeeksInYear;
+            QVERIFY(w->treeModel()->setData(w->treeModel()->indexOf(w->rootNode(0), 1), QStringLiteral("31")));
+            form()->actSavePlan->trigger();
+        });
+        QCOMPARE(m_prompts.size(), 0);
+        QCOMPARE(changes(before), QStringList{QStringLiteral("KRV3_PLANWEEKSINYEAR: +0 -0 ~1")});
+    }
+
+    // "Да" writes exactly what the user changed.
+    void yesWritesWhatChanged_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QStringList>("changed");
+        QTest::newRow("name") << "name" << QStringList{"KRV3_PLANS: +0 -0 ~1"};
+        QTest::newRow("year") << "year" << QStringList{"KRV3_PLANS: +0 -0 ~1"};
+        QTest::newRow("note") << "note" << QStringList{"KRV3_PLANS: +0 -0 ~1"};
+        QTest::newRow("hours") << "hours" << QStringList{"KRV3_PLANHOURS: +0 -0 ~1"};
+        QTest::newRow("weeks") << "weeks" << QStringList{"KRV3_PLANWEEKSINYEAR: +0 -0 ~1"};
+    }
+
+    void yesWritesWhatChanged()
+    {
+        QFETCH(QString, what);
+        QFETCH(QStringList, changed);
+        TfrKrv3Plans plans;
+        plansOfTheSchool(plans);
+        const qw::test::DbSnapshot before = snapshot();
+        m_answer = QMessageBox::Yes;
+        throughPlansTree(plans, 1, [&] { makeEdit(what); });
+        QCOMPARE(changes(before), changed);
+        // the tree shows what is stored now
+        QCOMPARE(plans.vst->focusedNode()->record<TPlanItemRecType>().Name, demoPlan().Name);
+    }
+
+    // "Внеурочная деятельность" with unsaved changes asks as closing does; without any it asks
+    // nothing and writes nothing.
+    void extraStudyAsksFirst_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<bool>("modified");
+        QTest::newRow("nothing changed") << false << int(QMessageBox::Yes) << QStringList{} << false;
+        QTest::newRow("Да") << true << int(QMessageBox::Yes) << QStringList{"KRV3_PLANHOURS: +0 -0 ~1"} << false;
+        QTest::newRow("Нет") << true << int(QMessageBox::No) << QStringList{} << true;
+        QTest::newRow("Отмена") << true << int(QMessageBox::Cancel) << QStringList{} << true;
+    }
+
+    void extraStudyAsksFirst()
+    {
+        QFETCH(bool, edited);
+        QFETCH(int, answer);
+        QFETCH(QStringList, changed);
+        QFETCH(bool, modified);
+        open();
+        if (edited)
+            editCell(row(pkPlanSubject, kMathItem), 2, QStringLiteral("55"), QStringLiteral("0"));
+        const qw::test::DbSnapshot before = snapshot();
+        m_prompts.clear();
+        m_answer = answer;
+        confirmExtraStudy();
+        QCOMPARE(m_prompts.size(), edited ? 1 : 0);
+        if (edited)
+            QCOMPARE(m_prompts[0].text, QStringLiteral("Сохранить изменения?"));
+        QCOMPARE(changes(before), changed);
+        QCOMPARE(form()->Plan.Modified, modified);
+        // the typed hours stay on screen whatever the answer
+        if (edited)
+            QCOMPARE(rec(row(pkPlanSubject, kMathItem)).HF[1], 55.0);
     }
 
     // Nothing to save: the window closes without a question.

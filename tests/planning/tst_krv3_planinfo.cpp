@@ -254,7 +254,8 @@ private slots:
             },
             true);
         QCOMPARE(printed, (QStringList{"Тематический план В", "стр.№ 1"}));
-        QVERIFY(taken);
+        // "Сохранить" on a note left as it was takes nothing: the plan is not changed.
+        QVERIFY(!taken);
         QVERIFY(empty.isEmpty());
     }
 

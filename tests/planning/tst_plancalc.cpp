@@ -2,10 +2,13 @@
 // computed bands and row totals.
 
 #include "planning/PlanCalc.h"
+#include "planning/PlanCrossTab.h"
 
 #include <QTest>
 
 using namespace PlanCalc;
+
+Q_DECLARE_METATYPE(TPlanWeekTexts)
 
 namespace {
 
@@ -102,6 +105,13 @@ private slots:
     void bandChildSource();
     void cellToSave_data();
     void cellToSave();
+    void cellToWrite_data();
+    void cellToWrite();
+    void weekColumnsToWrite_data();
+    void weekColumnsToWrite();
+    void typedHoursSurviveReading();
+    void crossTabCells_data();
+    void crossTabCells();
 };
 
 void TestPlanCalc::numberTexts_data()
@@ -373,6 +383,121 @@ void TestPlanCalc::cellToSave()
     QCOMPARE(CellToSave(item, 4, f, r, s), written);
     if (written)
         QCOMPARE(QStringLiteral("%1 %2 %3").arg(f).arg(r).arg(s), values);
+}
+
+// A save writes a cell only where it differs from what the database holds: looking at a
+// plan and saving writes nothing, and a cell never stored stays unstored at 0.
+void TestPlanCalc::cellToWrite_data()
+{
+    QTest::addColumn<bool>("known");     // the row was read from the database
+    QTest::addColumn<QList<double>>("stored");
+    QTest::addColumn<QList<double>>("now");
+    QTest::addColumn<QString>("written");  // "" = nothing
+    QTest::newRow("unchanged") << true << QList<double>{165, 0, 5} << QList<double>{165, 0, 5} << "";
+    QTest::newRow("never stored, still 0") << true << QList<double>{0, 0, 0} << QList<double>{0, 0, 0} << "";
+    QTest::newRow("federal changed") << true << QList<double>{165, 0, 5} << QList<double>{170, 0, 5} << "170 0 5";
+    QTest::newRow("cleared, regional kept") << true << QList<double>{165, 7, 5} << QList<double>{-1, 7, -1}
+                                            << "0 7 0";
+    QTest::newRow("cleared, nothing stored") << true << QList<double>{0, 0, 0} << QList<double>{-1, 0, -1} << "";
+    QTest::newRow("activity given hours") << true << QList<double>{-1, -1, -1} << QList<double>{2, 0, 0} << "2 0 0";
+    QTest::newRow("activity still without") << true << QList<double>{-1, -1, -1} << QList<double>{-1, -1, -1} << "";
+    QTest::newRow("row never read") << false << QList<double>{} << QList<double>{0, 0, 0} << "0 0 0";
+}
+
+void TestPlanCalc::cellToWrite()
+{
+    QFETCH(bool, known);
+    QFETCH(QList<double>, stored);
+    QFETCH(QList<double>, now);
+    QFETCH(QString, written);
+    TPlanSubjectItem before, item;
+    if (known) {
+        before.HF[3] = stored[0];
+        before.HR[3] = stored[1];
+        before.HS[3] = stored[2];
+    }
+    item.HF[3] = now[0];
+    item.HR[3] = now[1];
+    item.HS[3] = now[2];
+    double f = -9, r = -9, s = -9;
+    const bool writes = CellToWrite(known ? &before : nullptr, item, 3, f, r, s);
+    QCOMPARE(writes ? QStringLiteral("%1 %2 %3").arg(f).arg(r).arg(s) : QString(), written);
+}
+
+void TestPlanCalc::weekColumnsToWrite_data()
+{
+    QTest::addColumn<TPlanWeekTexts>("shown");   // as read
+    QTest::addColumn<bool>("rows");              // read from stored rows, not defaults
+    QTest::addColumn<TPlanWeekTexts>("now");
+    QTest::addColumn<QList<int>>("columns");
+    const TPlanWeekTexts stored = weeks({"33", "34", "34", "34"});
+    QTest::newRow("unchanged") << stored << true << stored << QList<int>{};
+    QTest::newRow("one changed") << stored << true << weeks({"33", "34", "30", "34"}) << QList<int>{2};
+    QTest::newRow("defaults unchanged") << weeks({"35", "35"}) << false << weeks({"35", "35"}) << QList<int>{};
+    QTest::newRow("defaults, one changed") << weeks({"35", "35"}) << false << weeks({"35", "30"}) << QList<int>{0, 1};
+}
+
+void TestPlanCalc::weekColumnsToWrite()
+{
+    QFETCH(TPlanWeekTexts, shown);
+    QFETCH(bool, rows);
+    QFETCH(TPlanWeekTexts, now);
+    QFETCH(QList<int>, columns);
+    const std::vector<int> got = WeekColumnsToWrite(now, {shown, rows});
+    QCOMPARE(QList<int>(got.begin(), got.end()), columns);
+}
+
+// A reading of the grid the user let go on without saving keeps the typed hours of the
+// rows it reads again; rows it does not know keep what was read.
+void TestPlanCalc::typedHoursSurviveReading()
+{
+    TPlanGrid typed = fixtureGrid();
+    typed[1].Children[0].Item.HF[0] = 99;
+    TPlanGrid read = fixtureGrid();
+    read[1].Children.push_back(row(pkPlanSubject, 104, 2, 0, {{0, {5, 0, 0}}}));
+    CarryEnteredHours(EnteredRows(typed), read);
+    QCOMPARE(read[1].Children[0].Item.HF[0], 99.0);
+    QCOMPARE(read[1].Children[2].Item.HF[0], 5.0);
+    // a computed band is no entered row: nothing is carried into it
+    QCOMPARE(EnteredRows(typed).count({int(pkBand), 202}), std::size_t(0));
+    QCOMPARE(EnteredRows(typed).count({int(pkBand), 201}), std::size_t(1));
+}
+
+
+// The cross-tab prints a cell as the grid shows it: blank where the grid is blank.
+void TestPlanCalc::crossTabCells_data()
+{
+    QTest::addColumn<QList<double>>("hours");   // HF, HR, HS of parallel I
+    QTest::addColumn<QString>("formula");       // as read from the database
+    QTest::addColumn<bool>("formulaView");
+    QTest::addColumn<QStringList>("cells");     // parallel I, then "Всего"
+    QTest::newRow("hours") << QList<double>{2, 0, 0.5} << "2+0+0,5" << false << QStringList{"2,5", "2,5"};
+    QTest::newRow("cleared in the editor") << QList<double>{-1, 0, -1} << "5+0+1" << false << QStringList{"", ""};
+    QTest::newRow("stored zeros") << QList<double>{0, 0, 0} << "0+0+0" << false << QStringList{"", "0"};
+    QTest::newRow("cleared, regional kept") << QList<double>{-1, 7, -1} << "5+7+1" << false << QStringList{"7", ""};
+    QTest::newRow("typed, not stored") << QList<double>{3, 0, 0} << "" << false << QStringList{"3", "3"};
+    QTest::newRow("cleared, formulas") << QList<double>{-1, 0, -1} << "5+0+1" << true
+                                       << QStringList{"", "", "", "", "", ""};
+    QTest::newRow("hours, formulas") << QList<double>{2, 0, 1} << "2+0+1" << true
+                                     << QStringList{"2", "0", "1", "2", "0", "1"};
+}
+
+void TestPlanCalc::crossTabCells()
+{
+    QFETCH(QList<double>, hours);
+    QFETCH(QString, formula);
+    QFETCH(bool, formulaView);
+    QFETCH(QStringList, cells);
+    TPlanGrid grid;
+    TPlanGridNode region = row(pkRegion, 2);
+    region.Children.push_back(row(pkPlanSubject, 101, 2, 0, {{0, {hours[0], hours[1], hours[2]}}}));
+    region.Children[0].Item.Formula[0] = formula;
+    grid.push_back(region);
+    RecalcSums(grid, weeks({"33"}));
+    PlanCrossTab::View view;
+    view.Parallels = {1};
+    view.Formula = formulaView;
+    QCOMPARE(PlanCrossTab::HourCells(grid[0].Children[0].Item, view), cells);
 }
 
 QTEST_APPLESS_MAIN(TestPlanCalc)
