@@ -11,6 +11,7 @@
 #include "planning/TfrmPlanInfo.h"
 #include "planning/TfrmThemeProp.h"
 #include "planning/TfrmThemeSubItem.h"
+#include "platform/db/DbError.h"
 #include "platform/db/SqlCommand.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/PlainText.h"
@@ -70,6 +71,25 @@ std::uint8_t workKind(int level) { return level == 4 ? 17 : level == 5 ? 18 : 21
 bool isWork(std::uint8_t k) { return k == 17 || k == 18 || k == 21; }
 bool isUnit(std::uint8_t k) { return k == 3 || k == 4 || k == 5; }
 bool isSubItem(std::uint8_t k) { return k >= 22 && k <= 24; }
+
+// A write of a sub-item (its id bound, and its name when given) in the unit of work that
+// runs; false with the database's text.
+bool writeSubItem(const QString& Sql, const TThemePlanItem& Item, bool WithName, QString& ErrMsg)
+{
+    try {
+        qw::SqlCommand& q = dmKrv3->Statement(Sql);
+        q.clearParams();
+        q.setParam(QStringLiteral("id"), Item.ItemID);
+        if (WithName)
+            q.setParam(QStringLiteral("name"), Item.Name);
+        q.execQuery();
+        q.close();
+        return true;
+    } catch (const qw::DbError& e) {
+        ErrMsg = e.message();
+        return false;
+    }
+}
 
 } // namespace
 
@@ -399,6 +419,7 @@ void TfrmThemesPlan::LoadThemePlan(const T3ThemePlan& Value)
     SetReadOnly(false);
     if (Plan.IsNew == 0)
         LoadThemeSums();
+    StoredPlan = Plan;
     UpdateActions();
 }
 
@@ -502,6 +523,12 @@ void TfrmThemesPlan::vstTPItemsInitChildren(TreeNode* Node)
                          }
                          items.push_back(r);
                      });
+        // Units with sub-items open like every other node with children.
+        std::set<int> withSubItems;
+        Krv3ReadRows(QStringLiteral("select distinct s.itemid from KRV_THEMESUBITEMS s join KRV_THEMEITEMS i "
+                                    "on i.itemid = s.itemid where i.themeid = :themeid"),
+                     [&](qw::SqlCommand& q) { q.setParam(QStringLiteral("themeid"), parent.ID); },
+                     [&](qw::SqlCommand& q) { withSubItems.insert(intField(q, "itemid")); });
         for (TThemePlanItem& r : items) {
             if (r.Kind == kUnit) {
                 Krv3ReadRows(
@@ -519,9 +546,9 @@ void TfrmThemesPlan::vstTPItemsInitChildren(TreeNode* Node)
                         r.DE.FolderPath = textField(q, "folderpath");
                     });
             }
-            // A unit gets no expansion button: its sub-items are read only when it is
-            // expanded on purpose.
-            addNode(Node, r);
+            TreeNode* item = addNode(Node, r);
+            if (withSubItems.count(r.ItemID))
+                vstTPItems->setHasChildren(item, true);
         }
         addGroups(Node);
         for (int i = 0; i < Node->childCount(); ++i) {
@@ -810,10 +837,10 @@ void TfrmThemesPlan::UpdateActions()
     actSave->setEnabled(edit && Modified);
     actNewTheme->setEnabled(edit && Plan.ID >= 0);
     actImportThemes->setEnabled(edit && k == kParallel);
-    // Sub-items are shown but nothing stores a change to them, so they are not edited.
-    actEditItem->setEnabled(edit && (k == kTheme || isWork(std::uint8_t(k))));
+    const bool subItem = isSubItem(std::uint8_t(k));
+    actEditItem->setEnabled(edit && (k == kTheme || isWork(std::uint8_t(k)) || subItem));
     actEditItem->setData(k);
-    actDeleteItem->setEnabled(edit && (k == kUnit || k == kTheme || isWork(std::uint8_t(k))));
+    actDeleteItem->setEnabled(edit && (k == kUnit || k == kTheme || isWork(std::uint8_t(k)) || subItem));
 
     struct Variant {
         int Tag;
@@ -927,6 +954,18 @@ void TfrmThemesPlan::actEditItemExecute()
             rec(n->parent()->parent()).Changed = true;
         setModified();
         RecalcHours(n->parent());
+        vstTPItems->invalidateNode(n);
+    } else if (isSubItem(r.Kind)) {
+        frmThemeSubItem->SetItem(r);
+        frmThemeSubItem->SetMode(1);
+        if (frmThemeSubItem->exec() != QDialog::Accepted)
+            return;
+        r = frmThemeSubItem->Item;
+        r.Changed = true;
+        // The theme is saved with its units, and the unit with its changed sub-items.
+        if (n->parent() && n->parent()->parent())
+            rec(n->parent()->parent()).Changed = true;
+        setModified();
         vstTPItems->invalidateNode(n);
     }
 }
@@ -1138,22 +1177,75 @@ void TfrmThemesPlan::actDeleteItemExecute()
     if (qw::Messages::box(QStringLiteral("Вы действительно хотите удалить") + what, QStringLiteral("Запрос"),
                           QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    if (isSubItem(item.Kind))
-        return;
-    // The siblings are read again from the database, which drops their unsaved edits: the user
-    // saves first, goes on without saving, or keeps the item; a save that fails keeps it too.
-    if (!AskSaveChanges())
-        return;
-    // The siblings are read again either way; a refused delete also says why.
     QString err;
+    if (isSubItem(item.Kind)) {
+        // Deleted at once, as every other item is; the unit's other sub-items stay as shown.
+        TdmKrv3::WriteScope scope(*dmKrv3);
+        if (!writeSubItem(QStringLiteral("execute procedure KRV_DEL_THEMESUBITEM(:id)"), item, false, err) ||
+            !scope.commit(err)) {
+            TfrKrv3Tree::ReportError(err);
+            return;
+        }
+        vstTPItems->deleteNode(n);
+        UpdateActions();
+        return;
+    }
+    // The item's siblings are read again from the database after the deletion. With unsaved
+    // changes the user saves them first, or lets all of them go (the whole plan is read
+    // again, so the window shows what is stored), or keeps the item.
+    bool dropUnsaved = false;
+    if (actSave->isEnabled()) {
+        const auto answer = qw::Messages::box(
+            QStringLiteral("Сохранить изменения?\rПосле удаления план читается из базы данных заново: при ответе "
+                           "\"Нет\" все несохранённые изменения плана будут отменены."),
+            QStringLiteral("Запрос"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer == QMessageBox::Cancel || (answer == QMessageBox::Yes && !SavePlan()))
+            return;
+        dropUnsaved = answer == QMessageBox::No;
+    }
+    // The siblings are read again either way; a refused delete also says why.
     const bool deleted = dmKrv3->DelThemePlanItem(item, err);
     TreeNode* parent = n->parent();
-    vstTPItems->reloadChildren(parent);
-    vstTPItems->expandNode(parent);
-    RecalcHours(parent);
+    if (dropUnsaved) {
+        ReloadStoredPlan(parent);
+    } else {
+        vstTPItems->reloadChildren(parent);
+        vstTPItems->expandNode(parent);
+        RecalcHours(parent);
+    }
     UpdateActions();
     if (!deleted)
         TfrKrv3Tree::ReportError(err);
+}
+
+void TfrmThemesPlan::ReloadStoredPlan(TreeNode* Open)
+{
+    // The path to the node to open again, by parallel, theme and group.
+    QList<std::pair<std::uint8_t, int>> path;
+    for (TreeNode* p = Open; p; p = p->parent())
+        path.prepend({crec(p).Kind, crec(p).Kind == kParallel ? crec(p).Num : crec(p).ID});
+    T3ThemePlan stored = StoredPlan;
+    QString err;
+    if (stored.IsNew == 0)
+        dmKrv3->GetThemePlan(stored, err);
+    LoadThemePlan(stored);
+    TreeNode* node = nullptr;
+    for (const auto& [kind, key] : path) {
+        TreeNode* next = nullptr;
+        const int count = node ? node->childCount() : vstTPItems->rootNodeCount();
+        for (int i = 0; i < count && !next; ++i) {
+            TreeNode* c = node ? node->child(i) : vstTPItems->rootNode(i);
+            if (crec(c).Kind == kind && (crec(c).Kind == kParallel ? crec(c).Num : crec(c).ID) == key)
+                next = c;
+        }
+        if (!next)
+            break;
+        ensureLoaded(next);
+        vstTPItems->expandNode(next);
+        node = next;
+    }
+    if (node)
+        RecalcHours(node);
 }
 
 void TfrmThemesPlan::btnPlanInfoClick()
@@ -1189,6 +1281,12 @@ bool TfrmThemesPlan::SavePlan()
                     item.Num = ++units;
                     item.OwnerID = crec(theme).ID;
                     ok = dmKrv3->IUThemeItems(item, err);
+                    for (int j = 0; ok && j < child->childCount(); ++j) {
+                        const TThemePlanItem& sub = crec(child->child(j));
+                        if (isSubItem(sub.Kind) && sub.Changed)
+                            ok = writeSubItem(QStringLiteral("execute procedure KRV_U_THEMESUBITEM(:id, :name)"), sub,
+                                              true, err);
+                    }
                 } else if (item.Kind == kPracticalGroup || item.Kind == kTestGroup || item.Kind == kOtherGroup) {
                     int works = 0;
                     for (int w = 0; ok && w < child->childCount(); ++w) {
@@ -1206,6 +1304,9 @@ bool TfrmThemesPlan::SavePlan()
         return false;
     }
     Plan.ID = plan.ID;
+    // What a later "Нет" goes back to: the plan as stored now, its themes in the database.
+    StoredPlan = Plan;
+    StoredPlan.IsNew = 0;
     Modified = false;
     UpdateActions();
     return true;
@@ -1217,9 +1318,7 @@ bool TfrmThemesPlan::AskSaveChanges()
 {
     if (!actSave->isEnabled())
         return true;
-    const auto answer =
-        qw::Messages::box(QStringLiteral("Сохранить изменения?"), QStringLiteral("Запрос"), QMessageBox::Question,
-                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    const int answer = AskSaveChangesAnswer();
     if (answer == QMessageBox::Cancel)
         return false;
     return answer != QMessageBox::Yes || SavePlan();

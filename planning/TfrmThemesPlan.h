@@ -50,6 +50,8 @@ public:
     // The pictures of the content tree and of its tool buttons, the form's own.
     qw::ImageList imgTree;
     T3ThemePlan Plan;
+    // The plan as the database holds it (as loaded or last saved).
+    T3ThemePlan StoredPlan;
     bool Modified = false;
     bool ReadOnly = true;
     TOwnedList<TExListObject> UsedItems;
@@ -111,6 +113,9 @@ public:
     // With unsaved changes asks "Сохранить изменения?": false on Cancel or when the save
     // failed, true when saved or the user chose not to save.
     bool AskSaveChanges();
+    // Loads the stored plan again, dropping every unsaved change, and opens the path to the
+    // node that stood where Open stands (a parallel, theme or group, found by number and id).
+    void ReloadStoredPlan(qw::TreeNode* Open);
 
     // Hours as the tree shows them: whole when the fraction is below 0.01, else one decimal
     // with the user's decimal separator; nothing for 0 or less.

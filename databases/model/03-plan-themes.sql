@@ -251,4 +251,20 @@ BEGIN
   END
 END^
 
+/* A sub-item of a theme's didactic unit: a new wording, or gone. Changing or deleting
+   nothing is an error: the row the user saw is gone already. */
+CREATE PROCEDURE KRV_U_THEMESUBITEM (ID INTEGER, NAME VARCHAR(2000)) AS
+BEGIN
+  UPDATE KRV_THEMESUBITEMS SET NAME = :NAME WHERE ID = :ID;
+  IF (ROW_COUNT = 0) THEN
+    EXCEPTION KRV_ERROR 'Запись удалена другим пользователем';
+END^
+
+CREATE PROCEDURE KRV_DEL_THEMESUBITEM (ID INTEGER) AS
+BEGIN
+  DELETE FROM KRV_THEMESUBITEMS WHERE ID = :ID;
+  IF (ROW_COUNT = 0) THEN
+    EXCEPTION KRV_ERROR 'Запись удалена другим пользователем';
+END^
+
 SET TERM ; ^

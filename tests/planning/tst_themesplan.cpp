@@ -10,6 +10,7 @@
 #include "planning/TfrmKrv3Progress.h"
 #include "planning/TfrmPlanInfo.h"
 #include "planning/TfrmThemeProp.h"
+#include "planning/TfrmThemeSubItem.h"
 #include "planning/TfrmThemesPlan.h"
 #include "platform/report/ReportPreviewDialog.h"
 #include "platform/richtext/RichEdit.h"
@@ -19,6 +20,7 @@
 #include "tests/model/Krv3ReportPages.h"
 #include "tests/model/Krv3TestDb.h"
 #include "tests/support/AnswerDialog.h"
+#include "tests/support/DbSnapshot.h"
 #include "tests/support/RecordPrompts.h"
 #include "tests/support/ShowCounter.h"
 
@@ -305,12 +307,12 @@ private slots:
         QStringList acts = childNames(vst(), actions);
         QCOMPARE(QSet<QString>(acts.begin(), acts.end()).size(), acts.size());
 
-        // Sub-items of a unit: no expansion button, read when it is expanded on purpose.
+        // Sub-items of a unit: a unit that has them opens like any node with children.
         TreeNode* first1 = theme(1, QStringLiteral("Добукварный период. Речь устная и письменная"));
         vst()->loadChildren(first1);
         TreeNode* unit = first1->child(0);
-        QVERIFY(!unit->hasChildren());
-        vst()->reloadChildren(unit);
+        QVERIFY(unit->hasChildren());
+        QVERIFY(!first1->child(1)->hasChildren());
         QCOMPARE(childNames(vst(), unit), QStringList{"Упражнения по образцу"});
         QCOMPARE(rec(unit->child(0)).Kind, TfrmThemesPlan::kSubItem1);
     }
@@ -380,13 +382,16 @@ private slots:
             QVERIFY2(showsImage(form()->tbAddItem, g.image), g.caption);
             QVERIFY(!form()->actEditItem->isEnabled());
         }
-        // Sub-items: nothing would store a change, so neither edit nor delete.
+        // Sub-items: a unit that has them opens, and they are edited and deleted.
         TreeNode* first1 = theme(1, QStringLiteral("Добукварный период. Речь устная и письменная"));
         vst()->loadChildren(first1);
-        vst()->reloadChildren(first1->child(0));
+        QVERIFY(first1->child(0)->hasChildren());
+        QVERIFY(!first1->child(1)->hasChildren());
+        vst()->expandNode(first1->child(0));
+        QCOMPARE(rec(first1->child(0)->child(0)).Kind, TfrmThemesPlan::kSubItem1);
         focus(first1->child(0)->child(0));
-        QVERIFY(!form()->actEditItem->isEnabled());
-        QVERIFY(!form()->actDeleteItem->isEnabled());
+        QVERIFY(form()->actEditItem->isEnabled());
+        QVERIFY(form()->actDeleteItem->isEnabled());
         form()->SetReadOnly(true);
         focus(repeat);
         QVERIFY(!form()->actEditItem->isEnabled());
@@ -792,19 +797,201 @@ private slots:
             m_prompts << p;
             return answers.isEmpty() ? int(QMessageBox::Ok) : answers.takeFirst();
         });
+        const QString storedName = readPlan(russianPlanID()).TeacherName;
         form()->actDeleteItem->trigger();
         QCOMPARE(m_prompts.size(), saveAnswer ? 2 : 1);
         if (saveAnswer) {
-            QCOMPARE(m_prompts[1].text, QStringLiteral("Сохранить изменения?"));
+            QVERIFY(m_prompts[1].text.startsWith(QStringLiteral("Сохранить изменения?")));
+            QVERIFY(m_prompts[1].text.contains(QStringLiteral("все несохранённые изменения плана будут отменены")));
             QCOMPARE(m_prompts[1].caption, QStringLiteral("Запрос"));
         }
         QCOMPARE(scalar(QStringLiteral("select count(*) from KRV_THEMEPLANS where teachername = "
                                        "'Сохранено перед удалением'")),
                  saved ? 1 : 0);
-        QCOMPARE(form()->Modified, !saved);
-        QCOMPARE(scalar(QStringLiteral("select count(*) from KRV_THEMEITEMS where themeid = %1").arg(rec(repeat).ID)),
+        // Saved, or let go with the whole plan read again: nothing is left unsaved.
+        QCOMPARE(form()->Modified, !deleted);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from KRV_THEMEITEMS where themeid = %1").arg(rec(theme(1,
+                     QStringLiteral("Повторение изученного"))).ID)),
                  deleted ? units - 1 : units);
-        QCOMPARE(form()->leFIO->text(), QStringLiteral("Сохранено перед удалением"));
+        QCOMPARE(form()->leFIO->text(), deleted && !saved ? storedName : QStringLiteral("Сохранено перед удалением"));
+    }
+
+    // "Нет" at the save question of a delete: every unsaved edit goes, in every grade, and
+    // the window shows what the database holds; a later save stores the later edit alone.
+    void deleteDropsAllUnsavedEdits()
+    {
+        open();
+        TreeNode* first = vst()->rootNode(0);
+        TreeNode* second = vst()->rootNode(1);
+        vst()->loadChildren(first);
+        vst()->loadChildren(second);
+        const QStringList storedFirst = childNames(vst(), first);
+        const QStringList storedSecond = childNames(vst(), second);
+        rec(first->child(0)).Name = QStringLiteral("Переименована в I");
+        rec(first->child(0)).Changed = true;
+        rec(second->child(0)).Name = QStringLiteral("Переименована во II");
+        rec(second->child(0)).Changed = true;
+        focus(first);
+        bool asked = false;
+        qw::test::answerWhenShown(frmThemeProp, [] {
+            frmThemeProp->leName->setText(QStringLiteral("Новая тема I"));
+            frmThemeProp->btnOk->click();
+        }, &asked);
+        form()->actNewTheme->trigger();
+        QVERIFY(asked);
+        QVERIFY(form()->Modified);
+        const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+        TreeNode* victim = theme(1, QStringLiteral("Повторение изученного"));
+        QVERIFY(victim);
+        const int victimId = rec(victim).ID;
+        focus(victim);
+        QList<int> answers{QMessageBox::Yes, QMessageBox::No};
+        qw::Messages::setPromptHandler([&](const qw::Prompt& p) {
+            m_prompts << p;
+            return answers.isEmpty() ? int(QMessageBox::Ok) : answers.takeFirst();
+        });
+        form()->actDeleteItem->trigger();
+        QCOMPARE(m_prompts.size(), 2);
+        QVERIFY(!form()->Modified);
+        QVERIFY(!form()->actSave->isEnabled());
+        // the database lost the theme and what hangs on it, and nothing else changed
+        const qw::test::DbDiff d = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).diff(before);
+        for (const QString& t : d.tableNames())
+            QVERIFY2(d.table(t).added.isEmpty() && d.table(t).changed.isEmpty(), qPrintable(d.text()));
+        QCOMPARE(d.table(QStringLiteral("KRV_THEMES")).removed.size(), 1);
+        // the window shows the stored plan
+        QStringList expectedFirst = storedFirst;
+        expectedFirst.removeOne(QStringLiteral("Повторение изученного"));
+        QCOMPARE(childNames(vst(), vst()->rootNode(0)), expectedFirst);
+        QCOMPARE(childNames(vst(), vst()->rootNode(1)), storedSecond);
+        QVERIFY(vst()->isNodeExpanded(vst()->rootNode(0)));
+        Q_UNUSED(victimId);
+        // an edit made now is saved alone
+        form()->leFIO->setText(QStringLiteral("После удаления"));
+        const qw::test::DbSnapshot afterDelete = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+        form()->actSave->trigger();
+        const qw::test::DbDiff saved = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).diff(afterDelete);
+        QCOMPARE(saved.tableNames(), QStringList{QStringLiteral("KRV_THEMEPLANS")});
+        QCOMPARE(saved.table(QStringLiteral("KRV_THEMEPLANS")).changed.size(), 1);
+    }
+
+    // Sub-items of a unit: the name edited in its dialog is stored with the plan, a delete
+    // asked and answered Yes removes the row at once; Отмена and Нет change nothing.
+    void subItems_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QString>("changed");   // "table: +a -r ~c", or empty
+        QTest::newRow("edit, saved") << "edit" << true << "KRV_THEMESUBITEMS: +0 -0 ~1";
+        QTest::newRow("edit, Отмена") << "edit" << false << "";
+        QTest::newRow("delete, Да") << "delete" << true << "KRV_THEMESUBITEMS: +0 -1 ~0";
+        QTest::newRow("delete, Нет") << "delete" << false << "";
+    }
+
+    void subItems()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, accept);
+        QFETCH(QString, changed);
+        open();
+        TreeNode* first1 = theme(1, QStringLiteral("Добукварный период. Речь устная и письменная"));
+        vst()->loadChildren(first1);
+        TreeNode* unit = first1->child(0);
+        vst()->expandNode(unit);
+        QCOMPARE(childNames(vst(), unit), QStringList{QStringLiteral("Упражнения по образцу")});
+        TreeNode* sub = unit->child(0);
+        const int subId = rec(sub).ItemID;
+        focus(sub);
+        const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+        if (action == QLatin1String("edit")) {
+            bool shown = false;
+            qw::test::answerWhenShown(frmThemeSubItem, [&] {
+                QCOMPARE(frmThemeSubItem->leName->text(), QStringLiteral("Упражнения по образцу"));
+                QCOMPARE(frmThemeSubItem->btnOk->text(), QStringLiteral("Изменить элемент"));
+                frmThemeSubItem->leName->setText(QStringLiteral("Упражнения по новому образцу"));
+                (accept ? frmThemeSubItem->btnOk : frmThemeSubItem->btnCancel)->click();
+            }, &shown);
+            form()->actEditItem->trigger();
+            QVERIFY(shown);
+            QCOMPARE(form()->Modified, accept);
+            if (accept)
+                form()->actSave->trigger();
+        } else {
+            m_answer = accept ? QMessageBox::Yes : QMessageBox::No;
+            form()->actDeleteItem->trigger();
+            QCOMPARE(m_prompts.size(), 1);
+            QCOMPARE(m_prompts[0].text,
+                     QStringLiteral("Вы действительно хотите удалить элемент плана и все связанные с ним данные?"));
+            QCOMPARE(unit->childCount(), accept ? 0 : 1);
+            QVERIFY(!form()->Modified);
+        }
+        const qw::test::DbDiff d = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).diff(before);
+        QStringList got;
+        for (const QString& t : d.tableNames())
+            got << QStringLiteral("%1: +%2 -%3 ~%4").arg(t).arg(d.table(t).added.size()).arg(d.table(t).removed.size())
+                       .arg(d.table(t).changed.size());
+        QCOMPARE(got.join(QLatin1Char('\n')), changed);
+        // opened again: what is stored
+        open();
+        first1 = theme(1, QStringLiteral("Добукварный период. Речь устная и письменная"));
+        vst()->loadChildren(first1);
+        const QString name = action == QLatin1String("edit") && accept ? QStringLiteral("Упражнения по новому образцу")
+                                                                      : QStringLiteral("Упражнения по образцу");
+        QCOMPARE(childNames(vst(), first1->child(0)),
+                 action == QLatin1String("delete") && accept ? QStringList{} : QStringList{name});
+        Q_UNUSED(subId);
+    }
+
+    // Looking at a plan and leaving writes nothing and asks nothing, whatever the way out;
+    // a plan declined at the close question keeps the stored rows when opened again and
+    // another change is saved.
+    void lookingAndDecliningWriteNothing_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("look, close") << false << false;
+        QTest::newRow("look, Escape") << false << true;
+        QTest::newRow("edit, Нет") << true << false;
+        QTest::newRow("edit, Escape, Нет") << true << true;
+    }
+
+    void lookingAndDecliningWriteNothing()
+    {
+        QFETCH(bool, edited);
+        QFETCH(bool, escape);
+        const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+        open();
+        QVERIFY(!form()->Modified);
+        m_answer = QMessageBox::No;
+        QTimer::singleShot(0, form(), [&] {
+            const auto guard = qw::test::closeOnExit(form());
+            for (int i = 0; i < vst()->rootNodeCount(); ++i)
+                vst()->expandNode(vst()->rootNode(i));
+            if (edited) {
+                form()->leThemePlanName->setText(QStringLiteral("Отклонено"));
+                form()->leFIO->setText(QStringLiteral("Отклонено"));
+                rec(vst()->rootNode(0)->child(0)).Name = QStringLiteral("Отклонено");
+                rec(vst()->rootNode(0)->child(0)).Changed = true;
+            }
+            if (escape)
+                QTest::keyClick(form(), Qt::Key_Escape);
+            else
+                form()->btnClose->click();
+        });
+        form()->exec();
+        QCOMPARE(m_prompts.size(), edited ? 1 : 0);
+        QVERIFY2(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).diff(before).isEmpty(),
+                 qPrintable(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).diff(before).text()));
+        // opened again: the stored plan; a year changed and saved is that change alone
+        open();
+        QCOMPARE(form()->leThemePlanName->text(), kRussian);
+        QVERIFY(!childNames(vst(), vst()->rootNode(0)).contains(QStringLiteral("Отклонено")));
+        form()->seYear->setValue(2030);
+        form()->actSave->trigger();
+        const qw::test::DbDiff d = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).diff(before);
+        QCOMPARE(d.tableNames(), QStringList{QStringLiteral("KRV_THEMEPLANS")});
+        QCOMPARE(d.table(QStringLiteral("KRV_THEMEPLANS")).changed.size(), 1);
+        QVERIFY(!d.table(QStringLiteral("KRV_THEMEPLANS")).changed[0].second.contains(QStringLiteral("Отклонено")));
     }
 
     // A save the database refuses before a delete shows its text and keeps the item.
@@ -821,7 +1008,7 @@ private slots:
         focus(repeat->child(0));
         form()->actDeleteItem->trigger();
         QCOMPARE(m_prompts.size(), 3);
-        QCOMPARE(m_prompts[1].text, QStringLiteral("Сохранить изменения?"));
+        QVERIFY(m_prompts[1].text.startsWith(QStringLiteral("Сохранить изменения?")));
         QVERIFY(m_prompts[2].text.contains(QStringLiteral("план не принимается")));
         QVERIFY(form()->Modified);
         QCOMPARE(scalar(QStringLiteral("select count(*) from KRV_THEMEITEMS where themeid = %1").arg(rec(repeat).ID)),
