@@ -94,14 +94,20 @@ void TfrmSetupThemePlanTitle::LoadTitleTexts()
         texts()[i]->clear();
         if (!stored.value(i).isEmpty())
             texts()[i]->loadRtf(stored.value(i));
+        m_shown[i] = texts()[i]->saveRtf();
     }
 }
 
 void TfrmSetupThemePlanTitle::SaveTitleTexts()
 {
     QList<QByteArray> out;
-    for (qw::RichEdit* edit : texts())
-        out << (edit->hasText() ? edit->saveRtf() : QByteArray());
+    // Only pages with text are written, and only those the user changed: a page left as it
+    // was keeps its stored document, an emptied page its stored text.
+    for (int i = 0; i < ThemeTitleTexts::Count; ++i) {
+        const qw::RichEdit* edit = texts()[i];
+        const QByteArray text = edit->saveRtf();
+        out << (edit->hasText() && text != m_shown[i] ? text : QByteArray());
+    }
     ThemeTitleTexts::Save(*dmKrv3, out);
 }
 

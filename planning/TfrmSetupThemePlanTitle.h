@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QVariant>
 
+#include <array>
+
 class QAction;
 class QGroupBox;
 class QMenu;
@@ -61,6 +63,8 @@ protected:
 
 private:
     QList<qw::RichEdit*> texts() const { return {reText1, reText2, reText3, reText4}; }
+    // The pages as loaded: a page saved as it was is not written again.
+    std::array<QByteArray, 4> m_shown;
 };
 
 // The main window's command "Титул тематических планов...": the window created for one use,

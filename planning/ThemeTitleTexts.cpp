@@ -32,9 +32,8 @@ void Save(TdmKrv3& dm, const QList<QByteArray>& Texts)
             dm.IBSQL1.setParam(QStringLiteral("optionnum"), FirstOption + i);
             const QByteArray text = Texts.value(i);
             if (text.isEmpty())
-                dm.IBSQL1.setNull(QStringLiteral("blobvalue"));
-            else
-                dm.IBSQL1.setParam(QStringLiteral("blobvalue"), text);
+                continue;
+            dm.IBSQL1.setParam(QStringLiteral("blobvalue"), text);
             dm.IBSQL1.execQuery();
             dm.IBSQL1.close();
         }

@@ -17,8 +17,8 @@ constexpr int Count = 4;
 // The texts of options 2 to 5 in this order; an option never stored (NULL) gives an empty text.
 QList<QByteArray> Load(TdmKrv3& dm);
 // Writes the texts of options 2 to 5 in one transaction: all of them or, when one fails,
-// none (the error goes on to the caller). An empty text stores NULL, so a page emptied
-// and saved is empty when loaded again.
+// none (the error goes on to the caller). An empty text writes nothing: the option keeps
+// what it holds.
 void Save(TdmKrv3& dm, const QList<QByteArray>& Texts);
 
 // The title-page template of the plans' prints, compiled into the program.

@@ -10,6 +10,7 @@
 #include "platform/richtext/RichEdit.h"
 #include "platform/richtext/RichEditActions.h"
 #include "tests/model/Krv3TestDb.h"
+#include "tests/support/DbSnapshot.h"
 
 #include <QAction>
 #include <QApplication>
@@ -81,21 +82,83 @@ private slots:
         QVERIFY(dlg.reText1->hasText());
     }
 
-    void savedTextsLoadBackAndAnEmptiedPageStoresNull()
+    // Only pages with text are written: an emptied page keeps the stored text.
+    void savedTextsLoadBackAndAnEmptiedPageKeepsItsText()
     {
+        const int review = storedSize(5);
+        QVERIFY(review > 0);
         TfrmSetupThemePlanTitle dlg;
         dlg.LoadTitleTexts();
         dlg.reText1->setPlainText(QStringLiteral("Гимназия № 7"));
         dlg.reText4->clear();
         dlg.SaveTitleTexts();
-        QCOMPARE(storedSize(5), -1);
+        QCOMPARE(storedSize(5), review);
         QVERIFY(storedSize(2) > 0);
 
         TfrmSetupThemePlanTitle again;
         again.LoadTitleTexts();
         QCOMPARE(plain(again.reText1), QStringLiteral("Гимназия № 7"));
         QVERIFY(plain(again.reText2).startsWith(QStringLiteral("«Согласовано»")));
-        QVERIFY(!again.reText4->hasText());
+        QVERIFY(plain(again.reText4).startsWith(QStringLiteral("«Рассмотрен»")));
+    }
+
+    // Through the main window's command: looking and leaving writes nothing, whatever the
+    // way out; "Сохранить" writes the pages the user changed and no other. A declined text
+    // stays declined when the window is opened again and another page saved.
+    void windowWritesWhatChanged_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<QString>("leave");   // btnSave, btnCancel, Escape
+        QTest::addColumn<int>("changed");     // rows of KRV_OPTIONS
+        QTest::newRow("look, Сохранить") << false << "btnSave" << 0;
+        QTest::newRow("look, Отмена") << false << "btnCancel" << 0;
+        QTest::newRow("look, Escape") << false << "Escape" << 0;
+        QTest::newRow("typed, Отмена") << true << "btnCancel" << 0;
+        QTest::newRow("typed, Escape") << true << "Escape" << 0;
+        QTest::newRow("typed, Сохранить") << true << "btnSave" << 1;
+    }
+
+    void windowWritesWhatChanged()
+    {
+        QFETCH(bool, typed);
+        QFETCH(QString, leave);
+        QFETCH(int, changed);
+        auto* act = frmKrv3Main->findChild<QAction*>(QStringLiteral("actOptThemePlan"));
+        QVERIFY(act);
+        frmKrv3Main->ActionList1Update();
+        const auto run = [&](const std::function<void(TfrmSetupThemePlanTitle*)>& inside, const QString& how) {
+            QTimer::singleShot(0, [&] {
+                auto* dlg = qobject_cast<TfrmSetupThemePlanTitle*>(QApplication::activeModalWidget());
+                QVERIFY(dlg);
+                inside(dlg);
+                if (how == QLatin1String("Escape"))
+                    QTest::keyClick(dlg, Qt::Key_Escape);
+                else
+                    QTest::mouseClick(dlg->findChild<QPushButton*>(how), Qt::LeftButton);
+            });
+            act->trigger();
+        };
+        const int agreement = storedSize(3);
+        const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+        run([&](TfrmSetupThemePlanTitle* d) {
+            if (typed)
+                d->reText2->setPlainText(QStringLiteral("Не согласовано"));
+        }, leave);
+        const qw::test::DbDiff d = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).diff(before);
+        QVERIFY2(d.tableNames().size() <= 1, qPrintable(d.text()));
+        QCOMPARE(d.table(QStringLiteral("KRV_OPTIONS")).changed.size(), changed);
+        QVERIFY2(d.table(QStringLiteral("KRV_OPTIONS")).added.isEmpty(), qPrintable(d.text()));
+        if (changed)
+            return;
+        // opened again, another page changed and saved: that page alone
+        run([](TfrmSetupThemePlanTitle* d) {
+            QVERIFY(!plain(d->reText2).contains(QStringLiteral("Не согласовано")));
+            d->reText3->setPlainText(QStringLiteral("Утверждаю: директор"));
+        }, QStringLiteral("btnSave"));
+        const qw::test::DbDiff again = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).diff(before);
+        QCOMPARE(again.tableNames(), QStringList{QStringLiteral("KRV_OPTIONS")});
+        QCOMPARE(again.table(QStringLiteral("KRV_OPTIONS")).changed.size(), 1);
+        QCOMPARE(storedSize(3), agreement);
     }
 
     // The command of the main window: "Сохранить" writes what was typed, "Отмена" nothing.
