@@ -265,25 +265,13 @@ void TfrKrv3ExtraStudy::DeleteFocused()
         ReportError(err);
         return;
     }
-    // The items after it close the gap, in the database as well as here: new items are
-    // numbered by the count, and a move exchanges numbers, so they must stay a sequence.
+    // The items after it close the gap here; the database keeps their numbers (it orders by
+    // them, and a gap orders the same): deleting one item writes no other.
     qw::TreeNode* parent = node->parent();
     const int count = parent ? parent->childCount() : vst->rootNodeCount();
-    QList<qw::TreeNode*> following;
     for (int i = node->index() + 1; i < count; ++i)
-        following << (parent ? parent->child(i) : vst->rootNode(i));
+        rec(parent ? parent->child(i) : vst->rootNode(i)).Num -= 1;
     vst->deleteNode(node);
-    QString firstError;
-    for (qw::TreeNode* n : following) {
-        T3ExtraStudy closer = rec(n);
-        closer.Num -= 1;
-        if (WriteItem(closer, false, err))
-            rec(n).Num = closer.Num;
-        else if (firstError.isEmpty())
-            firstError = err;
-    }
-    if (!firstError.isEmpty())
-        ReportError(firstError);
 }
 
 void TfrKrv3ExtraStudy::MoveFocused(bool Up)

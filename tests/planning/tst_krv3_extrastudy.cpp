@@ -13,8 +13,10 @@
 #include "planning/TfrmKrv3ExtraStudyProp.h"
 #include "planning/TfrmKrv3ExtraStudyTypeProp.h"
 #include "model/TfrmKrv3Main.h"
+#include "model/TfrmKrv3Properties.h"
 #include "platform/ui/DesignScale.h"
 #include "platform/ui/Messages.h"
+#include "tests/support/DbSnapshot.h"
 #include "tests/model/Krv3FrameFixture.h"
 #include "tests/model/Krv3TestDb.h"
 #include "tests/model/Krv3TreeWalk.h"
@@ -157,6 +159,65 @@ private slots:
     }
 
     void cleanup() { closeFixture(); }
+
+    // Looking and declining write nothing: a dialog left with "Отмена" or Escape, a delete
+    // answered "Нет"; then another activity renamed writes that row alone.
+    void decliningWritesNothing_data()
+    {
+        QTest::addColumn<QList<int>>("focusPath");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("looked at") << QList<int>{1, 1} << -1 << false;
+        QTest::newRow("new direction, Отмена") << QList<int>{1} << 29 << false;
+        QTest::newRow("new activity, Escape") << QList<int>{1} << 30 << true;
+        QTest::newRow("direction edited, Отмена") << QList<int>{2} << 0 << false;
+        QTest::newRow("activity edited, Escape") << QList<int>{1, 2} << 0 << true;
+        QTest::newRow("activity deleted, Нет") << QList<int>{1, 2} << 1 << false;
+    }
+
+    void decliningWritesNothing()
+    {
+        QFETCH(QList<int>, focusPath);
+        QFETCH(int, code);
+        QFETCH(bool, escape);
+        const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+        focus(focusPath);
+        m_answer = QMessageBox::No;
+        const auto leave = [escape](TfrmKrv3Properties* d) {
+            const auto guard = qw::test::closeOnExit(d);
+            d->findChild<QPlainTextEdit*>(QStringLiteral("memName"))->setPlainText(QStringLiteral("Отклонено"));
+            if (escape)
+                QTest::keyClick(d, Qt::Key_Escape);
+            else
+                d->btnCancel->click();
+        };
+        if (code == 0 || code == 29 || code == 30) {
+            bool shown = false;
+            qw::test::whenModalShown<TfrmKrv3Properties>(leave, &shown);
+            tree()->DoEditAction(code);
+            QVERIFY(shown);
+        } else if (code == 1) {
+            tree()->DoEditAction(code);
+            QCOMPARE(m_prompts.size(), 1);
+        }
+        QVERIFY2(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).diff(before).isEmpty(),
+                 qPrintable(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).diff(before).text()));
+        tree()->Refresh();
+        focus({1, 2});
+        QCOMPARE(rec(tree()->vst->focusedNode()).Name, QStringLiteral("Шахматы"));
+        bool shown = false;
+        qw::test::whenModalShown<TfrmKrv3Properties>(
+            [](TfrmKrv3Properties* d) {
+                d->findChild<QPlainTextEdit*>(QStringLiteral("memName"))->setPlainText(QStringLiteral("Шашки"));
+                d->btnOk->click();
+            },
+            &shown);
+        tree()->DoEditAction(0);
+        QVERIFY(shown);
+        const qw::test::DbDiff d = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).diff(before);
+        QCOMPARE(d.tableNames(), QStringList{QStringLiteral("KRV3_EXTRASTUDY")});
+        QCOMPARE(d.table(QStringLiteral("KRV3_EXTRASTUDY")).changed.size(), 1);
+    }
 
     // ---- loading and display ----------------------------------------------------------------
 
@@ -590,18 +651,19 @@ private slots:
         QTest::addColumn<QList<int>>("focusPath");
         QTest::addColumn<QString>("question");
         QTest::addColumn<int>("direction");  // whose activities are renumbered; 0: the directions
-        QTest::addColumn<QStringList>("after");  // "id:num" in the tree and in the database
+        QTest::addColumn<QStringList>("after");   // "id:num" in the tree
+        QTest::addColumn<QStringList>("stored");  // "id:num" in the database
         QTest::newRow("second of four activities: the ones after it close up")
             << "insert into KRV3_EXTRASTUDY (ID, EXTRASTUDYTYPE, NAME, NUM) values (21, 2, 'Родной край', 3);"
                "insert into KRV3_EXTRASTUDY (ID, EXTRASTUDYTYPE, NAME, NUM) values (22, 2, 'Народные промыслы', 4)"
             << QList<int>{2, 4}
             << "Вы действительно хотите удалить внеурочную деятельность \r\"Истоки\"?\rВсе связанные с этим "
                "элементом данные будут потеряны!"
-            << 2 << QStringList{"3:1", "21:2", "22:3"};
+            << 2 << QStringList{"3:1", "21:2", "22:3"} << QStringList{"3:1", "21:3", "22:4"};
         QTest::newRow("last activity") << QString() << QList<int>{1, 2}
                                        << "Вы действительно хотите удалить внеурочную деятельность \r\"Шахматы\"?\rВсе "
                                           "связанные с этим элементом данные будут потеряны!"
-                                       << 1 << QStringList{"1:1"};
+                                       << 1 << QStringList{"1:1"} << QStringList{"1:1"};
         QTest::newRow("direction with its activities")
             << "insert into KRV3_EXTRASTUDYTYPES (ID, NAME, POSNUM) values (6, 'Кружки', 3);"
                "insert into KRV3_EXTRASTUDY (ID, EXTRASTUDYTYPE, NAME, NUM) values (21, 6, 'Оригами', 1);"
@@ -609,7 +671,8 @@ private slots:
             << QList<int>{6}
             << "Вы действительно хотите удалить направление внеурочной деятельности \r\"Кружки\"?\rВсе связанные с "
                "этим элементом данные будут потеряны!"
-            << 0 << QStringList{"1:1", "2:2", "3:3", "4:4", "5:5"};
+            << 0 << QStringList{"1:1", "2:2", "3:3", "4:4", "5:5"}
+            << QStringList{"1:1", "2:2", "3:4", "4:5", "5:6"};
     }
 
     void deleteItems()
@@ -619,6 +682,7 @@ private slots:
         QFETCH(QString, question);
         QFETCH(int, direction);
         QFETCH(QStringList, after);
+        QFETCH(QStringList, stored);
         for (const QString& s : prepare.split(QLatin1Char(';'), Qt::SkipEmptyParts))
             exec(s);
         tree()->Refresh();
@@ -631,6 +695,7 @@ private slots:
                                    : QStringLiteral("select count(*) from KRV3_EXTRASTUDY where id = %1").arg(id);
 
         // Answered no, nothing changes.
+        const qw::test::DbSnapshot snapshot = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
         m_answer = QMessageBox::No;
         tree()->DoEditAction(1);
         QCOMPARE(m_prompts.size(), 1);
@@ -641,12 +706,19 @@ private slots:
         QCOMPARE(scalar(exists), 1);
         QCOMPARE(numbers(tree(), parent), before);
 
+        QVERIFY2(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).diff(snapshot).isEmpty(), "answered no");
+
+        // Yes deletes the item (a direction with its activities) and writes nothing else:
+        // the items after it close up in the tree only.
         m_answer = QMessageBox::Yes;
         tree()->DoEditAction(1);
         QCOMPARE(m_prompts.size(), 2);
         QCOMPARE(scalar(exists), 0);
         QCOMPARE(numbers(tree(), parent), after);
-        QCOMPARE(storedNumbers(direction), after);
+        QCOMPARE(storedNumbers(direction), stored);
+        const qw::test::DbDiff d = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).diff(snapshot);
+        for (const QString& t : d.tableNames())
+            QVERIFY2(d.table(t).added.isEmpty() && d.table(t).changed.isEmpty(), qPrintable(d.text()));
         if (focusPath.size() == 1)
             QCOMPARE(scalar(QStringLiteral("select count(*) from KRV3_EXTRASTUDY where id = 21")), 0);
     }
@@ -826,20 +898,6 @@ private slots:
         QCOMPARE(tree()->vst->focusedNode(), node);
     }
 
-    void refusedRenumberingIsReported()
-    {
-        exec(QStringLiteral("insert into KRV3_EXTRASTUDY (ID, EXTRASTUDYTYPE, NAME, NUM) values (21, 1, 'Лапта', 3)"));
-        refuse("KRV3_EXTRASTUDY", "update", 21);
-        focus({1, 2});
-        tree()->DoEditAction(1);
-        QCOMPARE(m_prompts.size(), 2);
-        m_prompts.removeFirst();  // the question
-        qw::test::verifyOneError(m_prompts, QStringLiteral("отказано: 21"));
-        // The deletion stands; the tree shows what the database holds.
-        QCOMPARE(scalar(QStringLiteral("select count(*) from KRV3_EXTRASTUDY where id = 2")), 0);
-        QCOMPARE(storedNumbers(1), (QStringList{"1:1", "21:3"}));
-        QCOMPARE(numbers(tree(), path({1})).first(), QStringLiteral("1:1"));
-    }
 
     void refusedMoveLeavesTheOrder_data()
     {

@@ -13,6 +13,7 @@
 #include "planning/TfrmKrv3Metaprograms.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/VirtualTree.h"
+#include "tests/support/DbSnapshot.h"
 #include "tests/model/Krv3TestDb.h"
 #include "tests/support/AnswerDialog.h"
 #include "tests/support/RecordPrompts.h"
@@ -29,6 +30,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -397,6 +399,61 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("select count(*) from KRV3_METAPROGRAMS")), 2);
         QCOMPARE(tree()->rootNodeCount(), 2);
         QVERIFY(m_prompts.isEmpty());
+    }
+
+    // Looking and declining write nothing, and the declined values do not come back: the
+    // list opened and closed, a dialog left with "Отмена" or Escape, a delete answered "Нет";
+    // then another system's information changed writes that row alone.
+    void decliningWritesNothing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("list opened, closed") << "";
+        QTest::newRow("new, Отмена") << "new";
+        QTest::newRow("new, Escape") << "new-escape";
+        QTest::newRow("edit, Отмена") << "edit";
+        QTest::newRow("edit, Escape") << "edit-escape";
+        QTest::newRow("delete, Нет") << "delete";
+    }
+
+    void decliningWritesNothing()
+    {
+        QFETCH(QString, how);
+        const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+        const T3MetaProgramItem stored = rec(systemNode(2));
+        const auto leave = [&](TfrmKrv3MetaprogramProperties* d) {
+            d->memName->setPlainText(QStringLiteral("Отклонено"));
+            d->memInfo->setPlainText(QStringLiteral("Отклонено"));
+            if (how.endsWith(QLatin1String("escape")))
+                QTest::keyClick(d, Qt::Key_Escape);
+            else
+                d->btnCancel->click();
+        };
+        focus(2, false);
+        if (how.startsWith(QLatin1String("new")))
+            withDialog(list()->actNewMetaprogram, leave);
+        if (how.startsWith(QLatin1String("edit")))
+            withDialog(list()->actEditMetaprogram, leave);
+        if (how == QLatin1String("delete")) {
+            m_answer = QMessageBox::No;
+            list()->actDeleteProgram->trigger();
+        }
+        QTimer::singleShot(0, list(), [this] { list()->btnClose->click(); });
+        list()->exec();
+        QVERIFY2(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).diff(before).isEmpty(),
+                 qPrintable(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).diff(before).text()));
+        QCOMPARE(rec(systemNode(2)).Name, stored.Name);
+
+        list()->LoadMetaprograms();
+        focus(2, false);
+        withDialog(list()->actEditMetaprogram, [&](TfrmKrv3MetaprogramProperties* d) {
+            QCOMPARE(d->memName->toPlainText(), stored.Name);
+            d->memInfo->setPlainText(QStringLiteral("Другие сведения"));
+            d->btnOk->click();
+        });
+        const qw::test::DbDiff d = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).diff(before);
+        QCOMPARE(d.tableNames(), QStringList{QStringLiteral("KRV3_METAPROGRAMS")});
+        QCOMPARE(d.table(QStringLiteral("KRV3_METAPROGRAMS")).changed.size(), 1);
+        QVERIFY(!d.table(QStringLiteral("KRV3_METAPROGRAMS")).changed[0].second.contains(QStringLiteral("Отклонено")));
     }
 
     // ---- editing -----------------------------------------------------------------------------

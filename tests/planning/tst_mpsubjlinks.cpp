@@ -7,10 +7,12 @@
 #include "platform/report/ReportPreviewDialog.h"
 #include "tests/model/Krv3FrameFixture.h"
 #include "tests/support/AnswerDialog.h"
+#include "tests/support/DbSnapshot.h"
 
 #include <QAction>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 using Mode = qw::VirtualTree::DropMode;
@@ -312,6 +314,49 @@ private slots:
         QCOMPARE(links(kVerb), 0);
         QCOMPARE(w->frLinkedSubject->vst->text(w->frLinkedSubject->vst->rootNode(0), 0).isEmpty(), false);
         QVERIFY(byName(w->frLinkedSubject, QStringLiteral("Сравнение и упорядочение чисел")));
+    }
+
+    // Looking and declining write nothing: the window opened and closed, "Нет" at either
+    // question, "Отмена" in the picker; the window opened again reads what is stored.
+    void decliningWritesNothing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("opened, closed") << "";
+        QTest::newRow("re-link, Нет") << "relink";
+        QTest::newRow("exemplary subject, Нет") << "choose";
+        QTest::newRow("exemplary subject, Отмена in the picker") << "pick";
+    }
+
+    void decliningWritesNothing()
+    {
+        QFETCH(QString, how);
+        const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+        w = std::make_unique<TfrmKrv3MetaprogramSubjLinks>();
+        w->SetSubjectID(m_subject);
+        visibleUnits(w->frSubject);
+        visibleUnits(w->frLinkedSubject);
+        focusLeft(kVerb);
+        m_answer = QMessageBox::No;
+        if (how == QLatin1String("relink"))
+            w->actRelink->trigger();
+        if (how == QLatin1String("choose"))
+            w->actLinkSubject->trigger();
+        if (how == QLatin1String("pick")) {
+            m_answer = QMessageBox::Yes;
+            bool shown = false;
+            qw::test::whenModalShown<TfrmKrv3BrowseContainer>([](TfrmKrv3BrowseContainer* d) { d->reject(); },
+                                                               &shown);
+            w->actLinkSubject->trigger();
+            QVERIFY(shown);
+        }
+        QTimer::singleShot(0, w.get(), [this] { w->btnClose->click(); });
+        w->exec();
+        QCOMPARE(m_prompts.size(), how.isEmpty() ? 0 : 1);
+        const qw::test::DbDiff d = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).diff(before);
+        QVERIFY2(d.isEmpty(), qPrintable(d.text()));
+        w->SetSubjectID(m_subject);
+        QCOMPARE(links(kVerb), 2);
+        QVERIFY(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).diff(before).isEmpty());
     }
 
     void unlinkedSubjectIsNotAsked()
