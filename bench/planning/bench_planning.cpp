@@ -182,7 +182,9 @@ void saving()
         QString err;
         QElapsedTimer t;
         t.start();
-        const bool ok = Krv3PlanReads::SavePlan(plan, weekCount, weeksInYear, grid, err);
+        // No stored rows given: every cell of the grid is written, as the raw run writes them.
+        const bool ok = Krv3PlanReads::SavePlan(plan, weekCount, {weekCount, true}, weeksInYear, {weeksInYear, true},
+                                                grid, {}, err);
         ours = std::min(ours, t.nsecsElapsed() / 1e6);
         if (!ok) {
             std::fprintf(stderr, "the save failed: %s\n", qPrintable(err));

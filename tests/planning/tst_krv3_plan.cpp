@@ -998,10 +998,14 @@ private slots:
         QTest::addColumn<QString>("what");
         QTest::addColumn<bool>("escape");
         QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("extraStudy");   // then "Внеурочная деятельность" -> "Выбрать", not a save
         for (const char* what : {"name", "year", "status", "specs", "note", "hours", "weeks"}) {
-            QTest::addRow("%s, Нет", what) << QString::fromLatin1(what) << false << int(QMessageBox::No);
-            QTest::addRow("%s, Escape then Нет", what) << QString::fromLatin1(what) << true << int(QMessageBox::No);
+            QTest::addRow("%s, Нет", what) << QString::fromLatin1(what) << false << int(QMessageBox::No) << false;
+            QTest::addRow("%s, Escape then Нет", what)
+                << QString::fromLatin1(what) << true << int(QMessageBox::No) << false;
         }
+        QTest::newRow("name, Нет, then extracurricular picked")
+            << "name" << false << int(QMessageBox::No) << true;
     }
 
     void declinedStaysDeclined()
@@ -1009,6 +1013,7 @@ private slots:
         QFETCH(QString, what);
         QFETCH(bool, escape);
         QFETCH(int, answer);
+        QFETCH(bool, extraStudy);
         TfrKrv3Plans plans;
         plansOfTheSchool(plans);
         const TPlanItemRecType stored = demoPlan();
@@ -1034,12 +1039,17 @@ private slots:
             QCOMPARE(form()->seYear->value(), stored.ApplyYear);
             QCOMPARE(form()->leSpecName->text(), stored.Specs);
             QVERIFY(!form()->actSavePlan->isEnabled());
+            if (extraStudy) {
+                confirmExtraStudy();
+                return;
+            }
             qw::VirtualTree* w = form()->vstWeeksInYear;
             QVERIFY(w->treeModel()->setData(w->treeModel()->indexOf(w->rootNode(0), 1), QStringLiteral("31")));
             form()->actSavePlan->trigger();
         });
         QCOMPARE(m_prompts.size(), 0);
-        QCOMPARE(changes(before), QStringList{QStringLiteral("KRV3_PLANWEEKSINYEAR: +0 -0 ~1")});
+        QCOMPARE(changes(before), extraStudy ? QStringList{}
+                                             : QStringList{QStringLiteral("KRV3_PLANWEEKSINYEAR: +0 -0 ~1")});
     }
 
     // "Да" writes exactly what the user changed.

@@ -131,6 +131,22 @@ class TestThemesPlan : public QObject {
                button->icon().pixmap(size).toImage() == frmThemesPlan->imgTree.pixmap(image).toImage();
     }
 
+    // The theme-plans tree of the school's system with the Russian plan focused, as the user
+    // opens it.
+    void focusRussianPlan(TfrKrv3ThemePlans& tree)
+    {
+        tree.SetEduStageID(1);
+        tree.SetMetaprogramID(2);
+        tree.Initialize();
+        TreeNode* band = nullptr;
+        for (int i = 0; i < tree.vst->rootNodeCount(); ++i)
+            if (tree.vst->text(tree.vst->rootNode(i), 0) == QStringLiteral("Русский язык"))
+                band = tree.vst->rootNode(i);
+        QVERIFY(band);
+        tree.vst->loadChildren(band);
+        tree.vst->setFocusedNode(band->child(0));
+    }
+
     // Opens the explanatory note from the properties page and runs `inside` on its editor.
     void noteThrough(const std::function<void(TfrmPlanInfo*)>& inside)
     {
@@ -942,6 +958,51 @@ private slots:
         Q_UNUSED(subId);
     }
 
+    // What a sub-item's edit and delete run, read back through the table the program reads
+    // (also run as an ordinary user holding only the program's role).
+    void subItemsStored()
+    {
+        // Opened from the theme-plans tree, as the user opens it: nothing read behind its back.
+        TfrKrv3ThemePlans tree;
+        focusRussianPlan(tree);
+        int id = 0;
+        bool opened = false;
+        qw::test::whenModalShown<TfrmThemesPlan>(
+            [&](TfrmThemesPlan* dlg) {
+                const auto guard = qw::test::closeOnExit(dlg);
+                TreeNode* first1 = theme(1, QStringLiteral("Добукварный период. Речь устная и письменная"));
+                QVERIFY(first1);
+                vst()->loadChildren(first1);
+                TreeNode* unit = first1->child(0);
+                vst()->expandNode(unit);
+                QCOMPARE(unit->childCount(), 1);
+                id = rec(unit->child(0)).ItemID;
+                focus(unit->child(0));
+                bool shown = false;
+                qw::test::answerWhenShown(frmThemeSubItem, [] {
+                    frmThemeSubItem->leName->setText(QStringLiteral("Упражнения по новому образцу"));
+                    frmThemeSubItem->btnOk->click();
+                }, &shown);
+                dlg->actEditItem->trigger();
+                QVERIFY(shown);
+                dlg->actSave->trigger();
+                QCOMPARE(m_prompts.size(), 0);
+                QCOMPARE(scalar(QStringLiteral("select count(*) from KRV_THEMESUBITEMS where id = %1 and "
+                                               "name = 'Упражнения по новому образцу'").arg(id)),
+                         1);
+                focus(unit->child(0));
+                dlg->actDeleteItem->trigger();
+                QCOMPARE(m_prompts.size(), 1);
+                QCOMPARE(unit->childCount(), 0);
+                dlg->btnClose->click();
+            },
+            &opened);
+        tree.DoEditAction(0);
+        QVERIFY(opened);
+        QVERIFY(id > 0);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from KRV_THEMESUBITEMS where id = %1").arg(id)), 0);
+    }
+
     // Looking at a plan and leaving writes nothing and asks nothing, whatever the way out;
     // a plan declined at the close question keeps the stored rows when opened again and
     // another change is saved.
@@ -1198,16 +1259,7 @@ private slots:
         QFETCH(int, answer);
         QFETCH(QString, shown);
         TfrKrv3ThemePlans tree;
-        tree.SetEduStageID(1);
-        tree.SetMetaprogramID(2);
-        tree.Initialize();
-        TreeNode* band = nullptr;
-        for (int i = 0; i < tree.vst->rootNodeCount(); ++i)
-            if (tree.vst->text(tree.vst->rootNode(i), 0) == QStringLiteral("Русский язык"))
-                band = tree.vst->rootNode(i);
-        QVERIFY(band);
-        tree.vst->loadChildren(band);
-        tree.vst->setFocusedNode(band->child(0));
+        focusRussianPlan(tree);
         bool opened = false;
         qw::test::whenModalShown<TfrmThemesPlan>(
             [&](TfrmThemesPlan* dlg) {
@@ -1220,7 +1272,7 @@ private slots:
             &opened);
         tree.DoEditAction(0);
         QVERIFY(opened);
-        QCOMPARE(tree.vst->text(band->child(0), 0), shown);
+        QCOMPARE(tree.vst->text(tree.vst->focusedNode(), 0), shown);
         QCOMPARE(scalar(QStringLiteral("select count(*) from KRV_THEMEPLANS where name = '%1'").arg(shown)), 1);
     }
 };
