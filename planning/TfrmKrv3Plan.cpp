@@ -412,7 +412,7 @@ void TfrmKrv3Plan::OpenPlan(const TPlanItemRecType& Rec)
         TdmKrv3::SelectComboID(cmbPlanStatus, Plan.StatusID);
         // Showing the stored values is no change: only the user's edits mark the plan.
         Plan.Modified = false;
-        GetPlanRecord(StoredPlan);
+        StoredPlan = Plan;
     }
     gbPlanName->setTitle(Plan.Name.isEmpty() ? leName->text() : Plan.Name);
     LoadPlanGrid();
