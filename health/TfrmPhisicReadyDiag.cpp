@@ -38,6 +38,15 @@ const SeriesSpec kSeries[6] = {
 
 constexpr int kWidth = 760;
 
+// "Весна 2025 г." as the axis shows it: the season on one line, the year under it.
+QString TwoLineCaption(const QString& caption)
+{
+    const int space = caption.indexOf(QLatin1Char(' '));
+    if (space < 0)
+        return caption.toHtmlEscaped();
+    return caption.left(space).toHtmlEscaped() + QStringLiteral("<br>") + caption.mid(space + 1).toHtmlEscaped();
+}
+
 } // namespace
 
 TfrmPhisicReadyDiag::TfrmPhisicReadyDiag(QWidget* owner)
@@ -64,10 +73,10 @@ TfrmPhisicReadyDiag::TfrmPhisicReadyDiag(QWidget* owner)
         // wider, and with wider marks at its points, than the ones drawn over it (in the
         // legend's order), so every colour shows around the next.
         QPen pen(kSeries[i].color);
-        pen.setWidthF(2 + (5 - i));
+        pen.setWidthF(2 + 0.8 * (5 - i));
         s->setPen(pen);
         s->setPointsVisible(true);
-        s->setMarkerSize(7 + 3 * (5 - i));
+        s->setMarkerSize(5 + 2 * (5 - i));
         s->setPointLabelsVisible(false);
         chart->addSeries(s);
         s->attachAxis(AxisX);
@@ -106,8 +115,9 @@ void TfrmPhisicReadyDiag::Clear()
 
 void TfrmPhisicReadyDiag::SetPeriods(const QStringList& captions)
 {
+    // The season over the year: eight periods side by side keep their years.
     for (int i = 0; i < captions.size(); ++i)
-        AxisX->append(captions[i], i + 1);
+        AxisX->append(TwoLineCaption(captions[i]), i + 1);
     // The captions are unique: a period is one column.
     AxisX->setStartValue(0);
     AxisX->setRange(0.5, std::max<qreal>(1.5, captions.size() + 0.5));
@@ -125,8 +135,10 @@ void TfrmPhisicReadyDiag::FitWidth(const QStringList& captions)
         names += legend.horizontalAdvance(s->name()) + 2 * legend.height();
     const QFontMetricsF axis(AxisX->labelsFont());
     qreal widest = 0;
-    for (const QString& c : captions)
-        widest = std::max(widest, axis.horizontalAdvance(c));
+    for (const QString& c : captions) {
+        for (const QString& line : c.split(QLatin1Char(' ')))
+            widest = std::max(widest, axis.horizontalAdvance(line + QStringLiteral(" г.")));
+    }
     // Beside the plot: the level axis, the chart's margins and the window's; beside the
     // legend: the chart's margins and the window's.
     const int byAxis = int(std::ceil(captions.size() * (widest + 12))) + 120;

@@ -16,6 +16,7 @@
 #include <QPieSeries>
 #include <QPushButton>
 #include <QStyleOptionFocusRect>
+#include <QStyleOptionHeader>
 #include <QToolButton>
 #include <QScreen>
 #include <QStyle>
@@ -218,15 +219,21 @@ void TfrmRep1ByClass::FitToGrid()
     // The report opens as wide as its columns and as tall as its rows, within the screen,
     // centred on it: every assessment of every pupil in sight without scrolling.
     layout()->activate();
+    // The fixed column and row stand beside and above the scrolled cells.
     int cols = 0;
-    for (int c = 0; c < sgReport->colCount(); ++c)
+    for (int c = 1; c < sgReport->colCount(); ++c)
         cols += sgReport->colWidths(c);
-    int rows = sgReport->horizontalHeader()->isVisible() ? sgReport->horizontalHeader()->height() : 0;
-    for (int r = 0; r < sgReport->rowCount(); ++r)
+    int rows = 0;
+    for (int r = 1; r < sgReport->rowCount(); ++r)
         rows += sgReport->rowHeights(r);
-    const QWidget* view = sgReport->viewport();
     const int bar = sgReport->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, sgReport);
-    QSize want(width() + cols - view->width() + bar, height() + rows - view->height() + bar);
+    const int frame2 = 2 * sgReport->frameWidth();
+    const QMargins m = layout()->contentsMargins();
+    const int gridW = frame2 + sgReport->colWidths(0) + cols + bar;
+    const int gridH = frame2 + sgReport->rowHeights(0) + rows + bar;
+    // Everything else keeps the height the layout asks for it.
+    const int others = layout()->sizeHint().height() - sgReport->sizeHint().height();
+    QSize want(m.left() + gridW + m.right(), others + gridH);
     want = want.expandedTo(QSize(kWidth, kHeight));
     if (const QScreen* screen = this->screen()) {
         const QRect avail = screen->availableGeometry();
@@ -254,7 +261,7 @@ void TfrmRep1ByClass::AutoSizeColumns()
     }
     header->setDefaultAlignment(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter) | Qt::Alignment(Qt::TextWordWrap));
     const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-    header->setMinimumHeight(2 * fm.lineSpacing() + 2 * margin + 2);
+    sgReport->setRowHeights(0, 2 * fm.lineSpacing() + 2 * margin + 2);
     lblDiffHint->setFixedWidth(sgReport->colWidths(0));
     lblDiffHint->adjustSize();
     gbDiffButtons->setFixedHeight(std::max(lblDiffHint->height(), kButtonHeight) + lblDiffHint->y() + 6);
@@ -426,6 +433,21 @@ void TfrmRep1ByClass::sgReportDrawCell(QPainter& painter, int col, int row, cons
         painter.setPen(text);
         painter.drawText(rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                          sgReport->cells(col, row));
+    }
+    if (row == 0 && col > 0) {
+        // The caption over two lines where one would not hold it: the header itself draws
+        // one line, cut; it is drawn again here, whole, on the header's own ground.
+        QStyleOptionHeader opt;
+        opt.initFrom(sgReport->horizontalHeader());
+        opt.rect = rect;
+        opt.orientation = Qt::Horizontal;
+        opt.state |= QStyle::State_Horizontal;
+        sgReport->style()->drawControl(QStyle::CE_HeaderSection, &opt, &painter, sgReport->horizontalHeader());
+        const int margin = sgReport->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, sgReport->horizontalHeader());
+        painter.setFont(sgReport->horizontalHeader()->font());
+        painter.setPen(sgReport->horizontalHeader()->palette().color(QPalette::ButtonText));
+        painter.drawText(rect.adjusted(margin, 0, -margin, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+                         sgReport->cells(col, 0));
     }
     if (row == 0 && mark) {
         const QPoint at(rect.right() - 20, rect.top() + 4);

@@ -37,6 +37,9 @@
 #include <QLegend>
 #include <QLegendMarker>
 #include <QValueAxis>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QRegularExpression>
 #include <QLineSeries>
 #include <QScrollBar>
 #include <QPushButton>
@@ -1064,7 +1067,7 @@ void TestVitagridAssess::readinessDiagram()
     frmPhisicalReady->Button2->click();
     QCOMPARE(flexibility, QList<QPointF>({QPointF(1, 3), QPointF(3, 3)}));
     QCOMPARE(jump, QList<QPointF>({QPointF(1, 5), QPointF(2, 3), QPointF(3, 1)}));
-    QCOMPARE(labels, QStringList({"Весна 2025 г.", "Осень 2025 г.", "Весна 2026 г."}));
+    QCOMPARE(plainLabels(labels), QStringList({"Весна 2025 г.", "Осень 2025 г.", "Весна 2026 г."}));
     QCOMPARE(frmPhisicReadyDiag->AxisX->endValue(labels[2]), 3.0);
 
     // A pupil without readiness data: one cell and an empty diagram under the name.
@@ -1097,11 +1100,15 @@ void TestVitagridAssess::readinessDiagramReadable()
         const QStringList labels = dlg->AxisX->categoriesLabels();
         if (labels.size() != 8)
             found << QStringLiteral("%1 periods").arg(labels.size());
-        const QFontMetricsF axisMetrics(dlg->AxisX->labelsFont());
-        const qreal column = chart->plotArea().width() / std::max<qsizetype>(1, labels.size());
-        for (const QString& l : labels) {
-            if (axisMetrics.horizontalAdvance(l) + 4 > column)
-                found << QStringLiteral("\"%1\" needs %2 px, a period has %3").arg(l).arg(axisMetrics.horizontalAdvance(l)).arg(column);
+        // Every text the chart draws stands whole: none shortened to "...".
+        for (QGraphicsItem* item : dlg->Chart1->scene()->items()) {
+            auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item);
+            if (text && text->isVisible() && text->toPlainText().endsWith(QStringLiteral("...")))
+                found << QStringLiteral("\"%1\" is cut").arg(text->toPlainText());
+        }
+        for (const QStringList& lines : labelLines(labels)) {
+            if (lines.size() < 2 || !lines.last().contains(QRegularExpression(QStringLiteral("^\\d{4} г\\.$"))))
+                found << QStringLiteral("\"%1\" does not show its year").arg(lines.join(QLatin1Char(' ')));
         }
         const QFontMetricsF metrics(chart->legend()->font());
         qreal needed = 0;

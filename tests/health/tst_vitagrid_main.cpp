@@ -597,6 +597,9 @@ void TestVitagridMain::typedValueChangesTheRowThePanelNames()
     QVERIFY(h->ChangedBox->isChecked());
     QVERIFY(h->DatePicker->Checked());
     QCOMPARE(h->DatePicker->Date(), shown);
+    // The panel says which date that is.
+    QCOMPARE(h->DatePicker->DateEdit->text(), QLocale().toString(shown, QStringLiteral("d MMM yyyy")));
+    QVERIFY(h->DatePicker->DateEdit->isVisible() || !frmParams->isVisible());
     QVERIFY(frmMain->SaveParams());
     QVERIFY2(g_prompts.isEmpty(), g_prompts.isEmpty() ? "" : qPrintable(g_prompts.first().text));
 
@@ -663,6 +666,20 @@ void TestVitagridMain::storedValueOfThatDateReplacedOnlyWhenAsked()
     const qw::test::DbDiff d = qw::test::DbSnapshot::take(dmData->IBDatabase).diff(before);
     if (!replaced) {
         QVERIFY2(d.isEmpty(), qPrintable(d.text()));
+        // Declined stays declined: opened again and another value saved, only that one lands.
+        g_prompts.clear();
+        frmMain->FillParams(1, QStringLiteral("Антропометрия"));
+        auto* mass = panel<TValuedParamHolder>(102);
+        mass->SpinEdit->setFocus();
+        mass->SpinEdit->selectAll();
+        QTest::keyClicks(mass->SpinEdit, QStringLiteral("31"));
+        QVERIFY(frmMain->SaveParams());
+        QVERIFY(g_prompts.isEmpty());
+        const qw::test::DbDiff again = qw::test::DbSnapshot::take(dmData->IBDatabase).diff(before);
+        const qw::test::TableDiff t = again.table(QStringLiteral("VG_VALUES"));
+        QVERIFY2(again.tableNames() == QStringList({QStringLiteral("VG_VALUES")}) && t.changed.isEmpty()
+                     && t.removed.isEmpty() && t.added.size() == 1 && t.added.first().startsWith(QStringLiteral("102 | ")),
+                 qPrintable(again.text()));
         return;
     }
     const qw::test::TableDiff t = d.table(QStringLiteral("VG_VALUES"));
