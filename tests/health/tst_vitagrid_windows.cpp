@@ -166,6 +166,8 @@ void TestVitagridWindows::windowFits_data()
     QTest::newRow("development dynamics") << "dynamics";
     QTest::newRow("adaptation by sex") << "adapt";
     QTest::newRow("room report") << "room";
+    QTest::newRow("date for all parameters") << "date";
+    QTest::newRow("examination protocol preview") << "protocol";
 }
 
 void TestVitagridWindows::windowFits()
@@ -249,6 +251,12 @@ void TestVitagridWindows::windowFits()
             });
             frmMain->btnEnvConditions->click();
         });
+    } else if (window == QLatin1String("date")) {
+        toPupils();
+        found = checkModal([] { frmMain->mnuSetSelectParamDatesClick(); });
+    } else if (window == QLatin1String("protocol")) {
+        toPupils();
+        found = checkModal(click(frmMain->btnIndReport));
     }
     QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
 }
