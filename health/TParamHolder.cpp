@@ -43,12 +43,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         const QString before = text();
+        const int cursor = lineEdit()->cursorPosition();
         const bool digit = !event->text().isEmpty() && event->text().at(0).isDigit();
         QDoubleSpinBox::keyPressEvent(event);
         if (!digit || decimals() == 0 || text() != before)
             return;
+        // Refused after the separator with its decimals full: a digit too many there (a
+        // digit refused elsewhere left the range, which the hint under the field names).
         const int separator = before.indexOf(locale().decimalPoint());
-        if (separator >= 0 && before.size() - separator - 1 >= decimals())
+        if (separator >= 0 && cursor > separator && before.size() - separator - 1 >= decimals())
             QToolTip::showText(mapToGlobal(QPoint(0, height())), QStringLiteral("Не более двух знаков после запятой"), this);
     }
 };

@@ -226,6 +226,12 @@ void TestVitagridPanels::thirdDecimalRefusedVisibly()
     h.SpinEdit->selectAll();
     QTest::keyClicks(h.SpinEdit, QStringLiteral("131,75"));
     QVERIFY(!QToolTip::isVisible());
+    // A digit refused before the separator is not one decimal too many.
+    QTest::keyClick(h.SpinEdit, Qt::Key_Home);
+    QTest::keyClicks(h.SpinEdit, QStringLiteral("9"));
+    QCOMPARE(h.SpinEdit->text(), QStringLiteral("131,75"));
+    QVERIFY(!QToolTip::isVisible());
+    QTest::keyClick(h.SpinEdit, Qt::Key_End);
     QTest::keyClicks(h.SpinEdit, QStringLiteral("5"));
     QCOMPARE(h.SpinEdit->text(), QStringLiteral("131,75"));
     QCOMPARE(h.Value(), 131.75);
