@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLegend>
+#include <QLegendMarker>
 #include <QPieLegendMarker>
 #include <QPen>
 #include <QPieSeries>
@@ -29,8 +30,39 @@ QPen OutlinePen()
 
 void OutlineSlices(QPieSeries* series)
 {
+    // A slice's outline runs along both its radii: a single slice, a whole disc, would show
+    // one radius as the border of a second slice. Its disc is outlined by a thin ring of
+    // its own instead, a series without a legend entry laid over the pie's edge.
+    const bool whole = series->count() == 1;
     for (QPieSlice* slice : series->slices())
-        slice->setPen(OutlinePen());
+        slice->setPen(whole ? QPen(Qt::NoPen) : OutlinePen());
+    QChart* chart = series->chart();
+    if (!chart)
+        return;
+    QPieSeries* ring = nullptr;
+    for (QAbstractSeries* s : chart->series()) {
+        if (s->objectName() == QLatin1String("OutlineRing"))
+            ring = qobject_cast<QPieSeries*>(s);
+    }
+    if (!ring) {
+        if (!whole)
+            return;
+        ring = new QPieSeries(chart);
+        ring->setObjectName(QStringLiteral("OutlineRing"));
+        ring->append(QString(), 1);
+        chart->addSeries(ring);
+        for (QLegendMarker* m : chart->legend()->markers(ring))
+            m->setVisible(false);
+    }
+    QPieSlice* edge = ring->slices().first();
+    edge->setBrush(OutlinePen().color());
+    edge->setPen(Qt::NoPen);
+    edge->setLabelVisible(false);
+    ring->setPieSize(series->pieSize());
+    ring->setHoleSize(std::max(0.0, series->pieSize() - 0.012));
+    ring->setHorizontalPosition(series->horizontalPosition());
+    ring->setVerticalPosition(series->verticalPosition());
+    ring->setVisible(whole);
 }
 
 void SetSliceLabel(QPieSlice* slice, const QString& text)

@@ -1,5 +1,7 @@
 #include "health/ClassReportRules.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace ClassReportRules {
@@ -80,6 +82,16 @@ TColor DistributionShade(int n, int count)
 TColor LevelTextColor(int level)
 {
     return level == -1 || (level >= 1 && level <= 3) ? 0xFFFFFF : 0x000000;
+}
+
+int TwoLineWidth(const QString& text, const std::function<int(const QString&)>& width)
+{
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    int best = width(text);
+    for (int i = 1; i < words.size(); ++i)
+        best = std::min(best, std::max(width(words.mid(0, i).join(QLatin1Char(' '))),
+                                       width(words.mid(i).join(QLatin1Char(' ')))));
+    return best;
 }
 
 } // namespace ClassReportRules

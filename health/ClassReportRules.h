@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <functional>
+
 // Rules of the class report that need neither widgets nor the database.
 namespace ClassReportRules {
 
@@ -32,5 +34,9 @@ TColor DistributionShade(int n, int count);
 // The text colour on a level cell of the report: white on the four darkest level colours
 // (-1 and 1 to 3), black on the others.
 TColor LevelTextColor(int level);
+
+// The width a caption needs when it may run over two lines, broken between words where
+// the longer line is shortest; `width` measures a line.
+int TwoLineWidth(const QString& text, const std::function<int(const QString&)>& width);
 
 } // namespace ClassReportRules

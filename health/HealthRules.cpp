@@ -1,5 +1,7 @@
 #include "health/HealthRules.h"
 
+#include <QRegularExpression>
+
 #include <QLocale>
 
 #include <algorithm>
@@ -12,6 +14,23 @@ QString FormatF(double value)
     QLocale loc;
     loc.setNumberOptions(QLocale::OmitGroupSeparator);
     return loc.toString(value, 'f', 2);
+}
+
+QString ErrorText(const std::exception& e)
+{
+    const QString text = QString::fromUtf8(e.what());
+    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    static const QRegularExpression number(QStringLiteral("^exception \\d+$"));
+    static const QRegularExpression name(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
+    static const QRegularExpression place(QStringLiteral("^At (trigger|procedure|block|function)\\b"));
+    if (lines.size() < 3 || !number.match(lines[0].trimmed()).hasMatch())
+        return text;
+    lines.removeFirst();
+    if (name.match(lines[0].trimmed()).hasMatch())
+        lines.removeFirst();
+    while (!lines.isEmpty() && (lines.last().trimmed().isEmpty() || place.match(lines.last().trimmed()).hasMatch()))
+        lines.removeLast();
+    return lines.isEmpty() ? text : lines.join(QStringLiteral("\r"));
 }
 
 QString DateText(const QDate& date)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <exception>
 #include <vector>
 
 // Formatting and scoring rules the assessment windows share; no widgets, no database.
@@ -19,6 +20,10 @@ QString FormatF(double value);
 QString DateText(const QDate& date);
 // A column read "as text": a date as a short date, null as the empty text.
 QString AsText(const QVariant& value);
+// The text of a database error as the user is shown it: a refusal raised by one of the
+// database's own exceptions is its own words, without the engine's lines that name the
+// exception and the place it was raised; any other error as it came.
+QString ErrorText(const std::exception& e);
 // Passport age at both ends of a period: "7 лет", or "7 лет/8 лет" when they differ.
 QString PassportAgeText(const QVariant& age1, const QVariant& age2);
 // Name of the day of the week: "Понедельник" ... "Воскресенье".

@@ -1,5 +1,6 @@
 #include "health/ParamPanels.h"
 
+#include "health/HealthRules.h"
 #include "health/TParamHolder.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlCommand.h"
@@ -97,6 +98,7 @@ int FindEnumText(const TEnumParamHolder* h, const QString& text)
 void MarkStored(TSimpleParamHolder* h, const QDate& date)
 {
     h->StoredDate = date;
+    h->StoredText = ValueText(h);
     h->DatePicker->SetDate(date);
     h->SetHasValue(true);
     h->IsNew = false;
@@ -108,6 +110,18 @@ void MarkEmpty(TSimpleParamHolder* h)
     h->SetHasValue(false);
     h->IsNew = true;
     h->SetStatus(2);
+}
+
+QString ValueText(TSimpleParamHolder* h)
+{
+    if (auto* v = qobject_cast<TValuedParamHolder*>(h))
+        return v->Type() == TValuedParamHolder::ValueType::Integer ? QString::number(qRound(v->Value()))
+                                                                    : HealthRules::FormatF(v->Value());
+    if (auto* e = qobject_cast<TEnumParamHolder*>(h))
+        return e->ComboBox->currentIndex() >= 0 ? e->ComboBox->currentText() : QString();
+    if (auto* t = qobject_cast<TStrParamHolder*>(h))
+        return t->Edit->text();
+    return QString();
 }
 
 bool BindValue(qw::SqlCommand& cmd, TSimpleParamHolder* h)

@@ -38,6 +38,9 @@ int FindEnumText(const TEnumParamHolder* h, const QString& text);
 // Marks a panel as showing the value stored under `date` (green) or as empty (red).
 void MarkStored(TSimpleParamHolder* h, const QDate& date);
 void MarkEmpty(TSimpleParamHolder* h);
+// The panel's value as it shows it: an integer, a real with two decimals, the chosen
+// item's text (empty when none is chosen).
+QString ValueText(TSimpleParamHolder* h);
 // Binds the panel's value to the statement's intvalue, floatvalue (single precision),
 // enumid or strvalue by the panel's kind; false when there is no value to write (a list
 // without a chosen item).

@@ -12,7 +12,9 @@
 #include <QLocale>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QKeyEvent>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <climits>
 #include <cmath>
@@ -22,8 +24,37 @@ namespace {
 constexpr int kEditorTop = 49;   // caption label top 5 + height 40 + 4
 constexpr int kEditorHeight = 22;
 constexpr int kPickerWidth = 140;
+// The status mark stands inside the panel's frame, the texts and editors clear of it.
+constexpr int kMarkLeft = 3;
+constexpr int kTextLeft = 17;
+// The date and the "changed" box stand in one column for every kind, after the widest
+// editor (a list or a text, 200 wide).
+constexpr int kPickerLeft = kTextLeft + 200 + 5;
 // Open bounds of the real spin edit: far beyond any measurement.
 constexpr double kRealOpen = 1e9;
+
+// A real's field: a keystroke that would give a third decimal is refused, and the field
+// says so by a tip where the user is typing instead of dropping the digit unnoticed.
+class TDecimalSpinEdit : public QDoubleSpinBox {
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const QString before = text();
+        const int cursor = lineEdit()->cursorPosition();
+        const bool digit = !event->text().isEmpty() && event->text().at(0).isDigit();
+        QDoubleSpinBox::keyPressEvent(event);
+        if (!digit || decimals() == 0 || text() != before)
+            return;
+        // Refused after the separator with its decimals full: a digit too many there (a
+        // digit refused elsewhere left the range, which the hint under the field names).
+        const int separator = before.indexOf(locale().decimalPoint());
+        if (separator >= 0 && cursor > separator && before.size() - separator - 1 >= decimals())
+            QToolTip::showText(mapToGlobal(QPoint(0, height())), QStringLiteral("Не более двух знаков после запятой"), this);
+    }
+};
 
 } // namespace
 
@@ -116,7 +147,7 @@ TSimpleParamHolder::TSimpleParamHolder(QWidget* owner)
 
     StatusImage = new QLabel(this);
     StatusImage->setObjectName(QStringLiteral("StatusImage"));
-    StatusImage->setGeometry(1, 5, 10, 10);
+    StatusImage->setGeometry(kMarkLeft, 5, 10, 10);
     Status = 3;
 
     CaptionLabel = new QLabel(this);
@@ -127,12 +158,12 @@ TSimpleParamHolder::TSimpleParamHolder(QWidget* owner)
     QFont f = CaptionLabel->font();
     f.setBold(true);
     CaptionLabel->setFont(f);
-    CaptionLabel->setGeometry(10, 5, 200, 40);
+    CaptionLabel->setGeometry(kTextLeft, 5, 200, 40);
 
     HintText = new QLabel(this);
     HintText->setObjectName(QStringLiteral("HintText"));
     HintText->setTextFormat(Qt::PlainText);
-    HintText->setGeometry(10, kEditorTop + kEditorHeight + 4, 200, 20);
+    HintText->setGeometry(kTextLeft, kEditorTop + kEditorHeight + 4, 200, 20);
 
     ChangedBox = new QCheckBox(this);
     ChangedBox->setObjectName(QStringLiteral("ChangedBox"));
@@ -239,12 +270,12 @@ void TSimpleParamHolder::resizeEvent(QResizeEvent* event)
     HintText->resize(w, HintText->height());
 }
 
-void TSimpleParamHolder::LayoutRow(QWidget* editor, int editorWidth, int pickerLeft)
+void TSimpleParamHolder::LayoutRow(QWidget* editor, int editorWidth)
 {
     editor->setGeometry(CaptionLabel->x(), kEditorTop, editorWidth, kEditorHeight);
-    DatePicker->setGeometry(pickerLeft, kEditorTop, kPickerWidth, kEditorHeight);
-    ChangedBox->setGeometry(pickerLeft + kPickerWidth + 5, kEditorTop, 200, kEditorHeight);
+    DatePicker->setGeometry(kPickerLeft, kEditorTop, kPickerWidth, kEditorHeight);
     ChangedBox->setText(QStringLiteral("Параметр изменен"));
+    ChangedBox->setGeometry(kPickerLeft + kPickerWidth + 5, kEditorTop, ChangedBox->sizeHint().width(), kEditorHeight);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -252,11 +283,11 @@ void TSimpleParamHolder::LayoutRow(QWidget* editor, int editorWidth, int pickerL
 TValuedParamHolder::TValuedParamHolder(QWidget* owner)
     : TSimpleParamHolder(owner)
 {
-    SpinEdit = new QDoubleSpinBox(this);
+    SpinEdit = new TDecimalSpinEdit(this);
     SpinEdit->setObjectName(QStringLiteral("SpinEdit"));
     SpinEdit->setKeyboardTracking(true);
     qw::TakeWheelOnlyWithFocus(SpinEdit);
-    LayoutRow(SpinEdit, 100, 10 + 100 + 5);
+    LayoutRow(SpinEdit, 100);
     SetUp(ValueType::Integer, QVariant(), QVariant());
     connect(SpinEdit, &QDoubleSpinBox::valueChanged, this, [this] { ValueEdited(); });
 }
@@ -311,7 +342,7 @@ TEnumParamHolder::TEnumParamHolder(QWidget* owner)
     ComboBox->setObjectName(QStringLiteral("ComboBox"));
     ComboBox->setEditable(false);
     qw::TakeWheelOnlyWithFocus(ComboBox);
-    LayoutRow(ComboBox, 200, 215);
+    LayoutRow(ComboBox, 200);
     connect(ComboBox, &QComboBox::activated, this, [this] { ValueEdited(); });
 }
 
@@ -348,7 +379,7 @@ TStrParamHolder::TStrParamHolder(QWidget* owner)
 {
     Edit = new QLineEdit(this);
     Edit->setObjectName(QStringLiteral("Edit"));
-    LayoutRow(Edit, 200, 215);
+    LayoutRow(Edit, 200);
     connect(Edit, &QLineEdit::textEdited, this, [this] { ValueEdited(); });
 }
 

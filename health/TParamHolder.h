@@ -92,6 +92,9 @@ public:
     // The date the loaded value is stored under: a clear deletes that row, whatever the
     // picker shows by then.
     QDate StoredDate;
+    // The loaded value as the panel showed it: a save replaces the row it came from without
+    // a question only while the row still holds it.
+    QString StoredText;
 
     void SetStatus(std::uint8_t status);
     void SetCleared(bool flag);
@@ -111,8 +114,9 @@ protected:
     void ValueEdited();
     void RecomputeStatus();
     void resizeEvent(QResizeEvent* event) override;
-    // Lays out the editor row at top t: editor, date picker, changed box.
-    void LayoutRow(QWidget* editor, int editorWidth, int pickerLeft);
+    // Lays out the editor row: the editor under the caption, then the date picker and the
+    // changed box in the column all kinds share.
+    void LayoutRow(QWidget* editor, int editorWidth);
 };
 
 // An integer (kind 0) or real (kind 1) parameter.

@@ -1,5 +1,6 @@
 #include "health/TdmData.h"
 
+#include "health/HealthRules.h"
 #include "platform/db/DbError.h"
 
 #include <QPainter>
@@ -43,16 +44,23 @@ TdmData::TdmData(QObject* owner)
     bindQ(qryGetEnumTypes, lines({"select * from vg_getenumvaluesbyparam(:iparamid)"}));
     bindQ(qryGetParamValueByGroup,
           lines({"select * from vg_getparamvaluebygroup(:pStudent, :pPeriod, :pYear, :pGroup)"}));
-    // A value saved again for the same parameter, pupil and date replaces the stored one.
-    bindC(sqlAppendParam, lines({"update or insert into vg_values (paramid, studentid, intvalue, floatvalue, enumid, resdate)",
-                                 "values (:paramid, :studentid, :intvalue, :floatvalue, :enumid, :resdate)",
-                                 "matching (paramid, studentid, resdate)"}));
+    // A new dated row; the key refuses a second value for the same parameter, pupil and
+    // date, so a stored value is never replaced by an insert.
+    bindC(sqlAppendParam, lines({"insert into vg_values",
+                                 "values (:paramid, :studentid, :intvalue, :floatvalue, :enumid, :resdate)"}));
+    bindC(sqlReplaceParam, lines({"update vg_values",
+                                  "set intvalue = :intvalue, floatvalue = :floatvalue, enumid = :enumid",
+                                  "where (paramid = :paramid) and (studentid = :studentid) and (resdate = :resdate)"}));
     bindC(sqlDeleteParam, lines({"delete from vg_values",
                                  "where (paramid = :paramid) and (studentid = :studentid) and ",
                                  "(resdate = :resdate)"}));
     bindC(sqlCountParam, lines({"select count(*) from vg_values",
                                 "where (paramid = :paramid) and (studentid = :studentid) and ",
                                 "(resdate = :resdate)"}));
+    bindC(sqlGetStoredParam, lines({"select v.intvalue, v.floatvalue, e.strvalue from vg_values v",
+                                    "left join vg_enumvalues e on e.id = v.enumid",
+                                    "where (v.paramid = :paramid) and (v.studentid = :studentid) and ",
+                                    "(v.resdate = :resdate)"}));
     bindQ(qryGetSchoolParamGroups, lines({"select * from vg_getschoolparamgroups"}));
     bindQ(qryGetSchoolParamRoots1, lines({"select v.strvalue from vg_schoolvalues v",
                                           "join vg_schoolparams p on v.paramid = p.id",
@@ -255,6 +263,28 @@ int TdmData::FindOrAddPeriod(THealthPeriodList& list, const QDate& date, bool ad
         return -1;
     list.push_back(std::make_unique<THealthPeriodObject>(p));
     return int(list.size()) - 1;
+}
+
+std::optional<QString> TdmData::ReadStoredParamText(int paramId, int studentId, const QDate& date)
+{
+    qw::SqlCommand& q = sqlGetStoredParam;
+    q.close();
+    q.clearParams();
+    q.setParam(QStringLiteral("paramid"), paramId);
+    q.setParam(QStringLiteral("studentid"), studentId);
+    q.setParam(QStringLiteral("resdate"), date);
+    q.execQuery();
+    std::optional<QString> text;
+    if (!q.eof()) {
+        if (!q.field(0).isNull())
+            text = QString::number(q.field(0).asInteger());
+        else if (!q.field(1).isNull())
+            text = HealthRules::FormatF(q.field(1).value().toDouble());
+        else
+            text = q.field(2).value().toString();
+    }
+    q.close();
+    return text;
 }
 
 QStringList TdmData::ReadSchoolRooms(int groupId)

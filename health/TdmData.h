@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // A Windows colour value: red in the low byte, green in the middle, blue in the high one.
@@ -52,8 +53,12 @@ public:
     qw::Query qryGetEnumTypes;
     qw::Query qryGetParamValueByGroup;
     qw::SqlCommand sqlAppendParam;
+    // The stored value of a parameter, pupil and date written again in place, once the user
+    // has seen what it replaces.
+    qw::SqlCommand sqlReplaceParam;
     qw::SqlCommand sqlDeleteParam;
     qw::SqlCommand sqlCountParam;
+    qw::SqlCommand sqlGetStoredParam;
     qw::Query qryGetSchoolParamGroups;
     qw::Query qryGetSchoolParamRoots1;
     qw::Query qryGetSchoolParamRoots1Dates;
@@ -119,6 +124,11 @@ public:
             throw;
         }
     }
+
+    // The value stored for a parameter, pupil and date as the panels show it (an integer,
+    // a real with two decimals, a list item's text); nothing when no row is stored. Runs in
+    // the open transaction; throws on a database error.
+    std::optional<QString> ReadStoredParamText(int paramId, int studentId, const QDate& date);
 
     // The rooms of a school parameter group (the texts of its records without a root), in
     // the order read, and the measurement dates of a room. Each is one read; throws on a

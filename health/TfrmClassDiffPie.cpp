@@ -101,7 +101,8 @@ void TfrmClassDiffPie::ShowDistribution(int classId, const THealthPeriod& period
     ChartForms::OutlineSlices(Series1);
     ChartForms::WrapLegend(Chart, Series1);
     if (biggest) {
-        biggest->setExploded(true);
+        // A single slice is the whole disc: nothing to pull out from.
+        biggest->setExploded(Series1->count() > 1);
         biggest->setExplodeDistanceFactor(0.15);
     }
 }

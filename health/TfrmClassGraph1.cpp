@@ -77,7 +77,6 @@ void TfrmClassGraph1::AddSlice(double value, const QString& label, const QColor&
     QPieSlice* slice = Series1->append(QString(), value);
     slice->setProperty("text", label);
     slice->setBrush(color);
-    slice->setPen(ChartForms::OutlinePen());
     slice->setLabelVisible(true);
     double sum = 0;
     for (const QPieSlice* s : Series1->slices())
@@ -91,8 +90,10 @@ void TfrmClassGraph1::AddSlice(double value, const QString& label, const QColor&
         if (!biggest || s->value() > biggest->value())
             biggest = s;
     }
-    biggest->setExploded(true);
+    // A single slice is the whole disc: nothing to pull out from.
+    biggest->setExploded(Series1->count() > 1);
     biggest->setExplodeDistanceFactor(0.1);
+    ChartForms::OutlineSlices(Series1);
     ChartForms::WrapLegend(Chart, Series1);
 }
 

@@ -9,6 +9,7 @@
 #include "health/TfrmRoomReport.h"
 #include "health/TfrmRep1ByClass.h"
 
+#include "health/HealthRules.h"
 #include "health/TParamHolder.h"
 #include "health/TdmData.h"
 #include "health/TfrmConnect.h"
@@ -45,6 +46,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -54,6 +56,9 @@
 TfrmMain* frmMain = nullptr;
 
 namespace {
+
+// The size the main window opens with, where the screen allows it.
+constexpr QSize kOpenSize(1000, 700);
 
 // A tool bar picture: a rounded tile in the button's colour with a short sign on it.
 QIcon toolIcon(const QColor& color, const QString& sign)
@@ -96,6 +101,13 @@ QIcon groupGlyph(const QString& name, int n)
     p.setPen(Qt::white);
     p.drawText(QRect(0, 0, 52, 52), Qt::AlignCenter, name.left(1).toUpper());
     return QIcon(pm);
+}
+
+// The question before a value stored under the date is replaced by another one.
+QString ReplaceQuestion(const QString& param, const QDate& date, const QString& stored, const QString& typed)
+{
+    return QStringLiteral("Заменить значение параметра \"%1\" от %2?\r\rСохранено: %3\rНовое значение: %4")
+        .arg(param, HealthRules::DateText(date), stored, typed);
 }
 
 QString settingOrDefault(const qw::IniFile& ini, const QString& key, const QString& designed)
@@ -265,7 +277,10 @@ void TfrmMain::BuildForm()
     Splitter1->addWidget(GroupBox2);
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({245, 539});
+    // The names list shows both its columns whole beside its vertical scroll bar.
+    const int scrollBar = sgNames->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, sgNames);
+    sgNames->setMinimumWidth(28 + 202 + 2 * sgNames->frameWidth() + scrollBar);
+    Splitter1->setSizes({GroupBox1->minimumSizeHint().width(), kOpenSize.width()});
 
     popupParams = new QMenu(this);
     popupParams->setObjectName(QStringLiteral("popupParams"));
@@ -284,9 +299,17 @@ void TfrmMain::BuildForm()
     statusBar()->setSizeGripEnabled(true);
     // The window cannot be made narrower than 600 or lower than 400 pixels.
     setMinimumSize(600, 400);
-    resize(784, 562);
-    if (QScreen* s = screen())
-        move(s->availableGeometry().center() - rect().center());
+    // Large enough for the pupils of a class and the groups of a pupil, within the screen
+    // and its frame.
+    QSize open = kOpenSize;
+    if (QScreen* s = screen()) {
+        const QRect avail = s->availableGeometry();
+        open = open.boundedTo(avail.size() - QSize(16, 40));
+        resize(open);
+        move(avail.center() - rect().center());
+    } else {
+        resize(open);
+    }
 }
 
 void TfrmMain::Guard(const std::function<void()>& handler)
@@ -834,21 +857,33 @@ bool TfrmMain::SaveParams()
             }
             if (!h->ChangedBox->isChecked() || !h->DatePicker->Checked())
                 continue;
-            qw::SqlCommand& ins = dmData->sqlAppendParam;
-            ins.clearParams();
-            // No item chosen in a list: there is no value to write.
-            if (!ParamPanels::BindValue(ins, h))
+            // The value goes under the date the panel shows.
+            const QDate date = h->DatePicker->Date();
+            const QString typed = ParamPanels::ValueText(h);
+            const std::optional<QString> stored = dmData->ReadStoredParamText(h->ParamId, dmData->StudentId, date);
+            if (stored && *stored == typed)
+                continue;  // the same value is stored already: nothing to write
+            // A stored value is replaced without a question only when it is the one this
+            // panel loaded and still shows; any other (another period's, another
+            // workstation's) only when the user says so.
+            if (stored && !(h->HasValue && h->StoredDate == date && h->StoredText == *stored)
+                && !qw::Messages::askYesNo(ReplaceQuestion(h->CaptionLabel->text(), date, *stored, typed)))
                 continue;
-            ins.setParam(QStringLiteral("paramid"), h->ParamId);
-            ins.setParam(QStringLiteral("studentid"), dmData->StudentId);
-            ins.setParam(QStringLiteral("resdate"), h->DatePicker->Date());
-            ins.execQuery();
+            qw::SqlCommand& cmd = stored ? dmData->sqlReplaceParam : dmData->sqlAppendParam;
+            cmd.clearParams();
+            // No item chosen in a list: there is no value to write.
+            if (!ParamPanels::BindValue(cmd, h))
+                continue;
+            cmd.setParam(QStringLiteral("paramid"), h->ParamId);
+            cmd.setParam(QStringLiteral("studentid"), dmData->StudentId);
+            cmd.setParam(QStringLiteral("resdate"), date);
+            cmd.execQuery();
         }
         dmData->trnDefault.commit();
     } catch (const std::exception& e) {
         // Nothing of this save stays behind: the next one starts clean.
         dmData->FailRead();
-        qw::Application::showException(e);
+        qw::Messages::error(HealthRules::ErrorText(e));
         return false;
     }
     if (!notDeleted.isEmpty()) {

@@ -32,6 +32,9 @@ public:
     void Clear();
     // The period captions of columns 1 to n at X = 1 ... n.
     void SetPeriods(const QStringList& captions);
+
+private:
+    void FitWidth(const QStringList& captions);
 };
 
 extern TfrmPhisicReadyDiag* frmPhisicReadyDiag;

@@ -16,7 +16,10 @@
 #include <QPieSeries>
 #include <QPushButton>
 #include <QStyleOptionFocusRect>
+#include <QStyleOptionHeader>
 #include <QToolButton>
+#include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -28,6 +31,9 @@ namespace {
 constexpr int kButtonWidth = 45;
 constexpr int kButtonHeight = 40;
 constexpr int kColumns = 8;
+// The size the report has before it is filled, and at least after.
+constexpr int kWidth = 620;
+constexpr int kHeight = 462;
 
 // The level columns and the result columns their levels are read from.
 constexpr int kFirstLevelCol = 3;
@@ -56,7 +62,7 @@ TfrmRep1ByClass::TfrmRep1ByClass(QWidget* owner)
 {
     setObjectName(QStringLiteral("frmRep1ByClass"));
     setWindowTitle(QStringLiteral("Отчет по классу"));
-    resize(620, 462);
+    resize(kWidth, kHeight);
     CreatePictures();
 
     auto* lay = new QVBoxLayout(this);
@@ -204,13 +210,58 @@ void TfrmRep1ByClass::FillClassReport(int classId, const THealthPeriod& period)
     if (sgReport->colCount() > 1)
         sgReport->setLeftCol(1);
     AutoSizeColumns();
+    FitToGrid();
     CreateDiffButtons();
+}
+
+void TfrmRep1ByClass::FitToGrid()
+{
+    // The report opens as wide as its columns and as tall as its rows, within the screen,
+    // centred on it: every assessment of every pupil in sight without scrolling.
+    layout()->activate();
+    // The fixed column and row stand beside and above the scrolled cells.
+    int cols = 0;
+    for (int c = 1; c < sgReport->colCount(); ++c)
+        cols += sgReport->colWidths(c);
+    int rows = 0;
+    for (int r = 1; r < sgReport->rowCount(); ++r)
+        rows += sgReport->rowHeights(r);
+    const int bar = sgReport->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, sgReport);
+    const int frame2 = 2 * sgReport->frameWidth();
+    const QMargins m = layout()->contentsMargins();
+    const int gridW = frame2 + sgReport->colWidths(0) + cols + bar;
+    const int gridH = frame2 + sgReport->rowHeights(0) + rows + bar;
+    // Everything else keeps the height the layout asks for it.
+    const int others = layout()->sizeHint().height() - sgReport->sizeHint().height();
+    QSize want(m.left() + gridW + m.right(), others + gridH);
+    want = want.expandedTo(QSize(kWidth, kHeight));
+    if (const QScreen* screen = this->screen()) {
+        const QRect avail = screen->availableGeometry();
+        // The window's frame comes around what is asked for (known once it has been shown).
+        const QSize frame = (frameGeometry().size() - size()).expandedTo(QSize(16, 40));
+        want = want.boundedTo(avail.size() - frame);
+        resize(want);
+        move(avail.x() + (avail.width() - want.width()) / 2, avail.y() + (avail.height() - want.height() - frame.height()) / 2);
+    } else {
+        resize(want);
+    }
 }
 
 void TfrmRep1ByClass::AutoSizeColumns()
 {
-    for (int c = 0; c < sgReport->colCount(); ++c)
-        sgReport->setColWidths(c, sgReport->textWidth(c) + 24);
+    // The captions may run over two lines: the columns are then as wide as their values
+    // ask, and the eight of them fit a laptop's screen.
+    QHeaderView* header = sgReport->horizontalHeader();
+    const QFontMetrics fm(header->font());
+    const auto measure = [&fm](const QString& line) { return fm.horizontalAdvance(line); };
+    for (int c = 0; c < sgReport->colCount(); ++c) {
+        const int caption = c == 0 ? sgReport->textWidth(c, 0, 0)
+                                   : ClassReportRules::TwoLineWidth(sgReport->cells(c, 0), measure);
+        sgReport->setColWidths(c, std::max(caption, sgReport->textWidth(c, 1)) + 24);
+    }
+    header->setDefaultAlignment(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter) | Qt::Alignment(Qt::TextWordWrap));
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    sgReport->setRowHeights(0, 2 * fm.lineSpacing() + 2 * margin + 2);
     lblDiffHint->setFixedWidth(sgReport->colWidths(0));
     lblDiffHint->adjustSize();
     gbDiffButtons->setFixedHeight(std::max(lblDiffHint->height(), kButtonHeight) + lblDiffHint->y() + 6);
@@ -382,6 +433,21 @@ void TfrmRep1ByClass::sgReportDrawCell(QPainter& painter, int col, int row, cons
         painter.setPen(text);
         painter.drawText(rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                          sgReport->cells(col, row));
+    }
+    if (row == 0 && col > 0) {
+        // The caption over two lines where one would not hold it: the header itself draws
+        // one line, cut; it is drawn again here, whole, on the header's own ground.
+        QStyleOptionHeader opt;
+        opt.initFrom(sgReport->horizontalHeader());
+        opt.rect = rect;
+        opt.orientation = Qt::Horizontal;
+        opt.state |= QStyle::State_Horizontal;
+        sgReport->style()->drawControl(QStyle::CE_HeaderSection, &opt, &painter, sgReport->horizontalHeader());
+        const int margin = sgReport->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, sgReport->horizontalHeader());
+        painter.setFont(sgReport->horizontalHeader()->font());
+        painter.setPen(sgReport->horizontalHeader()->palette().color(QPalette::ButtonText));
+        painter.drawText(rect.adjusted(margin, 0, -margin, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+                         sgReport->cells(col, 0));
     }
     if (row == 0 && mark) {
         const QPoint at(rect.right() - 20, rect.top() + 4);

@@ -62,6 +62,8 @@ public:
     TDataObject* FindCellMark(int col, int row) const;
     void AutoSizeColumns();
     void CreateDiffButtons();
+    // Sizes the window to the filled grid, within the screen.
+    void FitToGrid();
     void PlaceDiffButtons();
     // Fills the distribution window with the values of a column and shows it.
     void ShowDistribution(int col);

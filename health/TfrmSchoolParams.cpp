@@ -43,6 +43,8 @@ TfrmSchoolParams::TfrmSchoolParams(QWidget* owner)
 
     auto* top = new QHBoxLayout;
     top->setContentsMargins(8, 6, 8, 6);
+    // The window's own layout runs without spacing; a label keeps its distance from its list.
+    top->setSpacing(6);
     Label1 = new QLabel(QStringLiteral("Кабинет"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     cbRooms = new QComboBox(this);
@@ -82,6 +84,14 @@ TfrmSchoolParams::TfrmSchoolParams(QWidget* owner)
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
     connect(cbRooms, &QComboBox::currentIndexChanged, this, &TfrmSchoolParams::cbRoomsChange);
     connect(cbDates, &QComboBox::currentIndexChanged, this, &TfrmSchoolParams::cbDatesChange);
+}
+
+void TfrmSchoolParams::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The focus starts on the close button: the room and date lists take the wheel once
+    // focused, and a turn over a list the user has not chosen must choose nothing.
+    Button1->setFocus();
 }
 
 QList<TSimpleParamHolder*> TfrmSchoolParams::Params() const
@@ -352,7 +362,7 @@ bool TfrmSchoolParams::SaveParams()
     } catch (const std::exception& e) {
         // Nothing of this save stays behind.
         dmData->FailRead();
-        qw::Application::showException(e);
+        qw::Messages::error(HealthRules::ErrorText(e));
         return false;
     }
     try {

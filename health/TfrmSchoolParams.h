@@ -47,6 +47,9 @@ public slots:
     void cbRoomsChange(int index);
     void cbDatesChange(int index);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void ReadRooms();
     void ReadDates(const QString& room);

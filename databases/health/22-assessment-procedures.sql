@@ -102,8 +102,13 @@ BEGIN
     SELECT FIRST 1 MEANVAL, SDVAL FROM VG_GROWTHREFS
       WHERE NUM = :INUM AND SEX = :SEX ORDER BY ABS(AGE - :AGE), AGE
       INTO :M, :SD;
+    -- Values carry two decimals and the references at most three, so two values that
+    -- differ lie far more than a billionth of a deviation apart, while binary arithmetic
+    -- lands a value on an edge M + k x SD a few units of the last place off k. Rounded to
+    -- nine decimals the deviation of such a value is k itself and falls in the band that
+    -- k opens.
     IF (SD IS NOT NULL) THEN
-      OSIGMA = (V - M) / SD;
+      OSIGMA = ROUND((V - M) / SD, 9);
   END
   SUSPEND;
 END^
@@ -195,7 +200,9 @@ BEGIN
     SELECT OSIGMA FROM VG_SIGMA(:P1, 2, :ORESDATE) INTO :SM;
     IF (SL IS NOT NULL AND SM IS NOT NULL) THEN
     BEGIN
-      IF (ABS(SM - SL) > 1) THEN
+      -- Compared at the precision of the deviations: a mass exactly one deviation off
+      -- the length's is harmonious.
+      IF (ROUND(ABS(SM - SL), 9) > 1) THEN
         ORESULT = 0;
       ELSE
         SELECT OPOINT FROM VG_SIGMAPOINT(:SL) INTO :ORESULT;

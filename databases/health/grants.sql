@@ -1,4 +1,6 @@
--- What the program's role may do (run after every other script): read everything, write the two value tables.
+-- What the program's role may do (run after every other script): read everything, write the
+-- two value tables. A pupil's value may be deleted (a cleared value); a school value is only
+-- added or written again in place, never deleted, so the role holds no delete there.
 GRANT SELECT ON VG_PERIODS TO VITAROLE;
 GRANT SELECT ON VG_PARALLELS TO VITAROLE;
 GRANT SELECT ON VG_CLASSES TO VITAROLE;
@@ -9,7 +11,7 @@ GRANT SELECT ON VG_SCHOOLPARAMS TO VITAROLE;
 GRANT SELECT ON VG_ENUMVALUES TO VITAROLE;
 GRANT SELECT ON VG_RECOMENDATION TO VITAROLE;
 GRANT SELECT, INSERT, UPDATE, DELETE ON VG_VALUES TO VITAROLE;
-GRANT SELECT, INSERT, UPDATE, DELETE ON VG_SCHOOLVALUES TO VITAROLE;
+GRANT SELECT, INSERT, UPDATE ON VG_SCHOOLVALUES TO VITAROLE;
 GRANT USAGE ON GENERATOR GEN_VG_SCHOOLVALUES TO VITAROLE;
 GRANT EXECUTE ON PROCEDURE VG_DATEPERIOD TO VITAROLE;
 GRANT EXECUTE ON PROCEDURE VG_PERIODBOUNDS TO VITAROLE;

@@ -123,7 +123,9 @@ private slots:
         }
     }
 
-    // A room's values: a new row id from the generator, the room's row and a value under it.
+    // A room's values: a new row id from the generator, the room's row and a value under it,
+    // written again in place. No path of the program deletes a school value, and the role
+    // may not either.
     void roomValues()
     {
         if (!serverRunning())
@@ -147,12 +149,36 @@ private slots:
             c.execQuery();
         }
         dmData->trnDefault.commit();
-        QCOMPARE(firstRow(QStringLiteral("select count(*) from vg_schoolvalues where id in (%1, %2)")
+
+        qw::SqlCommand& update = dmData->sqlUpdateSchoolParam;
+        update.clearParams();
+        update.setParam(QStringLiteral("id"), ids[1]);
+        update.setParam(QStringLiteral("intvalue"), 21);
+        update.setParam(QStringLiteral("resdate"), QDate(2024, 3, 5));
+        update.execQuery();
+        qw::SqlCommand& move = dmData->sqlMoveSchoolRoot;
+        move.clearParams();
+        move.setParam(QStringLiteral("rootid"), ids[0]);
+        move.setParam(QStringLiteral("resdate"), QDate(2024, 3, 5));
+        move.execQuery();
+        dmData->trnDefault.commit();
+
+        QString refused;
+        try {
+            qw::SqlCommand del(&dmData->IBDatabase, &dmData->trnDefault);
+            dmData->trnDefault.startIfNeeded();
+            del.setSql(QStringLiteral("delete from vg_schoolvalues where id = %1").arg(ids[1]));
+            del.execQuery();
+            dmData->trnDefault.commit();
+        } catch (const qw::DbError& e) {
+            refused = e.message();
+            dmData->trnDefault.rollback();
+        }
+        QVERIFY2(refused.contains(QStringLiteral("no permission")), qPrintable(refused));
+        QCOMPARE(firstRow(QStringLiteral("select count(*), sum(intvalue), max(resdate) from vg_schoolvalues where id in (%1, %2)")
                               .arg(ids[0])
-                              .arg(ids[1]))
-                     .value(0)
-                     .toInt(),
-                 2);
+                              .arg(ids[1])),
+                 QVariantList({2, 21, QDate(2024, 3, 5)}));
     }
 };
 

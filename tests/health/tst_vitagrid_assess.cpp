@@ -34,6 +34,12 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QHeaderView>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QValueAxis>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QRegularExpression>
 #include <QLineSeries>
 #include <QScrollBar>
 #include <QPushButton>
@@ -165,6 +171,7 @@ private slots:
     void readinessSeededBounds();
     void indexBounds_data();
     void indexBounds();
+    void growthReferenceEdges();
 
     // Windows
     void cardLayout();
@@ -180,6 +187,7 @@ private slots:
     void profileNamesStandWhole();
     void readiness();
     void readinessDiagram();
+    void readinessDiagramReadable();
     void brainWork();
     void heartSystem();
     void pupilNameShownAsCharacters();
@@ -498,6 +506,128 @@ void TestVitagridAssess::indexBounds()
         fx.putTyped(pv[0].toInt(), 901, QDate(2025, 4, 15), pv[1].toDouble());
     }
     QCOMPARE(fx.scalar(sql).toString(), expected);
+}
+
+// Every edge M + k x SD (k = -2, -1, 1, 2) of the seeded growth references that a panel
+// can hold (two decimals, within the parameter's bounds), typed and stored as the program
+// stores it, lies in the band it opens: the card's level of development (body length,
+// and body mass as the harmony check: a mass exactly one deviation from the length's is
+// harmonious) and the profile's point of every parameter.
+void TestVitagridAssess::growthReferenceEdges()
+{
+    Fixture fx;
+    struct Ref {
+        int num, sex, age;
+        qint64 mean, sd;  // thousandths
+    };
+    struct Param {
+        int id = 0;
+        bool real = false;
+        double lo = -1e9, hi = 1e9;
+    };
+    std::vector<Ref> refs;
+    std::map<int, Param> params;  // by NUM
+    dmData->Read([&] {
+        qw::Query q(&dmData->IBDatabase, &dmData->trnDefault);
+        q.setSql(QStringLiteral("select num, sex, age, meanval, sdval from vg_growthrefs order by num, sex, age"));
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            refs.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(),
+                            qRound64(q.value(3).toDouble() * 1000), qRound64(q.value(4).toDouble() * 1000)});
+        q.close();
+        q.setSql(QStringLiteral("select num, id, paramtype, coalesce(minfloatvalue, minintvalue, -1e9), "
+                                "coalesce(maxfloatvalue, maxintvalue, 1e9) from vg_params"));
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            params[q.value(0).toInt()] = {q.value(1).toInt(), q.value(2).toInt() == 1, q.value(3).toDouble(),
+                                          q.value(4).toDouble()};
+        q.close();
+    });
+    QVERIFY(!refs.empty());
+    const auto find = [&](int num, int sex, int age) -> const Ref* {
+        for (const Ref& r : refs) {
+            if (r.num == num && r.sex == sex && r.age == age)
+                return &r;
+        }
+        return nullptr;
+    };
+    // The value of M + k x SD when a panel of the parameter can hold it.
+    const auto edge = [&](const Ref& r, int k) -> std::optional<double> {
+        const qint64 v = r.mean + k * r.sd;
+        const Param& p = params[r.num];
+        const double value = double(v) / 1000;
+        if (v % 10 != 0 || (!p.real && v % 1000 != 0) || value < p.lo || value > p.hi)
+            return std::nullopt;
+        return value;
+    };
+    const auto near = [](const Ref& r, double k) { return std::round((double(r.mean) + k * double(r.sd)) / 10) / 100; };
+    const int point[] = {2, 3, 3, 4, 5};  // by k + 2: the band a deviation of k lies in
+
+    struct Case {
+        int pupil;
+        QString what;
+        int num;         // the parameter whose profile point is checked
+        int profile;     // its expected point
+        int level = -1;  // the card's expected level of development; -1: not checked
+    };
+    std::vector<Case> cases;
+    const QDate date(2025, 4, 15);
+    int pupil = 2000;
+    const auto add = [&](const Ref& r, const QList<QPair<int, double>>& values, const QString& what, int profile,
+                         int level) {
+        ++pupil;
+        fx.addPupil(pupil, r.sex, QStringLiteral("'%1-01-01'").arg(2025 - r.age));
+        for (const auto& [num, value] : values)
+            fx.putTyped(params[num].id, pupil, date, value);
+        cases.push_back({pupil, what, r.num, profile, level});
+    };
+    for (const Ref& r : refs) {
+        for (int k : {-2, -1, 1, 2}) {
+            const std::optional<double> v = edge(r, k);
+            if (!v)
+                continue;
+            const QString what = QStringLiteral("NUM %1, sex %2, age %3: %4 = M %5 SD").arg(r.num).arg(r.sex).arg(r.age)
+                                     .arg(*v).arg(k > 0 ? QStringLiteral("+ %1 x").arg(k) : QStringLiteral("- %1 x").arg(-k));
+            const Ref* length = find(1, r.sex, r.age);
+            const Ref* mass = find(2, r.sex, r.age);
+            if (r.num == 1 && mass) {
+                // The mass about as far off as the length: harmonious, the length's band.
+                add(r, {{1, *v}, {2, near(*mass, k)}}, what, point[k + 2], point[k + 2]);
+            } else if (r.num == 2 && length) {
+                // The length one deviation nearer the mean: exactly one deviation apart.
+                const int lk = k > 0 ? k - 1 : k + 1;
+                const std::optional<double> l = lk == 0 ? std::optional<double>(double(length->mean) / 1000) : edge(*length, lk);
+                if (l)
+                    add(r, {{1, *l}, {2, *v}}, what, point[k + 2], point[lk + 2]);
+                else
+                    add(r, {{2, *v}}, what, point[k + 2], -1);
+            } else {
+                add(r, {{r.num, *v}}, what, point[k + 2], -1);
+            }
+        }
+    }
+    QStringList wrong;
+    for (const Case& c : cases) {
+        dmData->Read([&] {
+            qw::Query q(&dmData->IBDatabase, &dmData->trnDefault);
+            if (c.level >= 0) {
+                q.setSql(QStringLiteral("select oresult from vg_getphisicprofiles(%1)").arg(c.pupil));
+                q.open();
+                if (q.eof() || q.value(0).isNull() || q.value(0).toInt() != c.level)
+                    wrong << QStringLiteral("%1: card level %2 instead of %3").arg(c.what, q.eof() ? QStringLiteral("none") : q.value(0).toString()).arg(c.level);
+                q.close();
+            }
+            q.setSql(QStringLiteral("select p.opoint from vg_getphisicprofile2010(%1, 1, 2025) p "
+                                    "join vg_params pr on pr.id = p.oparamid where pr.num = %2").arg(c.pupil).arg(c.num));
+            q.open();
+            if (q.eof() || q.value(0).toInt() != c.profile)
+                wrong << QStringLiteral("%1: profile point %2 instead of %3").arg(c.what, q.eof() ? QStringLiteral("none") : q.value(0).toString()).arg(c.profile);
+            q.close();
+        });
+    }
+    // Every edge the seeded references hold that a panel accepts.
+    QCOMPARE(int(cases.size()), 224);
+    QVERIFY2(wrong.isEmpty(), qPrintable(QString::number(wrong.size()) + QStringLiteral(" wrong:\n") + wrong.join(QLatin1Char('\n'))));
 }
 
 void TestVitagridAssess::cardLayout()
@@ -937,7 +1067,7 @@ void TestVitagridAssess::readinessDiagram()
     frmPhisicalReady->Button2->click();
     QCOMPARE(flexibility, QList<QPointF>({QPointF(1, 3), QPointF(3, 3)}));
     QCOMPARE(jump, QList<QPointF>({QPointF(1, 5), QPointF(2, 3), QPointF(3, 1)}));
-    QCOMPARE(labels, QStringList({"Весна 2025 г.", "Осень 2025 г.", "Весна 2026 г."}));
+    QCOMPARE(plainLabels(labels), QStringList({"Весна 2025 г.", "Осень 2025 г.", "Весна 2026 г."}));
     QCOMPARE(frmPhisicReadyDiag->AxisX->endValue(labels[2]), 3.0);
 
     // A pupil without readiness data: one cell and an empty diagram under the name.
@@ -945,6 +1075,71 @@ void TestVitagridAssess::readinessDiagram()
     frmPhisicalReady->FillReadiness(901);
     QCOMPARE(frmPhisicalReady->sgData->colCount(), 1);
     QCOMPARE(frmPhisicalReady->sgData->rowCount(), 1);
+}
+
+// Eight periods on the diagram as it opens: each period's caption whole under its column,
+// every legend entry whole, two qualities with the same levels both in sight (the line
+// drawn first stands out around the one drawn over it), and no room below the lowest
+// level a quality can have.
+void TestVitagridAssess::readinessDiagramReadable()
+{
+    Fixture fx;
+    fx.addPupil(901, 2, QStringLiteral("'2015-01-01'"));
+    const QStringList dates{"2023-04-14", "2023-10-13", "2024-04-15", "2024-10-14",
+                            "2025-04-15", "2025-10-14", "2026-04-14", "2026-10-13"};
+    for (const QString& d : dates) {
+        fx.putI(153, d, 25, 901);   // flexibility: the top level
+        fx.putI(151, d, 240, 901);  // standing jump: the top level too
+    }
+    frmPhisicalReady->FillReadiness(901);
+    QCOMPARE(frmPhisicalReady->sgData->colCount(), 9);
+    QStringList found;
+    qw::test::whenModalShown<TfrmPhisicReadyDiag>([&](TfrmPhisicReadyDiag* dlg) {
+        QTest::qWait(50);
+        QChart* chart = dlg->Chart1->chart();
+        const QStringList labels = dlg->AxisX->categoriesLabels();
+        if (labels.size() != 8)
+            found << QStringLiteral("%1 periods").arg(labels.size());
+        // Every text the chart draws stands whole: none shortened to "...".
+        for (QGraphicsItem* item : dlg->Chart1->scene()->items()) {
+            auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item);
+            if (text && text->isVisible() && text->toPlainText().endsWith(QStringLiteral("...")))
+                found << QStringLiteral("\"%1\" is cut").arg(text->toPlainText());
+        }
+        for (const QStringList& lines : labelLines(labels)) {
+            if (lines.size() < 2 || !lines.last().contains(QRegularExpression(QStringLiteral("^\\d{4} г\\.$"))))
+                found << QStringLiteral("\"%1\" does not show its year").arg(lines.join(QLatin1Char(' ')));
+        }
+        const QFontMetricsF metrics(chart->legend()->font());
+        qreal needed = 0;
+        for (const QLegendMarker* m : chart->legend()->markers())
+            if (m->isVisible())
+                needed += metrics.horizontalAdvance(m->label()) + 2 * metrics.height();
+        if (needed > chart->legend()->geometry().width())
+            found << QStringLiteral("the legend needs %1 px, has %2").arg(needed).arg(chart->legend()->geometry().width());
+        const QList<QAbstractSeries*> drawn = chart->series();  // in drawing order
+        int equal = 0;
+        for (int i = 0; i < drawn.size(); ++i) {
+            for (int j = i + 1; j < drawn.size(); ++j) {
+                auto* below = qobject_cast<QLineSeries*>(drawn[i]);
+                auto* above = qobject_cast<QLineSeries*>(drawn[j]);
+                if (!below || !above || below->points().isEmpty() || below->points() != above->points())
+                    continue;
+                ++equal;
+                const bool wider = below->pen().widthF() > above->pen().widthF();
+                const bool biggerMarks = below->pointsVisible() && (!above->pointsVisible() || below->markerSize() > above->markerSize());
+                if (!wider && !biggerMarks)
+                    found << QStringLiteral("%1 hides %2").arg(above->name(), below->name());
+            }
+        }
+        if (equal == 0)
+            found << QStringLiteral("no two qualities with the same levels");
+        if (dlg->AxisY->min() < 0)
+            found << QStringLiteral("the level axis starts at %1").arg(dlg->AxisY->min());
+        dlg->Button1->click();
+    });
+    frmPhisicalReady->Button2->click();
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
 }
 
 void TestVitagridAssess::brainWork()

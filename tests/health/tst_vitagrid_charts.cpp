@@ -108,6 +108,8 @@ private slots:
     void dynamicsOnePointPerPeriodAndLevel();
     void everySliceAndMarkVisible_data();
     void everySliceAndMarkVisible();
+    void singleSliceHasNoRadiusLine_data();
+    void singleSliceHasNoRadiusLine();
     void dynamicsEveryLineVisible();
     void dynamicsLegendReadable();
     void piePrintOneJobPerCopy_data();
@@ -263,6 +265,47 @@ void TestVitagridCharts::everySliceAndMarkVisible()
     QVERIFY2(needed <= chart->legend()->geometry().width(),
              qPrintable(QStringLiteral("%1 of %2").arg(needed).arg(chart->legend()->geometry().width())));
     window->hide();
+}
+
+void TestVitagridCharts::singleSliceHasNoRadiusLine_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::newRow("yellow") << 5;
+    QTest::newRow("white") << 0;
+}
+
+// A pie of a single slice (a class where every pupil has the same level) is a whole disc:
+// no line from the centre to the edge that reads as the border of a second slice, and
+// its edge still shows on white.
+void TestVitagridCharts::singleSliceHasNoRadiusLine()
+{
+    QFETCH(int, level);
+    TfrmClassGraph1 form;
+    const QColor color = TdmData::ToQColor(TdmData::LevelColor(level));
+    form.AddSlice(4, QStringLiteral("Средний"), color);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::qWait(50);
+    const QImage shot = form.Chart1->grab().toImage();
+    const QRectF plot = form.Chart->plotArea();
+    const QPointF centre = form.Chart1->mapFromScene(form.Chart->mapToScene(plot.center()));
+    const qreal r = form.Series1->pieSize() * std::min(plot.width(), plot.height()) / 2;
+    const qreal dpr = shot.devicePixelRatio();
+    // Straight up from the centre, where a slice starting at 12 o'clock has its edge.
+    int dark = 0;
+    for (qreal y = centre.y() - 0.8 * r; y < centre.y() - 0.2 * r; y += 1) {
+        for (int dx = -2; dx <= 2; ++dx) {
+            const QColor c = shot.pixelColor(int((centre.x() + dx) * dpr), int(y * dpr));
+            if (ChartForms::Contrast(c, color) > 1.5)
+                ++dark;
+        }
+    }
+    QVERIFY2(dark == 0, qPrintable(QStringLiteral("%1 pixels of a line inside the disc").arg(dark)));
+    // The edge on the left, level with the centre, stands out from the white around it.
+    qreal edge = 1;
+    for (qreal x = centre.x() - 1.1 * r; x < centre.x() - 0.9 * r; x += 1)
+        edge = std::max(edge, ChartForms::Contrast(shot.pixelColor(int(x * dpr), int(centre.y() * dpr)), Qt::white));
+    QVERIFY2(edge >= 3, qPrintable(QString::number(edge)));
 }
 
 void TestVitagridCharts::dynamicsEveryLineVisible()

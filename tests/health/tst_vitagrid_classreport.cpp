@@ -335,8 +335,13 @@ void TestVitagridClassReport::fillShowsHeaderPupilsAndLevels()
     QCOMPARE(grid()->leftCol(), 1);
     QCOMPARE(frmRep1ByClass->DiffButtons.size(), 7);
     QCOMPARE(frmRep1ByClass->DiffButtons[2]->toolTip(), QStringLiteral("Распределение по уровню физического развития"));
-    for (int c = 0; c < 8; ++c)
-        QCOMPARE(grid()->colWidths(c), grid()->textWidth(c) + 24);
+    // Each column holds its widest value and the glyph's room; a caption may take two
+    // lines, so a column is never wider than its one-line caption asks.
+    QCOMPARE(grid()->colWidths(0), grid()->textWidth(0) + 24);
+    for (int c = 1; c < 8; ++c) {
+        QVERIFY(grid()->colWidths(c) >= grid()->textWidth(c, 1) + 24);
+        QVERIFY(grid()->colWidths(c) <= grid()->textWidth(c) + 24);
+    }
     QCOMPARE(frmRep1ByClass->lblDiffHint->width(), grid()->colWidths(0));
 }
 

@@ -13,6 +13,7 @@
 #include "platform/ui/AppPaths.h"
 #include "platform/ui/Messages.h"
 #include "tests/support/AnswerDialog.h"
+#include "tests/support/DbSnapshot.h"
 #include "tests/support/OtherWorkstation.h"
 #include "tests/support/TestDb.h"
 #include "tests/support/Wheel.h"
@@ -148,6 +149,10 @@ private slots:
     void emptyGroupOnlyCommits();
     void saveWritesMarkedPanelsOnly();
     void sameDateSavedTwiceLeavesOneRow();
+    void typedValueChangesTheRowThePanelNames_data();
+    void typedValueChangesTheRowThePanelNames();
+    void storedValueOfThatDateReplacedOnlyWhenAsked_data();
+    void storedValueOfThatDateReplacedOnlyWhenAsked();
     void clearAfterDateChangeDeletesStoredRow();
     void clearWithNothingStoredSaysSo();
     void listWithoutChoiceWritesNothing();
@@ -535,6 +540,155 @@ void TestVitagridMain::sameDateSavedTwiceLeavesOneRow()
     QVERIFY(g_prompts.isEmpty());
 }
 
+void TestVitagridMain::typedValueChangesTheRowThePanelNames_data()
+{
+    QTest::addColumn<int>("season");
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("group");
+    QTest::addColumn<int>("param");
+    QTest::addColumn<QString>("typed");  // keys typed into the field; empty: the next list item
+    QTest::addColumn<QString>("value");  // the changed row's value columns, as the snapshot shows them
+    QTest::addColumn<bool>("stored");    // the period holds a value the panel shows
+    // Autumn 2026 holds the pupil's values of 13 October; spring 2024 holds none, so the
+    // panel shows today's date.
+    QTest::newRow("real, stored period") << 1 << 2026 << 1 << 101 << "128,4" << "128.39999389648438" << true;
+    QTest::newRow("real, empty period") << 0 << 2024 << 1 << 101 << "128,4" << "128.39999389648438" << false;
+    QTest::newRow("integer, stored period") << 1 << 2026 << 3 << 125 << "117" << "117" << true;
+    QTest::newRow("integer, empty period") << 0 << 2024 << 3 << 125 << "117" << "117" << false;
+    QTest::newRow("list, stored period") << 1 << 2026 << 4 << 130 << "" << "" << true;
+    QTest::newRow("list, empty period") << 0 << 2024 << 4 << 130 << "" << "" << false;
+}
+
+// A value typed or chosen in a panel, saved, changes exactly one row: the one of the
+// panel's parameter, the pupil and the date the panel shows; nothing else in the database.
+void TestVitagridMain::typedValueChangesTheRowThePanelNames()
+{
+    QFETCH(int, season);
+    QFETCH(int, year);
+    QFETCH(int, group);
+    QFETCH(int, param);
+    QFETCH(QString, typed);
+    QFETCH(QString, value);
+    QFETCH(bool, stored);
+    App app;
+    goToPupil(0, 0, 1);
+    const int pupil = dmData->StudentId;
+    frmMain->FPeriod = THealthPeriod{std::uint8_t(season), year};
+    frmMain->FillParams(group, QStringLiteral("Группа"));
+    TSimpleParamHolder* h = panel(param);
+    QVERIFY(h);
+    QCOMPARE(h->HasValue, stored);
+    const QDate shown = h->DatePicker->Date();
+    QCOMPARE(shown, stored ? QDate(2026, 10, 13) : QDate::currentDate());
+    QVERIFY(!h->ChangedBox->isChecked());
+    const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(dmData->IBDatabase);
+
+    if (auto* list = qobject_cast<TEnumParamHolder*>(h)) {
+        const int next = (list->ComboBox->currentIndex() + 1) % list->ComboBox->count();
+        value = QStringLiteral("| %1 |").arg(list->EnumIdAt(next));
+        list->ComboBox->setCurrentIndex(next);
+        emit list->ComboBox->activated(next);
+    } else {
+        auto* v = qobject_cast<TValuedParamHolder*>(h);
+        v->SpinEdit->setFocus();
+        v->SpinEdit->selectAll();
+        QTest::keyClicks(v->SpinEdit, typed);
+    }
+    QVERIFY(h->ChangedBox->isChecked());
+    QVERIFY(h->DatePicker->Checked());
+    QCOMPARE(h->DatePicker->Date(), shown);
+    // The panel says which date that is.
+    QCOMPARE(h->DatePicker->DateEdit->text(), QLocale().toString(shown, QStringLiteral("d MMM yyyy")));
+    QVERIFY(h->DatePicker->DateEdit->isVisible() || !frmParams->isVisible());
+    QVERIFY(frmMain->SaveParams());
+    QVERIFY2(g_prompts.isEmpty(), g_prompts.isEmpty() ? "" : qPrintable(g_prompts.first().text));
+
+    const qw::test::DbDiff d = qw::test::DbSnapshot::take(dmData->IBDatabase).diff(before);
+    QCOMPARE(d.tableNames(), QStringList({QStringLiteral("VG_VALUES")}));
+    const qw::test::TableDiff t = d.table(QStringLiteral("VG_VALUES"));
+    const QString row = stored ? (t.changed.size() == 1 ? t.changed.first().second : QString())
+                               : (t.added.size() == 1 ? t.added.first() : QString());
+    QVERIFY2(t.removed.isEmpty() && t.added.size() + t.changed.size() == 1, qPrintable(d.text()));
+    QVERIFY2(row.startsWith(QStringLiteral("%1 | %2 | ").arg(param).arg(pupil)), qPrintable(d.text()));
+    QVERIFY2(row.endsWith(QStringLiteral(" | ") + shown.toString(Qt::ISODate)), qPrintable(d.text()));
+    QVERIFY2(row.contains(value), qPrintable(d.text()));
+}
+
+void TestVitagridMain::storedValueOfThatDateReplacedOnlyWhenAsked_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("another value, Да") << "120" << int(QMessageBox::Yes) << true << true;
+    QTest::newRow("another value, Нет") << "120" << int(QMessageBox::No) << true << false;
+    QTest::newRow("the same value") << "140" << int(QMessageBox::Yes) << false << false;
+}
+
+// A value is stored for today; the main window's period is an earlier one, so the length
+// panel is empty and shows today's date. A value typed there and saved under today's date
+// replaces the stored one only after the question naming both; "Нет" leaves it, and the
+// same value writes nothing.
+void TestVitagridMain::storedValueOfThatDateReplacedOnlyWhenAsked()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, replaced);
+    App app;
+    goToPupil(0, 0, 3);
+    const int pupil = dmData->StudentId;
+    const QDate today = QDate::currentDate();
+    app.exec(QStringLiteral("insert into vg_values (paramid, studentid, floatvalue, resdate) values (101, %1, 140, '%2')")
+                 .arg(pupil).arg(today.toString(Qt::ISODate)));
+    frmMain->FPeriod = THealthPeriod{0, 2024};
+    frmMain->FillParams(1, QStringLiteral("Антропометрия"));
+    auto* h = panel<TValuedParamHolder>(101);
+    QCOMPARE(int(h->Status), 2);
+    QCOMPARE(h->DatePicker->Date(), today);
+    h->SpinEdit->setFocus();
+    h->SpinEdit->selectAll();
+    QTest::keyClicks(h->SpinEdit, typed);
+    QVERIFY(h->ChangedBox->isChecked());
+    const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(dmData->IBDatabase);
+    g_answer = QMessageBox::StandardButton(answer);
+    QVERIFY(frmMain->SaveParams());
+
+    QCOMPARE(g_prompts.size(), asked ? 1 : 0);
+    if (asked) {
+        const qw::Prompt& p = g_prompts.first();
+        QCOMPARE(p.caption, QStringLiteral("Запрос"));
+        QVERIFY2(p.text.startsWith(QStringLiteral("Заменить значение параметра \"Длина тела, см\" от ")
+                                   + QLocale().toString(today, QLocale::ShortFormat) + QStringLiteral("?")),
+                 qPrintable(p.text));
+        QVERIFY2(p.text.contains(QStringLiteral("140,00")) && p.text.contains(QStringLiteral("120,00")), qPrintable(p.text));
+    }
+    const qw::test::DbDiff d = qw::test::DbSnapshot::take(dmData->IBDatabase).diff(before);
+    if (!replaced) {
+        QVERIFY2(d.isEmpty(), qPrintable(d.text()));
+        // Declined stays declined: opened again and another value saved, only that one lands.
+        g_prompts.clear();
+        frmMain->FillParams(1, QStringLiteral("Антропометрия"));
+        auto* mass = panel<TValuedParamHolder>(102);
+        mass->SpinEdit->setFocus();
+        mass->SpinEdit->selectAll();
+        QTest::keyClicks(mass->SpinEdit, QStringLiteral("31"));
+        QVERIFY(frmMain->SaveParams());
+        QVERIFY(g_prompts.isEmpty());
+        const qw::test::DbDiff again = qw::test::DbSnapshot::take(dmData->IBDatabase).diff(before);
+        const qw::test::TableDiff t = again.table(QStringLiteral("VG_VALUES"));
+        QVERIFY2(again.tableNames() == QStringList({QStringLiteral("VG_VALUES")}) && t.changed.isEmpty()
+                     && t.removed.isEmpty() && t.added.size() == 1 && t.added.first().startsWith(QStringLiteral("102 | ")),
+                 qPrintable(again.text()));
+        return;
+    }
+    const qw::test::TableDiff t = d.table(QStringLiteral("VG_VALUES"));
+    QCOMPARE(d.tableNames(), QStringList({QStringLiteral("VG_VALUES")}));
+    QVERIFY2(t.added.isEmpty() && t.removed.isEmpty() && t.changed.size() == 1, qPrintable(d.text()));
+    QCOMPARE(t.changed.first().second,
+             QStringLiteral("101 | %1 | NULL | 120 | NULL | %2").arg(pupil).arg(today.toString(Qt::ISODate)));
+}
+
 void TestVitagridMain::clearAfterDateChangeDeletesStoredRow()
 {
     App app;
@@ -637,8 +791,10 @@ void TestVitagridMain::failingSaveLeavesDatabaseAsBefore()
     QVERIFY(!frmMain->SaveParams());
     QCOMPARE(g_prompts.size(), 1);
     QCOMPARE(g_prompts.first().caption, QStringLiteral("Ошибка"));
-    QVERIFY2(g_prompts.first().text.contains(QStringLiteral("вне допустимого диапазона")),
-             qPrintable(g_prompts.first().text));
+    // The database's own words, without the engine's lines around them.
+    QCOMPARE(g_prompts.first().text,
+             QStringLiteral("Параметр \"%1\": значение 150 вне допустимого диапазона")
+                 .arg(app.scalar(QStringLiteral("select name from vg_params where id = 127")).toString()));
     QVERIFY(!dmData->trnDefault.active());
     QCOMPARE(app.scalar(snapshot).toString(), before);
 

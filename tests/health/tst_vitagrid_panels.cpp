@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 #include <climits>
@@ -28,10 +29,12 @@ private slots:
     void spinBounds();
     void typedValue_data();
     void typedValue();
+    void thirdDecimalRefusedVisibly();
     void loadingMarksNothing();
     void chosenListItemMarksChanged();
     void typedTextMarksChanged();
     void groupPanelLayout();
+    void panelKindsLineUp();
 };
 
 void TestVitagridPanels::newPanelHasNoMark()
@@ -209,6 +212,33 @@ void TestVitagridPanels::typedValue()
     }
 }
 
+// A real holds two decimals: a third typed one is refused, and the field says so where
+// the user is typing, so "131,755" is not saved as 131,75 unnoticed.
+void TestVitagridPanels::thirdDecimalRefusedVisibly()
+{
+    qw::Application::setUpLocale();
+    TValuedParamHolder h;
+    h.SetUp(TValuedParamHolder::ValueType::Real, QVariant(80.0), QVariant(210.0));
+    h.SpinEdit->setLocale(QLocale());
+    h.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&h));
+    h.SpinEdit->setFocus();
+    h.SpinEdit->selectAll();
+    QTest::keyClicks(h.SpinEdit, QStringLiteral("131,75"));
+    QVERIFY(!QToolTip::isVisible());
+    // A digit refused before the separator is not one decimal too many.
+    QTest::keyClick(h.SpinEdit, Qt::Key_Home);
+    QTest::keyClicks(h.SpinEdit, QStringLiteral("9"));
+    QCOMPARE(h.SpinEdit->text(), QStringLiteral("131,75"));
+    QVERIFY(!QToolTip::isVisible());
+    QTest::keyClick(h.SpinEdit, Qt::Key_End);
+    QTest::keyClicks(h.SpinEdit, QStringLiteral("5"));
+    QCOMPARE(h.SpinEdit->text(), QStringLiteral("131,75"));
+    QCOMPARE(h.Value(), 131.75);
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("Не более двух знаков после запятой"));
+}
+
 void TestVitagridPanels::loadingMarksNothing()
 {
     TValuedParamHolder v;
@@ -271,6 +301,27 @@ void TestVitagridPanels::groupPanelLayout()
     const QImage shot = g.grab().toImage();
     QCOMPARE(shot.pixelColor(10, 70), QColor(Qt::gray));
     QCOMPARE(g.CaptionText->x(), 64);
+}
+
+// In a dialog of several kinds the status mark stands clear of the caption, and the date
+// and the "Параметр изменен" box stand in one column whatever the editor's width.
+void TestVitagridPanels::panelKindsLineUp()
+{
+    TValuedParamHolder valued;
+    TEnumParamHolder list;
+    TStrParamHolder text;
+    const QList<TSimpleParamHolder*> kinds{&valued, &list, &text};
+    for (TSimpleParamHolder* h : kinds) {
+        h->resize(520, h->height());
+        h->Place(1);
+        h->SetStatus(0);
+        const QRect mark = h->StatusImage->geometry();
+        QVERIFY2(mark.right() < h->CaptionLabel->x() && mark.right() < h->HintText->x(), h->metaObject()->className());
+        QVERIFY(mark.left() >= h->frameWidth());
+        QCOMPARE(h->DatePicker->x(), valued.DatePicker->x());
+        QCOMPARE(h->ChangedBox->x(), valued.ChangedBox->x());
+        QCOMPARE(h->ChangedBox->y(), valued.ChangedBox->y());
+    }
 }
 
 QTEST_MAIN(TestVitagridPanels)

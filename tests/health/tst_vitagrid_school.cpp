@@ -146,6 +146,8 @@ private slots:
     void closeWritesNothing();
     void wheelOverUnfocusedFields_data();
     void wheelOverUnfocusedFields();
+    void opensWithFocusOffTheLists();
+    void labelsStandApartFromTheirLists();
 
     void envConditions_data();
     void envConditions();
@@ -406,6 +408,42 @@ void TestVitagridSchool::wheelOverUnfocusedFields()
     }
     frmSchoolParams->SaveParams();
     QCOMPARE(f.dump(), before);
+    frmSchoolParams->hide();
+}
+
+// The dialog opens with the focus where no turn of the wheel chooses anything: a turn over
+// the room list the user has not clicked chooses no room and builds no panels.
+void TestVitagridSchool::opensWithFocusOffTheLists()
+{
+    Fixture f;
+    frmSchoolParams->show();
+    QApplication::setActiveWindow(frmSchoolParams);
+    QVERIFY(QTest::qWaitForWindowActive(frmSchoolParams));
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QVERIFY2(!qobject_cast<QComboBox*>(focus) && !qobject_cast<QAbstractSpinBox*>(focus), focus->metaObject()->className());
+    for (int notches : {-1, -1, 1}) {
+        qw::test::turnWheel(frmSchoolParams->cbRooms, notches);
+        qw::test::turnWheel(frmSchoolParams->cbDates, notches);
+    }
+    QCOMPARE(frmSchoolParams->cbRooms->currentIndex(), -1);
+    QVERIFY(frmSchoolParams->Params().isEmpty());
+    frmSchoolParams->hide();
+}
+
+void TestVitagridSchool::labelsStandApartFromTheirLists()
+{
+    Fixture f;
+    frmSchoolParams->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frmSchoolParams));
+    const QFontMetrics fm(frmSchoolParams->Label1->font());
+    const QList<QPair<QLabel*, QComboBox*>> pairs{{frmSchoolParams->Label1, frmSchoolParams->cbRooms},
+                                                   {frmSchoolParams->Label2, frmSchoolParams->cbDates}};
+    for (const auto& [label, list] : pairs) {
+        // Where the text ends, not the label's box: a label may be wider than its text.
+        const int textRight = label->x() + label->contentsRect().left() + fm.horizontalAdvance(label->text());
+        QVERIFY2(list->x() - textRight >= 6, qPrintable(QStringLiteral("%1: %2 px").arg(label->text()).arg(list->x() - textRight)));
+    }
     frmSchoolParams->hide();
 }
 
