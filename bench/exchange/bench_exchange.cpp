@@ -69,7 +69,7 @@ int items(const krv3x::SubjectFile& s)
 QString createTarget(const QString& db)
 {
     return QStringLiteral("insert into KRV3_EDUTREE (ID, ROOTID, NUM, NAME, ITEMTYPE, NODETYPE, EDUSTAGEID, "
-                          "EDULEVELID, METAPROGRAMID) values (%1, %1, 50, 'Пустой', 1, 1, 1, 1, 1);\n")
+                          "EDULEVELID, METAPROGRAMID) values (%1, %1, 50, 'Сгенерированный предмет', 1, 1, 1, 1, 1);\n")
         .arg(kTarget) + db;
 }
 
