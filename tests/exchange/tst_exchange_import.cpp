@@ -855,6 +855,33 @@ private slots:
         QVERIFY(!text.contains(QStringLiteral("с самим собой")));
     }
 
+    // A link to a planned result of another set names that set's subject: when no set of
+    // that name is here, the link is listed and no other result takes its place (in the
+    // file's own set a result of the same number may well exist).
+    void linkToASetNotHereIsListed()
+    {
+        VptgSetFile v;
+        QVERIFY(dmXML->ReadVPTGs(DemoSubject, v));
+        auto far = std::find_if(v.Links.begin(), v.Links.end(), [](const VptgLink& l) { return !l.LinkSubjectName.isEmpty(); });
+        QVERIFY(far != v.Links.end());
+        far->LinkSubjectName = QStringLiteral("Предмет другой школы");
+        const VptgLink gone = *far;
+        m_answer = file(QStringLiteral("far.krv3"));
+        qw::ZipArchive::writeSingleEntry(m_answer, VptgEntry, writeVptgSet(v));
+        const qw::test::DbSnapshot before = snapshot(*m_db);
+        runFromTree<TfrmKrv3ImportVPTG>([] { return dmXML->ImportVPTGs(DemoSubject); },
+                                        [](TfrmKrv3ImportVPTG* d) { d->accept(); });
+        const QString text = lastMessage()->text;
+        QVERIFY2(text.contains(QStringLiteral("«%1» — «%2» («Предмет другой школы»): не найден конец связи")
+                                   .arg(gone.VPTGNum, gone.LinkedNum)),
+                 qPrintable(text));
+        const qw::test::DbDiff d = snapshot(*m_db).diff(before);
+        QCOMPARE(d.tableNames(), QStringList{QStringLiteral("KRV3_VPTG_VPTGLINKS")});
+        QVERIFY2(d.table(QStringLiteral("KRV3_VPTG_VPTGLINKS")).added.isEmpty() &&
+                     d.table(QStringLiteral("KRV3_VPTG_VPTGLINKS")).removed.size() == 1,
+                 qPrintable(d.text()));
+    }
+
     void cancelShowsNothing()
     {
         m_answer = file(QStringLiteral("subject.krv3"));

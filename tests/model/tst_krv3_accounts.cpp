@@ -78,8 +78,9 @@ private slots:
             << false;
         QTest::newRow("a subject as a section of itself")
             << QStringLiteral("execute procedure KRV3_EX_DROPPARA(10007, 10007)") << false;
-        const QString otherSet = QStringLiteral("(select min(ID) from KRV3_VPTGSETS where SUBJECTID <> 10007)");
-        const QString ownSet = QStringLiteral("(select min(ID) from KRV3_VPTGSETS where SUBJECTID = 10007)");
+        // the sets' identifiers are filled in as the owner reads them (the role may not)
+        const QString otherSet = QStringLiteral("{otherSet}");
+        const QString ownSet = QStringLiteral("{ownSet}");
         QTest::newRow("a planned result of another set")
             << QStringLiteral("execute procedure KRV3_EX_DROPVPTG(%1, (select min(ID) from KRV3_VPTG where SETID = %2))")
                    .arg(otherSet, ownSet)
@@ -107,6 +108,16 @@ private slots:
         qw::Database owner;
         err = qw::test::connectAsOwner(owner, *m_db);
         QVERIFY2(err.isEmpty(), qPrintable(err));
+        for (const auto& [token, read] : {std::pair{"{ownSet}", "select min(ID) from KRV3_VPTGSETS where SUBJECTID = 10007"},
+                                          std::pair{"{otherSet}", "select min(ID) from KRV3_VPTGSETS where SUBJECTID <> 10007"}}) {
+            qw::Transaction tr(&owner);
+            qw::SqlCommand q(&owner, &tr);
+            q.setSql(QLatin1String(read));
+            q.execQuery();
+            sql.replace(QLatin1String(token), QString::number(q.field(0).asInteger()));
+            q.close();
+            tr.commit();
+        }
         const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(owner);
 
         QString failure;
