@@ -613,6 +613,7 @@ public:
     void add(const OldRow& Row)
     {
         m_byKey[Row.Key].append(int(m_rows.size()));
+        m_byId.insert(Row.ID, int(m_rows.size()));
         m_rows.append(Row);
     }
     // The first row of that key not taken yet that Fits; -1 when none.
@@ -630,10 +631,8 @@ public:
     // The row of that identifier (one that was added).
     const OldRow* byId(int ID) const
     {
-        for (const OldRow& r : m_rows)
-            if (r.ID == ID)
-                return &r;
-        return nullptr;
+        const auto at = m_byId.constFind(ID);
+        return at == m_byId.cend() ? nullptr : &m_rows[*at];
     }
     // The rows no item of the file took: identifier and label.
     QList<std::pair<int, QString>> left() const
@@ -648,6 +647,7 @@ public:
 private:
     QList<OldRow> m_rows;
     QHash<QString, QList<int>> m_byKey;
+    QHash<int, int> m_byId;
 };
 
 constexpr int LeftOut = -2;  // an item of the file that is not imported

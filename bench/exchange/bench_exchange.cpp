@@ -54,7 +54,7 @@ krv3x::SubjectFile generate()
         }
     }
     for (int i = 0; i < kLinks; ++i)
-        s.Links.append({krv3x::DELinkKind::DE, 1, units[i], units[(i * 7 + 13) % units.size()], {}});
+        s.Links.append({krv3x::DELinkKind::DE, 1, units[i], units[(i * 7 + 13) % units.size()], {}, false, {}});
     return s;
 }
 

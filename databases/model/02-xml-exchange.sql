@@ -10,8 +10,9 @@
 
    Links between units are stored once (from DEID to DEIDLINK). The export names a link
    inside the subject only from the unit it is stored with, so that a file holds each
-   such link once; links to units outside the subject are named from the subject's side
-   whatever their stored direction. */
+   such link once; links to units outside the subject are named from the subject's side,
+   with the end they are stored from and the far end's system, so that an import stores
+   them again as they were. */
 
 SET TERM ^ ;
 

@@ -28,13 +28,6 @@ namespace {
 constexpr int DemoSubject = 10007;
 constexpr int DemoBand = 10215;
 
-// The subject of the exemplary programme whose units the school's subjects link to.
-int exemplarySubject()
-{
-    return krv3test::scalar(QStringLiteral("select first 1 t.ROOTID from KRV3_MP_DELINKS l join KRV3_DE d on d.ID = "
-                                           "l.BASEDEID join KRV3_EDUTREE t on t.ID = d.TREEID"));
-}
-
 // Every unit of a document, wherever it stands.
 QList<SubjectDE*> unitsOf(SubjectFile& s)
 {
