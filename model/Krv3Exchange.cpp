@@ -99,6 +99,7 @@ void attributes(T& p, F&& f)
     f("EduLevel", p.EduLevel);
     f("FullNum", p.FullNum);
     f("ParentFullNum", p.ParentFullNum);
+    f("ParentID", p.ParentID);
 }
 
 template <ItemOf<Vptg> T, typename F>
@@ -395,11 +396,85 @@ struct XNode {
     std::vector<XNode> kids;
 };
 
+// Counts what the XML reader would build before it builds it: attributes per start tag and
+// in all, and the characters of each value and of each text between tags. The reader checks
+// an element's attributes for duplicates pairwise and holds every value it reads, so these
+// limits must hold before it sees the bytes. Comments and character data sections are
+// passed over whole; what they hold is measured like text.
+void checkSizes(QByteArrayView bytes)
+{
+    const auto lineAt = [&](qsizetype at) { return bytes.first(at).count('\n') + 1; };
+    const auto tooLong = [&](qsizetype at) {
+        return ExchangeError(QStringLiteral("строка %1: значение длиннее %2 символов").arg(lineAt(at)).arg(MaxValueLength));
+    };
+    qsizetype total = 0;
+    qsizetype run = 0;  // characters of the value or text being read
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const char c = bytes[i];
+        if (c != '<') {
+            // UTF-8: every byte but a continuation byte starts a character.
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && ++run > MaxValueLength)
+                throw tooLong(i);
+            ++i;
+            continue;
+        }
+        run = 0;
+        const auto skipTo = [&](QByteArrayView end) {
+            const qsizetype at = bytes.indexOf(end, i);
+            if (at < 0)
+                return n;  // the reader says what is wrong with it
+            if (at - i > qsizetype(MaxValueLength) * 4)
+                throw tooLong(i);
+            return at + end.size();
+        };
+        if (bytes.sliced(i).startsWith("<!--")) {
+            i = skipTo("-->");
+            continue;
+        }
+        if (bytes.sliced(i).startsWith("<![CDATA[")) {
+            i = skipTo("]]>");
+            continue;
+        }
+        // A tag: an attribute is a "=" outside quotes; a value runs to its closing quote.
+        const qsizetype start = i;
+        int attributes = 0;
+        char quote = 0;
+        for (++i; i < n; ++i) {
+            const char t = bytes[i];
+            if (quote) {
+                if (t == quote) {
+                    quote = 0;
+                    run = 0;
+                } else if ((static_cast<unsigned char>(t) & 0xC0) != 0x80 && ++run > MaxValueLength) {
+                    throw tooLong(i);
+                }
+            } else if (t == '"' || t == '\'') {
+                quote = t;
+            } else if (t == '=') {
+                if (++attributes > MaxElementAttributes)
+                    throw ExchangeError(QStringLiteral("строка %1: у элемента больше %2 атрибутов")
+                                            .arg(lineAt(start))
+                                            .arg(MaxElementAttributes));
+                if (++total > MaxAttributes)
+                    throw ExchangeError(QStringLiteral("строка %1: в документе больше %2 атрибутов")
+                                            .arg(lineAt(start))
+                                            .arg(MaxAttributes));
+            } else if (t == '>') {
+                ++i;
+                break;
+            }
+        }
+        run = 0;
+    }
+}
+
 XNode parseDom(const QByteArray& bytes, const QString& rootName)
 {
     QByteArrayView view(bytes);
     if (!view.isValidUtf8())
         throw ExchangeError(QStringLiteral("содержимое не в кодировке UTF-8"));
+    checkSizes(view);
     QString text = QString::fromUtf8(bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
@@ -654,6 +729,12 @@ QByteArray writeSubject(const SubjectFile& doc, const QLocale& locale)
         w.text(QLatin1String(n.linked), l.LinkedNum);
         if (n.subject)
             w.text(QLatin1String(n.subject), l.SubjectName);
+        if (l.Kind == DELinkKind::EXDE || l.Kind == DELinkKind::IntrDE) {
+            if (l.FromFar)
+                w.number(QStringLiteral("IsInLink"), 0);
+            if (!l.MPName.isEmpty())
+                w.text(QStringLiteral("MPName"), l.MPName);
+        }
     });
     w.end();
     return w.finish();
@@ -690,6 +771,10 @@ SubjectFile readSubject(const QByteArray& xml, ReadReport& report, const QLocale
         l.LinkedNum = m.text(i, n.linked);
         if (n.subject)
             l.SubjectName = m.text(i, n.subject);
+        if (kind == DELinkKind::EXDE || kind == DELinkKind::IntrDE) {
+            l.FromFar = m.optInt(i, "IsInLink").value_or(1) == 0;
+            l.MPName = m.text(i, "MPName");
+        }
         doc.Links.append(l);
     });
 
@@ -723,6 +808,11 @@ QByteArray writeVptgSet(const VptgSetFile& doc, const QLocale& locale)
     writeLinks(w, doc.Links, [&](const VptgLink& l, const VptgLinkNames& n) {
         w.text(QStringLiteral("VPTGNum"), l.VPTGNum);
         w.text(QLatin1String(n.linked), l.LinkedNum);
+        if (!l.LinkSubjectName.isEmpty()) {
+            w.text(QStringLiteral("LinkSubjectName"), l.LinkSubjectName);
+            if (!l.LinkMPName.isEmpty())
+                w.text(QStringLiteral("LinkMPName"), l.LinkMPName);
+        }
     });
     w.end();
     return w.finish();
@@ -744,7 +834,12 @@ VptgSetFile readVptgSet(const QByteArray& xml, ReadReport& report, const QLocale
     readList(m, root, doc.Folders);
     readLinks(m, root, {VptgLinkKind::VPTG, VptgLinkKind::VTG},
               [&](VptgLinkKind kind, const VptgLinkNames& n, const XNode& i) {
-                  doc.Links.append({kind, m.text(i, "VPTGNum"), m.text(i, n.linked)});
+                  VptgLink l{kind, m.text(i, "VPTGNum"), m.text(i, n.linked), {}, {}};
+                  if (kind == VptgLinkKind::VPTG) {
+                      l.LinkSubjectName = m.text(i, "LinkSubjectName");
+                      l.LinkMPName = m.text(i, "LinkMPName");
+                  }
+                  doc.Links.append(l);
               });
     return doc;
 }

@@ -8,9 +8,11 @@
 //
 // Reading is strict about what an import relies on and lenient about the rest:
 // - the bytes must be UTF-8 and well-formed XML with the kind's root; no DTD, no entity
-//   references, nesting at most MaxDepth deep, at most MaxElements elements (the
-//   exported content of the largest subject is far below it; a file beyond it is refused
-//   before it can take the memory of the machine);
+//   references, nesting at most MaxDepth deep, at most MaxElements elements, at most
+//   MaxElementAttributes attributes on one element and MaxAttributes in all, no value
+//   (and no text between elements) longer than MaxValueLength characters (the exported
+//   content of the largest subject is far below each; a file beyond one is refused before
+//   it can take the memory or the time of the machine);
 // - an element the format does not define is skipped with everything under it and
 //   counted (a newer writer may add one);
 // - a number the import reads must be present and a number; any other number may be
@@ -30,6 +32,11 @@ namespace krv3x {
 
 constexpr int MaxDepth = 32;
 constexpr int MaxElements = 200000;
+// The largest element of the formats has ten attributes.
+constexpr int MaxElementAttributes = 32;
+constexpr int MaxAttributes = 1000000;
+// Theme texts are the longest values (rich text with its pictures).
+constexpr int MaxValueLength = 4000000;
 
 // A document or archive that cannot be read; the message is for the user.
 class ExchangeError : public std::runtime_error {
@@ -81,6 +88,10 @@ struct SubjectPara {
     QString FullNum;
     QString ParentFullNum;
     QList<SubjectDE> DEs;
+    // The parent's identifier in the file (the subject's ID or an earlier section's):
+    // a section numbered 0 has its parent's full number, so only this tells them apart.
+    // Older files lack it.
+    std::optional<int> ParentID;
 };
 
 // The link kinds of a subject file, in the order of the export's link types 1..6 (0 and 1
@@ -93,6 +104,11 @@ struct DELink {
     QString DENum;        // full number of the unit the link starts from
     QString LinkedNum;    // full number of the far end
     QString SubjectName;  // CoreName, SubjectName; empty for DE, VPTG, Sbj
+    // Links to units of other subjects and programmes (EXDE, IntrDE), optional in the
+    // file: the link is stored from the far end ("IsInLink" 0), and the far end's system
+    // ("MPName", a subject's only).
+    bool FromFar = false;
+    QString MPName;
 };
 
 struct SubjectFile {
@@ -147,6 +163,10 @@ struct VptgLink {
     VptgLinkKind Kind = VptgLinkKind::VPTG;
     QString VPTGNum;
     QString LinkedNum;  // LinkVPTGNum or VTGNum
+    // A planned result of another set (optional, older files lack it): the subject or
+    // programme of that set by name, and its system by name (empty for a programme).
+    QString LinkSubjectName;
+    QString LinkMPName;
 };
 
 struct VptgSetFile {

@@ -215,6 +215,7 @@ SubjectFile TdmXML::ReadSubject(int SubjectID, const std::function<void()>& Step
                  p.EduLevel = intField(q, "edulevelid");
                  p.FullNum = textField(q, "fullnum");
                  p.ParentFullNum = textField(q, "parentfullnum");
+                 p.ParentID = optIntField(q, "parentid");
                  exportDEs(*p.ID, p.DEs);
                  root.Paras.append(p);
              });
@@ -264,6 +265,10 @@ void TdmXML::exportDELinks(const SubjectDE& DE, SubjectFile& Root)
              l.LinkedNum = textField(q, "linkfullnum");
              if (l.Kind == DELinkKind::CoreDE || l.Kind == DELinkKind::EXDE || l.Kind == DELinkKind::IntrDE)
                  l.SubjectName = textField(q, "linksubjectname");
+             if (l.Kind == DELinkKind::EXDE || l.Kind == DELinkKind::IntrDE) {
+                 l.FromFar = intField(q, "storedhere") == 0;
+                 l.MPName = optTextField(q, "linkmpname").value_or(QString());
+             }
              Root.Links.append(l);
          });
 }
@@ -353,9 +358,15 @@ void TdmXML::exportVPTGLinks(const Vptg& VPTG, VptgSetFile& Root)
          {{"vptgid", VPTG.ID.value_or(-1)}},
          [&](qw::SqlCommand& q) {
              const int type = intField(q, "linktype");
-             if (type == 0 || type == 1)
-                 Root.Links.append({type == 0 ? VptgLinkKind::VPTG : VptgLinkKind::VTG, VPTG.FullNum,
-                                    textField(q, "linkfullnum")});
+             if (type != 0 && type != 1)
+                 return;
+             VptgLink l{type == 0 ? VptgLinkKind::VPTG : VptgLinkKind::VTG, VPTG.FullNum, textField(q, "linkfullnum"),
+                        {}, {}};
+             if (type == 0) {
+                 l.LinkSubjectName = optTextField(q, "linksubjectname").value_or(QString());
+                 l.LinkMPName = optTextField(q, "linkmpname").value_or(QString());
+             }
+             Root.Links.append(l);
          });
 }
 
@@ -503,10 +514,13 @@ void TdmXML::execImport(const QString& Sql, const std::function<void(qw::SqlComm
     q.close();
 }
 
-void TdmXML::deleteRows(const char* Sql, const QList<int>& IDs)
+void TdmXML::deleteRows(const char* Sql, int Owner, const QList<int>& IDs)
 {
     for (int id : IDs)
-        execImport(QLatin1String(Sql), [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), id); });
+        execImport(QLatin1String(Sql), [&](qw::SqlCommand& c) {
+            c.setParam(QStringLiteral("owner"), Owner);
+            c.setParam(QStringLiteral("id"), id);
+        });
 }
 
 int TdmXML::lookupId(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind)
@@ -549,10 +563,10 @@ QString itemText(const QString& FullNum, const QString& Name)
 // of its ends, or twice in the file) is written once.
 class LinkSet {
 public:
-    // False when the pair was written already.
-    bool add(int A, int B)
+    // False when the pair was written already; Unordered: A-B and B-A are one link.
+    bool add(int A, int B, bool Unordered = true)
     {
-        if (A > B)
+        if (Unordered && A > B)
             std::swap(A, B);
         const quint64 key = (quint64(quint32(A)) << 32) | quint32(B);
         if (m_pairs.contains(key))
@@ -575,6 +589,9 @@ QString belowSubject(const QString& FullNum, const QString& SubjectFullNum)
 {
     if (SubjectFullNum.isEmpty())
         return FullNum;
+    // a section numbered 0 directly under the subject has the subject's own number
+    if (FullNum.compare(SubjectFullNum, Qt::CaseInsensitive) == 0)
+        return QString();
     const qsizetype n = SubjectFullNum.size();
     if (FullNum.size() > n && FullNum.at(n) == QLatin1Char('.') && FullNum.startsWith(SubjectFullNum, Qt::CaseInsensitive))
         return FullNum.mid(n + 1);
@@ -587,6 +604,7 @@ struct OldRow {
     QString Key;
     int Parent = -1;  // the row it hangs under, where that matters
     QString Label;    // full number and name, for the question
+    QString Name;     // the row's own name, to tell whether the file gives it another content
     bool Kept = false;
 };
 
@@ -595,6 +613,7 @@ public:
     void add(const OldRow& Row)
     {
         m_byKey[Row.Key].append(int(m_rows.size()));
+        m_byId.insert(Row.ID, int(m_rows.size()));
         m_rows.append(Row);
     }
     // The first row of that key not taken yet that Fits; -1 when none.
@@ -609,6 +628,12 @@ public:
         }
         return -1;
     }
+    // The row of that identifier (one that was added).
+    const OldRow* byId(int ID) const
+    {
+        const auto at = m_byId.constFind(ID);
+        return at == m_byId.cend() ? nullptr : &m_rows[*at];
+    }
     // The rows no item of the file took: identifier and label.
     QList<std::pair<int, QString>> left() const
     {
@@ -622,6 +647,7 @@ public:
 private:
     QList<OldRow> m_rows;
     QHash<QString, QList<int>> m_byKey;
+    QHash<int, int> m_byId;
 };
 
 constexpr int LeftOut = -2;  // an item of the file that is not imported
@@ -676,6 +702,7 @@ struct TdmXML::SubjectPlan {
     QList<int> DropUnits;
     QList<int> DropParas;
     Losses Lost;
+    QList<std::pair<int, QString>> Renamed;  // kept units that take the file's other content
 };
 
 struct TdmXML::VptgPlan {
@@ -684,6 +711,8 @@ struct TdmXML::VptgPlan {
     QList<int> DropResults;
     QList<int> DropFolders;
     Losses Lost;
+    QList<std::pair<int, QString>> Renamed;  // kept results that take the file's other content
+    QHash<int, QList<int>> Skills;           // a kept result's concrete skills, in their order
 };
 
 QSet<int> TdmXML::idsOf(const QString& Sql)
@@ -694,7 +723,7 @@ QSet<int> TdmXML::idsOf(const QString& Sql)
 }
 
 void TdmXML::countLosses(Losses& Lost, const QList<std::pair<int, QString>>& Dropped, const QString& ItemsSql,
-                         const QString& LinksSql, const QString& PairsSql)
+                         const QString& LinksSql, const QString& PairsSql, bool Changed)
 {
     QSet<QString> pairs;  // a link between two dropped rows counts once
     for (const auto& [id, label] : Dropped) {
@@ -712,9 +741,9 @@ void TdmXML::countLosses(Losses& Lost, const QList<std::pair<int, QString>>& Dro
         });
         if (items + links == 0)
             continue;
-        Lost.ThemeItems += items;
-        Lost.Links += links;
-        Lost.Items << label;
+        (Changed ? Lost.ChangedThemeItems : Lost.ThemeItems) += items;
+        (Changed ? Lost.ChangedLinks : Lost.Links) += links;
+        (Changed ? Lost.Changed : Lost.Items) << label;
     }
 }
 
@@ -725,21 +754,42 @@ QString TdmXML::LossesText(const Losses& Lost)
                           .arg(Lost.ThemeItems)
                           .arg(Lost.Links),
                       QStringLiteral("Удаляемые элементы со ссылками и связями:")};
-    const int shown = qMin<int>(Lost.Items.size(), 5);
-    for (int i = 0; i < shown; ++i)
-        lines << QStringLiteral("  ") + Lost.Items[i];
-    if (Lost.Items.size() > shown)
-        lines << QStringLiteral("  и ещё %1").arg(Lost.Items.size() - shown);
+    const auto list = [&](const QStringList& Items) {
+        const int shown = qMin<int>(Items.size(), 5);
+        for (int i = 0; i < shown; ++i)
+            lines << QStringLiteral("  ") + Items[i];
+        if (Items.size() > shown)
+            lines << QStringLiteral("  и ещё %1").arg(Items.size() - shown);
+    };
+    list(Lost.Items);
+    if (Lost.ChangedThemeItems + Lost.ChangedLinks > 0) {
+        lines << QStringLiteral("Изменят смысл (элемент получит содержание другого элемента из файла): "
+                                "%1 элементов тематических планов, %2 связей.")
+                     .arg(Lost.ChangedThemeItems)
+                     .arg(Lost.ChangedLinks)
+              << QStringLiteral("Элементы, содержание которых будет заменено:");
+        list(Lost.Changed);
+    }
     lines << QStringLiteral("Продолжить импорт?");
     return lines.join(QLatin1Char('\r'));
 }
 
 bool TdmXML::agreeToLosses(const Losses& Lost)
 {
-    return Lost.ThemeItems + Lost.Links == 0 || qw::Messages::askContinue(LossesText(Lost));
+    return Lost.ThemeItems + Lost.Links + Lost.ChangedThemeItems + Lost.ChangedLinks == 0 ||
+           qw::Messages::askContinue(LossesText(Lost));
 }
 
-TdmXML::SubjectPlan TdmXML::planSubject(int SubjectID, const SubjectFile& Doc, QStringList& Skipped)
+bool TdmXML::agreeToOtherSubject(const QString& FileSubject, const QString& Target)
+{
+    return qw::Messages::askContinue(
+        QStringLiteral("Файл содержит предмет «%1», а импорт выполняется в предмет «%2».\r"
+                       "Содержимое предмета «%2» будет заменено содержимым файла. Продолжить импорт?")
+            .arg(FileSubject, Target));
+}
+
+TdmXML::SubjectPlan TdmXML::planSubject(int SubjectID, const SubjectFile& Doc, int FileSubjectID, bool OtherSubject,
+                                        QStringList& Skipped)
 {
     SubjectPlan plan;
     QString ownNum;
@@ -752,18 +802,16 @@ TdmXML::SubjectPlan TdmXML::planSubject(int SubjectID, const SubjectFile& Doc, Q
         parallels = idsOf(QStringLiteral("select ID from KRV_PARALLELS"));
         levels = idsOf(QStringLiteral("select ID from KRV_EDULEVELS"));
         stages = idsOf(QStringLiteral("select ID from KRV_EDUSTAGES"));
-        QHash<QString, int> paraByNum;
         QList<int> owners{SubjectID};
         rows(m_outer, QStringLiteral("select * from KRV3_EX_PARAS(?subjectid) order by deforder"),
              {{"subjectid", SubjectID}}, [&](qw::SqlCommand& q) {
                  OldRow r;
                  r.ID = intField(q, "id");
                  const QString num = textField(q, "fullnum");
-                 const QString parent = textField(q, "parentfullnum");
                  r.Key = belowSubject(num, ownNum);
-                 r.Parent = parent.compare(ownNum, Qt::CaseInsensitive) == 0 ? SubjectID : paraByNum.value(parent, -1);
-                 r.Label = itemText(num, textField(q, "name"));
-                 paraByNum.insert(num, r.ID);
+                 r.Parent = intField(q, "parentid");
+                 r.Name = textField(q, "name");
+                 r.Label = itemText(num, r.Name);
                  paras.add(r);
                  owners.append(r.ID);
              });
@@ -771,22 +819,32 @@ TdmXML::SubjectPlan TdmXML::planSubject(int SubjectID, const SubjectFile& Doc, Q
             QList<SubjectDE> des;
             exportDEs(owner, des);
             for (const SubjectDE& d : std::as_const(des))
-                units.add({*d.ID, belowSubject(d.FullNum, ownNum), owner, itemText(d.FullNum, d.Name)});
+                units.add({*d.ID, belowSubject(d.FullNum, ownNum), owner, itemText(d.FullNum, d.Name), d.Name});
         }
     });
 
-    // Sections come after their parents; the nearest earlier section of the parent's
-    // number is the parent. One that cannot be placed is left out with everything below it.
+    // Sections come after their parents. A file that names the parent by identifier is
+    // read by it; an older one names it by full number, the nearest earlier section of that
+    // number being the parent. A section numbered 0 has its parent's full number, so by
+    // number it is never the parent of another section numbered 0. One that cannot be
+    // placed is left out with everything below it, and so is one whose number its parent
+    // has already (the database holds one section of a number per parent).
     plan.Paras.resize(Doc.Paras.size());
     for (int i = 0; i < Doc.Paras.size(); ++i) {
         const SubjectPara& p = Doc.Paras[i];
         SubjectPlan::Para& pp = plan.Paras[i];
         int parent = LeftOut;
-        if (p.ParentFullNum.toUpper() == Doc.FullNum.toUpper()) {
+        if (p.ParentID) {
+            if (*p.ParentID == FileSubjectID)
+                parent = -1;
+            for (int j = i - 1; j >= 0 && parent == LeftOut; --j)
+                if (Doc.Paras[j].ID == p.ParentID)
+                    parent = plan.Paras[j].Placed ? j : LeftOut;
+        } else if (p.ParentFullNum.toUpper() == Doc.FullNum.toUpper()) {
             parent = -1;
         } else {
             for (int j = i - 1; j >= 0; --j) {
-                if (Doc.Paras[j].FullNum == p.ParentFullNum) {
+                if (Doc.Paras[j].FullNum == p.ParentFullNum && !(p.Num == 0 && Doc.Paras[j].Num == 0)) {
                     parent = plan.Paras[j].Placed ? j : LeftOut;
                     break;
                 }
@@ -795,6 +853,17 @@ TdmXML::SubjectPlan TdmXML::planSubject(int SubjectID, const SubjectFile& Doc, Q
         const QString what = QStringLiteral("раздел %1 (%2 ед.)").arg(itemText(p.FullNum, p.Name)).arg(p.DEs.size());
         if (parent == LeftOut) {
             Skipped << QStringLiteral("%1: нет родительского раздела «%2»").arg(what, p.ParentFullNum);
+            continue;
+        }
+        int twin = -1;
+        for (int j = 0; j < i && twin < 0; ++j)
+            if (plan.Paras[j].Placed && plan.Paras[j].Parent == parent && Doc.Paras[j].Num == p.Num)
+                twin = j;
+        if (twin >= 0) {
+            Skipped << QStringLiteral("%1: у родителя уже есть раздел с номером %2 (%3)")
+                           .arg(what)
+                           .arg(p.Num)
+                           .arg(itemText(Doc.Paras[twin].FullNum, Doc.Paras[twin].Name));
             continue;
         }
         if (!stages.contains(p.EduStage)) {
@@ -815,7 +884,8 @@ TdmXML::SubjectPlan TdmXML::planSubject(int SubjectID, const SubjectFile& Doc, Q
                                  [&](const OldRow& r) { return r.Parent == oldParent; });
     }
 
-    const auto planUnits = [&](const QList<SubjectDE>& DEs, bool OwnerPlaced) {
+    // A unit stays what it was only under the same parent: a kept row never moves.
+    const auto planUnits = [&](const QList<SubjectDE>& DEs, bool OwnerPlaced, int OldOwner) {
         for (const SubjectDE& d : DEs) {
             if (!OwnerPlaced) {
                 plan.Units.append(LeftOut);
@@ -832,28 +902,35 @@ TdmXML::SubjectPlan TdmXML::planSubject(int SubjectID, const SubjectFile& Doc, Q
                 plan.Units.append(LeftOut);
                 continue;
             }
-            plan.Units.append(units.take(belowSubject(d.FullNum, Doc.FullNum)));
+            const int keep = OldOwner > 0 ? units.take(belowSubject(d.FullNum, Doc.FullNum),
+                                                       [&](const OldRow& r) { return r.Parent == OldOwner; })
+                                          : -1;
+            plan.Units.append(keep);
+            if (keep > 0 && OtherSubject && units.byId(keep)->Name != d.Name)
+                plan.Renamed.append({keep, units.byId(keep)->Label});
         }
     };
-    planUnits(Doc.DEs, true);
+    planUnits(Doc.DEs, true, SubjectID);
     for (int i = 0; i < Doc.Paras.size(); ++i)
-        planUnits(Doc.Paras[i].DEs, plan.Paras[i].Placed);
+        planUnits(Doc.Paras[i].DEs, plan.Paras[i].Placed, plan.Paras[i].Keep);
 
     const auto dropUnits = units.left();
     for (const auto& r : dropUnits)
         plan.DropUnits.append(r.first);
     for (const auto& r : paras.left())
         plan.DropParas.append(r.first);
-    if (!dropUnits.isEmpty()) {
+    if (!dropUnits.isEmpty() || !plan.Renamed.isEmpty()) {
         inReadTransaction([&] {
-            countLosses(plan.Lost, dropUnits,
-                        QStringLiteral("select count(*) as n from KRV_THEMEITEMS where DEID = :id"),
-                        QStringLiteral("select (select count(*) from KRV3_DE_VPTGLINKS where DEID = :id) + "
-                                       "(select count(*) from KRV3_DE_CORELINKS where DEID = :id) as n from RDB$DATABASE"),
-                        QStringLiteral("select 0 as t, DEID as a, DEIDLINK as b from KRV3_DE_DELINKS "
-                                       "where DEID = :id or DEIDLINK = :id "
-                                       "union all select 1, DEID, BASEDEID from KRV3_MP_DELINKS "
-                                       "where DEID = :id or BASEDEID = :id"));
+            for (const bool changed : {false, true})
+                countLosses(plan.Lost, changed ? plan.Renamed : dropUnits,
+                            QStringLiteral("select count(*) as n from KRV_THEMEITEMS where DEID = :id"),
+                            QStringLiteral("select (select count(*) from KRV3_DE_VPTGLINKS where DEID = :id) + "
+                                           "(select count(*) from KRV3_DE_CORELINKS where DEID = :id) as n from RDB$DATABASE"),
+                            QStringLiteral("select 0 as t, DEID as a, DEIDLINK as b from KRV3_DE_DELINKS "
+                                           "where DEID = :id or DEIDLINK = :id "
+                                           "union all select 1, DEID, BASEDEID from KRV3_MP_DELINKS "
+                                           "where DEID = :id or BASEDEID = :id"),
+                            changed);
         });
     }
     return plan;
@@ -867,6 +944,8 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
         return result;
     ReadReport report;
     SubjectFile doc = loadSubject(path, report);
+    const QString fileSubject = doc.Name;  // the dialog lets the user edit the name
+    const int fileSubjectID = doc.ID;
     frmKrv3ImportSubject->LoadLookups();
     frmKrv3ImportSubject->SetSubject(doc);
     if (frmKrv3ImportSubject->exec() != QDialog::Accepted)
@@ -875,21 +954,54 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
     doc = dlg.Subject();
     doc.ID = SubjectID;  // from here on the root means the target subject
 
+    // The target as it is: its name, its system (links to other subjects of a system are
+    // looked for in the target's own one, the file's system identifier belongs to the
+    // database it came from) and the subject of the exemplary programme it is linked with.
+    QString target;
+    std::optional<int> ownSystem;
+    std::optional<int> ownSbjLink;
+    bool sbjLinkKnown = false;
+    inReadTransaction([&] {
+        rows(m_outer, QStringLiteral("select * from KRV3_EX_SUBJECT(?subjectid)"), {{"subjectid", SubjectID}},
+             [&](qw::SqlCommand& q) {
+                 target = textField(q, "name");
+                 ownSystem = optIntField(q, "mpid");
+                 ownSbjLink = optIntField(q, "sbjlinkid");
+             });
+        if (doc.SbjLinkID)
+            rows(m_outer,
+                 QStringLiteral("select ID from KRV3_EDUTREE where ID = ?id and PARENTID is null and METAPROGRAMID = 1"),
+                 {{"id", *doc.SbjLinkID}}, [&](qw::SqlCommand&) { sbjLinkKnown = true; });
+    });
+    // A file of another subject replaces the target's rows with content of another meaning:
+    // the user says so first, by name, before anything is written.
+    const bool otherSubject = doc.HasRow && fileSubject != target;
+    if (otherSubject && !agreeToOtherSubject(fileSubject, target))
+        return ImportResult();
+
     const bool content = dlg.cbImportDE->isChecked();
     SubjectPlan plan;
     if (content) {
-        plan = planSubject(SubjectID, doc, result.Skipped);
+        plan = planSubject(SubjectID, doc, fileSubjectID, otherSubject, result.Skipped);
         if (!agreeToLosses(plan.Lost))
             return ImportResult();
     }
-    // Links to other subjects of a system are looked for in the target's own system: the
-    // file's system identifier belongs to the database it came from.
-    std::optional<int> ownSystem;
-    if (doc.MPType.value_or(0) == 1)
-        inReadTransaction([&] {
-            rows(m_outer, QStringLiteral("select mpid from KRV3_EX_SUBJECT(?subjectid)"), {{"subjectid", SubjectID}},
-                 [&](qw::SqlCommand& q) { ownSystem = optIntField(q, "mpid"); });
-        });
+    // The links to the exemplary programme name units of the file's linked subject: they
+    // replace the target's only when that subject is here and is the one the target is
+    // linked with (or the target has none); otherwise the target's links stay.
+    bool sbjLinks = dlg.cbImportSbjLinks->isChecked() && dlg.cbSbjLink->currentIndex() >= 0 && doc.SbjLinkID;
+    if (sbjLinks && !sbjLinkKnown) {
+        result.Skipped << QStringLiteral("связи с примерной программой: в базе нет предмета примерной программы %1 «%2», "
+                                         "связи предмета оставлены как были")
+                              .arg(*doc.SbjLinkID)
+                              .arg(doc.SbjLinkName);
+        sbjLinks = false;
+    } else if (sbjLinks && ownSbjLink && *ownSbjLink != *doc.SbjLinkID) {
+        result.Skipped << QStringLiteral("связи с примерной программой: предмет связан с другим предметом примерной "
+                                         "программы, чем «%1» из файла; связи предмета оставлены как были")
+                              .arg(doc.SbjLinkName);
+        sbjLinks = false;
+    }
 
     ProgressScope progress(QStringLiteral("Импорт предмета..."), 8);
     const auto bindSubject = [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("subjectid"), SubjectID); };
@@ -898,7 +1010,7 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
         if (content) {
             // Rows the file brings again are updated in place; the others go first, so
             // that nothing new meets an old row's number.
-            deleteRows("delete from KRV3_DE where ID = ?id", plan.DropUnits);
+            deleteRows("execute procedure KRV3_EX_DROPDE(?owner, ?id)", SubjectID, plan.DropUnits);
             writeInReadingOrder(
                 SubjectID, doc.DEs, doc.Paras, &SubjectPara::DEs, plan.Units,
                 [&](int i, const QList<int>& placed) {
@@ -934,7 +1046,7 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
                         units.insert(d.FullNum, item.ID);
                 },
                 [&] { progress.StepIt(); });
-            deleteRows("delete from KRV3_EDUTREE where ID = ?id and ITEMTYPE = 3", plan.DropParas);
+            deleteRows("execute procedure KRV3_EX_DROPPARA(?owner, ?id)", SubjectID, plan.DropParas);
         }
 
         // The subject's own end of a link: a unit created just now, or, when the content
@@ -951,16 +1063,26 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
         LinkSet deLinks;
         const auto addLink = [&](const DELink& l, int own, int far,
                                  const std::function<bool(int, int, QString&)>& write, bool unorderedDE) {
+            const QString what = l.SubjectName.isEmpty()
+                                     ? QStringLiteral("связь %1 — «%2»").arg(l.DENum, l.LinkedNum)
+                                     : QStringLiteral("связь %1 — «%2» («%3»)").arg(l.DENum, l.LinkedNum, l.SubjectName);
             if (own < 0 || far < 0) {
-                result.Skipped << QStringLiteral("связь %1 — «%2»: не найден конец связи").arg(l.DENum, l.LinkedNum);
+                result.Skipped << what + QStringLiteral(": не найден конец связи");
                 return;
             }
             if (own == far) {
-                result.Skipped << QStringLiteral("связь %1 — «%2»: связь с самим собой").arg(l.DENum, l.LinkedNum);
+                result.Skipped << what + QStringLiteral(": связь с самим собой");
                 return;
             }
-            if (unorderedDE && !deLinks.add(own, far))
+            // Two links of the file that come to the same pair: the second could not be
+            // told apart from the first.
+            if (unorderedDE && !deLinks.add(own, far)) {
+                result.Skipped << what + QStringLiteral(": совпадает с другой связью файла");
                 return;
+            }
+            // A link to another subject keeps the end it is stored from.
+            if (l.FromFar)
+                std::swap(own, far);
             QString err;
             check(write(own, far, err), err);
         };
@@ -1005,8 +1127,7 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
                                   });
               },
               [](int de, int vptg, QString& e) { return dmKrv3->AddDEVPTGLink(de, vptg, e); }, false);
-        stage(dlg.cbImportSbjLinks->isChecked() && dlg.cbSbjLink->currentIndex() >= 0 && doc.SbjLinkID,
-              "KRV3_DELETEALL_DE_BASEDELINKS", DELinkKind::Sbj,
+        stage(sbjLinks, "KRV3_DELETEALL_DE_BASEDELINKS", DELinkKind::Sbj,
               [&](const DELink& l) {
                   return lookupId(QStringLiteral("select id from KRV3_GETDEIDBYFULLNUM(?subjectid, ?fullnum)"),
                                   [&](qw::SqlCommand& c) {
@@ -1017,14 +1138,24 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
               [](int de, int base, QString& e) { return dmKrv3->AddMpSbjSbjLink(de, base, e); }, false);
         stage(dlg.cbImportEXLinks->isChecked(), "KRV3_DELETEALL_DE_EXDELINKS", DELinkKind::EXDE,
               [&](const DELink& l) {
+                  // Other subjects of the file's own system are looked for in the target's
+                  // system; a far end in another system (always so for a programme, which
+                  // is in none) in the system of the name the file gives for it.
+                  const int type = doc.MPType.value_or(0);
+                  QVariant system = type == 1 && ownSystem ? QVariant(*ownSystem) : type == 2 ? QVariant(1) : QVariant();
+                  if (!l.MPName.isEmpty() && l.MPName != doc.MPName) {
+                      const int found = lookupId(QStringLiteral("select id from KRV3_EX_FINDMP(?mpname)"),
+                                                 [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("mpname"), l.MPName); });
+                      if (found < 0)
+                          return -1;
+                      system = found;
+                  }
                   return lookupId(
                       QStringLiteral("select * from KRV3_GETDEIDEXBYFULLNUM(?subjectname, ?metaprogramid, ?fullnum)"),
                       [&](qw::SqlCommand& c) {
                           c.setParam(QStringLiteral("fullnum"), l.LinkedNum);
                           c.setParam(QStringLiteral("subjectname"), l.SubjectName);
-                          const int type = doc.MPType.value_or(0);
-                          c.setParam(QStringLiteral("metaprogramid"),
-                                     type == 1 && ownSystem ? QVariant(*ownSystem) : type == 2 ? QVariant(1) : QVariant());
+                          c.setParam(QStringLiteral("metaprogramid"), system);
                       });
               },
               deDe, true);
@@ -1047,7 +1178,7 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
 // what each row becomes, ask about losses, write in reading order, then the links kind by kind.
 // Only that order is shared (writeInReadingOrder): the rows, their checks and skip texts, the
 // placing of folders and the kinds of link are each import's own.
-TdmXML::VptgPlan TdmXML::planVptgs(int VptgSetID, const VptgSetFile& Doc, QStringList& Skipped)
+TdmXML::VptgPlan TdmXML::planVptgs(int VptgSetID, const VptgSetFile& Doc, bool OtherSubject, QStringList& Skipped)
 {
     VptgPlan plan;
     OldRows folders;
@@ -1075,8 +1206,11 @@ TdmXML::VptgPlan TdmXML::planVptgs(int VptgSetID, const VptgSetFile& Doc, QStrin
         for (int owner : std::as_const(owners)) {
             QList<Vptg> list;
             exportVPTGItems(owner, list, VptgSetID);
-            for (const Vptg& v : std::as_const(list))
-                results.add({*v.ID, v.FullNum, owner, itemText(v.FullNum, v.Name)});
+            for (const Vptg& v : std::as_const(list)) {
+                results.add({*v.ID, v.FullNum, owner, itemText(v.FullNum, v.Name), v.Name});
+                for (const VptgConcrete& c : v.Concretes)
+                    plan.Skills[*v.ID].append(*c.ID);
+            }
         }
     });
 
@@ -1129,7 +1263,10 @@ TdmXML::VptgPlan TdmXML::planVptgs(int VptgSetID, const VptgSetFile& Doc, QStrin
                 plan.Results.append(LeftOut);
                 continue;
             }
-            plan.Results.append(results.take(v.FullNum));
+            const int keep = results.take(v.FullNum);
+            plan.Results.append(keep);
+            if (keep > 0 && OtherSubject && results.byId(keep)->Name != v.Name)
+                plan.Renamed.append({keep, results.byId(keep)->Label});
         }
     };
     planResults(Doc.VPTGS, true);
@@ -1154,6 +1291,20 @@ TdmXML::VptgPlan TdmXML::planVptgs(int VptgSetID, const VptgSetFile& Doc, QStrin
                                        "where VPTGID = :id or VPTGIDLINK = :id"));
         });
     }
+    if (!plan.Renamed.isEmpty()) {
+        // Thematic items and links that name a result which takes another's wording.
+        inReadTransaction([&] {
+            countLosses(plan.Lost, plan.Renamed,
+                        QStringLiteral("select count(*) as n from KRV_THEMEITEMS where COMPETID = :id"),
+                        QStringLiteral("select (select count(*) from KRV3_DE_VPTGLINKS where VPTGID = :id) + "
+                                       "(select count(*) from KRV3_VPTG_SRLINKS where VPTGID = :id) + "
+                                       "(select count(*) from KRV3_VPTG_VTGLINKS where VPTGID = :id) as n "
+                                       "from RDB$DATABASE"),
+                        QStringLiteral("select 0 as t, VPTGID as a, VPTGIDLINK as b from KRV3_VPTG_VPTGLINKS "
+                                       "where VPTGID = :id or VPTGIDLINK = :id"),
+                        true);
+        });
+    }
     return plan;
 }
 
@@ -1171,14 +1322,22 @@ TdmXML::ImportResult TdmXML::ImportVPTGs(int SubjectID)
     const TfrmKrv3ImportVPTG& dlg = *frmKrv3ImportVPTG;
 
     int set = -1;
+    QString target;
     inReadTransaction([&] {
         rows(m_outer, QStringLiteral("select first 1 skip 0 id from KRV3_GETSUBJECTVPTGSET(?subjectid)"),
              {{"subjectid", SubjectID}}, [&](qw::SqlCommand& q) { set = isNull(q, "id") ? -1 : intField(q, "id"); });
+        rows(m_outer, QStringLiteral("select name from KRV3_EX_SUBJECT(?subjectid)"), {{"subjectid", SubjectID}},
+             [&](qw::SqlCommand& q) { target = textField(q, "name"); });
     });
+    // Planned results of another subject take the target's rows' places: the user says so
+    // first, by name, before anything is written.
+    const bool otherSubject = doc.HasRow && set > 0 && doc.SubjectName != target;
+    if (otherSubject && !agreeToOtherSubject(doc.SubjectName, target))
+        return ImportResult();
     const bool structure = dlg.cbImportVPTG->isChecked() && set > 0;
     VptgPlan plan;
     if (structure) {
-        plan = planVptgs(set, doc, result.Skipped);
+        plan = planVptgs(set, doc, otherSubject, result.Skipped);
         if (!agreeToLosses(plan.Lost))
             return ImportResult();
     }
@@ -1194,7 +1353,7 @@ TdmXML::ImportResult TdmXML::ImportVPTGs(int SubjectID)
         if (structure) {
             // Rows the file brings again are updated in place, their concrete skills
             // written anew; the others go first.
-            deleteRows("delete from KRV3_VPTG where ID = ?id", plan.DropResults);
+            deleteRows("execute procedure KRV3_EX_DROPVPTG(?owner, ?id)", set, plan.DropResults);
             writeInReadingOrder(
                 -1, doc.VPTGS, doc.Folders, &VptgFolder::VPTGS, plan.Results,
                 [&](int i, const QList<int>& placed) {
@@ -1234,20 +1393,24 @@ TdmXML::ImportResult TdmXML::ImportVPTGs(int SubjectID)
                     item.VptgSetID = set;
                     QString err;
                     check(dmKrv3->VeaPlanTargetsIU(item, keep < 0, err), err);
-                    if (keep > 0)
-                        deleteRows("delete from KRV3_VPTGCONCRETE where VPTGID = ?id", {keep});
                     if (!results.contains(v.FullNum))
                         results.insert(v.FullNum, item.ID);
-                    for (const VptgConcrete& c : v.Concretes) {
+                    // A kept result keeps its skills in their order, each taking the file's
+                    // skill of that place; those beyond the file's go.
+                    const QList<int> old = keep > 0 ? plan.Skills.value(keep) : QList<int>();
+                    for (int i = 0; i < v.Concretes.size(); ++i) {
                         T3ConcreteItem skill;
-                        skill.Num = c.Num;
-                        skill.Name = c.Name;
+                        skill.ID = i < old.size() ? old[i] : -1;
+                        skill.Num = v.Concretes[i].Num;
+                        skill.Name = v.Concretes[i].Name;
                         skill.VeaPlanTGID = item.ID;
-                        check(dmKrv3->VeaPlanTGConcretIU(skill, true, err), err);
+                        check(dmKrv3->VeaPlanTGConcretIU(skill, i >= old.size(), err), err);
                     }
+                    deleteRows("execute procedure KRV3_EX_DROPVPTGCONCRETE(?owner, ?id)", set,
+                               old.mid(qMin(old.size(), v.Concretes.size())));
                 },
                 [&] { progress.StepIt(); });
-            deleteRows("delete from KRV3_VPTGFOLDERS where ID = ?id", plan.DropFolders);
+            deleteRows("execute procedure KRV3_EX_DROPVPTGFOLDER(?owner, ?id)", set, plan.DropFolders);
         }
         // A planned result of this import, or, when the structure stays, of the target set.
         const auto ownResult = [&](const QString& FullNum) {
@@ -1259,7 +1422,7 @@ TdmXML::ImportResult TdmXML::ImportVPTGs(int SubjectID)
                                 c.setParam(QStringLiteral("subjectid"), SubjectID);
                             });
         };
-        const auto stage = [&](bool on, const char* deleteProc, VptgLinkKind kind, const std::function<int(const QString&)>& far,
+        const auto stage = [&](bool on, const char* deleteProc, VptgLinkKind kind, const std::function<int(const VptgLink&)>& far,
                                const std::function<bool(int, int, QString&)>& write) {
             progress.StepIt();
             if (!on)
@@ -1270,26 +1433,44 @@ TdmXML::ImportResult TdmXML::ImportVPTGs(int SubjectID)
                 if (l.Kind != kind)
                     continue;
                 const int own = ownResult(l.VPTGNum);
-                const int other = far(l.LinkedNum);
+                const int other = far(l);
+                const QString what =
+                    l.LinkSubjectName.isEmpty()
+                        ? QStringLiteral("связь «%1» — «%2»").arg(l.VPTGNum, l.LinkedNum)
+                        : QStringLiteral("связь «%1» — «%2» («%3»)").arg(l.VPTGNum, l.LinkedNum, l.LinkSubjectName);
                 if (own < 0 || other < 0 || (kind == VptgLinkKind::VPTG && own == other)) {
-                    result.Skipped << QStringLiteral("связь «%1» — «%2»: %3")
-                                          .arg(l.VPTGNum, l.LinkedNum,
-                                               own < 0 || other < 0 ? QStringLiteral("не найден конец связи")
-                                                                    : QStringLiteral("связь с самим собой"));
+                    result.Skipped << what + (own < 0 || other < 0 ? QStringLiteral(": не найден конец связи")
+                                                                   : QStringLiteral(": связь с самим собой"));
                     continue;
                 }
-                if (!written.add(own, other))
+                if (!written.add(own, other, kind == VptgLinkKind::VPTG)) {
+                    result.Skipped << what + QStringLiteral(": совпадает с другой связью файла");
                     continue;
+                }
                 QString err;
                 check(write(own, other, err), err);
             }
         };
-        stage(dlg.cbImportVPTG_VPTGLinks->isChecked(), "KRV3_DELETEALL_VPTG_VPTGLINKS", VptgLinkKind::VPTG, ownResult,
+        // The far end of a link between planned results: a result of the file's own set, or,
+        // named with its set's subject, a result of that set; never a result of the same
+        // number elsewhere.
+        stage(dlg.cbImportVPTG_VPTGLinks->isChecked(), "KRV3_DELETEALL_VPTG_VPTGLINKS", VptgLinkKind::VPTG,
+              [&](const VptgLink& l) {
+                  if (l.LinkSubjectName.isEmpty())
+                      return ownResult(l.LinkedNum);
+                  return lookupId(QStringLiteral("select id from KRV3_EX_FINDVPTGINSET(?subjectname, ?mpname, ?fullnum)"),
+                                  [&](qw::SqlCommand& c) {
+                                      c.setParam(QStringLiteral("subjectname"), l.LinkSubjectName);
+                                      c.setParam(QStringLiteral("mpname"),
+                                                 l.LinkMPName.isEmpty() ? QVariant() : QVariant(l.LinkMPName));
+                                      c.setParam(QStringLiteral("fullnum"), l.LinkedNum);
+                                  });
+              },
               [](int a, int b, QString& e) { return dmKrv3->AddVPTGVPTGLink(a, b, e); });
         stage(dlg.cbImportVPTG_VTGLinks->isChecked(), "KRV3_DELETEALL_VPTG_VTGLINKS", VptgLinkKind::VTG,
-              [&](const QString& FullNum) {
+              [&](const VptgLink& l) {
                   return lookupId(QStringLiteral("select id from KRV3_GETVTGIDBYFULLNUM(?fullnum)"),
-                                  [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("fullnum"), FullNum); });
+                                  [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("fullnum"), l.LinkedNum); });
               },
               [](int vptg, int vtg, QString& e) { return dmKrv3->AddVPTGVTGLink(vtg, vptg, e); });
         progress.Finish();

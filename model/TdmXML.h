@@ -64,6 +64,11 @@ public:
         int ThemeItems = 0;  // thematic-plan items that name a unit that goes
         int Links = 0;
         QStringList Items;   // the rows that go with references, as full number and name
+        // A file of another subject: rows kept under their identifiers that take another
+        // row's content, and what refers to them (it then means something else).
+        int ChangedThemeItems = 0;
+        int ChangedLinks = 0;
+        QStringList Changed;
     };
     // The question asked before such an import.
     static QString LossesText(const Losses& Lost);
@@ -100,8 +105,9 @@ private:
     void inWriteTransaction(const std::function<void()>& Body);
     // A statement of an import on IBSQL1, inside the import's transaction.
     void execImport(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind);
-    // A statement with the parameter "id" run for each of IDs.
-    void deleteRows(const char* Sql, const QList<int>& IDs);
+    // A deleting procedure run with "owner" (the subject or set the import replaces into)
+    // and "id" for each of IDs: it deletes only rows of that owner.
+    void deleteRows(const char* Sql, int Owner, const QList<int>& IDs);
     // The column "id" of a look-up's first row; -1 for no row or NULL.
     int lookupId(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind);
 
@@ -112,17 +118,24 @@ private:
     struct SubjectPlan;
     struct VptgPlan;
     // Items the file cannot place in this database are left out and listed in Skipped.
-    SubjectPlan planSubject(int SubjectID, const krv3x::SubjectFile& Doc, QStringList& Skipped);
-    VptgPlan planVptgs(int VptgSetID, const krv3x::VptgSetFile& Doc, QStringList& Skipped);
+    // FileSubjectID is the subject's identifier in the file (sections name it as their
+    // parent); OtherSubject, a file of another subject: kept rows that take another content
+    // are counted as changes of meaning.
+    SubjectPlan planSubject(int SubjectID, const krv3x::SubjectFile& Doc, int FileSubjectID, bool OtherSubject,
+                            QStringList& Skipped);
+    VptgPlan planVptgs(int VptgSetID, const krv3x::VptgSetFile& Doc, bool OtherSubject, QStringList& Skipped);
     // The identifiers a select's column "id" gives.
     QSet<int> idsOf(const QString& Sql);
     // What goes with the dropped rows (identifier and label): ItemsSql (when there are
     // such items) and LinksSql give a count "n" for a row ":id", PairsSql the links "a"-"b" of table "t" that may join two
     // dropped rows.
+    // Changed: the rows are kept but take another content (counted as changes of meaning).
     void countLosses(Losses& Lost, const QList<std::pair<int, QString>>& Dropped, const QString& ItemsSql,
-                     const QString& LinksSql, const QString& PairsSql);
+                     const QString& LinksSql, const QString& PairsSql, bool Changed = false);
     // Asks before losses, when there are any; false when the user cancels.
     static bool agreeToLosses(const Losses& Lost);
+    // Asks before a file of one subject goes into another; false when the user cancels.
+    static bool agreeToOtherSubject(const QString& FileSubject, const QString& Target);
 
     // Statements of their own on the model's connection and transaction, so that the
     // reads of an export can nest three deep.

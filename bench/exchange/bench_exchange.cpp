@@ -54,7 +54,7 @@ krv3x::SubjectFile generate()
         }
     }
     for (int i = 0; i < kLinks; ++i)
-        s.Links.append({krv3x::DELinkKind::DE, 1, units[i], units[(i * 7 + 13) % units.size()], {}});
+        s.Links.append({krv3x::DELinkKind::DE, 1, units[i], units[(i * 7 + 13) % units.size()], {}, false, {}});
     return s;
 }
 
@@ -69,7 +69,7 @@ int items(const krv3x::SubjectFile& s)
 QString createTarget(const QString& db)
 {
     return QStringLiteral("insert into KRV3_EDUTREE (ID, ROOTID, NUM, NAME, ITEMTYPE, NODETYPE, EDUSTAGEID, "
-                          "EDULEVELID, METAPROGRAMID) values (%1, %1, 50, 'Пустой', 1, 1, 1, 1, 1);\n")
+                          "EDULEVELID, METAPROGRAMID) values (%1, %1, 50, 'Сгенерированный предмет', 1, 1, 1, 1, 1);\n")
         .arg(kTarget) + db;
 }
 

@@ -10,8 +10,9 @@
 
    Links between units are stored once (from DEID to DEIDLINK). The export names a link
    inside the subject only from the unit it is stored with, so that a file holds each
-   such link once; links to units outside the subject are named from the subject's side
-   whatever their stored direction. */
+   such link once; links to units outside the subject are named from the subject's side,
+   with the end they are stored from and the far end's system, so that an import stores
+   them again as they were. */
 
 SET TERM ^ ;
 
@@ -134,11 +135,11 @@ BEGIN
 END^
 
 /* Every section of a subject or programme at any depth; DEFORDER puts a section after
-   its parent. */
+   its parent. A section numbered 0 has its parent's full number, so the parent is also
+   given by identifier. */
 CREATE PROCEDURE KRV3_EX_PARAS (SUBJECTID INTEGER)
 RETURNS (ID INTEGER, NAME VARCHAR(2000), NUM INTEGER, EDUSTAGEID INTEGER, EDULEVELID INTEGER,
-         FULLNUM VARCHAR(400), PARENTFULLNUM VARCHAR(400), DEFORDER VARCHAR(800)) AS
-DECLARE PARENTID INTEGER;
+         FULLNUM VARCHAR(400), PARENTFULLNUM VARCHAR(400), DEFORDER VARCHAR(800), PARENTID INTEGER) AS
 BEGIN
   FOR SELECT ID, NAME, NUM, EDUSTAGEID, EDULEVELID, PARENTID FROM KRV3_EDUTREE
       WHERE ROOTID = :SUBJECTID AND ITEMTYPE = 3
@@ -155,10 +156,13 @@ END^
    core element, 3 to a planned result, 4 to the exemplary programme's unit, 5 to a unit
    of another subject, 6 to a unit of an intersubject programme. */
 CREATE PROCEDURE KRV3_EX_ALLDELINKS (DEID INTEGER)
-RETURNS (LINKTYPE INTEGER, LINKID INTEGER, LINKFULLNUM VARCHAR(400), LINKSUBJECTNAME VARCHAR(2000)) AS
+RETURNS (LINKTYPE INTEGER, LINKID INTEGER, LINKFULLNUM VARCHAR(400), LINKSUBJECTNAME VARCHAR(2000),
+         STOREDHERE INTEGER, LINKMPNAME VARCHAR(2000)) AS
 DECLARE OWNROOT INTEGER;
 DECLARE ROOTTYPE INTEGER;
 BEGIN
+  STOREDHERE = 1;
+  LINKMPNAME = NULL;
   SELECT t.ROOTID FROM KRV3_DE d JOIN KRV3_EDUTREE t ON t.ID = d.TREEID WHERE d.ID = :DEID INTO :OWNROOT;
 
   LINKTYPE = 1;
@@ -201,16 +205,19 @@ BEGIN
     SUSPEND;
   END
 
-  FOR SELECT k.LID, r.NAME, r.ITEMTYPE
-      FROM (SELECT DEIDLINK AS LID FROM KRV3_DE_DELINKS WHERE DEID = :DEID
+  /* STOREDHERE 0: the link is stored from the far end; LINKMPNAME: the far end's system */
+  FOR SELECT k.LID, r.NAME, r.ITEMTYPE, MIN(k.HERE), m.NAME
+      FROM (SELECT DEIDLINK AS LID, 1 AS HERE FROM KRV3_DE_DELINKS WHERE DEID = :DEID
             UNION
-            SELECT DEID FROM KRV3_DE_DELINKS WHERE DEIDLINK = :DEID) k
+            SELECT DEID, 0 FROM KRV3_DE_DELINKS WHERE DEIDLINK = :DEID) k
       JOIN KRV3_DE d ON d.ID = k.LID
       JOIN KRV3_EDUTREE t ON t.ID = d.TREEID
       JOIN KRV3_EDUTREE r ON r.ID = t.ROOTID
+      LEFT JOIN KRV3_METAPROGRAMS m ON m.ID = r.METAPROGRAMID
       WHERE t.ROOTID <> :OWNROOT
+      GROUP BY k.LID, r.NAME, r.ITEMTYPE, m.NAME
       ORDER BY r.ITEMTYPE, k.LID
-      INTO :LINKID, :LINKSUBJECTNAME, :ROOTTYPE
+      INTO :LINKID, :LINKSUBJECTNAME, :ROOTTYPE, :STOREDHERE, :LINKMPNAME
   DO
   BEGIN
     LINKTYPE = IIF(ROOTTYPE = 27, 6, 5);
@@ -293,15 +300,30 @@ END^
 /* Links of a planned result: 0 to a planned result (stored from this one), 1 to a target
    of learning actions. */
 CREATE PROCEDURE KRV3_EX_ALLVPTGLINKS (VPTGID INTEGER)
-RETURNS (LINKTYPE INTEGER, LINKID INTEGER, LINKFULLNUM VARCHAR(400)) AS
+RETURNS (LINKTYPE INTEGER, LINKID INTEGER, LINKFULLNUM VARCHAR(400), LINKSUBJECTNAME VARCHAR(2000),
+         LINKMPNAME VARCHAR(2000)) AS
+DECLARE OWNSET INTEGER;
+DECLARE LINKSET INTEGER;
 BEGIN
+  SELECT SETID FROM KRV3_VPTG WHERE ID = :VPTGID INTO :OWNSET;
   LINKTYPE = 0;
-  FOR SELECT VPTGIDLINK FROM KRV3_VPTG_VPTGLINKS WHERE VPTGID = :VPTGID ORDER BY VPTGIDLINK INTO :LINKID
+  /* A planned result of another set is named with that set's subject (or programme) and
+     its system, so that an import finds it there and not in its own set. */
+  FOR SELECT l.VPTGIDLINK, v.SETID, IIF(v.SETID = :OWNSET, NULL, t.NAME), IIF(v.SETID = :OWNSET, NULL, m.NAME)
+      FROM KRV3_VPTG_VPTGLINKS l
+      JOIN KRV3_VPTG v ON v.ID = l.VPTGIDLINK
+      JOIN KRV3_VPTGSETS s ON s.ID = v.SETID
+      JOIN KRV3_EDUTREE t ON t.ID = s.SUBJECTID
+      LEFT JOIN KRV3_METAPROGRAMS m ON m.ID = t.METAPROGRAMID
+      WHERE l.VPTGID = :VPTGID ORDER BY l.VPTGIDLINK
+      INTO :LINKID, :LINKSET, :LINKSUBJECTNAME, :LINKMPNAME
   DO
   BEGIN
     SELECT FULLNUM FROM KRV3_GETVPTGPLACE(:LINKID) INTO :LINKFULLNUM;
     SUSPEND;
   END
+  LINKSUBJECTNAME = NULL;
+  LINKMPNAME = NULL;
   LINKTYPE = 1;
   FOR SELECT VTGID FROM KRV3_VPTG_VTGLINKS WHERE VPTGID = :VPTGID ORDER BY VTGID INTO :LINKID
   DO
@@ -379,14 +401,10 @@ BEGIN
   DO SUSPEND;
 END^
 
-/* ================================================================ clearing before an import */
+/* ================================================================ clearing before an import
 
-/* Sections and units of a subject or programme; the subject itself stays. */
-CREATE PROCEDURE KRV_CLEARSUBJECT (ID INTEGER) AS
-BEGIN
-  DELETE FROM KRV3_DE WHERE TREEID = :ID;
-  DELETE FROM KRV3_EDUTREE WHERE PARENTID = :ID;
-END^
+   A replacing import keeps the rows its file brings again and deletes the others one by
+   one; nothing empties a whole subject or set. */
 
 /* Links between units of the subject. */
 CREATE PROCEDURE KRV3_DELETEALL_DE_DELINKS (SUBJECTID INTEGER) AS
@@ -446,19 +464,45 @@ BEGIN
   EXECUTE PROCEDURE KRV3_EX_DELETEOUTERLINKS(:SUBJECTID, 27);
 END^
 
-/* Folders, planned results and skills of a set; the set stays. */
-CREATE PROCEDURE KRV3_CLEARVPTGSET (VPTGSETID INTEGER) AS
+/* Single rows that a replacing import no longer has, each only when it belongs to the
+   target the import names: the program's role deletes from these tables through them
+   alone, never a whole table. */
+CREATE PROCEDURE KRV3_EX_DROPDE (SUBJECTID INTEGER, ID INTEGER) AS
 BEGIN
-  DELETE FROM KRV3_VPTG WHERE SETID = :VPTGSETID;
-  DELETE FROM KRV3_VPTGFOLDERS WHERE SETID = :VPTGSETID AND PARENTID IS NULL;
+  DELETE FROM KRV3_DE d
+  WHERE d.ID = :ID
+    AND EXISTS (SELECT 1 FROM KRV3_EDUTREE t WHERE t.ID = d.TREEID AND t.ROOTID = :SUBJECTID);
 END^
 
-/* Links between planned results that touch the set. */
+CREATE PROCEDURE KRV3_EX_DROPPARA (SUBJECTID INTEGER, ID INTEGER) AS
+BEGIN
+  DELETE FROM KRV3_EDUTREE WHERE ID = :ID AND ITEMTYPE = 3 AND ROOTID = :SUBJECTID AND ID <> :SUBJECTID;
+END^
+
+CREATE PROCEDURE KRV3_EX_DROPVPTG (VPTGSETID INTEGER, ID INTEGER) AS
+BEGIN
+  DELETE FROM KRV3_VPTG WHERE ID = :ID AND SETID = :VPTGSETID;
+END^
+
+/* A concrete skill of a planned result of the set. */
+CREATE PROCEDURE KRV3_EX_DROPVPTGCONCRETE (VPTGSETID INTEGER, ID INTEGER) AS
+BEGIN
+  DELETE FROM KRV3_VPTGCONCRETE c
+  WHERE c.ID = :ID
+    AND EXISTS (SELECT 1 FROM KRV3_VPTG v WHERE v.ID = c.VPTGID AND v.SETID = :VPTGSETID);
+END^
+
+CREATE PROCEDURE KRV3_EX_DROPVPTGFOLDER (VPTGSETID INTEGER, ID INTEGER) AS
+BEGIN
+  DELETE FROM KRV3_VPTGFOLDERS WHERE ID = :ID AND SETID = :VPTGSETID;
+END^
+
+/* Links between planned results stored from the set's results: those its file carries.
+   Links that other sets store towards it are in their own files and stay. */
 CREATE PROCEDURE KRV3_DELETEALL_VPTG_VPTGLINKS (VPTGSETID INTEGER) AS
 BEGIN
   DELETE FROM KRV3_VPTG_VPTGLINKS l
-  WHERE EXISTS (SELECT 1 FROM KRV3_VPTG v WHERE v.ID = l.VPTGID AND v.SETID = :VPTGSETID)
-     OR EXISTS (SELECT 1 FROM KRV3_VPTG v WHERE v.ID = l.VPTGIDLINK AND v.SETID = :VPTGSETID);
+  WHERE EXISTS (SELECT 1 FROM KRV3_VPTG v WHERE v.ID = l.VPTGID AND v.SETID = :VPTGSETID);
 END^
 
 CREATE PROCEDURE KRV3_DELETEALL_VPTG_VTGLINKS (VPTGSETID INTEGER) AS
@@ -507,6 +551,31 @@ BEGIN
       EXIT;
     END
   END
+END^
+
+/* A planned result of the set of the subject or programme of that name in the system of
+   that name (a programme: no system); none when the name is not of exactly one set. */
+CREATE PROCEDURE KRV3_EX_FINDVPTGINSET (SUBJECTNAME VARCHAR(2000), MPNAME VARCHAR(2000), FULLNUM VARCHAR(400))
+RETURNS (ID INTEGER) AS
+DECLARE SID INTEGER;
+DECLARE N INTEGER;
+BEGIN
+  SELECT COUNT(*), MIN(t.ID) FROM KRV3_EDUTREE t
+  JOIN KRV3_VPTGSETS s ON s.SUBJECTID = t.ID
+  LEFT JOIN KRV3_METAPROGRAMS m ON m.ID = t.METAPROGRAMID
+  WHERE t.PARENTID IS NULL AND t.NAME = :SUBJECTNAME
+    AND ((:MPNAME IS NULL AND t.METAPROGRAMID IS NULL) OR m.NAME = :MPNAME)
+  INTO :N, :SID;
+  IF (N <> 1) THEN EXIT;
+  FOR SELECT ID FROM KRV3_GETVPTGIDBYFULLNUM(:FULLNUM, :SID) INTO :ID DO SUSPEND;
+END^
+
+/* The system of that name; none when the name is not of exactly one system. */
+CREATE PROCEDURE KRV3_EX_FINDMP (MPNAME VARCHAR(2000)) RETURNS (ID INTEGER) AS
+DECLARE N INTEGER;
+BEGIN
+  SELECT COUNT(*), MIN(ID) FROM KRV3_METAPROGRAMS WHERE NAME = :MPNAME INTO :N, :ID;
+  IF (N = 1) THEN SUSPEND;
 END^
 
 /* A unit of the given subject. */

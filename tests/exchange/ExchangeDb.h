@@ -1,12 +1,14 @@
 #pragma once
 
-// What the exchange tests that import into a fresh demo model share: a dump of the tables
-// an import may touch, documents stripped of what a trip to another database changes, and
-// a watch on the progress window.
+// What the exchange tests that import into a fresh demo model share: whole snapshots of the
+// copy, documents stripped of what a trip to another database changes, and a watch on the
+// progress window.
 
 #include "model/Krv3Exchange.h"
 #include "model/TfrmProgress.h"
 #include "tests/model/Krv3TestDb.h"
+#include "tests/support/DbSnapshot.h"
+#include "tests/support/ServerAccounts.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -16,25 +18,56 @@
 
 namespace exchange_test {
 
-// What an import may touch, as counts and id sums: equal before and after means unchanged.
-inline QString dump()
+// Every user table of the test's copy, row by row, read as its owner (on the server run the
+// data module works as a user who holds only the role and may not read every table).
+inline qw::test::DbSnapshot snapshot(const qw::test::TestDb& Db)
 {
-    QStringList out;
-    // Each table with its key (a thematic item's own id is ITEMID).
-    const std::pair<const char*, const char*> keyed[] = {
-        {"KRV3_EDUTREE", "ID"},      {"KRV3_DE", "ID"},         {"KRV3_VPTGFOLDERS", "ID"}, {"KRV3_VPTG", "ID"},
-        {"KRV3_VPTGCONCRETE", "ID"}, {"KRV_THEMEPLANS", "ID"}, {"KRV_THEMES", "ID"},       {"KRV_THEMEITEMS", "ITEMID"}};
-    for (const auto& [table, key] : keyed)
-        out << QStringLiteral("%1 %2 %3")
-                   .arg(QLatin1String(table))
-                   .arg(krv3test::scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))))
-                   .arg(krv3test::scalar(QStringLiteral("select coalesce(sum(%2), 0) from %1")
-                                             .arg(QLatin1String(table), QLatin1String(key))));
-    for (const char* table : {"KRV3_DE_DELINKS", "KRV3_DE_CORELINKS", "KRV3_DE_VPTGLINKS", "KRV3_MP_DELINKS",
-                              "KRV3_VPTG_VPTGLINKS", "KRV3_VPTG_VTGLINKS"})
-        out << QStringLiteral("%1 %2").arg(QLatin1String(table)).arg(
-                   krv3test::scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))));
-    return out.join(QLatin1Char('\n'));
+    if (!qEnvironmentVariableIsSet("QW_ROLE_USER"))
+        return qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+    qw::Database owner;
+    const QString error = qw::test::connectAsOwner(owner, Db);
+    if (!error.isEmpty())
+        qFatal("%s", qPrintable(error));
+    const qw::test::DbSnapshot s = qw::test::DbSnapshot::take(owner);
+    owner.disconnect();
+    return s;
+}
+
+// A statement run as the owner of the test's copy: what a test prepares behind the
+// program's back, with rights the program's role does not have.
+inline void ownerExec(const qw::test::TestDb& Db, const QString& Sql)
+{
+    if (!qEnvironmentVariableIsSet("QW_ROLE_USER")) {
+        krv3test::exec(Sql);
+        return;
+    }
+    qw::Database owner;
+    const QString error = qw::test::connectAsOwner(owner, Db);
+    if (!error.isEmpty())
+        qFatal("%s", qPrintable(error));
+    {
+        qw::Transaction tr(&owner);
+        qw::SqlCommand q(&owner, &tr);
+        q.setSql(Sql);
+        q.execQuery();
+        tr.commit();
+    }
+    owner.disconnect();
+}
+
+// A subject or programme without sections and units, a set without folders and planned
+// results: what a test imports into, made by the owner (the program never empties either).
+inline void emptySubject(const qw::test::TestDb& Db, int SubjectID)
+{
+    ownerExec(Db, QStringLiteral("delete from KRV3_DE where TREEID in (select ID from KRV3_EDUTREE where ROOTID = %1)")
+                      .arg(SubjectID));
+    ownerExec(Db, QStringLiteral("delete from KRV3_EDUTREE where PARENTID = %1").arg(SubjectID));
+}
+
+inline void emptySet(const qw::test::TestDb& Db, int VptgSetID)
+{
+    ownerExec(Db, QStringLiteral("delete from KRV3_VPTG where SETID = %1").arg(VptgSetID));
+    ownerExec(Db, QStringLiteral("delete from KRV3_VPTGFOLDERS where SETID = %1 and PARENTID is null").arg(VptgSetID));
 }
 
 // The identifiers of a document's items dropped: what must survive a trip into another
@@ -46,6 +79,7 @@ inline void dropIds(krv3x::SubjectFile& s)
         d.ID.reset();
     for (krv3x::SubjectPara& p : s.Paras) {
         p.ID.reset();
+        p.ParentID.reset();
         for (krv3x::SubjectDE& d : p.DEs)
             d.ID.reset();
     }
@@ -73,7 +107,10 @@ inline QStringList subjectLinks(const krv3x::SubjectFile& s)
 {
     QStringList out;
     for (const krv3x::DELink& l : s.Links)
-        out << QStringLiteral("%1|%2|%3|%4|%5").arg(int(l.Kind)).arg(l.IsInLink).arg(l.DENum, l.LinkedNum, l.SubjectName);
+        out << QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                   .arg(int(l.Kind))
+                   .arg(l.IsInLink)
+                   .arg(l.DENum, l.LinkedNum, l.SubjectName, l.FromFar ? QStringLiteral("far") : QString(), l.MPName);
     out.sort();
     return out;
 }
@@ -82,19 +119,16 @@ inline QStringList vptgLinks(const krv3x::VptgSetFile& v)
 {
     QStringList out;
     for (const krv3x::VptgLink& l : v.Links)
-        out << QStringLiteral("%1|%2|%3").arg(int(l.Kind)).arg(l.VPTGNum, l.LinkedNum);
+        out << QStringLiteral("%1|%2|%3|%4|%5").arg(int(l.Kind)).arg(l.VPTGNum, l.LinkedNum, l.LinkSubjectName, l.LinkMPName);
     out.sort();
     return out;
 }
 
 // A document as it must come back from another database: written without its items'
-// identifiers, its links sorted after it. A link the file names twice comes back once: a
-// programme's unit may be linked to the units of one number of two subjects of one name
-// (in two systems), which the file cannot tell apart.
+// identifiers, its links sorted after it.
 inline QString withoutIds(krv3x::SubjectFile s)
 {
-    QStringList links = subjectLinks(s);
-    links.removeDuplicates();
+    const QStringList links = subjectLinks(s);
     dropIds(s);
     s.Links.clear();
     return QString::fromUtf8(krv3x::writeSubject(s)) + QLatin1Char('\n') + links.join(QLatin1Char('\n'));
@@ -140,3 +174,10 @@ protected:
 };
 
 } // namespace exchange_test
+
+// Nothing in the copy changed since `before` (a snapshot): the differences otherwise.
+#define EXCHANGE_VERIFY_UNCHANGED(db, before)                                                                  \
+    do {                                                                                                       \
+        const qw::test::DbDiff diff_ = exchange_test::snapshot(db).diff(before);                              \
+        QVERIFY2(diff_.isEmpty(), qPrintable(diff_.text()));                                                   \
+    } while (false)

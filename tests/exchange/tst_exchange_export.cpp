@@ -98,7 +98,8 @@ private slots:
 
     void subjectWithoutContentHasEmptyContainers()
     {
-        krv3test::exec(QStringLiteral("execute procedure KRV_CLEARSUBJECT(%1)").arg(DemoSubject));
+        krv3test::exec(QStringLiteral("delete from KRV3_DE where TREEID in (select ID from KRV3_EDUTREE where ROOTID = %1)").arg(DemoSubject));
+        krv3test::exec(QStringLiteral("delete from KRV3_EDUTREE where PARENTID = %1").arg(DemoSubject));
         krv3test::exec(QStringLiteral("delete from KRV3_MP_SBJLINKS where SUBJECTID = %1").arg(DemoSubject));
         const SubjectFile s = dmXML->ReadSubject(DemoSubject);
         QVERIFY(s.DEs.isEmpty() && s.Paras.isEmpty() && s.Links.isEmpty());

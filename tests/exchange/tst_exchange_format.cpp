@@ -390,15 +390,41 @@ private slots:
         }
     }
 
-    // A small archive that inflates to a million empty elements is refused by the loader,
-    // naming the file, without taking the machine's memory or time on the way.
-    void documentsWithTooManyElementsAreRefusedCheaply()
+    // Small archives that inflate to what would take the machine's memory or time: a
+    // million empty elements, elements with many attributes, one element with very many
+    // (the reader's duplicate check is quadratic), one huge value. The loader refuses each,
+    // naming the file and what is too large, without taking that memory or time.
+    void documentsTooLargeAreRefusedCheaply_data()
     {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("message");
+        QByteArray attrs;
+        for (int i = 0; i < 60; ++i)
+            attrs += " a" + QByteArray::number(i) + "=\"1\"";
+        QTest::newRow("elements") << "<KRV3_Subject>" + QByteArray("<x/>").repeated(1000 * 1000) + "</KRV3_Subject>"
+                                  << "элементов";
+        QTest::newRow("attributes in total")
+            << "<KRV3_Subject>" + ("<x" + attrs + "/>").repeated(140 * 1000) + "</KRV3_Subject>" << "атрибутов";
+        QByteArray many;
+        for (int i = 0; i < 200 * 1000; ++i)
+            many += " a" + QByteArray::number(i) + "=\"\"";
+        QTest::newRow("attributes of one element") << "<KRV3_Subject" + many + "/>" << "атрибутов";
+        QTest::newRow("attributes of one element, few")
+            << "<KRV3_Subject><DEs><DE" + attrs + "/></DEs></KRV3_Subject>" << "атрибутов";
+        QTest::newRow("long value") << "<KRV3_Subject Name=\"" + QByteArray(63 * 1024 * 1024, 'a') + "\"/>"
+                                    << "символов";
+        QTest::newRow("long text") << "<KRV3_Subject>" + QByteArray(63 * 1024 * 1024, ' ') + "</KRV3_Subject>"
+                                   << "символов";
+    }
+    void documentsTooLargeAreRefusedCheaply()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, message);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("many.krv3"));
-        qw::ZipArchive::writeSingleEntry(
-            path, SubjectEntry, "<KRV3_Subject>" + QByteArray("<x/>").repeated(1000 * 1000) + "</KRV3_Subject>");
-        QVERIFY(QFileInfo(path).size() < 64 * 1024);
+        const QString path = dir.filePath(QStringLiteral("large.krv3"));
+        qw::ZipArchive::writeSingleEntry(path, SubjectEntry, xml);
+        QVERIFY(QFileInfo(path).size() < 1024 * 1024);
+        xml.clear();
 
         const qint64 before = residentKb("VmRSS");
         // The peak from here on (the kernel resets it on request).
@@ -416,9 +442,9 @@ private slots:
             refusal = e.message();
         }
         const qint64 grownMb = (residentKb("VmHWM") - before) / 1024;
+        QVERIFY2(refusal.contains(path) && refusal.contains(message), qPrintable(refusal));
         QVERIFY2(grownMb < 200, qPrintable(QStringLiteral("%1 MB").arg(grownMb)));
         QVERIFY2(clock.elapsed() < 8000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
-        QVERIFY2(refusal.contains(path) && refusal.contains(QStringLiteral("элементов")), qPrintable(refusal));
     }
 
 private:

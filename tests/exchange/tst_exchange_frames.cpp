@@ -107,7 +107,7 @@ class TestExchangeFrames : public QObject {
     void pathsThatChangeNothing(TfrKrv3Tree* frame, TEditAction code, const QByteArray& refused,
                                 const QString& refusedPart, const QByteArray& failing)
     {
-        const QString unchanged = dump();
+        const qw::test::DbSnapshot unchanged = snapshot(*m_db);
         ProgressWatch watch;
         QVERIFY(runCode<Dialog>(frame, code, Answer::Cancel));
         QVERIFY(m_prompts.isEmpty());
@@ -125,7 +125,7 @@ class TestExchangeFrames : public QObject {
         QCOMPARE(watch.shown, 1);
         QVERIFY(!ProgressWatch::open());
         QVERIFY(!dmKrv3->trnMain.active());
-        QCOMPARE(dump(), unchanged);
+        EXCHANGE_VERIFY_UNCHANGED(*m_db, unchanged);
     }
 
     // A subjects or programmes tree, the node of SubjectID focused: the import paths of
@@ -149,7 +149,7 @@ class TestExchangeFrames : public QObject {
         m_answer = file(QStringLiteral("subject.krv3"));
         dmXML->ExportSubject(SubjectID);
         SubjectFile before = dmXML->ReadSubject(SubjectID);
-        krv3test::exec(QStringLiteral("execute procedure KRV_CLEARSUBJECT(%1)").arg(SubjectID));
+        emptySubject(*m_db, SubjectID);
         frame->LoadFirstLevel();
         QVERIFY(shape().isEmpty());
 
@@ -257,7 +257,7 @@ private slots:
 
         m_answer = file(QStringLiteral("vptgs.krv3"));
         dmXML->ExportVPTGs(DemoSubject);
-        krv3test::exec(QStringLiteral("execute procedure KRV3_CLEARVPTGSET(%1)").arg(before.ID));
+        emptySet(*m_db, before.ID);
         frame.LoadFirstLevel();
         QVERIFY(shape() != shown);
 

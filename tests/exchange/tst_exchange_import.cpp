@@ -28,34 +28,6 @@ namespace {
 constexpr int DemoSubject = 10007;
 constexpr int DemoBand = 10215;
 
-// Everything that refers to a subject's content or a set's planned results from outside
-// their files, by count and by the identifiers it names: equal means nothing was lost or
-// moved to another row.
-QStringList references()
-{
-    QStringList out;
-    const std::pair<const char*, const char*> columns[] = {
-        {"KRV3_DE", "ID"},          {"KRV3_VPTG", "ID"},          {"KRV_THEMEITEMS", "DEID"},
-        {"KRV_THEMEITEMS", "COMPETID"}, {"KRV3_MP_DELINKS", "DEID"},  {"KRV3_MP_DELINKS", "BASEDEID"},
-        {"KRV3_DE_VPTGLINKS", "DEID"}, {"KRV3_DE_VPTGLINKS", "VPTGID"}, {"KRV3_VPTG_SRLINKS", "VPTGID"},
-        // a link between units is the same link whichever end it is stored from
-        {"KRV3_DE_DELINKS", "DEID + DEIDLINK"}, {"KRV3_DE_DELINKS", "MINVALUE(DEID, DEIDLINK)"}, {"KRV3_DE_CORELINKS", "DEID"},
-        {"KRV3_VPTG_VPTGLINKS", "VPTGID"}, {"KRV3_VPTG_VTGLINKS", "VPTGID"}};
-    for (const auto& [table, column] : columns)
-        out << QStringLiteral("%1.%2 %3 %4")
-                   .arg(QLatin1String(table), QLatin1String(column))
-                   .arg(krv3test::scalar(QStringLiteral("select count(%2) from %1").arg(QLatin1String(table), QLatin1String(column))))
-                   .arg(krv3test::scalar(QStringLiteral("select coalesce(sum(%2), 0) from %1").arg(QLatin1String(table), QLatin1String(column))));
-    return out;
-}
-
-// The subject of the exemplary programme whose units the school's subjects link to.
-int exemplarySubject()
-{
-    return krv3test::scalar(QStringLiteral("select first 1 t.ROOTID from KRV3_MP_DELINKS l join KRV3_DE d on d.ID = "
-                                           "l.BASEDEID join KRV3_EDUTREE t on t.ID = d.TREEID"));
-}
-
 // Every unit of a document, wherever it stands.
 QList<SubjectDE*> unitsOf(SubjectFile& s)
 {
@@ -137,7 +109,7 @@ private slots:
         m_answer = file(QStringLiteral("subject.krv3"));
         dmXML->ExportSubject(DemoSubject);
         SubjectFile before = dmXML->ReadSubject(DemoSubject);
-        krv3test::exec(QStringLiteral("execute procedure KRV_CLEARSUBJECT(%1)").arg(DemoSubject));
+        emptySubject(*m_db, DemoSubject);
         QVERIFY(dmXML->ReadSubject(DemoSubject).DEs.isEmpty());
 
         bool shown = false;
@@ -181,7 +153,7 @@ private slots:
         VptgSetFile before;
         QVERIFY(dmXML->ReadVPTGs(DemoSubject, before));
         const int set = before.ID;
-        krv3test::exec(QStringLiteral("execute procedure KRV3_CLEARVPTGSET(%1)").arg(set));
+        emptySet(*m_db, set);
 
         runFromTree<TfrmKrv3ImportVPTG>([] { return dmXML->ImportVPTGs(DemoSubject); },
                                         [&](TfrmKrv3ImportVPTG* d) {
@@ -365,7 +337,7 @@ private slots:
         QFETCH(QString, message);
         m_answer = file(QStringLiteral("broken.krv3"));
         writeFile(QStringLiteral("broken.krv3"), archive);
-        const QString before = dump();
+        const qw::test::DbSnapshot before = snapshot(*m_db);
         bool shown = false;
         runFromTree<TfrmKrv3ImportSubject>([] { return dmXML->ImportSubject(DemoSubject); },
                                            [](TfrmKrv3ImportSubject* d) { d->accept(); }, &shown);
@@ -375,7 +347,7 @@ private slots:
         QVERIFY2(m_messages[0].text.contains(message) && m_messages[0].text.contains(m_answer),
                  qPrintable(m_messages[0].text));
         QCOMPARE(m_reloads, 0);
-        QCOMPARE(dump(), before);
+        EXCHANGE_VERIFY_UNCHANGED(*m_db, before);
         QVERIFY(QDir(m_dir.path()).entryList(QDir::Files).contains(QStringLiteral("broken.krv3")));
     }
 
@@ -417,7 +389,7 @@ private slots:
                                            std::nullopt, 1, 1, {}});
             qw::ZipArchive::writeSingleEntry(m_answer, VptgEntry, writeVptgSet(v));
         }
-        const QString before = dump();
+        const qw::test::DbSnapshot before = snapshot(*m_db);
         if (kind == 0)
             runFromTree<TfrmKrv3ImportSubject>([] { return dmXML->ImportSubject(DemoSubject); },
                                                [](TfrmKrv3ImportSubject* d) { d->accept(); });
@@ -427,33 +399,63 @@ private slots:
         QCOMPARE(m_messages.size(), 1);
         QVERIFY2(m_messages[0].text.startsWith(QStringLiteral("Текст ошибки: ")), qPrintable(m_messages[0].caption + m_messages[0].text));
         QVERIFY(m_messages[0].text.contains(QStringLiteral("данные не изменены")));
-        QCOMPARE(dump(), before);
+        EXCHANGE_VERIFY_UNCHANGED(*m_db, before);
         for (QWidget* w : QApplication::topLevelWidgets())
             QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
         QVERIFY(!dmKrv3->trnMain.active());
     }
 
-    // Importing a subject's or a set's own export over it keeps every row under its
-    // identifier: thematic plans, other subjects' links and links to results stay, and
-    // nothing is asked.
-    void reimportKeepsWhatRefersToIt_data()
+    // A subject's, a programme's or a set's own file imported over it is the identity: no
+    // question, nothing listed, every row of the database as it was (links to other
+    // subjects, sets and systems included, in their stored direction), and exported again
+    // the same file. Every subject, programme and planned-results set of the demo model.
+    void ownFileChangesNothing_data()
     {
-        QTest::addColumn<int>("kind");
-        QTest::newRow("subject") << 0;
-        QTest::newRow("subject of the exemplary programme") << 1;
-        QTest::newRow("planned results") << 2;
+        QTest::addColumn<bool>("results");  // the planned-results file rather than the subject's
+        QTest::addColumn<int>("subject");
+        qw::test::TestDb copy(QStringLiteral("model"));
+        QVERIFY2(copy.ok(), qPrintable(copy.error()));
+        qw::Database db;
+        db.setDatabaseName(copy.path());
+        db.setParams(qw::test::embeddedParams());
+        db.connect();
+        {
+            qw::Transaction tr(&db);
+            qw::SqlCommand q(&db, &tr);
+            q.setSql(QStringLiteral("select t.ID, t.ITEMTYPE, (select count(*) from KRV3_VPTGSETS s where s.SUBJECTID = t.ID) "
+                                    "from KRV3_EDUTREE t where t.PARENTID is null and t.ITEMTYPE in (1, 27) order by t.ID"));
+            for (q.execQuery(); !q.eof(); q.next()) {
+                const int id = q.field(0).asInteger();
+                const char* kind = q.field(1).asInteger() == 27 ? "programme" : "subject";
+                QTest::addRow("%s %d", kind, id) << false << id;
+                if (q.field(2).asInteger() > 0)
+                    QTest::addRow("planned results of %s %d", kind, id) << true << id;
+            }
+            q.close();
+            tr.commit();
+        }
+        db.disconnect();
     }
-    void reimportKeepsWhatRefersToIt()
+    void ownFileChangesNothing()
     {
-        QFETCH(int, kind);
+        QFETCH(bool, results);
+        QFETCH(int, subject);
         m_answer = file(QStringLiteral("own.krv3"));
-        const int subject = kind == 1 ? exemplarySubject() : DemoSubject;
-        if (kind == 2)
+        const auto exported = [&] {
+            if (!results)
+                return writeSubject(dmXML->ReadSubject(subject));
+            VptgSetFile v;
+            dmXML->ReadVPTGs(subject, v);
+            return writeVptgSet(v);
+        };
+        if (results)
             dmXML->ExportVPTGs(subject);
         else
             dmXML->ExportSubject(subject);
-        const QStringList before = references();
-        if (kind == 2)
+        const QByteArray first = exported();
+        const qw::test::DbSnapshot before = snapshot(*m_db);
+
+        if (results)
             runFromTree<TfrmKrv3ImportVPTG>([subject] { return dmXML->ImportVPTGs(subject); },
                                             [](TfrmKrv3ImportVPTG* d) { d->accept(); });
         else
@@ -461,7 +463,174 @@ private slots:
                                                [](TfrmKrv3ImportSubject* d) { d->accept(); });
         QCOMPARE(m_messages.size(), 1);
         QVERIFY2(m_messages[0].text == QStringLiteral("Импорт завершен"), qPrintable(m_messages[0].text));
-        QCOMPARE(references(), before);
+        EXCHANGE_VERIFY_UNCHANGED(*m_db, before);
+        QCOMPARE(QString::fromUtf8(exported()), QString::fromUtf8(first));
+    }
+
+    // A file of another subject: before anything is written the import says whose file it
+    // is and where it goes, by name; Cancel writes nothing, and going on counts, in the
+    // question about losses, the thematic items and links whose unit or result takes the
+    // other subject's content.
+    void otherSubjectAsksFirst_data()
+    {
+        QTest::addColumn<bool>("results");
+        QTest::addColumn<bool>("agree");
+        QTest::newRow("subject, cancel") << false << false;
+        QTest::newRow("subject, continue") << false << true;
+        QTest::newRow("planned results, cancel") << true << false;
+        QTest::newRow("planned results, continue") << true << true;
+    }
+    void otherSubjectAsksFirst()
+    {
+        QFETCH(bool, results);
+        QFETCH(bool, agree);
+        constexpr int Other = 10009;
+        m_answer = file(QStringLiteral("other.krv3"));
+        QString from, to;
+        if (results) {
+            dmXML->ExportVPTGs(DemoSubject);
+            VptgSetFile a, b;
+            QVERIFY(dmXML->ReadVPTGs(DemoSubject, a) && dmXML->ReadVPTGs(Other, b));
+            from = a.SubjectName;
+            to = b.SubjectName;
+        } else {
+            dmXML->ExportSubject(DemoSubject);
+            from = dmXML->ReadSubject(DemoSubject).Name;
+            to = dmXML->ReadSubject(Other).Name;
+        }
+        QVERIFY(from != to);
+        const qw::test::DbSnapshot before = snapshot(*m_db);
+        qw::Messages::setPromptHandler([&](const qw::Prompt& p) {
+            m_messages << p;
+            if (p.buttons.testFlag(QMessageBox::Cancel))
+                return int(agree ? QMessageBox::Ok : QMessageBox::Cancel);
+            return int(QMessageBox::Ok);
+        });
+        if (results)
+            runFromTree<TfrmKrv3ImportVPTG>([] { return dmXML->ImportVPTGs(Other); },
+                                            [](TfrmKrv3ImportVPTG* d) { d->accept(); });
+        else
+            runFromTree<TfrmKrv3ImportSubject>([] { return dmXML->ImportSubject(Other); },
+                                               [](TfrmKrv3ImportSubject* d) { d->accept(); });
+        QVERIFY(!m_messages.isEmpty());
+        const QString question = m_messages[0].text;
+        QVERIFY2(question.contains(QStringLiteral("«%1»").arg(from)) && question.contains(QStringLiteral("«%1»").arg(to)),
+                 qPrintable(question));
+        QVERIFY(m_messages[0].buttons.testFlag(QMessageBox::Cancel));
+        if (!agree) {
+            QCOMPARE(m_messages.size(), 1);
+            QCOMPARE(m_reloads, 0);
+            EXCHANGE_VERIFY_UNCHANGED(*m_db, before);
+            return;
+        }
+        QVERIFY(m_messages.size() >= 3);
+        QVERIFY2(m_messages[1].text.contains(QStringLiteral("Изменят смысл")), qPrintable(m_messages[1].text));
+        QVERIFY2(m_messages.last().text.startsWith(QStringLiteral("Импорт завершен")), qPrintable(m_messages.last().text));
+    }
+
+    // The linked subject of the exemplary programme that a file names may not be in this
+    // database: the subject's links to the exemplary programme stay as they are, and the
+    // closing message says why.
+    void foreignExemplarySubjectKeepsLinks()
+    {
+        SubjectFile s = dmXML->ReadSubject(DemoSubject);
+        QVERIFY(s.SbjLinkID);
+        QVERIFY(std::any_of(s.Links.cbegin(), s.Links.cend(), [](const DELink& l) { return l.Kind == DELinkKind::Sbj; }));
+        s.SbjLinkID = 424242;
+        m_answer = file(QStringLiteral("foreign.krv3"));
+        qw::ZipArchive::writeSingleEntry(m_answer, SubjectEntry, writeSubject(s));
+        const qw::test::DbSnapshot before = snapshot(*m_db);
+        runFromTree<TfrmKrv3ImportSubject>([] { return dmXML->ImportSubject(DemoSubject); },
+                                           [](TfrmKrv3ImportSubject* d) { d->accept(); });
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY2(m_messages[0].text.startsWith(QStringLiteral("Импорт завершен")) &&
+                     m_messages[0].text.contains(QStringLiteral("424242")),
+                 qPrintable(m_messages[0].text));
+        EXCHANGE_VERIFY_UNCHANGED(*m_db, before);
+    }
+
+    // Sections numbered 0 come only from files, and have their parent's full number. A
+    // second one under the same parent cannot be stored beside the first: it is left out
+    // and listed, never nested into the first. A section inside one has the full number of
+    // a section of the subject, and its units those of that section's units: they are new
+    // rows, and no row that stays moves or changes.
+    void sectionsNumberedZero_data()
+    {
+        QTest::addColumn<bool>("nested");  // one 0-section with a section inside, before the others
+        QTest::addColumn<bool>("byId");    // the file names parents by identifier
+        QTest::newRow("two under the subject") << false << true;
+        QTest::newRow("two under the subject, older file") << false << false;
+        QTest::newRow("a section inside one") << true << true;
+    }
+    void sectionsNumberedZero()
+    {
+        QFETCH(bool, nested);
+        QFETCH(bool, byId);
+        SubjectFile s = dmXML->ReadSubject(DemoSubject);
+        QVERIFY(!s.Paras.isEmpty() && !s.Paras[0].DEs.isEmpty());
+        QCOMPARE(s.Paras[0].ParentFullNum, s.FullNum);
+        for (SubjectPara& p : s.Paras)
+            if (!byId)
+                p.ParentID.reset();
+        SubjectPara zero;
+        zero.ID = 900001;
+        zero.Name = QStringLiteral("Без номера");
+        zero.Num = 0;
+        zero.EduStage = s.Paras[0].EduStage;
+        zero.EduLevel = s.Paras[0].EduLevel;
+        zero.FullNum = s.FullNum;
+        zero.ParentFullNum = s.FullNum;
+        if (byId)
+            zero.ParentID = DemoSubject;
+        SubjectDE unit = s.Paras[0].DEs[0];
+        unit.ID = 900003;
+        unit.Name = QStringLiteral("единица из файла");
+        if (nested) {
+            // 0-section, then a section of the first section's number inside it, holding
+            // a unit of the number of that section's first unit: all before that section.
+            SubjectPara inner = s.Paras[0];
+            inner.ID = 900002;
+            inner.Name = QStringLiteral("Раздел внутри");
+            inner.ParentID = zero.ID;
+            inner.DEs = {unit};
+            s.Paras.insert(0, inner);
+            s.Paras.insert(0, zero);
+        } else {
+            unit.Num = 99;
+            unit.FullNum = s.FullNum + QStringLiteral(".99");
+            zero.DEs = {unit};
+            s.Paras.append(zero);
+            zero.ID = 900002;
+            zero.Name = QStringLiteral("Второй без номера");
+            unit.ID = 900004;
+            zero.DEs = {unit};
+            s.Paras.append(zero);
+        }
+        m_answer = file(QStringLiteral("zero.krv3"));
+        qw::ZipArchive::writeSingleEntry(m_answer, SubjectEntry, writeSubject(s));
+        const qw::test::DbSnapshot before = snapshot(*m_db);
+        runFromTree<TfrmKrv3ImportSubject>([] { return dmXML->ImportSubject(DemoSubject); },
+                                           [](TfrmKrv3ImportSubject* d) { d->accept(); });
+        QCOMPARE(m_messages.size(), 1);
+        const QString text = m_messages.last().text;
+        QVERIFY2(text.startsWith(QStringLiteral("Импорт завершен")), qPrintable(text));
+        if (!nested)
+            QVERIFY2(text.contains(QStringLiteral("Второй без номера")) && text.contains(QStringLiteral("номером 0")),
+                     qPrintable(text));
+
+        const qw::test::DbDiff d = snapshot(*m_db).diff(before);
+        for (const auto& [table, added] : {std::pair{"KRV3_EDUTREE", nested ? 2 : 1}, std::pair{"KRV3_DE", 1}}) {
+            const qw::test::TableDiff t = d.table(QLatin1String(table));
+            QVERIFY2(t.removed.isEmpty() && t.changed.isEmpty(), qPrintable(d.text()));
+            QVERIFY2(t.added.size() == added, qPrintable(d.text()));
+        }
+        QCOMPARE(krv3test::scalar(QStringLiteral("select count(*) from KRV3_EDUTREE where PARENTID = %1 and NUM = 0")
+                                      .arg(DemoSubject)),
+                 1);
+        QCOMPARE(krv3test::scalar(QStringLiteral("select count(*) from KRV3_EDUTREE c join KRV3_EDUTREE z on "
+                                                 "z.ID = c.PARENTID where z.NUM = 0 and z.ROOTID = %1")
+                                      .arg(DemoSubject)),
+                 nested ? 1 : 0);
     }
 
     // A unit or planned result the file no longer has goes only when the user agrees to
@@ -555,7 +724,7 @@ private slots:
         }
         QVERIFY(!gone.isEmpty());
 
-        const QString before = dump();
+        const qw::test::DbSnapshot before = snapshot(*m_db);
         const int rowsBefore = krv3test::scalar(QStringLiteral("select count(*) from ") + rows);
         const int itemsBefore = total(itemSources, -1);
         const int linksBefore = total(linkSources, -1);
@@ -583,7 +752,7 @@ private slots:
         if (!agree) {
             QCOMPARE(m_messages.size(), 1);
             QCOMPARE(m_reloads, 0);
-            QCOMPARE(dump(), before);
+            EXCHANGE_VERIFY_UNCHANGED(*m_db, before);
             return;
         }
         QCOMPARE(m_messages.last().text, QStringLiteral("Импорт завершен"));
@@ -679,18 +848,45 @@ private slots:
         QVERIFY(!text.contains(QStringLiteral("с самим собой")));
     }
 
+    // A link to a planned result of another set names that set's subject: when no set of
+    // that name is here, the link is listed and no other result takes its place (in the
+    // file's own set a result of the same number may well exist).
+    void linkToASetNotHereIsListed()
+    {
+        VptgSetFile v;
+        QVERIFY(dmXML->ReadVPTGs(DemoSubject, v));
+        auto far = std::find_if(v.Links.begin(), v.Links.end(), [](const VptgLink& l) { return !l.LinkSubjectName.isEmpty(); });
+        QVERIFY(far != v.Links.end());
+        far->LinkSubjectName = QStringLiteral("Предмет другой школы");
+        const VptgLink gone = *far;
+        m_answer = file(QStringLiteral("far.krv3"));
+        qw::ZipArchive::writeSingleEntry(m_answer, VptgEntry, writeVptgSet(v));
+        const qw::test::DbSnapshot before = snapshot(*m_db);
+        runFromTree<TfrmKrv3ImportVPTG>([] { return dmXML->ImportVPTGs(DemoSubject); },
+                                        [](TfrmKrv3ImportVPTG* d) { d->accept(); });
+        const QString text = lastMessage()->text;
+        QVERIFY2(text.contains(QStringLiteral("«%1» — «%2» («Предмет другой школы»): не найден конец связи")
+                                   .arg(gone.VPTGNum, gone.LinkedNum)),
+                 qPrintable(text));
+        const qw::test::DbDiff d = snapshot(*m_db).diff(before);
+        QCOMPARE(d.tableNames(), QStringList{QStringLiteral("KRV3_VPTG_VPTGLINKS")});
+        QVERIFY2(d.table(QStringLiteral("KRV3_VPTG_VPTGLINKS")).added.isEmpty() &&
+                     d.table(QStringLiteral("KRV3_VPTG_VPTGLINKS")).removed.size() == 1,
+                 qPrintable(d.text()));
+    }
+
     void cancelShowsNothing()
     {
         m_answer = file(QStringLiteral("subject.krv3"));
         dmXML->ExportSubject(DemoSubject);
-        const QString before = dump();
+        const qw::test::DbSnapshot before = snapshot(*m_db);
         runFromTree<TfrmKrv3ImportSubject>([] { return dmXML->ImportSubject(DemoSubject); },
                                            [](TfrmKrv3ImportSubject* d) { d->reject(); });
         m_answer.clear();
         TdmXML::RunFromTree([] { return dmXML->ImportVPTGs(DemoSubject); }, [this] { ++m_reloads; });
         QVERIFY(m_messages.isEmpty());
         QCOMPARE(m_reloads, 0);
-        QCOMPARE(dump(), before);
+        EXCHANGE_VERIFY_UNCHANGED(*m_db, before);
     }
 };
 

@@ -334,6 +334,19 @@ QString connectAsRoleUser(Database& db, const TestDb& copy, const QString& user,
     return QString();
 }
 
+QString connectAsOwner(Database& db, const TestDb& copy)
+{
+    db.setDatabaseName(copy.serverName());
+    db.setParams({QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=") + TestServer::get().password,
+                  QStringLiteral("lc_ctype=WIN1251")});
+    try {
+        db.connect();
+    } catch (const DbError& e) {
+        return e.message();
+    }
+    return QString();
+}
+
 QStringList ungrantedReached(const TestDb& copy, const QList<SourceStatement>& statements, const QString& grantee,
                              bool userGrantee)
 {

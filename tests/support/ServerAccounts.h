@@ -62,6 +62,11 @@ QStringList roleUserParams(const QString& user, const QString& password, const Q
 QString connectAsRoleUser(Database& db, const TestDb& copy, const QString& user, const QString& password,
                           const QString& role);
 
+// Connects db to the server copy of a test database as its owner (the checks of an account
+// run read and change the model behind the role user's back this way). Returns the
+// server's text on failure.
+QString connectAsOwner(Database& db, const TestDb& copy);
+
 // ungrantedReached on a test database's file, opened as its owner.
 QStringList ungrantedReached(const TestDb& copy, const QList<SourceStatement>& statements, const QString& grantee,
                              bool userGrantee = false);
