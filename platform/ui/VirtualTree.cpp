@@ -38,9 +38,9 @@ VirtualTree::VirtualTree(QWidget *parent)
     connect(header(), &QHeaderView::sectionResized, this, [this](int section) {
         if (!uniformRowHeights())
             scheduleDelayedItemsLayout();
-        // The user's own width for the last column stands until the tree is resized.
-        if (section != lastVisibleColumn())
-            fitLastColumn();
+        // The user's own width for the fill column stands until the tree is resized.
+        if (section != fillColumn())
+            fitFillColumn();
     });
 }
 
@@ -48,7 +48,7 @@ VirtualTree::~VirtualTree() = default;
 
 int VirtualTree::addColumn(const QString &caption, int width, Qt::Alignment alignment, int tag)
 {
-    restoreLastColumn();
+    restoreFillColumn();
     const int column = m_model->addColumn(TreeColumn{caption, alignment, tag});
     const int own = std::max(scaled(width), header()->sectionSizeHint(column));
     while (m_columnWidths.size() <= column)
@@ -58,7 +58,7 @@ int VirtualTree::addColumn(const QString &caption, int width, Qt::Alignment alig
         QScopedValueRollback<bool> guard(m_fitting, true);
         header()->resizeSection(column, own);
     }
-    fitLastColumn();
+    fitFillColumn();
     return column;
 }
 
@@ -66,18 +66,32 @@ void VirtualTree::setColumnVisible(int column, bool visible)
 {
     if (isColumnHidden(column) == !visible)
         return;
-    restoreLastColumn();
+    restoreFillColumn();
     setColumnHidden(column, !visible);
-    fitLastColumn();
+    fitFillColumn();
 }
 
-void VirtualTree::restoreLastColumn()
+void VirtualTree::setFillColumn(int column)
 {
-    // The column that was last gets its own width back before another one takes the rest.
-    const int last = lastVisibleColumn();
-    if (last >= 0 && last < m_columnWidths.size()) {
+    restoreFillColumn();
+    m_fillColumn = column;
+    fitFillColumn();
+}
+
+int VirtualTree::fillColumn() const
+{
+    if (m_fillColumn >= 0 && m_fillColumn < header()->count() && !isColumnHidden(m_fillColumn))
+        return m_fillColumn;
+    return lastVisibleColumn();
+}
+
+void VirtualTree::restoreFillColumn()
+{
+    // The column that filled gets its own width back before another one takes the rest.
+    const int fill = fillColumn();
+    if (fill >= 0 && fill < m_columnWidths.size()) {
         QScopedValueRollback<bool> guard(m_fitting, true);
-        header()->resizeSection(last, m_columnWidths[last]);
+        header()->resizeSection(fill, m_columnWidths[fill]);
     }
 }
 
@@ -91,20 +105,20 @@ int VirtualTree::lastVisibleColumn() const
     return -1;
 }
 
-void VirtualTree::fitLastColumn()
+void VirtualTree::fitFillColumn()
 {
     if (m_fitting || header()->stretchLastSection())
         return;
-    const int last = lastVisibleColumn();
-    if (last < 0 || last >= m_columnWidths.size())
+    const int fill = fillColumn();
+    if (fill < 0 || fill >= m_columnWidths.size())
         return;
     int others = 0;
     for (int c = 0; c < header()->count(); ++c) {
-        if (c != last && !isColumnHidden(c))
+        if (c != fill && !isColumnHidden(c))
             others += header()->sectionSize(c);
     }
     QScopedValueRollback<bool> guard(m_fitting, true);
-    header()->resizeSection(last, std::max(m_columnWidths[last], viewport()->width() - others));
+    header()->resizeSection(fill, std::max(m_columnWidths[fill], viewport()->width() - others));
 }
 
 bool VirtualTree::viewportEvent(QEvent *event)
@@ -112,7 +126,7 @@ bool VirtualTree::viewportEvent(QEvent *event)
     const bool done = QTreeView::viewportEvent(event);
     // A scroll bar coming or going resizes the viewport, not the tree.
     if (event->type() == QEvent::Resize)
-        fitLastColumn();
+        fitFillColumn();
     return done;
 }
 
