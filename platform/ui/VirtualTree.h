@@ -24,6 +24,7 @@ class TreeItemDelegate;
 class VirtualTree : public QTreeView
 {
     Q_OBJECT
+    Q_PROPERTY(int fillColumn READ fillColumn WRITE setFillColumn)
 
 public:
     using AttachMode = VirtualTreeModel::AttachMode;

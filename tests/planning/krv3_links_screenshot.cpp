@@ -14,6 +14,7 @@
 #include "platform/db/SqlCommand.h"
 #include "platform/report/ReportExporter.h"
 #include "platform/ui/Application.h"
+#include "tests/support/ScreenGrab.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,11 +41,11 @@ void openAll(TfrKrv3MetaprogramSbjLinks* f, const QString& focus)
 int main(int argc, char** argv)
 {
     qw::Application app(argc, argv, QStringLiteral("КОРВЕЛ 3"));
+    qw::test::answerNoToQuestions();
     const QString file = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("links.png");
     const QString print = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     InstallKrv3Planning();
     CreateKrv3Forms();
-    frmKrv3Main->resize(1000, 650);
     frmKrv3Main->show();
     TfrmKrv3MetaprogramSubjLinks* w = nullptr;
     QTimer::singleShot(300, [&] {
@@ -60,14 +61,12 @@ int main(int argc, char** argv)
                      {}, [&](qw::SqlCommand& q) { subject = intField(q, "id"); });
         w = new TfrmKrv3MetaprogramSubjLinks(frmKrv3Main);
         w->SetSubjectID(subject);
-        w->resize(1010, 660);
-        w->move(5, 5);
         w->show();
         openAll(w->frLinkedSubject, QString());
         openAll(w->frSubject, QStringLiteral("Глагол: время, лицо, число"));
         // Grabbed once the window has surely been painted, also on a busy machine.
         QTimer::singleShot(2500, [&] {
-            QGuiApplication::primaryScreen()->grabWindow(0).save(file);
+            qw::test::grabScreen(file);
             if (print.isEmpty()) {
                 app.quit();
                 return;
