@@ -35,13 +35,38 @@ VirtualTree::VirtualTree(QWidget *parent)
     connect(m_model, &VirtualTreeModel::multiLineUsed, this, &VirtualTree::useVariableRowHeights);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &VirtualTree::applyHidden);
     // Wrapped rows change height with their column.
-    connect(header(), &QHeaderView::sectionResized, this, [this](int section) {
+    connect(header(), &QHeaderView::sectionResized, this, [this](int section, int, int newSize) {
         if (!uniformRowHeights())
             scheduleDelayedItemsLayout();
-        // The user's own width for the fill column stands until the tree is resized.
-        if (section != fillColumn())
-            fitFillColumn();
+        // The user's own width for the fill column stands until the tree is resized; a
+        // width given to another column becomes its own.
+        if (section == fillColumn())
+            return;
+        if (!m_fitting && section < m_columnWidths.size()) {
+            m_columnWidths[section] = newSize;
+            m_givenWidths.insert(section);
+        }
+        fitFillColumn();
     });
+    // A named fill column is fitted to the texts shown: rows coming and going change them.
+    for (auto signal : {&QTreeView::expanded, &QTreeView::collapsed})
+        connect(this, signal, this, &VirtualTree::scheduleFit);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &VirtualTree::scheduleFit);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &VirtualTree::scheduleFit);
+}
+
+void VirtualTree::scheduleFit()
+{
+    if (m_fillColumn < 0 || m_fitQueued)
+        return;
+    m_fitQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_fitQueued = false;
+            fitFillColumn();
+        },
+        Qt::QueuedConnection);
 }
 
 VirtualTree::~VirtualTree() = default;
@@ -112,13 +137,40 @@ void VirtualTree::fitFillColumn()
     const int fill = fillColumn();
     if (fill < 0 || fill >= m_columnWidths.size())
         return;
+    QScopedValueRollback<bool> guard(m_fitting, true);
+    const int room = viewport()->width();
+    // The other columns keep their own widths. When a named fill column would cut its
+    // texts, they give up what their own texts and captions do not need, so that names
+    // are not cut while a column beside them stands half empty; a width the user gave a
+    // column stays.
+    int short_ = 0;
+    if (m_fillColumn >= 0) {
+        int own = 0;
+        for (int c = 0; c < header()->count(); ++c) {
+            if (c != fill && !isColumnHidden(c))
+                own += c < m_columnWidths.size() ? m_columnWidths[c] : header()->sectionSize(c);
+        }
+        short_ = sizeHintForColumn(fill) - std::max(m_columnWidths[fill], room - own);
+    }
     int others = 0;
     for (int c = 0; c < header()->count(); ++c) {
-        if (c != fill && !isColumnHidden(c))
-            others += header()->sectionSize(c);
+        if (c == fill || isColumnHidden(c))
+            continue;
+        int width = header()->sectionSize(c);
+        if (m_fillColumn >= 0 && c < m_columnWidths.size()) {
+            width = m_columnWidths[c];
+            if (short_ > 0 && !m_givenWidths.contains(c)) {
+                const int need = std::max(header()->sectionSizeHint(c), sizeHintForColumn(c));
+                const int take = std::min(std::max(0, width - need), short_);
+                width -= take;
+                short_ -= take;
+            }
+            if (header()->sectionSize(c) != width)
+                header()->resizeSection(c, width);
+        }
+        others += width;
     }
-    QScopedValueRollback<bool> guard(m_fitting, true);
-    header()->resizeSection(fill, std::max(m_columnWidths[fill], viewport()->width() - others));
+    header()->resizeSection(fill, std::max(m_columnWidths[fill], room - others));
 }
 
 bool VirtualTree::viewportEvent(QEvent *event)

@@ -5,6 +5,7 @@
 #include "platform/ui/TreeNode.h"
 #include "platform/ui/VirtualTreeModel.h"
 
+#include <QSet>
 #include <QTreeView>
 
 #include <functional>
@@ -24,7 +25,6 @@ class TreeItemDelegate;
 class VirtualTree : public QTreeView
 {
     Q_OBJECT
-    Q_PROPERTY(int fillColumn READ fillColumn WRITE setFillColumn)
 
 public:
     using AttachMode = VirtualTreeModel::AttachMode;
@@ -40,7 +40,9 @@ public:
     int addColumn(const QString &caption, int width, Qt::Alignment alignment = Qt::AlignLeft, int tag = 0);
     // The column that takes the free width: the last visible one unless a column is named
     // here (a tree of names gives it to its name column, so that names are not cut while
-    // a narrow column at the end spreads over the rest of the window).
+    // a narrow column at the end spreads over the rest of the window). A named column whose
+    // texts would be cut also takes from the other columns what their texts and captions
+    // do not need.
     void setFillColumn(int column);
     int fillColumn() const;
     int columnCount() const { return m_model->definedColumnCount(); }
@@ -200,6 +202,7 @@ private:
     void useVariableRowHeights();
     int lastVisibleColumn() const;
     void fitFillColumn();
+    void scheduleFit();
     void restoreFillColumn();
     void applyHidden(const QModelIndex &parent, int first, int last);
 
@@ -210,6 +213,8 @@ private:
     QList<int> m_columnWidths; // as added, scaled
     bool m_fitting = false;
     int m_fillColumn = -1; // -1: the last visible column
+    bool m_fitQueued = false;
+    QSet<int> m_givenWidths; // columns whose width the user or the program set after adding
     CellPaintFn m_beforeCellPaint;
     CellPaintFn m_afterCellPaint;
     CreateEditorFn m_createEditor;

@@ -1,5 +1,5 @@
 // Pictures of the subjects tree for a person to look at, run under Xvfb:
-//   xvfb-run -a -s "-screen 0 1024x700x24" krv3_subjects_screenshot docked.png editor.png [synced.png [results.png]]
+//   xvfb-run -a -s "-screen 0 1280x800x24" krv3_subjects_screenshot docked.png editor.png [synced.png [results.png]]
 // The first shows the main window with the subjects window opened down to a unit's links,
 // the second the editing window of the subjects tree with its tool bar, the third the
 // planned-results window synchronised with a unit, every level open, the fourth the

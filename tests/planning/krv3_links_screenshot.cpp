@@ -1,9 +1,10 @@
 // A picture of the window linking a subject to the exemplary programme, for a person to
 // look at, run under Xvfb with the demo settings (see scripts/screenshot):
-//   xvfb-run -a -s "-screen 0 1024x700x24" krv3_links_screenshot links.png [print.png]
+//   xvfb-run -a -s "-screen 0 1280x800x24" krv3_links_screenshot links.png [print.png]
 // The school's Русский язык on the left with a unit focused and its links open; on the
 // right the exemplary subject without the units already linked to it. The second picture
-// (JPEG) is the page of the print of the subject's unlinked units.
+// (JPEG) is the page of the print of the subject's unlinked units. With "systems" instead
+// of the second picture it shows the list of educational systems.
 #include "model/Krv3Reads.h"
 #include "model/Krv3Startup.h"
 #include "model/TdmKrv3.h"
@@ -53,6 +54,17 @@ int main(int argc, char** argv)
         if (!dmKrv3->IBDatabase1.connected()) {
             qWarning("krv3_links_screenshot: not connected");
             app.quit();
+            return;
+        }
+        if (print == QLatin1String("systems")) {
+            // The list runs its own modal loop: the picture is taken from inside it.
+            QTimer::singleShot(1500, [&] {
+                qw::test::grabScreen(file);
+                if (QWidget* list = QApplication::activeModalWidget())
+                    list->close();
+                app.quit();
+            });
+            frmKrv3Main->actSubjectPrograms->trigger();
             return;
         }
         int subject = 0;

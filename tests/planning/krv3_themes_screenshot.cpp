@@ -1,5 +1,5 @@
 // Pictures of the thematic-plan windows for a person to look at, run under Xvfb:
-//   xvfb-run -a -s "-screen 0 1024x700x24" krv3_themes_screenshot title.png titlepage.jpg plans.png theme.png
+//   xvfb-run -a -s "-screen 0 1280x800x24" krv3_themes_screenshot title.png titlepage.jpg plans.png theme.png
 // The window of the title-page texts with the demo texts, its preview page as a picture,
 // the theme-plans tree with a plan opened down to its units, and the theme dialog.
 #include "model/Krv3Startup.h"

@@ -1,5 +1,5 @@
 // A picture of the thematic-plan editor for a person to look at, run under Xvfb:
-//   xvfb-run -a -s "-screen 0 1024x700x24" krv3_themesplan_screenshot editor.png properties.png
+//   xvfb-run -a -s "-screen 0 1280x800x24" krv3_themesplan_screenshot editor.png properties.png
 // The demo plan of Русский язык with a theme of grade 1 opened down to its groups, and the
 // properties page.
 #include "model/Krv3Startup.h"

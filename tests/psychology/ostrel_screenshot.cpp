@@ -1,12 +1,14 @@
 // Starts ostrel's main window on the demo database as the program does after the login,
 // opens the first pupil's entry page and saves a picture of the screen: for a person to
 // look at, run under Xvfb. With "closed" as the second argument the page is closed again
-// before the picture; with "login" it shows the login dialog;
+// before the picture, with "motivation" the page's motivation chart is shown; with "login"
+// it shows the login dialog;
 // with "klass:<0-8>" or "paral:<1-7>" a class or parallel view, and with ":<tag>" after it
 // the chart of that view's button.
 #include "platform/ui/Application.h"
 #include "psychology/TDM.h"
 #include "psychology/TfrmAuth.h"
+#include "psychology/TfrmInd.h"
 #include "psychology/TfrmMain.h"
 #include "psychology/TfrmResultView.h"
 #include "tests/support/ScreenGrab.h"
@@ -72,12 +74,21 @@ int main(int argc, char** argv)
     }
     const int pupil = argc > 3 ? QByteArray(argv[3]).toInt() : 0;
     const bool closed = argc > 2 && QByteArray(argv[2]) == "closed";
-    QTimer::singleShot(300, [pupil, closed] {
+    const bool motivation = argc > 2 && QByteArray(argv[2]) == "motivation";
+    QTimer::singleShot(300, [pupil, closed, motivation, out] {
         frmMain->cbUch->setCurrentIndex(pupil);
         frmMain->cbUchChange();
         frmMain->sbInd->click();
         if (closed)
             frmMain->sbClose->click();
+        if (motivation && frmMain->IndFrame()) {
+            // The chart runs its own modal loop: leave from inside it once the picture is taken.
+            QTimer::singleShot(1200, [out] {
+                qw::test::grabScreen(out);
+                std::_Exit(0);
+            });
+            frmMain->IndFrame()->btnMotiv->click();
+        }
     });
     QTimer::singleShot(1500, grab);
     const int rc = app.exec();

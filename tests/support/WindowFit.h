@@ -2,8 +2,8 @@
 
 // What a person sees of a window at the size it opens with: the window lies within the
 // screen, no tool bar hides a command behind its extension button, no header caption
-// of a tree or grid is cut, and no column cuts its texts while the column that takes the
-// free width of the same view has room to spare. Tests that use it run on the 1280x800 offscreen screen of
+// of a tree or grid is cut, and no names are cut while another column of the same view
+// has room to spare. Tests that use it run on the 1280x800 offscreen screen of
 // qw_add_window_test (tests/support/screen-1280x800.json); each finding is a line naming
 // the window and what is wrong, so a table of windows reports all of them at once.
 //
@@ -76,59 +76,39 @@ inline QStringList elidedHeaderCaptions(const QHeaderView* header)
     return out;
 }
 
-// The column of a view that takes the free width: a stretching section, or the column a
-// view names in its "fillColumn" property; -1 when none does.
-inline int fillingColumn(const QAbstractItemView* view, const QHeaderView* header)
-{
-    const QVariant named = view->property("fillColumn");
-    if (named.isValid())
-        return named.toInt();
-    for (int i = 0; i < header->count(); ++i) {
-        if (!header->isSectionHidden(i) && header->sectionResizeMode(i) == QHeaderView::Stretch)
-            return i;
-    }
-    if (header->stretchLastSection()) {
-        for (int v = header->count() - 1; v >= 0; --v) {
-            if (!header->isSectionHidden(header->logicalIndex(v)))
-                return header->logicalIndex(v);
-        }
-    }
-    return -1;
-}
-
 // The names of a view (its first column, as trees and grids here put them) cut in the rows
-// shown while the column that takes the free width is wider than its own texts and caption
-// need: the free width went to the wrong column. Narrow columns of a designed width are
-// not this check's concern.
+// shown while another column of the view is much wider than its own texts and caption
+// need: the free width went to the wrong column. Narrow columns of a designed width that
+// cut their own texts are not this check's concern.
 inline QStringList cutBesideSpareColumns(const QAbstractItemView* view, const QHeaderView* header)
 {
     QStringList out;
     const QAbstractItemModel* model = view->model();
     if (!model || header->orientation() != Qt::Horizontal || header->count() - header->hiddenSectionCount() < 2)
         return out;
-    const int fill = fillingColumn(view, header);
-    if (fill < 0 || fill >= header->count() || header->isSectionHidden(fill))
-        return out;
-    // A few pixels short are margins, not texts; the filling column has room to spare
-    // when it could give a good part of a name without cutting its own texts or caption.
+    // A few pixels short are margins, not texts; a column has room to spare when it could
+    // give a good part of a name without cutting its own texts or caption.
     constexpr int kSlack = 12;
     constexpr int kSpare = 100;
-    const int spare = header->sectionSize(fill) - qMax(view->sizeHintForColumn(fill), header->sectionSizeHint(fill));
-    if (spare < kSpare)
+    int names = -1;
+    for (int v = 0; v < header->count() && names < 0; ++v) {
+        if (!header->isSectionHidden(header->logicalIndex(v)))
+            names = header->logicalIndex(v);
+    }
+    const int short_ = view->sizeHintForColumn(names) - header->sectionSize(names);
+    if (short_ <= kSlack)
         return out;
-    for (int v = 0; v < header->count(); ++v) {
-        const int i = header->logicalIndex(v);
-        if (header->isSectionHidden(i))
+    for (int i = 0; i < header->count(); ++i) {
+        if (i == names || header->isSectionHidden(i))
             continue;
-        if (i == fill || header->sectionSize(i) <= 0)
-            break;
-        const int short_ = view->sizeHintForColumn(i) - header->sectionSize(i);
-        if (short_ > kSlack)
-            out << QStringLiteral("\"%1\" cuts its texts by %2 px while \"%3\" has %4 px to spare")
-                       .arg(model->headerData(i, Qt::Horizontal).toString())
-                       .arg(short_)
-                       .arg(model->headerData(fill, Qt::Horizontal).toString())
-                       .arg(spare);
+        const int spare = header->sectionSize(i) - qMax(view->sizeHintForColumn(i), header->sectionSizeHint(i));
+        if (spare < kSpare)
+            continue;
+        out << QStringLiteral("\"%1\" cuts its texts by %2 px while \"%3\" has %4 px to spare")
+                   .arg(model->headerData(names, Qt::Horizontal).toString())
+                   .arg(short_)
+                   .arg(model->headerData(i, Qt::Horizontal).toString())
+                   .arg(spare);
         break;
     }
     return out;

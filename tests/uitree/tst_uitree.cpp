@@ -181,6 +181,8 @@ private slots:
     void columns();
     void columnWidths_data();
     void columnWidths();
+    void fillColumnTakesWhatOthersDoNotNeed_data();
+    void fillColumnTakesWhatOthersDoNotNeed();
     void cellContents();
     void stateImages_data();
     void stateImages();
@@ -847,6 +849,43 @@ void TestUiTree::columnWidths()
     QVERIFY(tree.columnWidth(1) >= own[1]);
     if (fills)
         QCOMPARE(tree.columnWidth(0) + tree.columnWidth(1) + tree.columnWidth(2), tree.viewport()->width());
+}
+
+void TestUiTree::fillColumnTakesWhatOthersDoNotNeed_data()
+{
+    // A name column that fills, beside "Доступность" (designed 300) with a short text.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("neighbourShrinks");
+    QTest::newRow("short name: the neighbour keeps its width") << QStringLiteral("Математика") << false;
+    QTest::newRow("long name: the neighbour gives what it does not need")
+        << QStringLiteral("Счёт предметов. Чтение и запись чисел от нуля до миллиона. Сравнение и упорядочение чисел, знаки сравнения")
+        << true;
+}
+
+void TestUiTree::fillColumnTakesWhatOthersDoNotNeed()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, neighbourShrinks);
+    VirtualTree tree;
+    tree.addColumn(QStringLiteral("Название"), 200);
+    tree.addColumn(QStringLiteral("Доступность"), 300);
+    tree.setFillColumn(0);
+    TreeNode *node = tree.addChild(nullptr);
+    tree.setText(node, 0, name);
+    tree.setText(node, 1, QStringLiteral("1 класс"));
+    tree.resize(700, 200);
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    const int need = std::max(tree.header()->sectionSizeHint(1), static_cast<const QAbstractItemView &>(tree).sizeHintForColumn(1));
+    if (neighbourShrinks)
+        QTRY_COMPARE(tree.columnWidth(1), need);
+    else
+        QTRY_COMPARE(tree.columnWidth(1), qw::scaled(300));
+    QCOMPARE(tree.columnWidth(0) + tree.columnWidth(1), tree.viewport()->width());
+    // A width the user gives the neighbour stays.
+    tree.header()->resizeSection(1, qw::scaled(300) + 20);
+    QApplication::processEvents();
+    QCOMPARE(tree.columnWidth(1), qw::scaled(300) + 20);
 }
 
 void TestUiTree::cellContents()
