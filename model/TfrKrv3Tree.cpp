@@ -17,6 +17,9 @@ TfrKrv3Tree::TfrKrv3Tree(QWidget* owner) : QWidget(owner)
     vst->header()->setSectionsMovable(true);
     vst->header()->setSectionResizeMode(QHeaderView::Interactive);
     vst->header()->setStretchLastSection(false);
+    // Names are what a tree of the model shows: its first column takes the free width,
+    // not a narrow number or flag column at the end.
+    vst->setFillColumn(0);
     vst->setSelectionBehavior(QAbstractItemView::SelectRows);
     vst->setExpandsOnDoubleClick(true);
     auto* layout = new QVBoxLayout(this);

@@ -4,6 +4,7 @@
 #include "model/TdmKrv3.h"
 #include "model/TfrKrv3Tree.h"
 #include "planning/TfrmKrv3MetaprogramProperties.h"
+#include "platform/ui/DesignScale.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/TreeItemDelegate.h"
 #include "platform/ui/VirtualTree.h"
@@ -84,6 +85,8 @@ TfrmKrv3Metaprograms::TfrmKrv3Metaprograms(QWidget* owner) : QDialog(owner)
     vstMetaPrograms->setItemDelegate(new SystemsDelegate(vstMetaPrograms));
     vstMetaPrograms->addColumn(QStringLiteral("Сведения о программе"), 420);
     vstMetaPrograms->addColumn(QStringLiteral("Уровень"), 120);
+    // The free width goes to what is said about the system, not to its level.
+    vstMetaPrograms->setFillColumn(0);
 
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
@@ -99,7 +102,9 @@ TfrmKrv3Metaprograms::TfrmKrv3Metaprograms(QWidget* owner) : QDialog(owner)
     root->addWidget(vstMetaPrograms, 1);
     root->addWidget(line);
     root->addLayout(buttons);
-    resize(600, 460);
+    // Wide enough for both columns as designed (and the scroll bar and margins beside
+    // them), so that the level is not cut.
+    resize(qw::scaled(420 + 120) + 60, 460);
 
     connect(actNewMetaprogram, &QAction::triggered, this, &TfrmKrv3Metaprograms::actNewMetaprogramExecute);
     connect(actEditMetaprogram, &QAction::triggered, this, &TfrmKrv3Metaprograms::actEditMetaprogramExecute);

@@ -221,7 +221,8 @@ void TfrmTszMain::buildForm()
                                   QStringLiteral("Вставить данные|Вставить данные отчета"));
     actGetReportData->setIcon(st->standardIcon(QStyle::SP_BrowserReload));
     actPrintAll = makeAction("actPrintAll", QStringLiteral("Печать"), QStringLiteral("Печать документа"));
-    actPrintAll->setIcon(st->standardIcon(QStyle::SP_FileIcon));
+    // The printer that the preview's own print command shows.
+    actPrintAll->setIcon(qw::printIcon());
     acrExportToWord = makeAction("acrExportToWord", QStringLiteral("Экспорт в MSWord"), QStringLiteral("Экспорт в MSWord"));
 
     // Menu.
@@ -401,7 +402,9 @@ void TfrmTszMain::buildForm()
     split->addWidget(blocksScroll);
     split->addWidget(right);
     split->setStretchFactor(2, 1);
-    split->setSizes({300, 220, 700});
+    // The navigation wraps its captions; the block's side gets the width that its preview
+    // tool bar needs to show every command.
+    split->setSizes({240, 190, 770});
     setCentralWidget(split);
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     resize(1200, 760);

@@ -17,6 +17,7 @@
 #include <QFontMetricsF>
 #include <QLegend>
 #include <QLinearGradient>
+#include <QLocale>
 #include <QPushButton>
 #include <QValueAxis>
 #include <QVBoxLayout>
@@ -29,11 +30,12 @@ namespace {
 // as a long axis with a short step would otherwise be a wall of labels.
 constexpr int kMaxIntervals = 20;
 
-// Plain numbers show a decimal only where the labels step by fractions.
+// Plain numbers show a decimal only where the labels step by fractions. The chart writes
+// localized numbers, and then takes whatever follows the number literally (no "%%").
 QString printfFormat(const QString& designed, double interval)
 {
     if (designed == QLatin1String("#,##0 %"))
-        return QStringLiteral("%.0f %%");
+        return QStringLiteral("%.0f %");
     if (designed == QLatin1String("#,##0") || interval == std::floor(interval))
         return QStringLiteral("%.0f");
     return QStringLiteral("%.1f");
@@ -55,6 +57,9 @@ TfrmDiagBase::TfrmDiagBase(QWidget* owner, const QList<SeriesDef>& series, const
     chart->setBackgroundBrush(palette().color(QPalette::Button));
     chart->setPlotAreaBackgroundBrush(Qt::white);
     chart->setPlotAreaBackgroundVisible(true);
+    // Axis numbers as the program writes numbers everywhere else ("2,5", not "2.5").
+    chart->setLocale(QLocale());
+    chart->setLocalizeNumbers(true);
     QFont titleFont(QStringLiteral("Arial"));
     titleFont.setBold(true);
     titleFont.setPixelSize(13);

@@ -65,6 +65,9 @@ void guarded(F&& body)
     }
 }
 
+// The size the window opens with; a view that needs more widens it (FitToView).
+const QSize kDesignedSize(1180, 720);
+
 } // namespace
 
 TfrmMain::TfrmMain(QWidget* parent)
@@ -78,7 +81,7 @@ TfrmMain::TfrmMain(QWidget* parent)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(199, 201, 206));
     setPalette(pal);
-    resize(1180, 720);
+    resize(kDesignedSize);
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -316,6 +319,41 @@ void TfrmMain::CentreOnScreen()
     if (window.top() < area.top())
         window.moveTop(area.top());
     move(window.topLeft());
+    m_centredSize = size();
+}
+
+void TfrmMain::ShowView(QWidget* frame)
+{
+    CurrentFrame = frame;
+    pnMain->layout()->addWidget(frame);
+    frame->show();
+    sbClose->setEnabled(true);
+    FitToView();
+}
+
+// The window has its designed size unless the view shown needs more, never more than the
+// screen gives, and is centred again whenever its size changes: a view that widened it
+// would otherwise push its right edge, with the close button, off the screen, and the
+// window would keep that width after the view is closed.
+void TfrmMain::FitToView()
+{
+    layout()->activate();
+    QSize want = kDesignedSize.expandedTo(minimumSizeHint());
+    if (const QScreen* s = screen())
+        want = want.boundedTo(s->availableGeometry().size());
+    if (want != size())
+        resize(want);
+    // The layout itself widens the window when a view's texts grow: centre that too.
+    if (size() != m_centredSize)
+        CentreOnScreen();
+}
+
+bool TfrmMain::event(QEvent* event)
+{
+    const bool done = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest && isVisible())
+        FitToView();
+    return done;
 }
 
 void TfrmMain::SetWindowShape()
@@ -455,12 +493,8 @@ void TfrmMain::sbIndClick()
         if (!sbCloseClick())
             return;
     }
-    if (!CurrentFrame) {
-        CurrentFrame = new TfrmInd(pnMain);
-        pnMain->layout()->addWidget(CurrentFrame);
-        CurrentFrame->show();
-        sbClose->setEnabled(true);
-    }
+    if (!CurrentFrame)
+        ShowView(new TfrmInd(pnMain));
     cbUchChange();
 }
 
@@ -488,6 +522,7 @@ bool TfrmMain::sbCloseClick()
     delete frame;
     sbClose->setEnabled(false);
     sbSave->setEnabled(false);
+    FitToView();
     return true;
 }
 

@@ -49,6 +49,8 @@ public:
     TfrmResultView* ResultFrame() const;
 
     void SetWindowShape();
+    // Makes `frame` the view of the work area.
+    void ShowView(QWidget* frame);
 
 public slots:
     void cbParalChange();
@@ -71,6 +73,7 @@ public slots:
     void ShowParalResult();
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -78,11 +81,13 @@ protected:
 private:
     void FormCreate();
     void CentreOnScreen();
+    void FitToView();
     void SelectPupil(int index);
     void ShowPupilNumber();
 
     bool m_dragging = false;
     QPoint m_dragStart;
+    QSize m_centredSize;  // the size the window had when it was last centred
     int m_pupilIndex = -1;  // the pupil whose row the data module holds
 };
 

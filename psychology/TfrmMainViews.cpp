@@ -13,19 +13,6 @@ TfrmResultView* TfrmMain::ResultFrame() const
     return qobject_cast<TfrmResultView*>(CurrentFrame);
 }
 
-namespace {
-
-// Shows `frame` as the view of the main window's work area.
-void showInWorkArea(TfrmMain* w, TfrmResultView* frame)
-{
-    w->CurrentFrame = frame;
-    w->pnMain->layout()->addWidget(frame);
-    frame->show();
-    w->sbClose->setEnabled(true);
-}
-
-} // namespace
-
 void TfrmMain::OpenKlassView(ResultViews::Klass view)
 {
     TfrmResultView* shown = ResultFrame();
@@ -33,7 +20,7 @@ void TfrmMain::OpenKlassView(ResultViews::Klass view)
     if (CurrentFrame && !same && !sbCloseClick())
         return;
     if (!CurrentFrame)
-        showInWorkArea(this, TfrmResultView::CreateKlass(view, pnMain));
+        ShowView(TfrmResultView::CreateKlass(view, pnMain));
     cbKlassChange();
 }
 
@@ -47,7 +34,7 @@ void TfrmMain::sbPClick(int tag)
     if (CurrentFrame && !same && !sbCloseClick())
         return;
     if (!CurrentFrame)
-        showInWorkArea(this, TfrmResultView::CreateParal(view, pnMain));
+        ShowView(TfrmResultView::CreateParal(view, pnMain));
     ShowParalResult();
 }
 

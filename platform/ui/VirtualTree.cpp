@@ -35,20 +35,45 @@ VirtualTree::VirtualTree(QWidget *parent)
     connect(m_model, &VirtualTreeModel::multiLineUsed, this, &VirtualTree::useVariableRowHeights);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &VirtualTree::applyHidden);
     // Wrapped rows change height with their column.
-    connect(header(), &QHeaderView::sectionResized, this, [this](int section) {
+    connect(header(), &QHeaderView::sectionResized, this, [this](int section, int, int newSize) {
         if (!uniformRowHeights())
             scheduleDelayedItemsLayout();
-        // The user's own width for the last column stands until the tree is resized.
-        if (section != lastVisibleColumn())
-            fitLastColumn();
+        // The user's own width for the fill column stands until the tree is resized; a
+        // width given to another column becomes its own.
+        if (section == fillColumn())
+            return;
+        if (!m_fitting && section < m_columnWidths.size()) {
+            m_columnWidths[section] = newSize;
+            m_givenWidths.insert(section);
+        }
+        fitFillColumn();
     });
+    // A named fill column is fitted to the texts shown: rows coming and going change them.
+    for (auto signal : {&QTreeView::expanded, &QTreeView::collapsed})
+        connect(this, signal, this, &VirtualTree::scheduleFit);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &VirtualTree::scheduleFit);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &VirtualTree::scheduleFit);
+}
+
+void VirtualTree::scheduleFit()
+{
+    if (m_fillColumn < 0 || m_fitQueued)
+        return;
+    m_fitQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_fitQueued = false;
+            fitFillColumn();
+        },
+        Qt::QueuedConnection);
 }
 
 VirtualTree::~VirtualTree() = default;
 
 int VirtualTree::addColumn(const QString &caption, int width, Qt::Alignment alignment, int tag)
 {
-    restoreLastColumn();
+    restoreFillColumn();
     const int column = m_model->addColumn(TreeColumn{caption, alignment, tag});
     const int own = std::max(scaled(width), header()->sectionSizeHint(column));
     while (m_columnWidths.size() <= column)
@@ -58,7 +83,7 @@ int VirtualTree::addColumn(const QString &caption, int width, Qt::Alignment alig
         QScopedValueRollback<bool> guard(m_fitting, true);
         header()->resizeSection(column, own);
     }
-    fitLastColumn();
+    fitFillColumn();
     return column;
 }
 
@@ -66,18 +91,32 @@ void VirtualTree::setColumnVisible(int column, bool visible)
 {
     if (isColumnHidden(column) == !visible)
         return;
-    restoreLastColumn();
+    restoreFillColumn();
     setColumnHidden(column, !visible);
-    fitLastColumn();
+    fitFillColumn();
 }
 
-void VirtualTree::restoreLastColumn()
+void VirtualTree::setFillColumn(int column)
 {
-    // The column that was last gets its own width back before another one takes the rest.
-    const int last = lastVisibleColumn();
-    if (last >= 0 && last < m_columnWidths.size()) {
+    restoreFillColumn();
+    m_fillColumn = column;
+    fitFillColumn();
+}
+
+int VirtualTree::fillColumn() const
+{
+    if (m_fillColumn >= 0 && m_fillColumn < header()->count() && !isColumnHidden(m_fillColumn))
+        return m_fillColumn;
+    return lastVisibleColumn();
+}
+
+void VirtualTree::restoreFillColumn()
+{
+    // The column that filled gets its own width back before another one takes the rest.
+    const int fill = fillColumn();
+    if (fill >= 0 && fill < m_columnWidths.size()) {
         QScopedValueRollback<bool> guard(m_fitting, true);
-        header()->resizeSection(last, m_columnWidths[last]);
+        header()->resizeSection(fill, m_columnWidths[fill]);
     }
 }
 
@@ -91,20 +130,47 @@ int VirtualTree::lastVisibleColumn() const
     return -1;
 }
 
-void VirtualTree::fitLastColumn()
+void VirtualTree::fitFillColumn()
 {
     if (m_fitting || header()->stretchLastSection())
         return;
-    const int last = lastVisibleColumn();
-    if (last < 0 || last >= m_columnWidths.size())
+    const int fill = fillColumn();
+    if (fill < 0 || fill >= m_columnWidths.size())
         return;
+    QScopedValueRollback<bool> guard(m_fitting, true);
+    const int room = viewport()->width();
+    // The other columns keep their own widths. When a named fill column would cut its
+    // texts, they give up what their own texts and captions do not need, so that names
+    // are not cut while a column beside them stands half empty; a width the user gave a
+    // column stays.
+    int short_ = 0;
+    if (m_fillColumn >= 0) {
+        int own = 0;
+        for (int c = 0; c < header()->count(); ++c) {
+            if (c != fill && !isColumnHidden(c))
+                own += c < m_columnWidths.size() ? m_columnWidths[c] : header()->sectionSize(c);
+        }
+        short_ = sizeHintForColumn(fill) - std::max(m_columnWidths[fill], room - own);
+    }
     int others = 0;
     for (int c = 0; c < header()->count(); ++c) {
-        if (c != last && !isColumnHidden(c))
-            others += header()->sectionSize(c);
+        if (c == fill || isColumnHidden(c))
+            continue;
+        int width = header()->sectionSize(c);
+        if (m_fillColumn >= 0 && c < m_columnWidths.size()) {
+            width = m_columnWidths[c];
+            if (short_ > 0 && !m_givenWidths.contains(c)) {
+                const int need = std::max(header()->sectionSizeHint(c), sizeHintForColumn(c));
+                const int take = std::min(std::max(0, width - need), short_);
+                width -= take;
+                short_ -= take;
+            }
+            if (header()->sectionSize(c) != width)
+                header()->resizeSection(c, width);
+        }
+        others += width;
     }
-    QScopedValueRollback<bool> guard(m_fitting, true);
-    header()->resizeSection(last, std::max(m_columnWidths[last], viewport()->width() - others));
+    header()->resizeSection(fill, std::max(m_columnWidths[fill], room - others));
 }
 
 bool VirtualTree::viewportEvent(QEvent *event)
@@ -112,7 +178,7 @@ bool VirtualTree::viewportEvent(QEvent *event)
     const bool done = QTreeView::viewportEvent(event);
     // A scroll bar coming or going resizes the viewport, not the tree.
     if (event->type() == QEvent::Resize)
-        fitLastColumn();
+        fitFillColumn();
     return done;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/ui/TreeNode.h"
 #include "platform/ui/VirtualTreeModel.h"
 
+#include <QSet>
 #include <QTreeView>
 
 #include <functional>
@@ -34,9 +35,16 @@ public:
     VirtualTreeModel *treeModel() const { return m_model; }
 
     // Columns: caption, width, alignment and a tag of the caller's. The width is a designed
-    // one (see designScale) and never less than the caption needs. The last visible column
-    // takes whatever width the others leave, and at least its own.
+    // one (see designScale) and never less than the caption needs. The fill column takes
+    // whatever width the others leave, and at least its own.
     int addColumn(const QString &caption, int width, Qt::Alignment alignment = Qt::AlignLeft, int tag = 0);
+    // The column that takes the free width: the last visible one unless a column is named
+    // here (a tree of names gives it to its name column, so that names are not cut while
+    // a narrow column at the end spreads over the rest of the window). A named column whose
+    // texts would be cut also takes from the other columns what their texts and captions
+    // do not need.
+    void setFillColumn(int column);
+    int fillColumn() const;
     int columnCount() const { return m_model->definedColumnCount(); }
     int columnTag(int column) const { return m_model->column(column).tag; }
     void setColumnVisible(int column, bool visible);
@@ -193,8 +201,9 @@ private:
 
     void useVariableRowHeights();
     int lastVisibleColumn() const;
-    void fitLastColumn();
-    void restoreLastColumn();
+    void fitFillColumn();
+    void scheduleFit();
+    void restoreFillColumn();
     void applyHidden(const QModelIndex &parent, int first, int last);
 
     VirtualTreeModel *m_model;
@@ -203,6 +212,9 @@ private:
     bool m_gridLines = false;
     QList<int> m_columnWidths; // as added, scaled
     bool m_fitting = false;
+    int m_fillColumn = -1; // -1: the last visible column
+    bool m_fitQueued = false;
+    QSet<int> m_givenWidths; // columns whose width the user or the program set after adding
     CellPaintFn m_beforeCellPaint;
     CellPaintFn m_afterCellPaint;
     CreateEditorFn m_createEditor;

@@ -8,6 +8,7 @@
 #include "model/TfrmKrv3EditorContainer.h"
 #include "model/TfrmKrv3Main.h"
 #include "platform/ui/Application.h"
+#include "tests/support/ScreenGrab.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -20,7 +21,7 @@ namespace {
 
 void save(const QString& path)
 {
-    QGuiApplication::primaryScreen()->grabWindow(0).save(path);
+    qw::test::grabScreen(path);
 }
 
 // Expands the path of ids from the top (core or results records).
@@ -63,10 +64,9 @@ int main(int argc, char** argv)
 {
     qw::Application app(argc, argv, QStringLiteral("КОРВЕЛ 3"));
     QApplication::setApplicationDisplayName(QStringLiteral("КОРВЕЛ 3"));
+    qw::test::answerNoToQuestions();
     const QString prefix = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("korvel3-cores");
     CreateKrv3Forms();
-    frmKrv3Main->resize(1000, 650);
-    frmKrv3Main->move(10, 10);
     frmKrv3Main->show();
     QTimer::singleShot(300, [] {
         frmKrv3Main->actConnect->trigger();

@@ -6,6 +6,7 @@
 #include "model/TfrKrv3Tree.h"
 #include "model/TfrmKrv3Main.h"
 #include "platform/ui/Application.h"
+#include "tests/support/ScreenGrab.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -20,11 +21,10 @@ int main(int argc, char** argv)
 {
     qw::Application app(argc, argv, QStringLiteral("КОРВЕЛ 3"));
     QApplication::setApplicationDisplayName(QStringLiteral("КОРВЕЛ 3"));
+    qw::test::answerNoToQuestions();
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("korvel3.png");
     const int view = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : -1;
     CreateKrv3Forms();
-    frmKrv3Main->resize(1000, 650);
-    frmKrv3Main->move(10, 10);
     frmKrv3Main->show();
     QTimer::singleShot(300, [view] {
         frmKrv3Main->actConnect->trigger();
@@ -46,7 +46,7 @@ int main(int argc, char** argv)
         }
     });
     QTimer::singleShot(1500, [&] {
-        QGuiApplication::primaryScreen()->grabWindow(0).save(out);
+        qw::test::grabScreen(out);
         app.quit();
     });
     const int rc = app.exec();

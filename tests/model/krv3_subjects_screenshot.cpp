@@ -1,5 +1,5 @@
 // Pictures of the subjects tree for a person to look at, run under Xvfb:
-//   xvfb-run -a -s "-screen 0 1024x700x24" krv3_subjects_screenshot docked.png editor.png [synced.png [results.png]]
+//   xvfb-run -a -s "-screen 0 1280x800x24" krv3_subjects_screenshot docked.png editor.png [synced.png [results.png]]
 // The first shows the main window with the subjects window opened down to a unit's links,
 // the second the editing window of the subjects tree with its tool bar, the third the
 // planned-results window synchronised with a unit, every level open, the fourth the
@@ -12,6 +12,7 @@
 #include "model/TfrmKrv3VEAPTGProperties.h"
 #include "model/TfrmKrv3Main.h"
 #include "platform/ui/Application.h"
+#include "tests/support/ScreenGrab.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -49,7 +50,7 @@ void openUnit(TfrKrv3Tree* f)
 
 void grab(const QString& file)
 {
-    QGuiApplication::primaryScreen()->grabWindow(0).save(file);
+    qw::test::grabScreen(file);
 }
 
 } // namespace
@@ -57,11 +58,10 @@ void grab(const QString& file)
 int main(int argc, char** argv)
 {
     qw::Application app(argc, argv, QStringLiteral("КОРВЕЛ 3"));
+    qw::test::answerNoToQuestions();
     const QString docked = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("subjects.png");
     const QString editor = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("subjects-editor.png");
     CreateKrv3Forms();
-    frmKrv3Main->resize(1000, 650);
-    frmKrv3Main->move(10, 10);
     frmKrv3Main->show();
     TfrmKrv3EditorContainer* ed = nullptr;
     QTimer::singleShot(300, [] {
@@ -83,8 +83,6 @@ int main(int argc, char** argv)
         frame->Initialize();
         ApplyDockedFrameSettings(frame, wtSubjects, 1);
         frame->vst->setColumnWidth(0, 420);
-        ed->resize(900, 600);
-        ed->move(40, 40);
         ed->show();
         openUnit(frame);
     });
@@ -132,8 +130,6 @@ int main(int argc, char** argv)
         frame->Initialize();
         frame->SetVptgSetID(5004);
         frame->vst->setColumnWidth(0, 480);
-        ed->resize(900, 600);
-        ed->move(40, 40);
         ed->show();
         for (qw::TreeNode* n = frame->vst->firstNode(); n; n = frame->vst->nextNode(n)) {
             if (n->record<T3VEAPlanTGItem>().Kind == NodeKind::VptgFolder)
@@ -150,7 +146,6 @@ int main(int argc, char** argv)
             dlg->SetItem(item);
             dlg->LoadConcretes(item.ID);
             dlg->PC->setCurrentWidget(dlg->tsConcret);
-            dlg->move(380, 200);
             dlg->show();
         });
     });

@@ -1,5 +1,5 @@
 // Pictures of the thematic-plan windows for a person to look at, run under Xvfb:
-//   xvfb-run -a -s "-screen 0 1024x700x24" krv3_themes_screenshot title.png titlepage.jpg plans.png theme.png
+//   xvfb-run -a -s "-screen 0 1280x800x24" krv3_themes_screenshot title.png titlepage.jpg plans.png theme.png
 // The window of the title-page texts with the demo texts, its preview page as a picture,
 // the theme-plans tree with a plan opened down to its units, and the theme dialog.
 #include "model/Krv3Startup.h"
@@ -11,6 +11,7 @@
 #include "planning/TfrmThemeProp.h"
 #include "platform/report/ReportExporter.h"
 #include "platform/ui/Application.h"
+#include "tests/support/ScreenGrab.h"
 
 #include <QGuiApplication>
 #include <QLayout>
@@ -19,7 +20,7 @@
 
 namespace {
 
-void grab(const QString& file) { QGuiApplication::primaryScreen()->grabWindow(0).save(file); }
+void grab(const QString& file) { qw::test::grabScreen(file); }
 
 QString arg(int argc, char** argv, int i, const char* fallback)
 {
@@ -53,14 +54,13 @@ void openPlan(TfrKrv3ThemePlans* f, const QString& bandName)
 int main(int argc, char** argv)
 {
     qw::Application app(argc, argv, QStringLiteral("КОРВЕЛ 3"));
+    qw::test::answerNoToQuestions();
     const QString title = arg(argc, argv, 1, "title.png");
     const QString page = arg(argc, argv, 2, "titlepage.jpg");
     const QString plans = arg(argc, argv, 3, "plans.png");
     const QString theme = arg(argc, argv, 4, "theme.png");
     InstallKrv3Planning();
     CreateKrv3Forms();
-    frmKrv3Main->resize(1000, 650);
-    frmKrv3Main->move(10, 10);
     frmKrv3Main->show();
     TfrmSetupThemePlanTitle* setup = nullptr;
     QTimer::singleShot(300, [&] {
@@ -68,7 +68,6 @@ int main(int argc, char** argv)
         setup = new TfrmSetupThemePlanTitle(frmKrv3Main);
         setup->LoadTitleTexts();
         setup->PageControl1->setCurrentIndex(2);
-        setup->move(60, 40);
         setup->show();
     });
     QTimer::singleShot(1300, [&] {
@@ -86,8 +85,6 @@ int main(int argc, char** argv)
         frame->SetMetaprogramID(2);
         frame->Initialize();
         frame->vst->setColumnWidth(0, 520);
-        ed->resize(900, 600);
-        ed->move(40, 40);
         ed->show();
         openPlan(frame, QStringLiteral("Математика"));
     });
@@ -101,7 +98,6 @@ int main(int argc, char** argv)
         item.Text = QStringLiteral("Гласные и согласные звуки, их обозначение буквами.");
         frmThemeProp->SetItem(item);
         frmThemeProp->InitDialog(1);
-        frmThemeProp->move(200, 160);
         frmThemeProp->show();
     });
     QTimer::singleShot(3000, [&] {

@@ -1,5 +1,5 @@
 // A picture of the thematic-plan editor for a person to look at, run under Xvfb:
-//   xvfb-run -a -s "-screen 0 1024x700x24" krv3_themesplan_screenshot editor.png properties.png
+//   xvfb-run -a -s "-screen 0 1280x800x24" krv3_themesplan_screenshot editor.png properties.png
 // The demo plan of Русский язык with a theme of grade 1 opened down to its groups, and the
 // properties page.
 #include "model/Krv3Startup.h"
@@ -10,6 +10,7 @@
 #include "platform/db/SqlCommand.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/VirtualTree.h"
+#include "tests/support/ScreenGrab.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -18,7 +19,7 @@
 
 namespace {
 
-void grab(const QString& file) { QGuiApplication::primaryScreen()->grabWindow(0).save(file); }
+void grab(const QString& file) { qw::test::grabScreen(file); }
 
 QString arg(int argc, char** argv, int i, const char* fallback)
 {
@@ -30,11 +31,11 @@ QString arg(int argc, char** argv, int i, const char* fallback)
 int main(int argc, char** argv)
 {
     qw::Application app(argc, argv, QStringLiteral("КОРВЕЛ 3"));
+    qw::test::answerNoToQuestions();
     const QString editor = arg(argc, argv, 1, "editor.png");
     const QString properties = arg(argc, argv, 2, "properties.png");
     InstallKrv3Planning();
     CreateKrv3Forms();
-    frmKrv3Main->resize(1000, 650);
     frmKrv3Main->show();
     QTimer::singleShot(300, [&] {
         frmKrv3Main->actConnect->trigger();
@@ -58,8 +59,6 @@ int main(int argc, char** argv)
         plan.SubjectName = QStringLiteral("Русский язык");
         frmThemesPlan->LoadThemePlan(plan);
         frmThemesPlan->pcThemePlan->setCurrentIndex(1);
-        frmThemesPlan->move(10, 10);
-        frmThemesPlan->resize(1000, 680);
         frmThemesPlan->show();
         qw::VirtualTree* vst = frmThemesPlan->vstTPItems;
         qw::TreeNode* first = vst->rootNode(0);

@@ -14,6 +14,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/VirtualTree.h"
 #include "model/ModelItems.h"
+#include "tests/support/ScreenGrab.h"
 
 #include <QDialog>
 #include <QMenu>
@@ -35,15 +36,13 @@ int main(int argc, char** argv)
 {
     qw::Application app(argc, argv, QStringLiteral("ТЕССОРА"));
     QApplication::setApplicationDisplayName(QStringLiteral("ТЕССОРА"));
+    qw::test::answerNoToQuestions();
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("tessora.png");
     const QFileInfo fi(out);
     const QString base = fi.path() + QLatin1Char('/') + fi.completeBaseName();
     const QString reportOut = base + QStringLiteral("-report.png");
     const QString previewOut = base + QStringLiteral("-preview.png");
     CreateTszForms();
-    const QSize screen = QGuiApplication::primaryScreen()->availableSize();
-    frmTszMain->resize(std::min(1260, screen.width() - 20), std::min(780, screen.height() - 20));
-    frmTszMain->move(10, 10);
     frmTszMain->show();
     QTimer::singleShot(300, [] {
         frmTszMain->actConnect->trigger();
@@ -58,15 +57,15 @@ int main(int argc, char** argv)
         frmTszMain->PageControl1->setCurrentWidget(frmTszMain->tsVariant);
     });
     QTimer::singleShot(1200, [&] {
-        QGuiApplication::primaryScreen()->grabWindow(0).save(out);
+        qw::test::grabScreen(out);
         frmTszMain->PageControl1->setCurrentWidget(frmTszMain->tsReport);
         frmTszMain->actGetReportData->trigger();
     });
     QTimer::singleShot(2200, [&] {
-        QGuiApplication::primaryScreen()->grabWindow(0).save(reportOut);
+        qw::test::grabScreen(reportOut);
         frmTszMain->PageControl1->setCurrentWidget(frmTszMain->tsPreview);
     });
-    const auto grab = [](const QString& path) { QGuiApplication::primaryScreen()->grabWindow(0).save(path); };
+    const auto grab = [](const QString& path) { qw::test::grabScreen(path); };
     // Runs the report of the first block of `paragraph` whose picker `pick` answers.
     const auto insert = [&](const QString& paragraph, const QString& picture,
                             const std::function<void(TfrmKrv3BrowseContainer*)>& pick) {
@@ -121,7 +120,6 @@ int main(int argc, char** argv)
             grab(base + QStringLiteral("-inserted.png"));
             QTimer::singleShot(1000, [&] {
                 if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                    dlg->resize(900, 660);
                     grab(base + QStringLiteral("-print.png"));
                     dlg->reject();
                 }

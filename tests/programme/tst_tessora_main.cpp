@@ -192,6 +192,17 @@ private slots:
         QVERIFY(any);
     }
 
+    // Printing the document shows the printer that the preview's own print command shows,
+    // on the tool bar and in the button's drop-down alike.
+    void printShowsThePrinter()
+    {
+        m_folder = std::make_unique<ProgramFolder>(false, false);
+        const QImage printer = frmTszMain->frxPreview1->actPrint->icon().pixmap(24).toImage();
+        QCOMPARE(frmTszMain->actPrintAll->icon().pixmap(24).toImage(), printer);
+        QCOMPARE(frmTszMain->btnPrintAll->icon().pixmap(24).toImage(), printer);
+        QVERIFY(frmTszMain->popDropPrint->actions().contains(frmTszMain->actPrintAll));
+    }
+
     void chaptersAndParagraphs()
     {
         start();

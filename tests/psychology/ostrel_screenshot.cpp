@@ -1,13 +1,17 @@
 // Starts ostrel's main window on the demo database as the program does after the login,
 // opens the first pupil's entry page and saves a picture of the screen: for a person to
-// look at, run under Xvfb. With "login" as the second argument it shows the login dialog;
+// look at, run under Xvfb. With "closed" as the second argument the page is closed again
+// before the picture, with "motivation" the page's motivation chart is shown; with "login"
+// it shows the login dialog;
 // with "klass:<0-8>" or "paral:<1-7>" a class or parallel view, and with ":<tag>" after it
 // the chart of that view's button.
 #include "platform/ui/Application.h"
 #include "psychology/TDM.h"
 #include "psychology/TfrmAuth.h"
+#include "psychology/TfrmInd.h"
 #include "psychology/TfrmMain.h"
 #include "psychology/TfrmResultView.h"
+#include "tests/support/ScreenGrab.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -23,6 +27,7 @@ int main(int argc, char** argv)
 {
     qw::Application app(argc, argv, QStringLiteral("ОСТРЕЛ"));
     QApplication::setApplicationDisplayName(QStringLiteral("ОСТРЕЛ"));
+    qw::test::answerNoToQuestions();
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("ostrel.png");
     const bool login = argc > 2 && QByteArray(argv[2]) == "login";
     DM = new TDM;
@@ -31,7 +36,7 @@ int main(int argc, char** argv)
     if (DM->ExecQuery(1, QStringLiteral("SELECT * FROM GETSSCHOOLNAME"), false, false) && !DM->IBQ1.isEmpty())
         DM->SchoolName = DM->IBQ1.asString(QStringLiteral("ONAME"));
     auto grab = [&] {
-        QGuiApplication::primaryScreen()->grabWindow(0).save(out);
+        qw::test::grabScreen(out);
         app.quit();
     };
     if (login) {
@@ -44,7 +49,6 @@ int main(int argc, char** argv)
         return app.exec();
     }
     new TfrmMain;
-    frmMain->move(10, 10);
     frmMain->show();
     const QList<QByteArray> view = argc > 2 ? QByteArray(argv[2]).split(':') : QList<QByteArray>{};
     if (view.size() >= 2) {
@@ -63,16 +67,28 @@ int main(int argc, char** argv)
         });
         // A chart window runs its own modal loop: leave from inside it once the picture is taken.
         QTimer::singleShot(1500, [out] {
-            QGuiApplication::primaryScreen()->grabWindow(0).save(out);
+            qw::test::grabScreen(out);
             std::_Exit(0);
         });
         return app.exec();
     }
     const int pupil = argc > 3 ? QByteArray(argv[3]).toInt() : 0;
-    QTimer::singleShot(300, [pupil] {
+    const bool closed = argc > 2 && QByteArray(argv[2]) == "closed";
+    const bool motivation = argc > 2 && QByteArray(argv[2]) == "motivation";
+    QTimer::singleShot(300, [pupil, closed, motivation, out] {
         frmMain->cbUch->setCurrentIndex(pupil);
         frmMain->cbUchChange();
         frmMain->sbInd->click();
+        if (closed)
+            frmMain->sbClose->click();
+        if (motivation && frmMain->IndFrame()) {
+            // The chart runs its own modal loop: leave from inside it once the picture is taken.
+            QTimer::singleShot(1200, [out] {
+                qw::test::grabScreen(out);
+                std::_Exit(0);
+            });
+            frmMain->IndFrame()->btnMotiv->click();
+        }
     });
     QTimer::singleShot(1500, grab);
     const int rc = app.exec();

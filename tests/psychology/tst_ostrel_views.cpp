@@ -23,6 +23,10 @@
 
 #include <QAbstractItemModelTester>
 #include <QChart>
+#include <QChartView>
+#include <QGraphicsTextItem>
+#include <QGraphicsScene>
+#include <QRegularExpression>
 #include <QHeaderView>
 #include <QApplication>
 #include <QClipboard>
@@ -405,23 +409,24 @@ private slots:
         QTest::addColumn<double>("max");
         QTest::addColumn<double>("step");
         QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("axisLabel"); // one of the value axis's labels as drawn
         const QColor light(128, 128, 255), red(255, 0, 0), green(0, 128, 0), yellow(255, 255, 0);
         QTest::newRow("TfrmDiag") << int(Diag::Diag) << QStringList{"Ответы \"А\"", "Ответы \"Б\""}
-                                  << QList<QColor>{light, QColor(255, 0, 255)} << 10.0 << 0.5 << "";
+                                  << QList<QColor>{light, QColor(255, 0, 255)} << 10.0 << 0.5 << "" << "2,5";
         QTest::newRow("TfrmDiag1") << int(Diag::Diag1) << QStringList{"Уровень тревожности"} << QList<QColor>{light}
-                                   << 100.0 << 5.0 << "#,##0 %";
+                                   << 100.0 << 5.0 << "#,##0 %" << "50 %";
         QTest::newRow("TfrmDiag3") << int(Diag::Diag3)
                                    << QStringList{"Высокий уровень", "Средний уровень", "Низкий уровень"}
-                                   << QList<QColor>{light, red, green} << 100.0 << 5.0 << "#,##0";
+                                   << QList<QColor>{light, red, green} << 100.0 << 5.0 << "#,##0" << "50";
         QTest::newRow("TfrmDiag4") << int(Diag::Diag4)
                                    << QStringList{"Выполнили норматив (объем)", "Выполнили норматив (концентрация)",
                                                   "Не выполнили норматив (объем)",
                                                   "Не выполнили норматив (концентрация)"}
-                                   << QList<QColor>{light, red, green, yellow} << 100.0 << 5.0 << "#,##0";
+                                   << QList<QColor>{light, red, green, yellow} << 100.0 << 5.0 << "#,##0" << "50";
         QTest::newRow("TfrmDiag5") << int(Diag::Diag5)
                                    << QStringList{"1 субтест", "2 субтест", "3 субтест", "4 субтест", "Общая сумма"}
                                    << QList<QColor>{light, red, green, yellow, QColor(0, 0, 255)} << 100.0 << 5.0
-                                   << "#,##0";
+                                   << "#,##0" << "50";
     }
 
     void chartWindows()
@@ -432,6 +437,11 @@ private slots:
         QFETCH(double, max);
         QFETCH(double, step);
         QFETCH(QString, format);
+        QFETCH(QString, axisLabel);
+        // The program's numbers are Russian ones, as the application sets them up.
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
         std::unique_ptr<TfrmDiagBase> w(DiagWindows::Create(Diag(kind), nullptr));
         QCOMPARE(w->windowTitle(), QStringLiteral("Диаграмма"));
         QCOMPARE(w->SeriesCount(), titles.size());
@@ -467,6 +477,15 @@ private slots:
             for (const QString& line : lines)
                 QVERIFY2(metrics.horizontalAdvance(line) + metrics.height() < legend->geometry().width(), qPrintable(line));
         }
+        // The axis writes its numbers as the rest of the program does, with a decimal comma.
+        QStringList drawn;
+        for (QGraphicsItem* item : w->c->scene()->items()) {
+            if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible())
+                drawn << text->toPlainText();
+        }
+        QVERIFY2(drawn.contains(axisLabel), qPrintable(drawn.join(QLatin1Char('|'))));
+        for (const QString& label : drawn)
+            QVERIFY2(!label.contains(QRegularExpression(QStringLiteral("\\d\\.\\d"))), qPrintable(label));
         w->hide();
         // Enter and Escape both close the window with OK.
         for (int key : {Qt::Key_Return, Qt::Key_Escape}) {

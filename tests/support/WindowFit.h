@@ -1,8 +1,9 @@
 #pragma once
 
 // What a person sees of a window at the size it opens with: the window lies within the
-// screen, no tool bar hides a command behind its extension button, and no header caption
-// of a tree or grid is cut. Tests that use it run on the 1280x800 offscreen screen of
+// screen, no tool bar hides a command behind its extension button, no header caption
+// of a tree or grid is cut, and no names are cut while another column of the same view
+// has room to spare. Tests that use it run on the 1280x800 offscreen screen of
 // qw_add_window_test (tests/support/screen-1280x800.json); each finding is a line naming
 // the window and what is wrong, so a table of windows reports all of them at once.
 //
@@ -75,6 +76,44 @@ inline QStringList elidedHeaderCaptions(const QHeaderView* header)
     return out;
 }
 
+// The names of a view (its first column, as trees and grids here put them) cut in the rows
+// shown while another column of the view is much wider than its own texts and caption
+// need: the free width went to the wrong column. Narrow columns of a designed width that
+// cut their own texts are not this check's concern.
+inline QStringList cutBesideSpareColumns(const QAbstractItemView* view, const QHeaderView* header)
+{
+    QStringList out;
+    const QAbstractItemModel* model = view->model();
+    if (!model || header->orientation() != Qt::Horizontal || header->count() - header->hiddenSectionCount() < 2)
+        return out;
+    // A few pixels short are margins, not texts; a column has room to spare when it could
+    // give a good part of a name without cutting its own texts or caption.
+    constexpr int kSlack = 12;
+    constexpr int kSpare = 100;
+    int names = -1;
+    for (int v = 0; v < header->count() && names < 0; ++v) {
+        if (!header->isSectionHidden(header->logicalIndex(v)))
+            names = header->logicalIndex(v);
+    }
+    const int short_ = view->sizeHintForColumn(names) - header->sectionSize(names);
+    if (short_ <= kSlack)
+        return out;
+    for (int i = 0; i < header->count(); ++i) {
+        if (i == names || header->isSectionHidden(i))
+            continue;
+        const int spare = header->sectionSize(i) - qMax(view->sizeHintForColumn(i), header->sectionSizeHint(i));
+        if (spare < kSpare)
+            continue;
+        out << QStringLiteral("\"%1\" cuts its texts by %2 px while \"%3\" has %4 px to spare")
+                   .arg(model->headerData(names, Qt::Horizontal).toString())
+                   .arg(short_)
+                   .arg(model->headerData(i, Qt::Horizontal).toString())
+                   .arg(spare);
+        break;
+    }
+    return out;
+}
+
 // Everything that keeps a person from seeing the window whole, as readable lines; empty
 // when the window fits.
 inline QStringList windowFitProblems(QWidget* window)
@@ -108,6 +147,10 @@ inline QStringList windowFitProblems(QWidget* window)
             continue;
         for (const QString& cut : elidedHeaderCaptions(header))
             out << QStringLiteral("%1: header of %2 cuts %3").arg(name, widgetName(view), cut);
+        if (const auto* items = qobject_cast<const QAbstractItemView*>(view)) {
+            for (const QString& cut : cutBesideSpareColumns(items, header))
+                out << QStringLiteral("%1: column %2 of %3").arg(name, cut, widgetName(view));
+        }
     }
     return out;
 }

@@ -20,12 +20,17 @@ private slots:
         QTest::addColumn<QRect>("geometry");
         QTest::addColumn<int>("actions");
         QTest::addColumn<int>("firstColumn");
+        QTest::addColumn<QString>("name"); // of the one row, none when empty
         QTest::addColumn<QString>("finding");
-        QTest::newRow("fits") << QRect(100, 100, 900, 600) << 3 << 300 << QString();
-        QTest::newRow("runs off the right edge") << QRect(400, 100, 1000, 600) << 3 << 300 << QStringLiteral("leaves the screen");
-        QTest::newRow("runs off the bottom") << QRect(100, 300, 900, 600) << 3 << 300 << QStringLiteral("leaves the screen");
-        QTest::newRow("tool bar overflows") << QRect(100, 100, 500, 600) << 30 << 300 << QStringLiteral("extension button");
-        QTest::newRow("caption cut") << QRect(100, 100, 900, 600) << 3 << 40 << QStringLiteral("header of tree cuts");
+        const QString longName = QStringLiteral("Иностранный язык (английский язык) и второй иностранный язык");
+        QTest::newRow("fits") << QRect(100, 100, 900, 600) << 3 << 300 << QStringLiteral("Русский язык") << QString();
+        QTest::newRow("runs off the right edge") << QRect(400, 100, 1000, 600) << 3 << 300 << QString() << QStringLiteral("leaves the screen");
+        QTest::newRow("runs off the bottom") << QRect(100, 300, 900, 600) << 3 << 300 << QString() << QStringLiteral("leaves the screen");
+        QTest::newRow("tool bar overflows") << QRect(100, 100, 500, 600) << 30 << 300 << QString() << QStringLiteral("extension button");
+        QTest::newRow("caption cut") << QRect(100, 100, 900, 600) << 3 << 40 << QString() << QStringLiteral("header of tree cuts");
+        QTest::newRow("name cut beside a spare column") << QRect(100, 100, 900, 600) << 3 << 220 << longName
+                                                       << QStringLiteral("cuts its texts");
+        QTest::newRow("name cut, no room anywhere") << QRect(100, 100, 300, 600) << 1 << 220 << longName << QString();
     }
 
     void findsEachFault()
@@ -33,6 +38,7 @@ private slots:
         QFETCH(QRect, geometry);
         QFETCH(int, actions);
         QFETCH(int, firstColumn);
+        QFETCH(QString, name);
         QFETCH(QString, finding);
         QMainWindow window;
         window.setObjectName(QStringLiteral("frmProbe"));
@@ -45,6 +51,8 @@ private slots:
         tree->setObjectName(QStringLiteral("tree"));
         QStandardItemModel model(0, 2);
         model.setHorizontalHeaderLabels({QStringLiteral("Наименование предмета"), QStringLiteral("Часы")});
+        if (!name.isEmpty())
+            model.appendRow({new QStandardItem(name), new QStandardItem(QStringLiteral("5"))});
         tree->setModel(&model);
         tree->header()->setStretchLastSection(true);
         tree->setColumnWidth(0, firstColumn);

@@ -181,6 +181,8 @@ private slots:
     void columns();
     void columnWidths_data();
     void columnWidths();
+    void fillColumnTakesWhatOthersDoNotNeed_data();
+    void fillColumnTakesWhatOthersDoNotNeed();
     void cellContents();
     void stateImages_data();
     void stateImages();
@@ -796,43 +798,94 @@ void TestUiTree::columns()
 void TestUiTree::columnWidths_data()
 {
     // Columns "Название" 200, "Категория Блума" 20 and "Всего" 60 (designed widths) in a
-    // tree of the given width, with the middle column hidden or not.
+    // tree of the given width, with the middle column hidden or not, and the free width
+    // going to the last column (-1) or to the name column (0).
     QTest::addColumn<int>("treeWidth");
     QTest::addColumn<bool>("middleShown");
-    QTest::addColumn<bool>("lastFills");
-    QTest::newRow("wide: the last column takes the rest") << 700 << true << true;
-    QTest::newRow("wide, middle hidden") << 700 << false << true;
-    QTest::newRow("narrow: the last keeps its own width") << 150 << true << false;
+    QTest::addColumn<int>("fillColumn");
+    QTest::addColumn<bool>("fills");
+    QTest::newRow("wide: the last column takes the rest") << 700 << true << -1 << true;
+    QTest::newRow("wide, middle hidden") << 700 << false << -1 << true;
+    QTest::newRow("narrow: the last keeps its own width") << 150 << true << -1 << false;
+    QTest::newRow("wide: the name column takes the rest") << 700 << true << 0 << true;
+    QTest::newRow("wide, middle hidden, name fills") << 700 << false << 0 << true;
+    QTest::newRow("narrow: the name keeps its own width") << 150 << true << 0 << false;
 }
 
 void TestUiTree::columnWidths()
 {
     QFETCH(int, treeWidth);
     QFETCH(bool, middleShown);
-    QFETCH(bool, lastFills);
+    QFETCH(int, fillColumn);
+    QFETCH(bool, fills);
     VirtualTree tree;
     tree.addColumn(QStringLiteral("Название"), 200);
     tree.addColumn(QStringLiteral("Категория Блума"), 20);
     tree.addColumn(QStringLiteral("Всего"), 60, Qt::AlignRight);
+    if (fillColumn >= 0)
+        tree.setFillColumn(fillColumn);
     tree.resize(treeWidth, 200);
     tree.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tree));
     tree.setColumnVisible(1, middleShown);
     const QHeaderView *h = tree.header();
+    const int fill = fillColumn >= 0 ? fillColumn : 2;
+    const int own[] = {qw::scaled(200), h->sectionSizeHint(1), qw::scaled(60)};
     // Designed widths grow with the font; no caption is cut, however narrow its design.
-    QCOMPARE(tree.columnWidth(0), qw::scaled(200));
-    QVERIFY(tree.columnWidth(1) >= h->sectionSizeHint(1));
-    QVERIFY(tree.columnWidth(2) >= qw::scaled(60));
-    const int others = tree.columnWidth(0) + (middleShown ? tree.columnWidth(1) : 0);
-    if (lastFills)
-        QCOMPARE(tree.columnWidth(2), tree.viewport()->width() - others);
-    else
-        QCOMPARE(tree.columnWidth(2), qw::scaled(60));
-    // Shown again, the middle column has its width back and the last one still fills.
+    for (int c : {0, 2}) {
+        if (c != fill || !fills)
+            QCOMPARE(tree.columnWidth(c), own[c]);
+    }
+    QVERIFY(tree.columnWidth(1) >= own[1]);
+    int others = 0;
+    for (int c = 0; c < 3; ++c) {
+        if (c != fill && tree.isColumnVisible(c))
+            others += tree.columnWidth(c);
+    }
+    if (fills)
+        QCOMPARE(tree.columnWidth(fill), tree.viewport()->width() - others);
+    // Shown again, the middle column has its width back and the fill column still fills.
     tree.setColumnVisible(1, true);
-    QVERIFY(tree.columnWidth(1) >= h->sectionSizeHint(1));
-    if (lastFills)
+    QVERIFY(tree.columnWidth(1) >= own[1]);
+    if (fills)
         QCOMPARE(tree.columnWidth(0) + tree.columnWidth(1) + tree.columnWidth(2), tree.viewport()->width());
+}
+
+void TestUiTree::fillColumnTakesWhatOthersDoNotNeed_data()
+{
+    // A name column that fills, beside "Доступность" (designed 300) with a short text.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("neighbourShrinks");
+    QTest::newRow("short name: the neighbour keeps its width") << QStringLiteral("Математика") << false;
+    QTest::newRow("long name: the neighbour gives what it does not need")
+        << QStringLiteral("Счёт предметов. Чтение и запись чисел от нуля до миллиона. Сравнение и упорядочение чисел, знаки сравнения")
+        << true;
+}
+
+void TestUiTree::fillColumnTakesWhatOthersDoNotNeed()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, neighbourShrinks);
+    VirtualTree tree;
+    tree.addColumn(QStringLiteral("Название"), 200);
+    tree.addColumn(QStringLiteral("Доступность"), 300);
+    tree.setFillColumn(0);
+    TreeNode *node = tree.addChild(nullptr);
+    tree.setText(node, 0, name);
+    tree.setText(node, 1, QStringLiteral("1 класс"));
+    tree.resize(700, 200);
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    const int need = std::max(tree.header()->sectionSizeHint(1), static_cast<const QAbstractItemView &>(tree).sizeHintForColumn(1));
+    if (neighbourShrinks)
+        QTRY_COMPARE(tree.columnWidth(1), need);
+    else
+        QTRY_COMPARE(tree.columnWidth(1), qw::scaled(300));
+    QCOMPARE(tree.columnWidth(0) + tree.columnWidth(1), tree.viewport()->width());
+    // A width the user gives the neighbour stays.
+    tree.header()->resizeSection(1, qw::scaled(300) + 20);
+    QApplication::processEvents();
+    QCOMPARE(tree.columnWidth(1), qw::scaled(300) + 20);
 }
 
 void TestUiTree::cellContents()

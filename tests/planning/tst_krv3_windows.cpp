@@ -1,0 +1,200 @@
+// Every window of korvel3 at the size it opens with on a 1280x800 screen, connected to the
+// demo model: within the screen, no command hidden, no header caption or column cut. The
+// curriculum editor is checked with its own tests.
+#include "model/Krv3Frames.h"
+#include "model/Krv3Planning.h"
+#include "model/Krv3Startup.h"
+#include "model/ModelItems.h"
+#include "model/TfrKrv3Tree.h"
+#include "model/TfrmAbout.h"
+#include "model/TfrmFolderProperties.h"
+#include "model/TfrmKrv3DEProperties.h"
+#include "model/TfrmKrv3EditorContainer.h"
+#include "model/TfrmKrv3ImportSubject.h"
+#include "model/TfrmKrv3ImportThemePlans.h"
+#include "model/TfrmKrv3ImportVPTG.h"
+#include "model/TfrmKrv3Main.h"
+#include "model/TfrmKrv3SRProperties.h"
+#include "model/TfrmKrv3VEAPTGProperties.h"
+#include "model/TfrmKrv3VPTGFolderProperties.h"
+#include "model/TfrmKrv3VTGProperties.h"
+#include "model/TfrmKrv3VeaProperties.h"
+#include "model/TfrmLogin.h"
+#include "planning/Krv3PlanningInstall.h"
+#include "planning/TfrmKrv3Metaprograms.h"
+#include "planning/TfrmKrv3Progress.h"
+#include "planning/TfrmPlanInfo.h"
+#include "planning/TfrmThemeProp.h"
+#include "planning/TfrmThemeSubItem.h"
+#include "planning/TfrmThemesPlan.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/VirtualTree.h"
+#include "tests/model/Krv3TestDb.h"
+#include "tests/support/AnswerDialog.h"
+#include "tests/support/WindowFit.h"
+
+#include <QAction>
+#include <QTabWidget>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using Window = std::function<QWidget*()>;
+Q_DECLARE_METATYPE(Window)
+
+class TestKrv3Windows : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<qw::test::TestDb> m_file;
+
+    static void check(QWidget* window)
+    {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QStringList problems = qw::test::windowFitProblems(window);
+        window->hide();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
+    // The docked window of the type in any view, its view made current.
+    static TWindowObject* dockedWindow(int type)
+    {
+        for (int v = 0; v < frmKrv3Main->pcViews->count(); ++v) {
+            frmKrv3Main->pcViews->setCurrentIndex(v);
+            if (TWindowViewObject* view = frmKrv3Main->ActiveView()) {
+                for (const auto& w : view->Windows) {
+                    if (w->WindowType == type && w->Frame)
+                        return w.get();
+                }
+            }
+        }
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase() { InstallKrv3Planning(); }
+    void cleanupTestCase() { Krv3Planning::Reset(); }
+
+    void init()
+    {
+        // Nothing the checks do is to be saved.
+        qw::Messages::setPromptHandler([](const qw::Prompt&) { return int(QMessageBox::No); });
+        CreateKrv3Forms();
+        m_file = krv3test::connectDemoModel();
+        QVERIFY2(m_file->ok(), qPrintable(m_file->error()));
+        // What the connect command does once connected: the planning forms, the systems
+        // and the views with their docked trees.
+        Krv3Planning::RunConnected();
+        frmKrv3Main->FillSystemsMenu();
+        frmKrv3Main->BuildViews();
+        frmKrv3Main->ActionList1Update();
+    }
+
+    void cleanup()
+    {
+        delete frmKrv3Main;
+        m_file.reset();
+        qw::Messages::setPromptHandler({});
+    }
+
+    // The main window with each of its views, the docked trees' first levels open.
+    void views_data()
+    {
+        QTest::addColumn<int>("view");
+        for (int v = 0; v < 4; ++v)
+            QTest::newRow(qPrintable(QStringLiteral("view %1").arg(v))) << v;
+    }
+
+    void views()
+    {
+        QFETCH(int, view);
+        if (view >= frmKrv3Main->pcViews->count())
+            QSKIP("the demo model has fewer views");
+        frmKrv3Main->pcViews->setCurrentIndex(view);
+        if (TWindowViewObject* v = frmKrv3Main->ActiveView()) {
+            for (const auto& w : v->Windows) {
+                if (w->Frame && w->Frame->vst->rootNodeCount() > 0)
+                    w->Frame->vst->expandNode(w->Frame->vst->rootNode(0));
+            }
+        }
+        check(frmKrv3Main);
+    }
+
+    // The editing window of each kind of docked tree.
+    void editingWindows_data()
+    {
+        QTest::addColumn<int>("type");
+        for (int t = wtCoreTree; t <= wtInterSubjects; ++t)
+            QTest::newRow(qPrintable(QStringLiteral("window type %1").arg(t))) << t;
+    }
+
+    void editingWindows()
+    {
+        QFETCH(int, type);
+        frmKrv3Main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frmKrv3Main));
+        TWindowObject* docked = dockedWindow(type);
+        if (!docked)
+            QSKIP("no docked window of this type in the demo model");
+        frmKrv3Main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frmKrv3Main));
+        docked->Frame->vst->setFocus();
+        QTRY_VERIFY(docked->Frame->vst->hasFocus());
+        QStringList problems;
+        bool shown = false;
+        qw::test::whenModalShown<TfrmKrv3EditorContainer>(
+            [&](TfrmKrv3EditorContainer* editor) {
+                if (editor->Frame && editor->Frame->vst->rootNodeCount() > 0)
+                    editor->Frame->vst->expandNode(editor->Frame->vst->rootNode(0));
+                problems = qw::test::windowFitProblems(editor);
+                editor->reject();
+            },
+            &shown);
+        frmKrv3Main->actShowEditWindow->trigger();
+        QVERIFY(shown);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
+    // The long-lived dialogs and windows, as they open.
+    void dialogs_data()
+    {
+        QTest::addColumn<Window>("window");
+        QTest::newRow("systems list") << Window([] {
+            frmKrv3Metaprograms->LoadMetaprograms();
+            return static_cast<QWidget*>(frmKrv3Metaprograms);
+        });
+        const std::pair<const char*, Window> plain[] = {
+            {"login", [] { return static_cast<QWidget*>(frmLogin); }},
+            {"about", [] { return static_cast<QWidget*>(frmAbout); }},
+            {"folder", [] { return static_cast<QWidget*>(frmFolderProperties); }},
+            {"didactic unit", [] { return static_cast<QWidget*>(frmKrv3DEProperties); }},
+            {"result of mastering", [] { return static_cast<QWidget*>(frmKrv3SRProperties); }},
+            {"planned result", [] { return static_cast<QWidget*>(frmKrv3VEAPTGProperties); }},
+            {"planned-results folder", [] { return static_cast<QWidget*>(frmKrv3VPTGFolderProperties); }},
+            {"learning-action target", [] { return static_cast<QWidget*>(frmKrv3VTGProperties); }},
+            {"learning action", [] { return static_cast<QWidget*>(frmKrv3VeaProperties); }},
+            {"import of a subject", [] { return static_cast<QWidget*>(frmKrv3ImportSubject); }},
+            {"import of planned results", [] { return static_cast<QWidget*>(frmKrv3ImportVPTG); }},
+            {"import of theme plans", [] { return static_cast<QWidget*>(frmKrv3ImportThemePlans); }},
+            {"progress", [] { return static_cast<QWidget*>(frmKrv3Progress); }},
+            {"explanatory note", [] { return static_cast<QWidget*>(frmPlanInfo); }},
+            {"theme", [] { return static_cast<QWidget*>(frmThemeProp); }},
+            {"theme sub-item", [] { return static_cast<QWidget*>(frmThemeSubItem); }},
+            {"thematic-plan editor", [] { return static_cast<QWidget*>(frmThemesPlan); }},
+        };
+        for (const auto& [name, window] : plain)
+            QTest::newRow(name) << window;
+    }
+
+    void dialogs()
+    {
+        QFETCH(Window, window);
+        QWidget* w = window();
+        QVERIFY(w);
+        check(w);
+    }
+};
+
+QTEST_MAIN(TestKrv3Windows)
+#include "tst_krv3_windows.moc"

@@ -1,0 +1,105 @@
+// Every window of ostrel at the size it opens with on a 1280x800 screen, with the demo
+// database: within the screen, no command hidden, no header caption or column cut.
+#include "psychology/DiagWindows.h"
+#include "psychology/TDM.h"
+#include "psychology/TfrmAuth.h"
+#include "psychology/TfrmDiagBase.h"
+#include "psychology/TfrmMain.h"
+#include "psychology/TfrmResultView.h"
+#include "tests/psychology/OstrelFixture.h"
+#include "tests/support/WindowFit.h"
+
+#include <QComboBox>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+using Opener = std::function<QWidget*()>;
+Q_DECLARE_METATYPE(Opener)
+
+class TestOstrelWindows : public OstrelFixture {
+    Q_OBJECT
+
+    // The main window on the demo database, as the program shows it after the login.
+    static TfrmMain* mainWindow()
+    {
+        if (DM->ExecQuery(1, QStringLiteral("SELECT * FROM GETSSCHOOLNAME"), false, false) && !DM->IBQ1.isEmpty())
+            DM->SchoolName = DM->IBQ1.asString(QStringLiteral("ONAME"));
+        auto* w = new TfrmMain;
+        w->show();
+        return w;
+    }
+
+private slots:
+    void init()
+    {
+        makeProgramFolder(true, false);
+        QVERIFY(QFile::copy(QString::fromUtf8(QW_TEST_DB_DIR) + QStringLiteral("/psychology.fdb"), gdb()));
+        QFile::setPermissions(gdb(), QFile::ReadOwner | QFile::WriteOwner);
+        qw::Messages::setPromptHandler([](const qw::Prompt&) { return int(QMessageBox::No); });
+        DM = new TDM;
+        QVERIFY(!DM->Failed);
+    }
+
+    void cleanup() { closeProgram(); }
+
+    void windowsFit_data()
+    {
+        QTest::addColumn<Opener>("open");
+        QTest::newRow("main window") << Opener([] { return mainWindow(); });
+        QTest::newRow("pupil page") << Opener([] {
+            TfrmMain* w = mainWindow();
+            w->sbInd->click();
+            return w;
+        });
+        QTest::newRow("pupil page closed") << Opener([] {
+            TfrmMain* w = mainWindow();
+            w->sbInd->click();
+            w->sbClose->click();
+            return w;
+        });
+        const char* klass[] = {"sbG", "sbB", "sbT", "sbKlassV", "sbKlassP", "sbKlassM", "sbKlassS", "sbKlassSR", "sbKlassIOT"};
+        for (const char* b : klass) {
+            QTest::newRow(qPrintable(QStringLiteral("class view %1").arg(QLatin1String(b)))) << Opener([b] {
+                TfrmMain* w = mainWindow();
+                w->findChild<QToolButton*>(QLatin1String(b))->click();
+                return w;
+            });
+        }
+        for (int tag = 1; tag <= 7; ++tag) {
+            QTest::newRow(qPrintable(QStringLiteral("parallel view %1").arg(tag))) << Opener([tag] {
+                TfrmMain* w = mainWindow();
+                w->sbPClick(tag);
+                return w;
+            });
+        }
+        QTest::newRow("login") << Opener([] { return new TfrmAuth; });
+        for (int kind = 0; kind < 5; ++kind) {
+            QTest::newRow(qPrintable(QStringLiteral("chart window %1").arg(kind))) << Opener([kind] {
+                TfrmDiagBase* w = DiagWindows::Create(ResultViews::Diag(kind), nullptr);
+                w->SetTitle(QStringLiteral("Динамика по классу 1А (Мышление)"));
+                for (int s = 0; s < w->SeriesCount(); ++s) {
+                    w->AddPoint(s, QStringLiteral("Начало года"), 40 + s);
+                    w->AddPoint(s, QStringLiteral("Конец года"), 60 - s);
+                }
+                return w;
+            });
+        }
+    }
+
+    void windowsFit()
+    {
+        QFETCH(Opener, open);
+        QWidget* window = open();
+        // The main window is the program's to free (closeProgram), the others are ours.
+        std::unique_ptr<QWidget> own(window == frmMain ? nullptr : window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QStringList problems = qw::test::windowFitProblems(window);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+};
+
+QTEST_MAIN(TestOstrelWindows)
+#include "tst_ostrel_windows.moc"
