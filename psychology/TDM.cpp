@@ -1,6 +1,7 @@
 #include "psychology/TDM.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/StatementCore.h"
 #include "platform/settings/Registry.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/AppPaths.h"
@@ -83,11 +84,13 @@ TDM::TDM(QObject* owner)
         sets << c + QStringLiteral(" = :") + c;
         params << QLatin1Char(':') + c;
     }
+    // No delete statement: the program deletes no result row, and the teacher account it
+    // works as on a server may not.
     ibqRes.setUpdateSql({
         QStringLiteral("update DV_RES set ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" where ID = :OLD_ID"),
         QStringLiteral("insert into DV_RES (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") values (")
             + params.join(QStringLiteral(", ")) + QLatin1Char(')'),
-        QStringLiteral("delete from DV_RES where ID = :OLD_ID"),
+        QString(),
     });
     ibqRes.beforeEdit = [this](qw::Query&) { ibqResBeforeEditOrInsert(); };
     ibqRes.beforeInsert = [this](qw::Query&) { ibqResBeforeEditOrInsert(); };
@@ -284,7 +287,10 @@ bool TDM::RunInSlot(int Slot, const QString& SQL, bool Commit, bool CloseAfter, 
             IBTr.commitRetaining();
     } catch (const std::exception& e) {
         LastError = QString::fromUtf8(e.what());
-        LogFailure(SQL, LastError);
+        // The statement as it ran, the pupil's values in it; a password's hash stays out.
+        QVariantMap logged = Params;
+        logged.remove(QStringLiteral("PWDLINE"));
+        LogFailure(qw::sqlWithValues(SQL, logged), LastError);
         if (IBD.connected())
             Show(LastError);
         return false;
@@ -301,12 +307,17 @@ void TDM::ShowOncePerAction(const QString& Message)
     const QString cause = Message.section(QLatin1Char('\n'), 0, 0);
     if (m_shownInAction.contains(cause))
         return;
-    if (m_shownInAction.isEmpty()) {
+    RememberForAction();
+    m_shownInAction << cause;
+    qw::Messages::error(Message);
+}
+
+void TDM::RememberForAction()
+{
+    if (m_shownInAction.isEmpty() && m_refusedInAction.isEmpty()) {
         m_actionLoopLevel = QThread::currentThread()->loopLevel();
         QTimer::singleShot(0, this, &TDM::EndOfAction);
     }
-    m_shownInAction << cause;
-    qw::Messages::error(Message);
 }
 
 void TDM::EndOfAction()
@@ -318,6 +329,7 @@ void TDM::EndOfAction()
         return;
     }
     m_shownInAction.clear();
+    m_refusedInAction.clear();
 }
 
 void TDM::LogFailure(const QString& What, const QString& Error)
@@ -343,7 +355,8 @@ QString TDM::LogFileName()
 void TDM::WriteLog(const QString& Line)
 {
     QFile f(LogFileName());
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    // The lines hold pupils' values: a new log is for its user alone, as the settings are.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw std::runtime_error(f.errorString().toStdString());
     QString line = Line;
     line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -377,13 +390,17 @@ void TDM::ibqSpisokKlassaAfterScroll()
     const QVariant id = ibqSpisokKlassa.value(QStringLiteral("ID"));
     ibqRes.setParam(QStringLiteral("id"), id);
     ibqRes.open();
-    if (frame && !id.isNull() && ibqRes.isEmpty()) {
-        // A class change walks through every pupil: a refusal is logged for each of them
-        // and shown once.
-        RunInSlot(3,
-                  QStringLiteral("INSERT INTO DV_RES (ID,BN1,BN2,TN1,TN2,VN1,VN2,MSN1,MSN2,PN1,PN2,SN1,SN2,SN) "
-                                 "VALUES (:ID,'1','1','1','1','1','1','1','1','1','1','1','1','1')"),
-                  true, true, {{QStringLiteral("ID"), id}}, [this](const QString& Message) { ShowOncePerAction(Message); });
+    if (frame && !id.isNull() && ibqRes.isEmpty() && !m_refusedInAction.contains(id)) {
+        // A class change walks through every pupil, and comes back to the first: a refusal
+        // is logged once for each of them and shown once. The next action tries again.
+        if (!RunInSlot(3,
+                       QStringLiteral("INSERT INTO DV_RES (ID,BN1,BN2,TN1,TN2,VN1,VN2,MSN1,MSN2,PN1,PN2,SN1,SN2,SN) "
+                                      "VALUES (:ID,'1','1','1','1','1','1','1','1','1','1','1','1','1')"),
+                       true, true, {{QStringLiteral("ID"), id}},
+                       [this](const QString& Message) { ShowOncePerAction(Message); })) {
+            RememberForAction();
+            m_refusedInAction << id;
+        }
         ibqRes.close();
         ibqRes.open();
     }
@@ -453,11 +470,16 @@ void TDM::PostRes()
 {
     const QString statement = ibqRes.state() == qw::Query::State::Insert ? ibqRes.updateSql().insertSql
                                                                         : ibqRes.updateSql().modifySql;
+    QVariantMap values;
+    for (int i = 0; i < ibqRes.fieldCount(); ++i)
+        values.insert(ibqRes.fieldName(i), ibqRes.value(i));
+    // The program never changes a row's ID: the row written is the one of its ID.
+    values.insert(QStringLiteral("OLD_ID"), ibqRes.value(QStringLiteral("ID")));
     try {
         ibqRes.post();
     } catch (const qw::DbError& e) {
         LastError = e.message();
-        LogFailure(statement, LastError);
+        LogFailure(qw::sqlWithValues(statement, values), LastError);
         qw::Messages::error(LastError);
         throw qw::Abort();
     }

@@ -51,15 +51,15 @@ public:
     bool Login();
 
     // Runs SQL in query slot 1, 2 or 3 with its parameters bound by name. A failing
-    // statement is written to ostrel.log with its error text (the statement as written,
-    // parameters as placeholders), shown once with the database's message, and gives
+    // statement is written to ostrel.log with its error text (the statement as it ran,
+    // the values in place of the parameters), shown once with the database's message, and gives
     // false. Without a connection only the log is written: start-up has already said
     // why there is none.
     bool ExecQuery(int Slot, const QString& SQL, bool Commit, bool CloseAfter,
                    const QVariantMap& Params = {});
     qw::Query* SlotQuery(int Slot);
-    // Appends one line to ostrel.log, creating the file; throws std::runtime_error when
-    // the file cannot be written.
+    // Appends one line to ostrel.log, creating the file for its user alone (mode 0600);
+    // throws std::runtime_error when the file cannot be written.
     static void WriteLog(const QString& Line);
     static QString LogFileName();
     static bool AskYesNo(const QString& Text, const QString& Caption);
@@ -89,12 +89,15 @@ private:
     // Shows a failure's message unless one of the same cause was shown earlier in the
     // same user action (until control is back in the event loop).
     void ShowOncePerAction(const QString& Message);
+    // What is remembered for the current user action is forgotten when it ends.
+    void RememberForAction();
     void EndOfAction();
     // One line of ostrel.log: what failed, then the error text.
     void LogFailure(const QString& What, const QString& Error);
 
     bool m_logFailureReported = false;
     QStringList m_shownInAction;
+    QVariantList m_refusedInAction; // pupils whose default row the database refused
     int m_actionLoopLevel = 0;
 };
 

@@ -227,34 +227,74 @@ QString Engine::lockFolderProblem(const QString& path, uint uid)
     return QStringLiteral("Папка блокировок %1 не используется: %2.").arg(path, why);
 }
 
+namespace {
+
+// Makes `path` with mode 0700, or brings it back to 0700 when it is this user's own
+// folder and was left open; then checks it.
+QString ownFolderProblem(const QString& path)
+{
+    const QByteArray p = QFile::encodeName(path);
+    struct stat st {};
+    if (::mkdir(p.constData(), 0700) != 0 && ::lstat(p.constData(), &st) == 0 && S_ISDIR(st.st_mode)
+        && st.st_uid == ::geteuid() && (st.st_mode & 0077) != 0)
+        ::chmod(p.constData(), 0700);
+    return Engine::lockFolderProblem(path);
+}
+
+} // namespace
+
+QString Engine::chooseLockFolder(const QString& requested, const QString& ownDefault, QStringList* refused)
+{
+    const auto note = [refused](const QString& problem) {
+        if (refused)
+            *refused << problem;
+    };
+    if (!requested.isEmpty()) {
+        ::mkdir(QFile::encodeName(requested).constData(), 0700);
+        const QString problem = lockFolderProblem(requested);
+        if (problem.isEmpty())
+            return requested;
+        note(problem);
+    }
+    const QString problem = ownFolderProblem(ownDefault);
+    if (problem.isEmpty())
+        return ownDefault;
+    note(problem);
+    // The runtime folder is made by the system for this user alone, before any program
+    // of the user runs.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && lockFolderProblem(runtime).isEmpty()) {
+        const QString inRuntime = runtime + QStringLiteral("/firebird");
+        const QString runtimeProblem = ownFolderProblem(inRuntime);
+        if (runtimeProblem.isEmpty())
+            return inRuntime;
+        note(runtimeProblem);
+    }
+    // A name nobody can guess, made by this call or not at all.
+    QByteArray templ = QFile::encodeName(ownDefault) + "-XXXXXX";
+    if (!::mkdtemp(templ.data()))
+        return QString();
+    const QString fresh = QFile::decodeName(templ);
+    return lockFolderProblem(fresh).isEmpty() ? fresh : QString();
+}
+
 void Engine::setUp()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         // A lock folder named by the environment is checked as the one chosen here: one
         // that another user could write to is not used.
-        if (!qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
-            ::mkdir(qgetenv("FIREBIRD_LOCK").constData(), 0700);
-            const QString problem = lockFolderProblem(qEnvironmentVariable("FIREBIRD_LOCK"));
-            if (!problem.isEmpty()) {
-                warn(problem);
-                qunsetenv("FIREBIRD_LOCK");
-            }
-        }
-        if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
-            const QString lock = defaultLockFolder();
-            const QByteArray path = QFile::encodeName(lock);
-            // The folder chosen here is ours to set right: made with mode 0700, or brought
-            // back to it when it is our own folder and was left open.
-            struct stat st {};
-            if (::mkdir(path.constData(), 0700) != 0 && ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode)
-                && st.st_uid == ::geteuid() && (st.st_mode & 0077) != 0)
-                ::chmod(path.constData(), 0700);
-            const QString problem = lockFolderProblem(lock);
-            if (problem.isEmpty())
-                qputenv("FIREBIRD_LOCK", QFile::encodeName(lock));
-            else
-                warn(problem + QStringLiteral(" База данных будет доступна только одной программе."));
+        QStringList refused;
+        const QString lock = chooseLockFolder(qEnvironmentVariable("FIREBIRD_LOCK"), defaultLockFolder(), &refused);
+        for (const QString& problem : refused)
+            warn(problem);
+        if (lock.isEmpty()) {
+            warn(QStringLiteral("Не удалось создать папку блокировок."));
+            qunsetenv("FIREBIRD_LOCK");
+        } else {
+            if (!refused.isEmpty())
+                warn(QStringLiteral("Взята папка блокировок %1.").arg(lock));
+            qputenv("FIREBIRD_LOCK", QFile::encodeName(lock));
         }
         if (qEnvironmentVariableIsEmpty("FIREBIRD")) {
             const QString sys = systemRoot();

@@ -17,7 +17,9 @@ namespace qw {
 //
 // An explicit FIREBIRD (engine root) in the environment is kept as given, and so is
 // FIREBIRD_LOCK when it passes the checks of lockFolderProblem(); a lock folder that fails
-// them is not used (the default one is taken instead) and stderr names it. The engine root
+// them is not used (see chooseLockFolder()) and stderr names it. The engine is never left
+// without a lock folder of its own: its shared default in the temporary folder is open to
+// every user, who could have planted links there to this user's files. The engine root
 // in the lock folder is rebuilt before use whenever any of its files differs from what
 // the installed engine gives.
 class Engine {
@@ -34,6 +36,16 @@ public:
     // a folder (not a link) of the user `uid` that no other user may read or write.
     static QString lockFolderProblem(const QString& path, uint uid = currentUser());
     static uint currentUser();
+
+    // The lock folder setUp() takes: `requested` (FIREBIRD_LOCK as given, may be empty)
+    // when it passes lockFolderProblem(); else `ownDefault`, made with mode 0700 or brought
+    // back to it when it is the user's own; else a folder that no other user can have made
+    // first: "firebird" in the user's runtime folder (XDG_RUNTIME_DIR, when that is the
+    // user's own and closed to others), or else a fresh folder with a random name beside
+    // `ownDefault`, made with mode 0700. The folders refused on the way are described in
+    // `refused`. Empty only when no folder at all could be made.
+    static QString chooseLockFolder(const QString& requested, const QString& ownDefault = defaultLockFolder(),
+                                    QStringList* refused = nullptr);
 
     // From now on SIGTERM, SIGINT and SIGHUP end the application's event loop (exit code
     // 0) instead of the process, so that the program leaves as on closing its main window.

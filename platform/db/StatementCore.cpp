@@ -51,7 +51,8 @@ ParsedSql parseSql(const QString& sql, bool paramCheck)
     out.text.reserve(sql.size());
     const qsizetype n = sql.size();
     qsizetype i = 0;
-    auto addName = [&out](const QString& name) {
+    auto addName = [&out, &i](const QString& name, qsizetype length) {
+        out.spans.append({i, length});
         const QString key = name.toUpper();
         qsizetype idx = out.names.indexOf(key);
         if (idx < 0) {
@@ -92,12 +93,12 @@ ParsedSql parseSql(const QString& sql, bool paramCheck)
                 qsizetype j = i + 1;
                 while (j < n && isIdentChar(sql.at(j)))
                     ++j;
-                addName(sql.mid(i + 1, j - i - 1));
+                addName(sql.mid(i + 1, j - i - 1), j - i);
                 out.text += QLatin1Char('?');
                 i = j;
             } else if (c == QLatin1Char('?')) {
                 // A bare marker: positional, named by its number.
-                addName(QString::number(out.positions.size() + 1));
+                addName(QString::number(out.positions.size() + 1), 1);
                 out.text += QLatin1Char('?');
                 ++i;
             } else {
@@ -108,6 +109,58 @@ ParsedSql parseSql(const QString& sql, bool paramCheck)
             out.text += c;
             ++i;
         }
+    }
+    return out;
+}
+
+namespace {
+
+QString sqlLiteral(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return QStringLiteral("NULL");
+    const auto quoted = [](QString text) {
+        return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    };
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return v.toString();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(v.toDouble(), 'g', 17);
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::QDate:
+        return quoted(v.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+    case QMetaType::QTime:
+        return quoted(v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")));
+    case QMetaType::QDateTime:
+        return quoted(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+    case QMetaType::QByteArray:
+        return QStringLiteral("x'") + QString::fromLatin1(v.toByteArray().toHex()) + QLatin1Char('\'');
+    default:
+        return quoted(v.toString());
+    }
+}
+
+} // namespace
+
+QString sqlWithValues(const QString& sql, const QVariantMap& values)
+{
+    QHash<QString, QVariant> byName;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        byName.insert(it.key().toUpper(), it.value());
+    const ParsedSql parsed = parseSql(sql);
+    QString out = sql;
+    for (qsizetype k = parsed.spans.size() - 1; k >= 0; --k) {
+        const auto found = byName.constFind(parsed.names[parsed.positions[k]]);
+        if (found != byName.cend())
+            out.replace(parsed.spans[k].first, parsed.spans[k].second, sqlLiteral(*found));
     }
     return out;
 }

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTime>
 #include <QVariant>
+#include <QVariantMap>
 #include <QVector>
 #include <memory>
 
@@ -23,8 +24,13 @@ struct ParsedSql {
     QString text;                 // the text sent to the server
     QStringList names;            // distinct parameter names, upper case, in first-use order
     QVector<int> positions;       // for each marker: index into names
+    QVector<QPair<qsizetype, qsizetype>> spans; // for each marker: its start and length in the given text
 };
 ParsedSql parseSql(const QString& sql, bool paramCheck = true);
+
+// The statement as it ran, for a log: each placeholder with a value in `values` (named
+// case-insensitively) becomes an SQL literal of that value; one without stays as written.
+QString sqlWithValues(const QString& sql, const QVariantMap& values);
 
 // The statement engine shared by SqlCommand and Query: preparation, parameter binding,
 // execution and a cursor over the rows of the current result.

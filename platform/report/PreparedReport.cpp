@@ -58,6 +58,11 @@ private:
     throw ReportError(QStringLiteral("Подготовленный отчет поврежден: %1.").arg(what));
 }
 
+[[noreturn]] void tooLong(qsizetype maxChars)
+{
+    throw ReportError(QStringLiteral("Подготовленный отчет слишком велик: текст длиннее %1 знаков.").arg(maxChars));
+}
+
 class In {
 public:
     explicit In(const QByteArray& b) : m_b(b) {}
@@ -90,11 +95,17 @@ public:
             broken(QStringLiteral("недопустимое число"));
         return v;
     }
-    QString str()
+    // A text of at most `maxChars` characters.
+    QString str(qsizetype maxChars)
     {
         const quint32 n = u32();
         need(qsizetype(n));
+        // No UTF-8 character takes more than four bytes: a longer text is refused unread.
+        if (qsizetype(n) > 4 * maxChars)
+            tooLong(maxChars);
         const QString s = QString::fromUtf8(m_b.constData() + m_pos, qsizetype(n));
+        if (s.size() > maxChars)
+            tooLong(maxChars);
         m_pos += n;
         return s;
     }
@@ -378,7 +389,7 @@ PreparedReport PreparedReport::load(const QByteArray& bytes, const PreparedLimit
     const quint32 fontCount = in.count(4 + 8 + 1);
     for (quint32 i = 0; i < fontCount; ++i) {
         PreparedFont f;
-        f.family = in.str();
+        f.family = in.str(limits.maxTextLength);
         f.size = in.f64();
         if (f.size <= 0 || f.size > 1000)
             broken(QStringLiteral("недопустимый размер шрифта"));
@@ -399,12 +410,19 @@ PreparedReport PreparedReport::load(const QByteArray& bytes, const PreparedLimit
     if (pageCount > limits.maxPages)
         tooLarge(QStringLiteral("больше %1 страниц").arg(limits.maxPages));
     quint32 itemsInAll = 0;
+    qsizetype textInAll = 0;
     for (quint32 p = 0; p < pageCount; ++p) {
         PreparedPage page;
         page.width = in.f64();
         page.height = in.f64();
         if (page.width < 1 || page.height < 1)
             broken(QStringLiteral("недопустимый размер страницы"));
+        if (page.width > kMaxPageSide || page.height > kMaxPageSide)
+            tooLarge(QStringLiteral("страница %1 размером %2 x %3 мм, больше листа, который берет принтер (до %4 мм)")
+                         .arg(p + 1)
+                         .arg(page.width)
+                         .arg(page.height)
+                         .arg(kMaxPageSide));
         if (version >= 2) {
             for (double* m : {&page.marginLeft, &page.marginTop, &page.marginRight, &page.marginBottom})
                 *m = in.f64();
@@ -438,7 +456,10 @@ PreparedReport PreparedReport::load(const QByteArray& bytes, const PreparedLimit
             }
             if (it.kind == PreparedItem::Kind::Text && it.font >= fontCount)
                 broken(QStringLiteral("ссылка на отсутствующий шрифт"));
-            it.text = in.str();
+            it.text = in.str(limits.maxTextLength);
+            textInAll += it.text.size();
+            if (textInAll > limits.maxTextInAll)
+                tooLarge(QStringLiteral("больше %1 знаков текста").arg(limits.maxTextInAll));
             page.items.append(it);
         }
         r.pages.append(page);
@@ -447,7 +468,7 @@ PreparedReport PreparedReport::load(const QByteArray& bytes, const PreparedLimit
         const quint32 entries = in.count(4 + 4 + 8 + 4);
         for (quint32 i = 0; i < entries; ++i) {
             PreparedOutlineItem e;
-            e.text = in.str();
+            e.text = in.str(limits.maxTextLength);
             const quint32 page = in.u32();
             e.y = in.f64();
             const quint32 level = in.u32();

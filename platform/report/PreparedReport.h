@@ -64,6 +64,9 @@ struct PreparedLimits {
     quint32 maxPages = 10000;
     quint32 maxItemsPerPage = 100000;
     quint32 maxItems = 1000000;
+    // Characters of one text (a line, or a word of a justified line) and of all of them.
+    qsizetype maxTextLength = 100000;
+    qsizetype maxTextInAll = 64ll * 1024 * 1024;
 };
 
 // The pages a report prepared: what the preview shows, the printer prints and the
@@ -123,6 +126,10 @@ public:
     // What the decoded pictures kept for drawing take.
     qsizetype decodedBytes() const { return m_decodedBytes; }
     static constexpr int kMaxOutlineLevel = 32;
+    // The longest side of a sheet, in mm: A0 either way round, the largest a printer takes.
+    // Templates keep their pages within it, so that prepared pages always load again.
+    static constexpr double kMaxPageSide = 1200;
+    static constexpr qsizetype kMaxTextLength = PreparedLimits().maxTextLength;
 
 private:
     QHash<QString, quint32> m_fontIndex;

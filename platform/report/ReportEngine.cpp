@@ -549,10 +549,10 @@ private:
 
 // ---------------------------------------------------------------- hook context
 
-void ObjectState::setRichContent(const QByteArray& rtfOrHtml)
+void ObjectState::setRichContent(const QByteArray& rtfOrText)
 {
     m_richSet = true;
-    m_richBytes = rtfOrHtml;
+    m_richBytes = rtfOrText;
     m_richDocument.reset();
 }
 

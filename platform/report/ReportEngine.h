@@ -29,8 +29,8 @@ struct ObjectState {
     bool visible = true;
 
     // Sets the content of a rich object, in place of what its expression or fixed text
-    // gives: RTF, HTML or plain text, or a copy of a document (pictures included).
-    void setRichContent(const QByteArray& rtfOrHtml);
+    // gives: RTF or plain text, or a copy of a document (pictures included).
+    void setRichContent(const QByteArray& rtfOrText);
     void setRichContent(const QTextDocument& document);
     bool hasRichContent() const { return m_richSet; }
 

@@ -1,5 +1,6 @@
 #include "platform/report/TemplateXml.h"
 
+#include "platform/report/PreparedReport.h"
 #include "platform/report/ReportError.h"
 
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <QXmlStreamWriter>
 
 #include <cmath>
+#include <cstring>
 
 namespace qw {
 
@@ -488,8 +490,9 @@ void Reader::readPage(ReportTemplate& t)
         tooBig(QStringLiteral("более %1 страниц").arg(m_limits.maxPages));
     ReportPage p;
     p.name = attr("name");
-    p.width = number("width", 210, 10, 5000);
-    p.height = number("height", 297, 10, 5000);
+    // A page no printer takes is refused here: its prepared pages would not load again.
+    p.width = number("width", 210, 10, PreparedReport::kMaxPageSide);
+    p.height = number("height", 297, 10, PreparedReport::kMaxPageSide);
     if (has("margins")) {
         const QStringList m = attr("margins").split(QLatin1Char(' '), Qt::SkipEmptyParts);
         double v[4];
@@ -731,6 +734,72 @@ QByteArray saveTemplate(const ReportTemplate& t)
     return out;
 }
 
+namespace {
+
+// Skips from `from` past the first `end`; the size of `bytes` when there is none.
+qsizetype skipPast(const QByteArray& bytes, qsizetype from, const char* end)
+{
+    const qsizetype at = bytes.indexOf(end, from);
+    return at < 0 ? bytes.size() : at + qsizetype(std::strlen(end));
+}
+
+// Counts the attributes of every start tag (their quoted values), in total, and the
+// characters of each value, in one pass over the bytes; a malformed rest is left to the
+// XML reader to refuse.
+void checkAttributes(const QByteArray& bytes, const TemplateLimits& limits)
+{
+    const auto tooBig = [](const QString& what) {
+        throw ReportError(QStringLiteral("Шаблон отчета превышает допустимый размер: %1.").arg(what));
+    };
+    const qsizetype n = bytes.size();
+    const char* b = bytes.constData();
+    qint64 total = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        if (b[i] != '<') {
+            ++i;
+            continue;
+        }
+        if (std::strncmp(b + i, "<!--", 4) == 0) {
+            i = skipPast(bytes, i + 4, "-->");
+            continue;
+        }
+        if (std::strncmp(b + i, "<![CDATA[", 9) == 0) {
+            i = skipPast(bytes, i + 9, "]]>");
+            continue;
+        }
+        if (i + 1 < n && (b[i + 1] == '?' || b[i + 1] == '!' || b[i + 1] == '/')) {
+            i = skipPast(bytes, i + 1, ">");
+            continue;
+        }
+        int inElement = 0;
+        qsizetype j = i + 1;
+        while (j < n && b[j] != '>' && b[j] != '<') {
+            if (b[j] != '"' && b[j] != '\'') {
+                ++j;
+                continue;
+            }
+            const char quote = b[j];
+            qsizetype chars = 0;
+            qsizetype k = j + 1;
+            while (k < n && b[k] != quote) {
+                // UTF-8: one character per byte that does not continue another.
+                if ((static_cast<unsigned char>(b[k]) & 0xC0) != 0x80 && ++chars > limits.maxAttributeLength)
+                    tooBig(QStringLiteral("значение атрибута длиннее %1 знаков").arg(limits.maxAttributeLength));
+                ++k;
+            }
+            if (++inElement > limits.maxAttributesPerElement)
+                tooBig(QStringLiteral("более %1 атрибутов у одного элемента").arg(limits.maxAttributesPerElement));
+            if (++total > limits.maxAttributes)
+                tooBig(QStringLiteral("более %1 атрибутов").arg(limits.maxAttributes));
+            j = k + 1;
+        }
+        i = j;
+    }
+}
+
+} // namespace
+
 ReportTemplate loadTemplate(const QByteArray& bytes, const TemplateLimits& limits)
 {
     if (bytes.size() > limits.maxBytes)
@@ -738,6 +807,7 @@ ReportTemplate loadTemplate(const QByteArray& bytes, const TemplateLimits& limit
                               .arg(limits.maxBytes));
     if (bytes.trimmed().isEmpty())
         throw ReportError(QStringLiteral("Шаблон отчета пуст."));
+    checkAttributes(bytes, limits);
     Reader r(bytes, limits);
     return r.read();
 }

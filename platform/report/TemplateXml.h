@@ -36,6 +36,11 @@ struct TemplateLimits {
     int maxQueries = 200;
     int maxStyles = 500;
     qsizetype maxTextLength = 4 * 1024 * 1024;
+    // Counted before the XML reader sees an element: it compares an element's attributes
+    // with each other, so time grows with the square of their number.
+    int maxAttributesPerElement = 64;
+    int maxAttributes = 500000;
+    qsizetype maxAttributeLength = 64 * 1024; // characters of one value
 };
 
 constexpr int kTemplateFormatVersion = 1;

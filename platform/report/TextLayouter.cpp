@@ -16,6 +16,9 @@
 #include <QTextObjectInterface>
 #include <QTextTable>
 
+#include <algorithm>
+#include <vector>
+
 #ifdef QW_HAVE_RICHTEXT
 #include "platform/richtext/Rtf.h"
 #endif
@@ -41,7 +44,9 @@ LayoutItem textItem(const QString& text, double x, double top, double width, dou
 {
     LayoutItem li;
     li.item.kind = PreparedItem::Kind::Text;
-    li.item.text = text;
+    // A line longer than this runs far past the widest sheet; its start is what shows,
+    // and the pages keep within what loading accepts.
+    li.item.text = text.left(PreparedReport::kMaxTextLength);
     li.item.rect = QRectF(x, top, width, height);
     li.item.baseline = ascent;
     li.item.font = font;
@@ -272,6 +277,48 @@ QVariant ReportRichDocument::loadResource(int, const QUrl&)
     return {};
 }
 
+namespace {
+
+// Before it breaks a word that does not fit, the line breaker looks for the word's end,
+// on every line: a run of characters without a break opportunity takes time growing with
+// its square. Longer runs than this get one (a zero-width space) after every so many
+// characters; the texts of the items leave them out again.
+constexpr int kLongestRun = 256;
+constexpr QChar kAddedBreak(0x200B);
+
+// `text` with the added breaks; `added` receives their positions in the result.
+QString withBreaksInLongRuns(const QString& text, std::vector<int>& added)
+{
+    const auto breaks = [](QChar c) { return c.isSpace() || c == QChar::LineSeparator; };
+    int run = 0;
+    bool anyLong = false;
+    for (QChar c : text) {
+        run = breaks(c) ? 0 : run + 1;
+        if (run > kLongestRun) {
+            anyLong = true;
+            break;
+        }
+    }
+    if (!anyLong)
+        return text;
+    QString out;
+    out.reserve(text.size() + text.size() / kLongestRun + 1);
+    run = 0;
+    for (QChar c : text) {
+        if (breaks(c)) {
+            run = 0;
+        } else if (++run > kLongestRun && !c.isLowSurrogate()) {
+            added.push_back(int(out.size()));
+            out += kAddedBreak;
+            run = 1;
+        }
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
 LayoutItems layoutPlainText(const QString& input, const FontSpec& spec, double width, HAlign align, bool wordWrap,
                             PreparedReport& doc, double* height)
 {
@@ -280,6 +327,25 @@ LayoutItems layoutPlainText(const QString& input, const FontSpec& spec, double w
     text.remove(QLatin1Char('\r'));
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    std::vector<int> added;
+    if (wordWrap)
+        text = withBreaksInLongRuns(text, added);
+    // The characters from `from` to `to`, without the breaks added above.
+    const auto shown = [&](int from, int to) {
+        auto at = std::lower_bound(added.begin(), added.end(), from);
+        if (at == added.end() || *at >= to)
+            return text.mid(from, to - from);
+        QString s;
+        s.reserve(to - from);
+        for (int i = from; i < to; ++i) {
+            if (at != added.end() && *at == i) {
+                ++at;
+                continue;
+            }
+            s += text[i];
+        }
+        return s;
+    };
 
     const QFont font = reportFont(spec);
     const quint32 fontIdx = doc.fontIndex(preparedFont(font, spec.family));
@@ -337,7 +403,7 @@ LayoutItems layoutPlainText(const QString& input, const FontSpec& spec, double w
                 if (we > ws) {
                     const double x0 = line.cursorToX(ws);
                     const double x1 = line.cursorToX(we);
-                    out.push_back(textItem(text.mid(ws, we - ws), x0 * kMmPerLayoutPx, top,
+                    out.push_back(textItem(shown(ws, we), x0 * kMmPerLayoutPx, top,
                                            (x1 - x0) * kMmPerLayoutPx, lh, asc, fontIdx, color));
                 }
                 ws = we;
@@ -351,7 +417,7 @@ LayoutItems layoutPlainText(const QString& input, const FontSpec& spec, double w
             x = (width - w) / 2;
         else if (align == HAlign::Right)
             x = width - w;
-        out.push_back(textItem(text.mid(start, end - start), x, top, w, lh, asc, fontIdx, color));
+        out.push_back(textItem(shown(start, end), x, top, w, lh, asc, fontIdx, color));
     }
     if (height)
         *height = y * kMmPerLayoutPx;
@@ -521,11 +587,10 @@ void loadRichContent(const QByteArray& data, QTextDocument* doc)
 #endif
         return;
     }
-    const QString text = QString::fromUtf8(data);
-    if (Qt::mightBeRichText(text))
-        doc->setHtml(text);
-    else
-        doc->setPlainText(text);
+    // Stored texts are RTF or plain text. Anything else is shown as the characters it
+    // holds: read as HTML, a stored text could make preparation open any file it names
+    // (a picture, a device, a pipe that never answers).
+    doc->setPlainText(QString::fromUtf8(data));
 }
 
 } // namespace qw

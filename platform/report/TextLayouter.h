@@ -30,7 +30,7 @@ LayoutItems layoutPlainText(const QString& text, const FontSpec& font, double wi
 // beyond the limits of prepared pages, is left out with its place kept.
 LayoutItems layoutRichText(QTextDocument& rich, double width, PreparedReport& doc, double* height);
 
-// Fills `doc` from RTF, HTML or plain text.
+// Fills `doc` from RTF, or else from plain text (markup included, as characters).
 void loadRichContent(const QByteArray& data, QTextDocument* doc);
 // Fills `doc` with a copy of `source`, pictures included.
 void copyRichContent(const QTextDocument& source, QTextDocument* doc);

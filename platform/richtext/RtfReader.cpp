@@ -374,6 +374,7 @@ private:
     bool cellDone = false;
     bool rowDone = false;
     qint64 cellsLeft = RtfReader::MaxDocumentCells;
+    qint64 paragraphs = 0;
     bool tableFits(qsizetype rows, qsizetype columns) const
     {
         const qint64 cells = qint64(rows) * columns;
@@ -1636,6 +1637,10 @@ void RtfReaderPrivate::closeTable()
 
 void RtfReaderPrivate::finishParagraph(int how)
 {
+    if (how == EndPar && ++paragraphs > RtfReader::MaxParagraphs) {
+        fail(QStringLiteral("более %1 абзацев").arg(RtfReader::MaxParagraphs));
+        return;
+    }
     flushBytes();
     if (pendingHigh) {
         pendingHigh = 0;

@@ -25,6 +25,10 @@ public:
     // the rows of a table beyond them are dropped.
     static constexpr qint64 MaxTableCells = 8192;
     static constexpr qint64 MaxDocumentCells = 16384;
+    // Paragraph marks of a document, in table cells too: a document with more ends there,
+    // with a message (each paragraph costs the document a block, megabytes of nothing but
+    // paragraph marks gigabytes). Rows and cells are bounded by the cells above.
+    static constexpr qint64 MaxParagraphs = 100000;
 
     // `wholeDocument`: the content replaces a document, so the format of its
     // last paragraph applies even when that paragraph is empty.

@@ -6,6 +6,7 @@
 #include "platform/settings/Registry.h"
 #include "platform/ui/AppPaths.h"
 #include "platform/ui/Messages.h"
+#include "psychology/DiagDocument.h"
 #include "psychology/OstrelStartup.h"
 #include "psychology/PasswordHash.h"
 #include "psychology/TDM.h"
@@ -30,6 +31,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -567,17 +570,31 @@ private slots:
         }
     }
 
-    // Each failing statement adds one line, its text and the database's error, and shows
-    // that error once.
+    // Each failing statement adds one line, its text as it ran (the values in place of the
+    // parameters) and the database's error, and shows that error once. The log is created
+    // for its user alone; a document written afterwards keeps the desktop's usual rights.
     void failedStatementIsLogged()
     {
         makeProgramFolder(true, true);
+        const mode_t umask = ::umask(022);
         DM = new TDM;
         QVERIFY(!QFile::exists(logFile()));
-        const QString bad = QStringLiteral("SELECT * FROM NO_SUCH_TABLE WHERE ID = :ID");
-        QVERIFY(!DM->ExecQuery(1, bad, false, false, {{QStringLiteral("ID"), 5}}));
+        const QString bad = QStringLiteral("SELECT * FROM NO_SUCH_TABLE WHERE ID = :ID and NAME = :name and X = :ID");
+        QVERIFY(!DM->ExecQuery(1, bad, false, false, {{QStringLiteral("ID"), 5}, {QStringLiteral("NAME"), QStringLiteral("Д'Артаньян")}}));
         QCOMPARE(logLines().size(), 1);
-        QVERIFY2(logLines()[0].startsWith(bad + QStringLiteral(" -- ")), qPrintable(logLines()[0]));
+        QVERIFY2(logLines()[0].startsWith(
+                     QStringLiteral("SELECT * FROM NO_SUCH_TABLE WHERE ID = 5 and NAME = 'Д''Артаньян' and X = 5 -- ")),
+                 qPrintable(logLines()[0]));
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(logFile()).constData(), &st) == 0);
+        QCOMPARE(st.st_mode & 0777, 0600u);
+        QImage chart(20, 10, QImage::Format_RGB32);
+        chart.fill(Qt::white);
+        QString document, error;
+        QVERIFY2(DiagDocument::Write(chart, &document, &error), qPrintable(error));
+        QVERIFY(::stat(QFile::encodeName(document).constData(), &st) == 0);
+        QCOMPARE(st.st_mode & 0777, 0644u);
+        ::umask(umask);
         QVERIFY(logLines()[0].contains(QStringLiteral("Table unknown NO_SUCH_TABLE")));
         QCOMPARE(prompts(QStringLiteral("Ошибка")), QStringList{DM->LastError});
         QVERIFY(DM->LastError.contains(QStringLiteral("NO_SUCH_TABLE")));
@@ -610,10 +627,11 @@ private slots:
                  qPrintable(prompts(QStringLiteral("Ошибка"))[0]));
         const QStringList lines = logLines();
         QCOMPARE(lines.size(), 1);
+        // The statement as it ran holds the names typed; the password is never part of it.
         QVERIFY(lines[0].contains(QStringLiteral("FROM USERS")));
         QVERIFY(lines[0].contains(QStringLiteral("Table unknown USERS")));
         QVERIFY(!lines[0].contains(QStringLiteral("Тайна")));
-        QVERIFY(!lines[0].contains(QStringLiteral("Соколова")));
+        QVERIFY2(lines[0].contains(QStringLiteral("(LASTNAME = 'Соколова')")), qPrintable(lines[0]));
     }
 
     void unwritableLogIsReportedOnce()
@@ -784,10 +802,17 @@ private slots:
         QCOMPARE(frmMain->cbUch->count(), 6);
         QCOMPARE(prompts(QStringLiteral("Ошибка")).size(), 1);
         QVERIFY2(prompts()[0].contains(cause), qPrintable(prompts()[0]));
+        // One line for each pupil refused, with the pupil's identifier in it.
         const QStringList logged = logLines();
-        QVERIFY(logged.size() >= 6);
-        for (const QString& line : logged)
+        QCOMPARE(logged.size(), 6);
+        QSet<QString> pupils;
+        for (const QString& line : logged) {
             QVERIFY2(line.startsWith(QStringLiteral("INSERT INTO DV_RES")) && line.contains(cause), qPrintable(line));
+            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("VALUES \\((\\d+),")).match(line);
+            QVERIFY2(m.hasMatch(), qPrintable(line));
+            pupils << m.captured(1);
+        }
+        QCOMPARE(pupils.size(), 6);
 
         QCoreApplication::processEvents();
         frmMain->sbNext->click();

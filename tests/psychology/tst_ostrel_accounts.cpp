@@ -1,5 +1,8 @@
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/db/SqlCommand.h"
+#include "platform/db/Transaction.h"
+#include "tests/support/DbSnapshot.h"
 #include "tests/support/ServerAccounts.h"
 #include "tests/support/TestDb.h"
 
@@ -78,6 +81,34 @@ private slots:
         }
         const QStringList refused = qw::test::refusedStatements(m_conn, run);
         QVERIFY2(qw::test::noneRefused(refused), qPrintable(refused.value(0)));
+    }
+
+    // The program deletes no result row; neither may the account it works as, whatever
+    // someone holding its password types into another client.
+    void teacherDeletesNoResult()
+    {
+        if (!qw::test::TestServer::get().running())
+            QSKIP("the test server is not running (ctest starts it with the fbserver fixture)");
+        connectAs(kTeacher, kTeacherPassword);
+        const QStringList owner{QStringLiteral("user_name=SYSDBA"),
+                                QStringLiteral("password=") + qw::test::TestServer::get().password,
+                                QStringLiteral("lc_ctype=WIN1251")};
+        const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(m_db->serverName(), owner);
+        QVERIFY(!before.tables().value(QStringLiteral("DV_RES")).rows.isEmpty()); // the demo results are there
+        qw::Transaction tr(&m_conn);
+        qw::SqlCommand c(&m_conn, &tr);
+        c.setSql(QStringLiteral("delete from DV_RES"));
+        tr.start();
+        try {
+            c.execQuery();
+            tr.commit();
+            QFAIL("the teacher account deleted results");
+        } catch (const qw::DbError& e) {
+            QVERIFY2(e.sqlCode() == -551 || e.message().contains(QStringLiteral("no permission")), qPrintable(e.message()));
+            tr.rollback();
+        }
+        const qw::test::DbDiff d = qw::test::DbSnapshot::take(m_db->serverName(), owner).diff(before);
+        QVERIFY2(d.isEmpty(), qPrintable(d.text()));
     }
 };
 

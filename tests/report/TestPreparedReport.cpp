@@ -164,6 +164,21 @@ void TestPreparedReport::refused_data()
     QTest::newRow("negative margin") << wrap(u32(0) + u32(0) + u32(1) + f64(297) + f64(210) + f64(-1) + f64(0) + f64(0) + f64(0) + u32(0), 2)
                                      << QStringLiteral("Подготовленный отчет поврежден: недопустимые поля страницы.");
     QTest::newRow("trailing bytes") << wrap(u32(0) + u32(0) + "x") << QStringLiteral("Подготовленный отчет поврежден: лишние данные в конце.");
+    // 73 bytes that would take gigabytes to draw or export as pictures.
+    QTest::newRow("page of 10 x 10 m") << wrap(u32(0) + u32(1) + f64(10000) + f64(10000) + u32(0))
+                                       << QStringLiteral("Подготовленный отчет слишком велик: страница 1 размером 10000 x 10000 мм, "
+                                                         "больше листа, который берет принтер (до 1200 мм).");
+    QTest::newRow("page of 2 m, landscape") << wrap(u32(0) + u32(0) + u32(1) + f64(2000) + f64(841) + f64(0).repeated(4) + u32(0), 2)
+                                            << QStringLiteral("Подготовленный отчет слишком велик: страница 1 размером 2000 x 841 мм, "
+                                                              "больше листа, который берет принтер (до 1200 мм).");
+    const QByteArray longText = QByteArray(100001, 'a');
+    QTest::newRow("text of 100,001 characters")
+        << wrap(u32(0) + u32(1) + f64(210) + f64(297) + u32(1) + QByteArray(1, char(3)) + f64(0).repeated(6) + u32(0) + u32(0)
+                + u32(quint32(longText.size())) + longText)
+        << QStringLiteral("Подготовленный отчет слишком велик: текст длиннее 100000 знаков.");
+    QTest::newRow("font name of 100,001 characters")
+        << wrap(u32(1) + u32(quint32(longText.size())) + longText + f64(10) + QByteArray(1, '\0') + u32(0))
+        << QStringLiteral("Подготовленный отчет слишком велик: текст длиннее 100000 знаков.");
 }
 
 void TestPreparedReport::refused()
@@ -186,6 +201,15 @@ void TestPreparedReport::limits_data()
     QTest::addColumn<quint32>("maxItems");
     QTest::addColumn<QString>("message"); // empty: loads
     const QByteArray item = QByteArray(1, char(2)) + f64(0) + f64(0) + f64(1) + f64(1) + f64(0) + f64(0) + u32(0) + u32(0) + u32(0);
+    // Texts of 100,000 Cyrillic characters (two bytes each) in a line item, with one font.
+    const QByteArray cyrillic = QStringLiteral("ж").repeated(100000).toUtf8();
+    const QByteArray longLine = QByteArray(1, char(3)) + f64(0).repeated(6) + u32(0) + u32(0) + u32(quint32(cyrillic.size())) + cyrillic;
+    const QByteArray font = u32(1) + u32(5) + "Arial" + f64(10) + QByteArray(1, '\0');
+    QTest::newRow("longest text, on A0") << wrap(font + u32(1) + f64(841) + f64(1189) + u32(1) + longLine) << 10u << 10u << 10u
+                                         << QString();
+    QTest::newRow("texts in all over the limit")
+        << wrap(font + u32(1) + f64(841) + f64(1189) + u32(11) + longLine.repeated(11)) << 10u << 20u << 20u
+        << QStringLiteral("Подготовленный отчет слишком велик: больше 1000000 знаков текста.");
     const auto page = [&](int items) { return f64(210) + f64(297) + u32(quint32(items)) + item.repeated(items); };
     const QByteArray threePages = wrap(u32(0) + u32(3) + page(0) + page(0) + page(0));
     const QByteArray busyPage = wrap(u32(0) + u32(2) + page(1) + page(3));
@@ -222,6 +246,7 @@ void TestPreparedReport::limits()
     limits.maxPages = maxPages;
     limits.maxItemsPerPage = maxItemsPerPage;
     limits.maxItems = maxItems;
+    limits.maxTextInAll = 1000000;
     try {
         const PreparedReport r = PreparedReport::load(bytes, limits);
         QVERIFY2(message.isEmpty(), "loaded");

@@ -5,6 +5,7 @@
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportExporter.h"
 #include "platform/report/TemplateXml.h"
+#include "platform/report/TextLayouter.h"
 #include "tests/support/ResidentMemory.h"
 
 #include <QtTest>
@@ -85,6 +86,8 @@ private slots:
     void errors();
     void oversizedPreparationStopped_data();
     void oversizedPreparationStopped();
+    void longUnbrokenTextLaidOutInLinearTime_data();
+    void longUnbrokenTextLaidOutInLinearTime();
 };
 
 void TestReportEngine::masterDetailFollowsMasterRow()
@@ -353,7 +356,7 @@ void TestReportEngine::subreportsSideBySideSplitOnOwnLines()
 void TestReportEngine::richTextGrowsAcrossPages_data()
 {
     QTest::addColumn<QString>("format");
-    QTest::newRow("html") << QStringLiteral("html");
+    QTest::newRow("plain text") << QStringLiteral("plain");
     QTest::newRow("rtf") << QStringLiteral("rtf");
 }
 
@@ -367,10 +370,10 @@ void TestReportEngine::richTextGrowsAcrossPages()
     for (int i = 1; i <= 90; ++i)
         paragraphs << QStringLiteral("Абзац %1 пояснительной записки").arg(i, 2, 10, QLatin1Char('0'));
     QByteArray content;
-    if (format == QLatin1String("html")) {
+    if (format == QLatin1String("plain")) {
         QString h;
         for (const QString& p : paragraphs)
-            h += QStringLiteral("<p><b>%1</b> текст.</p>").arg(p.toHtmlEscaped());
+            h += p + QStringLiteral(" текст.\n");
         content = h.toUtf8();
     } else {
         content = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 ";
@@ -394,13 +397,13 @@ void TestReportEngine::richTextGrowsAcrossPages()
     for (const auto& l : linesWith(r, QStringLiteral("Абзац ")))
         got << l.second.section(QLatin1Char(' '), 0, 3);
     QCOMPARE(got, paragraphs);
-    // Bold runs stay bold.
+    // Bold runs of RTF stay bold; plain text has none.
     const PreparedItem* first = nullptr;
     for (const PreparedItem* it : texts(r, 0))
         if (it->text.startsWith(QStringLiteral("Абзац 01")))
             first = it;
     QVERIFY(first);
-    QVERIFY(r.fonts[int(first->font)].bold);
+    QCOMPARE(r.fonts[int(first->font)].bold, format == QLatin1String("rtf"));
     // The object under the rich text moved below its last line, on the last page.
     const QStringList last = rt::pageLines(r, r.pageCount() - 1);
     QCOMPARE(last.at(last.size() - 2), QStringLiteral("После текста"));
@@ -550,9 +553,8 @@ void TestReportEngine::appendedTemplatesKeepTheirOrientation()
     const ReportTemplate numbers = rt::loadFixture(QStringLiteral("pagenumbers.xml"));
 
     MemoryDataSource titleTexts(QStringLiteral("rdsThemeTitle"), {"TITLETEXT1", "TITLETEXT2", "TITLETEXT3", "TITLETEXT4"},
-                                {{QStringLiteral("<p align=\"center\"><b>Школа № 1</b></p>"),
-                                  QStringLiteral("<p>Согласовано</p><p>Заместитель директора</p><p>_______</p>"),
-                                  QStringLiteral("<p>Утверждаю</p><p>Директор</p>"), QStringLiteral("<p>Рассмотрен</p>")}});
+                                {{QStringLiteral("Школа № 1"), QStringLiteral("Согласовано\nЗаместитель директора\n_______"),
+                                  QStringLiteral("Утверждаю\nДиректор"), QStringLiteral("Рассмотрен")}});
     ReportContext tctx;
     tctx.datasets.insert(QStringLiteral("rdsThemeTitle"), &titleTexts);
     tctx.getValue = [](const QString& name, QVariant& v) {
@@ -567,7 +569,7 @@ void TestReportEngine::appendedTemplatesKeepTheirOrientation()
     PreparedReport r;
     ReportEngine::prepare(title, tctx, r);
     ReportContext nctx;
-    nctx.variables = {{QStringLiteral("retext"), QStringLiteral("<p>Записка</p>")}, {QStringLiteral("title"), QStringLiteral("Заголовок")}};
+    nctx.variables = {{QStringLiteral("retext"), QStringLiteral("Записка")}, {QStringLiteral("title"), QStringLiteral("Заголовок")}};
     ReportEngine::prepare(note, nctx, r, true);
     ReportContext pctx;
     ReportEngine::prepare(numbers, pctx, r, true);
@@ -641,7 +643,7 @@ void TestReportEngine::variablesAndValueCallback()
 void TestReportEngine::countSourceDrivesRows()
 {
     // One empty record, then each recommendation: the count is items + 1.
-    const QStringList recs = {QStringLiteral("<p>Первая рекомендация</p>"), QStringLiteral("<p>Вторая рекомендация</p>")};
+    const QStringList recs = {QStringLiteral("Первая рекомендация"), QStringLiteral("Вторая рекомендация")};
     ReportTemplate t;
     ReportPage p;
     p.name = QStringLiteral("Page1");
@@ -794,6 +796,53 @@ void TestReportEngine::oversizedPreparationStopped()
     QVERIFY2(timer.elapsed() < 60000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
     QVERIFY2(grown < 150ll * 1024 * 1024, qPrintable(QStringLiteral("%1 MB").arg(grown >> 20)));
     QCOMPARE(r.pageCount(), 1);
+}
+
+void TestReportEngine::longUnbrokenTextLaidOutInLinearTime_data()
+{
+    QTest::addColumn<QString>("unit"); // repeated to the length of the text
+    QTest::addColumn<int>("align");
+    QTest::newRow("letters") << QStringLiteral("абвгд") << int(HAlign::Left);
+    QTest::newRow("letters, justified") << QStringLiteral("абвгд") << int(HAlign::Justify);
+    QTest::newRow("characters beyond the basic plane") << QStringLiteral("z\U0001D400") << int(HAlign::Left);
+}
+
+// A text without a place to break, in an object a few characters wide: laying it out takes
+// time in proportion to its length (four times the text at most twelve times as long, the
+// best of three each), and every character is printed once, in order, within the object.
+void TestReportEngine::longUnbrokenTextLaidOutInLinearTime()
+{
+    QFETCH(QString, unit);
+    QFETCH(int, align);
+    FontSpec font;
+    font.family = QStringLiteral("Arial");
+    font.size = 10;
+    const double width = 10;
+    const auto layout = [&](int length, LayoutItems* items) {
+        const QString text = unit.repeated(length / unit.size());
+        qint64 best = -1;
+        for (int i = 0; i < 3; ++i) {
+            PreparedReport doc;
+            QElapsedTimer timer;
+            timer.start();
+            LayoutItems out = layoutPlainText(text, font, width, HAlign(align), true, doc, nullptr);
+            best = best < 0 ? timer.elapsed() : std::min(best, timer.elapsed());
+            if (items)
+                *items = std::move(out);
+        }
+        return best;
+    };
+    LayoutItems items;
+    const qint64 smallMs = layout(25000, nullptr);
+    const qint64 largeMs = layout(100000, &items);
+    qInfo("laid out 25000 characters in %lld ms, 100000 in %lld ms", qlonglong(smallMs), qlonglong(largeMs));
+    QVERIFY2(largeMs <= 12 * std::max<qint64>(smallMs, 25), qPrintable(QStringLiteral("%1 ms against %2 ms").arg(largeMs).arg(smallMs)));
+    QString printed;
+    for (const LayoutItem& it : items) {
+        QVERIFY(it.item.rect.right() <= width + 0.01);
+        printed += it.item.text;
+    }
+    QCOMPARE(printed, unit.repeated(100000 / unit.size()));
 }
 
 int runTestReportEngine(int argc, char** argv)

@@ -205,6 +205,8 @@ private slots:
     void rtfOpensInLibreOfficeAsLaidOut();
     void hookSetsTheContent_data();
     void hookSetsTheContent();
+    void storedMarkupIsNotRead_data();
+    void storedMarkupIsNotRead();
     void unreadablePictureKeepsItsPlace_data();
     void unreadablePictureKeepsItsPlace();
     void widePictureScaledToTheObject();
@@ -355,7 +357,8 @@ void TestReportRichContent::hookSetsTheContent_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("rtf") << QByteArray("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Arial;}}\\f0 \\b \\'cf\\'eb\\'e0\\'ed\\b0\\par}")
                          << QStringLiteral("План");
-    QTest::newRow("html") << QStringLiteral("<p><i>Записка</i></p>").toUtf8() << QStringLiteral("Записка");
+    QTest::newRow("markup, as characters") << QStringLiteral("<p><i>Записка</i></p>").toUtf8()
+                                           << QStringLiteral("<p><i>Записка</i></p>");
     QTest::newRow("plain text") << QStringLiteral("Протокол").toUtf8() << QStringLiteral("Протокол");
     QTest::newRow("emptied") << QByteArray() << QString();
 }
@@ -377,6 +380,44 @@ void TestReportRichContent::hookSetsTheContent()
     if (!expected.isEmpty())
         QVERIFY2(text.contains(expected), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("Текст под объектом")));
+}
+
+void TestReportRichContent::storedMarkupIsNotRead_data()
+{
+    QTest::addColumn<QString>("markup"); // %1: a picture file beside the test
+    QTest::newRow("picture") << QStringLiteral("<p><img src=\"%1\"></p>");
+    QTest::newRow("picture as a file URL") << QStringLiteral("<p><img src=\"file://%1\" width=\"50\"></p>");
+    QTest::newRow("background picture") << QStringLiteral("<p style=\"background-image: url(%1)\">Фон</p>");
+    QTest::newRow("style sheet") << QStringLiteral("<html><head><link rel=\"stylesheet\" href=\"%1\"></head>"
+                                                   "<body><p>Текст</p></body></html>");
+}
+
+// A stored text that is not RTF is shown as the characters it holds: its markup is not
+// read, and no file it names is opened or printed, whether it comes from a field or a hook.
+void TestReportRichContent::storedMarkupIsNotRead()
+{
+    QFETCH(QString, markup);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString picture = dir.filePath(QStringLiteral("picture.png"));
+    QVERIFY(samplePicture().save(picture));
+    const QString stored = markup.arg(picture);
+    for (bool viaHook : {false, true}) {
+        ReportContext ctx;
+        ctx.variables.insert(QStringLiteral("content"), stored);
+        if (viaHook)
+            ctx.afterData = [&](ReportHookContext& h) {
+                if (h.object()->name == QLatin1String("Rich1"))
+                    h.object()->setRichContent(stored.toUtf8());
+            };
+        PreparedReport r;
+        ReportEngine::prepare(rt::loadFixture(QStringLiteral("richcontent.xml")), ctx, r);
+        QCOMPARE(items(r, PreparedItem::Kind::Image).size(), 0);
+        QVERIFY(r.pictures.isEmpty());
+        const QString text = r.pageText(0);
+        QVERIFY2(text.contains(picture), qPrintable(text));
+        QVERIFY2(text.contains(QLatin1Char('<')), qPrintable(text));
+    }
 }
 
 void TestReportRichContent::unreadablePictureKeepsItsPlace_data()

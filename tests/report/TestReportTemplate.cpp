@@ -4,6 +4,7 @@
 #include "platform/report/TemplateXml.h"
 
 #include <QDirIterator>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace qw;
@@ -20,6 +21,8 @@ private slots:
     void refused();
     void limits_data();
     void limits();
+    void hostileAttributesRefusedNamingTheFile_data();
+    void hostileAttributesRefusedNamingTheFile();
     void damagedBytesNeverCrash();
 };
 
@@ -201,6 +204,19 @@ void TestReportTemplate::limits_data()
         pages += "<page/>";
     pages += "</report>";
     QTest::newRow("pages") << pages << QStringLiteral("Шаблон отчета превышает допустимый размер: более 3 страниц.");
+    QByteArray crowded = "<report format=\"qw-report\" version=\"1\"><page";
+    for (int i = 0; i < 9; ++i)
+        crowded += " a" + QByteArray::number(i) + "='1'";
+    QTest::newRow("attributes of one element")
+        << crowded + "/></report>" << QStringLiteral("Шаблон отчета превышает допустимый размер: более 8 атрибутов у одного элемента.");
+    QByteArray spread = "<report format=\"qw-report\" version=\"1\"><page>";
+    for (int i = 0; i < 7; ++i)
+        spread += "<text x=\"1\" y=\"1\" width=\"1\"/>";
+    QTest::newRow("attributes in all")
+        << spread + "</page></report>" << QStringLiteral("Шаблон отчета превышает допустимый размер: более 20 атрибутов.");
+    QTest::newRow("long value")
+        << "<report format=\"qw-report\" version=\"1\"><page name=\"" + QStringLiteral("я").repeated(101).toUtf8() + "\"/></report>"
+        << QStringLiteral("Шаблон отчета превышает допустимый размер: значение атрибута длиннее 100 знаков.");
 }
 
 void TestReportTemplate::limits()
@@ -213,11 +229,54 @@ void TestReportTemplate::limits()
     l.maxDepth = 10;
     l.maxTextLength = 200;
     l.maxPages = 3;
+    l.maxAttributesPerElement = 8;
+    l.maxAttributes = 20;
+    l.maxAttributeLength = 100;
     try {
         loadTemplate(bytes, l);
         QFAIL("loaded");
     } catch (const ReportError& e) {
         QCOMPARE(e.message(), message);
+    }
+}
+
+void TestReportTemplate::hostileAttributesRefusedNamingTheFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("what");
+    QByteArray one = "<report format=\"qw-report\" version=\"1\"><page><text";
+    for (int i = 0; i < 100000; ++i)
+        one += " a" + QByteArray::number(i) + "=\"\"";
+    QTest::newRow("100,000 attributes on one element") << one + "/></page></report>" << QStringLiteral("атрибутов у одного элемента");
+    QByteArray spread = "<report format=\"qw-report\" version=\"1\"><page>";
+    for (int i = 0; i < 12000; ++i)
+        spread += "<x a='' b='' c='' d='' e='' f='' g='' h='' i='' j='' k='' l='' m='' n='' o='' p='' q='' r='' s='' t=''"
+                  " u='' v='' w='' y='' z='' aa='' ab='' ac='' ad='' ae='' af='' ag='' ah='' ai='' aj='' ak='' al='' am=''"
+                  " an='' ao='' ap='' aq='' ar=''/>";
+    QTest::newRow("500,000 attributes in all") << spread + "</page></report>" << QStringLiteral("более 500000 атрибутов");
+    QTest::newRow("a value of 10 MB")
+        << "<report format=\"qw-report\" version=\"1\" name=\"" + QByteArray(10 << 20, 'a') + "\"><page/></report>"
+        << QStringLiteral("значение атрибута длиннее");
+}
+
+// Attributes in numbers or lengths no template has are refused under the default limits,
+// before the XML reader spends its time on them, with a message that names the file.
+void TestReportTemplate::hostileAttributesRefusedNamingTheFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, what);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("hostile.xml"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    try {
+        loadTemplateFile(path);
+        QFAIL("loaded");
+    } catch (const ReportError& e) {
+        QVERIFY2(e.message().contains(what) && e.message().contains(path), qPrintable(e.message()));
     }
 }
 

@@ -105,6 +105,8 @@ private slots:
     void largeTableReadsFast();
     void tableCellsBounded_data();
     void tableCellsBounded();
+    void paragraphsBounded_data();
+    void paragraphsBounded();
 };
 
 void TestRtf::readText_data()
@@ -847,6 +849,37 @@ void TestRtf::tableCellsBounded()
     QCOMPARE(first->columns(), 63);
     QCOMPARE(first->cellAt(0, 62).firstCursorPosition().block().text(), QStringLiteral("w"));
     QCOMPARE(first->cellAt(1, 0).firstCursorPosition().block().text(), QStringLiteral("a"));
+}
+
+void TestRtf::paragraphsBounded_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("10 MB of paragraph marks")
+        << QByteArray("{\\rtf1 first\\par " + QByteArray("\\par ").repeated(2 * 1024 * 1024) + "}") << QStringLiteral("first");
+    QTest::newRow("in a table cell") << QByteArray("{\\rtf1 \\trowd\\cellx1000\\intbl first\\par "
+                                                   + QByteArray("\\par ").repeated(2 * 1024 * 1024) + "\\cell\\row}")
+                                     << QStringLiteral("first");
+}
+
+// Paragraphs beyond the limit end the document with a message, soon and within bounded
+// memory; what was read before them stays.
+void TestRtf::paragraphsBounded()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QString, first);
+    QElapsedTimer timer;
+    timer.start();
+    QTextDocument doc;
+    QString error;
+    bool read = true;
+    const qint64 grown = qw::test::peakGrowth([&] { read = qw::readRtf(input, &doc, &error); });
+    QVERIFY(!read);
+    QVERIFY2(error.contains(QStringLiteral("более 100000 абзацев")), qPrintable(error));
+    QVERIFY2(timer.elapsed() < 10000, qPrintable(QStringLiteral("took %1 ms").arg(timer.elapsed())));
+    QVERIFY2(grown < 300ll * 1024 * 1024, qPrintable(QStringLiteral("%1 MB").arg(grown >> 20)));
+    QVERIFY(doc.blockCount() <= qw::RtfReader::MaxParagraphs + 2);
+    QVERIFY(doc.toPlainText().contains(first));
 }
 
 int runTestRtf(int argc, char** argv)

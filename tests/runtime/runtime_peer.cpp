@@ -1,7 +1,8 @@
 // A second process for the runtime tests.
 //   runtime_peer write <file> <tag> <rows>: writes <rows> rows tagged <tag> into PEER_ROWS,
 //     committing each, then waits until as many rows of another writer are visible.
-//   runtime_peer hold <file>: keeps the file attached until its input ends.
+//   runtime_peer hold <file>: keeps the file attached until its input ends; after "connected"
+//     it prints the lock folder the engine was given.
 //   runtime_peer korvel3 | tessora: creates that program's windows, connects in local mode as
 //     its connect action does, prints "connected" and runs until it is told to end.
 #include "model/Krv3Startup.h"
@@ -55,7 +56,7 @@ int hold(const QString& file)
     try {
         qw::Database db;
         attach(db, file);
-        std::printf("connected\n");
+        std::printf("connected\nlock %s\n", qgetenv("FIREBIRD_LOCK").constData());
         std::fflush(stdout);
         while (std::getchar() != EOF) {
         }

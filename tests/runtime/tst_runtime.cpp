@@ -17,6 +17,7 @@
 
 #include <csignal>
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,6 +159,9 @@ private slots:
     void fileHeldExclusivelyNamesItsHolder();
     void untrustedLockFolderRefused_data();
     void untrustedLockFolderRefused();
+    void refusedFoldersGivePrivateOne_data();
+    void refusedFoldersGivePrivateOne();
+    void squattedDefaultLeavesVictimFilesAlone();
     void changedEngineRootRebuiltBeforeUse();
 
 private:
@@ -296,31 +300,90 @@ void TestRuntime::fileHeldExclusivelyNamesItsHolder()
     QVERIFY(db.connected());
 }
 
-// Sources scripts/fbenv with `lock` as FIREBIRD_LOCK: its exit code and what it wrote.
-std::pair<int, QByteArray> sourceFbenv(const QString& lock)
+namespace {
+
+// Runs a child process as `uid` (its group the same number); -1 keeps this user.
+void runAs(QProcess& p, int uid)
+{
+    if (uid < 0)
+        return;
+    p.setChildProcessModifier([uid] {
+        ::setgroups(0, nullptr);
+        if (::setgid(gid_t(uid)) != 0 || ::setuid(uid_t(uid)) != 0)
+            ::_exit(127);
+    });
+}
+
+struct Sourced {
+    int code = -1;
+    QString said;      // stderr
+    QString exported;  // FIREBIRD_LOCK afterwards
+};
+
+// Sources scripts/fbenv with `lock` as FIREBIRD_LOCK (none when empty) and the runtime
+// folder `runtime` (none when empty).
+Sourced sourceFbenv(const QString& lock, int uid = -1, const QString& runtime = QString())
 {
     QProcess sh;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("FIREBIRD_LOCK"), lock);
+    env.remove(QStringLiteral("FIREBIRD_LOCK"));
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    if (!lock.isEmpty())
+        env.insert(QStringLiteral("FIREBIRD_LOCK"), lock);
+    if (!runtime.isEmpty())
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     sh.setProcessEnvironment(env);
-    sh.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral(". \"$0\""), QStringLiteral(QW_SOURCE_DIR "/scripts/fbenv")});
+    runAs(sh, uid);
+    sh.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral(". \"$0\" && printf %s \"$FIREBIRD_LOCK\""),
+                                      QStringLiteral(QW_SOURCE_DIR "/scripts/fbenv")});
     sh.waitForFinished(10000);
-    return {sh.exitCode(), sh.readAllStandardError()};
+    return {sh.exitCode(), QString::fromLocal8Bit(sh.readAllStandardError()),
+            QString::fromLocal8Bit(sh.readAllStandardOutput())};
 }
 
-// Starts runtime_peer holding `file` with `lock` as FIREBIRD_LOCK; true when it connected.
-bool holdWithLock(QProcess& peer, const QString& lock, const QString& file)
+// Starts runtime_peer holding `file` with `lock` as FIREBIRD_LOCK (none when empty); true
+// when it connected. `used` receives the lock folder the peer's engine was given.
+bool holdWithLock(QProcess& peer, const QString& lock, const QString& file, QString* used = nullptr, int uid = -1)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("FIREBIRD"));
-    env.insert(QStringLiteral("FIREBIRD_LOCK"), lock);
+    env.remove(QStringLiteral("FIREBIRD_LOCK"));
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    if (!lock.isEmpty())
+        env.insert(QStringLiteral("FIREBIRD_LOCK"), lock);
     peer.setProcessEnvironment(env);
+    runAs(peer, uid);
     peer.start(QStringLiteral(QW_PEER), {QStringLiteral("hold"), file});
     const bool connected = firstLine(peer) == "connected";
+    if (connected && used) {
+        peer.waitForReadyRead(10000);
+        *used = QString::fromLocal8Bit(peer.readLine().trimmed()).section(QLatin1Char(' '), 1);
+    }
     peer.closeWriteChannel();
     peer.waitForFinished(10000);
     return connected;
 }
+
+// Makes `path` a lock folder that another user could have prepared: open to others, a
+// link to a folder of ours, or a folder of another user's. Returns the path to use.
+QString squat(const QString& path, const QString& kind)
+{
+    const QByteArray p = QFile::encodeName(path);
+    if (kind == QLatin1String("link")) {
+        const QString target = path + QStringLiteral(".target");
+        QDir().mkdir(target);
+        ::chmod(QFile::encodeName(target).constData(), 0700);
+        QFile::link(target, path);
+    } else {
+        QDir().mkdir(path);
+        ::chmod(p.constData(), kind == QLatin1String("owner") ? 0700 : kind.toUInt(nullptr, 8));
+        if (kind == QLatin1String("owner") && ::chown(p.constData(), 65534, 65534) != 0)
+            return QStringLiteral("/usr");
+    }
+    return path;
+}
+
+} // namespace
 
 void TestRuntime::untrustedLockFolderRefused_data()
 {
@@ -332,41 +395,145 @@ void TestRuntime::untrustedLockFolderRefused_data()
 }
 
 // A lock folder that another user could have prepared is used neither by the tools'
-// environment nor by a program, and both name it.
+// environment nor by a program, and both name it; both take a private folder instead.
 void TestRuntime::untrustedLockFolderRefused()
 {
     QFETCH(QString, kind);
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
-    QString lock = tmp.filePath(QStringLiteral("lock"));
-    QVERIFY(QDir().mkdir(lock));
-    if (kind == QLatin1String("777") || kind == QLatin1String("770")) {
-        QVERIFY(::chmod(QFile::encodeName(lock).constData(), kind.toUInt(nullptr, 8)) == 0);
-    } else if (kind == QLatin1String("link")) {
-        QVERIFY(::chmod(QFile::encodeName(lock).constData(), 0700) == 0);
-        const QString link = tmp.filePath(QStringLiteral("link"));
-        QVERIFY(QFile::link(lock, link));
-        lock = link;
-    } else if (::geteuid() == 0) {
-        QVERIFY(::chmod(QFile::encodeName(lock).constData(), 0700) == 0);
-        QVERIFY(::chown(QFile::encodeName(lock).constData(), 65534, 65534) == 0);
-    } else {
-        lock = QStringLiteral("/usr");
-    }
+    const QString lock = squat(tmp.filePath(QStringLiteral("lock")), kind);
     const QString named = QStringLiteral("Папка блокировок %1 не используется").arg(lock);
 
-    const auto [code, said] = sourceFbenv(lock);
-    QVERIFY2(code != 0, said.constData());
-    QVERIFY2(QString::fromLocal8Bit(said).contains(lock), said.constData());
+    const Sourced tools = sourceFbenv(lock);
+    QVERIFY2(tools.code == 0, qPrintable(tools.said));
+    QVERIFY2(tools.said.contains(lock), qPrintable(tools.said));
+    QVERIFY(tools.exported != lock);
+    QCOMPARE(Engine::lockFolderProblem(tools.exported), QString());
 
     test::TestDb file(QStringLiteral("dbtest"));
     QVERIFY2(file.ok(), qPrintable(file.error()));
     QProcess peer;
-    const bool connected = holdWithLock(peer, lock, file.path());
+    QString used;
+    const bool connected = holdWithLock(peer, lock, file.path(), &used);
     const QString err = QString::fromLocal8Bit(peer.readAllStandardError());
     QVERIFY2(connected, qPrintable(err));
     QVERIFY2(err.contains(named), qPrintable(err));
     QVERIFY(!QFileInfo::exists(lock + QStringLiteral("/engine")));
+    QVERIFY(used != lock);
+    QCOMPARE(Engine::lockFolderProblem(used), QString());
+}
+
+void TestRuntime::refusedFoldersGivePrivateOne_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("runtime");
+    // A default folder of ours left open is brought back to 0700 and used; these are not.
+    for (const char* kind : {"link", "owner"}) {
+        QTest::addRow("default %s, runtime folder", kind) << QString::fromLatin1(kind) << true;
+        QTest::addRow("default %s, no runtime folder", kind) << QString::fromLatin1(kind) << false;
+    }
+}
+
+// The named folder and the default one both prepared by someone else: the lock folder is
+// one that nobody else can have made first, never none (the engine would then use its
+// shared default, open to every user).
+void TestRuntime::refusedFoldersGivePrivateOne()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, runtime);
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString requested = squat(tmp.filePath(QStringLiteral("named")), QStringLiteral("777"));
+    const QString ownDefault = squat(tmp.filePath(QStringLiteral("firebird-me")), kind);
+    if (ownDefault == QLatin1String("/usr"))
+        QSKIP("a folder of another user's needs root to be made here");
+    const QString runtimeDir = tmp.filePath(QStringLiteral("run"));
+    QVERIFY(QDir().mkdir(runtimeDir));
+    QVERIFY(::chmod(QFile::encodeName(runtimeDir).constData(), 0700) == 0);
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    if (runtime)
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir));
+    else
+        qunsetenv("XDG_RUNTIME_DIR");
+    QStringList refused;
+    const QString chosen = Engine::chooseLockFolder(requested, ownDefault, &refused);
+    saved.isNull() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", saved);
+
+    QCOMPARE(refused.size(), 2);
+    QVERIFY(refused[0].contains(requested) && refused[1].contains(ownDefault));
+    QCOMPARE(Engine::lockFolderProblem(chosen), QString());
+    if (runtime)
+        QCOMPARE(chosen, runtimeDir + QStringLiteral("/firebird"));
+    else
+        QVERIFY2(chosen.startsWith(ownDefault + QLatin1Char('-')) && chosen.size() > ownDefault.size() + 1,
+                 qPrintable(chosen));
+    // A second program makes a folder of its own.
+    if (!runtime) {
+        const QString again = Engine::chooseLockFolder(requested, ownDefault);
+        QVERIFY(again != chosen);
+        QCOMPARE(Engine::lockFolderProblem(again), QString());
+    }
+}
+
+// Another user made the victim's default lock folder, open to all, with a link named like
+// the engine's start-up file pointing at a file of the victim's: neither the tools nor a
+// program of the victim write through it.
+void TestRuntime::squattedDefaultLeavesVictimFilesAlone()
+{
+    if (::geteuid() != 0)
+        QSKIP("running a program as another user needs root");
+    const int victim = 65534;
+    const QString squatted = QStringLiteral("/tmp/firebird-%1").arg(victim);
+    const auto clear = [&] {
+        QDir(squatted).removeRecursively();
+        for (const QString& made : QDir(QStringLiteral("/tmp")).entryList({QStringLiteral("firebird-%1-*").arg(victim)},
+                                                                           QDir::Dirs | QDir::Hidden))
+            QDir(QStringLiteral("/tmp/") + made).removeRecursively();
+    };
+    clear();
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QVERIFY(::chown(QFile::encodeName(home.path()).constData(), victim, victim) == 0);
+    const QString secret = home.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile f(secret);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("only mine");
+    }
+    QVERIFY(::chmod(QFile::encodeName(secret).constData(), 0600) == 0);
+    QVERIFY(::chown(QFile::encodeName(secret).constData(), victim, victim) == 0);
+    QVERIFY(QDir().mkdir(squatted));
+    QVERIFY(::chmod(QFile::encodeName(squatted).constData(), 0777) == 0);
+    QVERIFY(QFile::link(secret, squatted + QStringLiteral("/fb_init")));
+
+    const Sourced tools = sourceFbenv(QString(), victim);
+    QVERIFY2(tools.code == 0, qPrintable(tools.said));
+    QVERIFY2(tools.said.contains(squatted), qPrintable(tools.said));
+    QCOMPARE(Engine::lockFolderProblem(tools.exported, victim), QString());
+    QVERIFY(tools.exported.startsWith(squatted + QLatin1Char('-')));
+
+    test::TestDb file(QStringLiteral("dbtest"));
+    QVERIFY2(file.ok(), qPrintable(file.error()));
+    const QString copy = home.filePath(QStringLiteral("db.fdb"));
+    QVERIFY(QFile::copy(file.path(), copy));
+    QVERIFY(::chown(QFile::encodeName(copy).constData(), victim, victim) == 0);
+    QProcess peer;
+    QString used;
+    const bool connected = holdWithLock(peer, QString(), copy, &used, victim);
+    const QString err = QString::fromLocal8Bit(peer.readAllStandardError());
+    QVERIFY2(connected, qPrintable(err));
+    QVERIFY2(err.contains(squatted), qPrintable(err));
+    QCOMPARE(Engine::lockFolderProblem(used, victim), QString());
+    QVERIFY2(used.startsWith(squatted + QLatin1Char('-')), qPrintable(used));
+    QVERIFY2(QFileInfo::exists(used + QStringLiteral("/fb_init")), qPrintable(used));
+
+    QFile f(secret);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("only mine"));
+    struct stat st {};
+    QVERIFY(::stat(QFile::encodeName(secret).constData(), &st) == 0);
+    QCOMPARE(st.st_mode & 0777, 0600u);
+    clear();
 }
 
 // The engine root the programs keep in the lock folder: a configuration file that differs
@@ -377,8 +544,8 @@ void TestRuntime::changedEngineRootRebuiltBeforeUse()
     QTemporaryDir lock;
     QVERIFY(lock.isValid());
     QVERIFY(::chmod(QFile::encodeName(lock.path()).constData(), 0700) == 0);
-    const auto [code, said] = sourceFbenv(lock.path());
-    QVERIFY2(code == 0, said.constData());
+    const Sourced tools = sourceFbenv(lock.path());
+    QVERIFY2(tools.code == 0, qPrintable(tools.said));
 
     test::TestDb file(QStringLiteral("dbtest"));
     QVERIFY2(file.ok(), qPrintable(file.error()));
