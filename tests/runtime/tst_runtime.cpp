@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -314,6 +315,23 @@ void runAs(QProcess& p, int uid)
     });
 }
 
+// The path of `file` as another user can reach it: a build or checkout may lie in a folder
+// closed to others (a clone in a private temporary folder), so for another user the file
+// is run from a copy in a folder open to everyone.
+QString reachableBy(int uid, const QString& file)
+{
+    if (uid < 0)
+        return file;
+    static QTemporaryDir open;
+    ::chmod(QFile::encodeName(open.path()).constData(), 0755);
+    const QString copy = open.filePath(QFileInfo(file).fileName());
+    if (!QFile::exists(copy)) {
+        QFile::copy(file, copy);
+        ::chmod(QFile::encodeName(copy).constData(), 0755);
+    }
+    return copy;
+}
+
 struct Sourced {
     int code = -1;
     QString said;      // stderr
@@ -335,7 +353,7 @@ Sourced sourceFbenv(const QString& lock, int uid = -1, const QString& runtime = 
     sh.setProcessEnvironment(env);
     runAs(sh, uid);
     sh.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral(". \"$0\" && printf %s \"$FIREBIRD_LOCK\""),
-                                      QStringLiteral(QW_SOURCE_DIR "/scripts/fbenv")});
+                                      reachableBy(uid, QStringLiteral(QW_SOURCE_DIR "/scripts/fbenv"))});
     sh.waitForFinished(10000);
     return {sh.exitCode(), QString::fromLocal8Bit(sh.readAllStandardError()),
             QString::fromLocal8Bit(sh.readAllStandardOutput())};
@@ -353,7 +371,7 @@ bool holdWithLock(QProcess& peer, const QString& lock, const QString& file, QStr
         env.insert(QStringLiteral("FIREBIRD_LOCK"), lock);
     peer.setProcessEnvironment(env);
     runAs(peer, uid);
-    peer.start(QStringLiteral(QW_PEER), {QStringLiteral("hold"), file});
+    peer.start(reachableBy(uid, QStringLiteral(QW_PEER)), {QStringLiteral("hold"), file});
     const bool connected = firstLine(peer) == "connected";
     if (connected && used) {
         peer.waitForReadyRead(10000);
