@@ -2,6 +2,7 @@
 
 #include "platform/archive/ZipArchive.h"
 #include "platform/text/Cp1251.h"
+#include "platform/text/XmlSizes.h"
 
 #include <QVarLengthArray>
 #include <QXmlStreamReader>
@@ -396,76 +397,21 @@ struct XNode {
     std::vector<XNode> kids;
 };
 
-// Counts what the XML reader would build before it builds it: attributes per start tag and
-// in all, and the characters of each value and of each text between tags. The reader checks
-// an element's attributes for duplicates pairwise and holds every value it reads, so these
-// limits must hold before it sees the bytes. Comments and character data sections are
-// passed over whole; what they hold is measured like text.
+// The reader checks an element's attributes for duplicates pairwise and holds every value
+// it reads, so these limits must hold before it sees the bytes.
 void checkSizes(QByteArrayView bytes)
 {
-    const auto lineAt = [&](qsizetype at) { return bytes.first(at).count('\n') + 1; };
-    const auto tooLong = [&](qsizetype at) {
-        return ExchangeError(QStringLiteral("строка %1: значение длиннее %2 символов").arg(lineAt(at)).arg(MaxValueLength));
-    };
-    qsizetype total = 0;
-    qsizetype run = 0;  // characters of the value or text being read
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n;) {
-        const char c = bytes[i];
-        if (c != '<') {
-            // UTF-8: every byte but a continuation byte starts a character.
-            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && ++run > MaxValueLength)
-                throw tooLong(i);
-            ++i;
-            continue;
-        }
-        run = 0;
-        const auto skipTo = [&](QByteArrayView end) {
-            const qsizetype at = bytes.indexOf(end, i);
-            if (at < 0)
-                return n;  // the reader says what is wrong with it
-            if (at - i > qsizetype(MaxValueLength) * 4)
-                throw tooLong(i);
-            return at + end.size();
-        };
-        if (bytes.sliced(i).startsWith("<!--")) {
-            i = skipTo("-->");
-            continue;
-        }
-        if (bytes.sliced(i).startsWith("<![CDATA[")) {
-            i = skipTo("]]>");
-            continue;
-        }
-        // A tag: an attribute is a "=" outside quotes; a value runs to its closing quote.
-        const qsizetype start = i;
-        int attributes = 0;
-        char quote = 0;
-        for (++i; i < n; ++i) {
-            const char t = bytes[i];
-            if (quote) {
-                if (t == quote) {
-                    quote = 0;
-                    run = 0;
-                } else if ((static_cast<unsigned char>(t) & 0xC0) != 0x80 && ++run > MaxValueLength) {
-                    throw tooLong(i);
-                }
-            } else if (t == '"' || t == '\'') {
-                quote = t;
-            } else if (t == '=') {
-                if (++attributes > MaxElementAttributes)
-                    throw ExchangeError(QStringLiteral("строка %1: у элемента больше %2 атрибутов")
-                                            .arg(lineAt(start))
-                                            .arg(MaxElementAttributes));
-                if (++total > MaxAttributes)
-                    throw ExchangeError(QStringLiteral("строка %1: в документе больше %2 атрибутов")
-                                            .arg(lineAt(start))
-                                            .arg(MaxAttributes));
-            } else if (t == '>') {
-                ++i;
-                break;
-            }
-        }
-        run = 0;
+    const qw::XmlSizeFault fault = qw::checkXmlSizes(bytes, {MaxElementAttributes, MaxAttributes, MaxValueLength, true});
+    if (!fault)
+        return;
+    const qsizetype line = bytes.first(fault.offset).count('\n') + 1;
+    switch (fault.kind) {
+    case qw::XmlSizeFault::ElementAttributes:
+        throw ExchangeError(QStringLiteral("строка %1: у элемента больше %2 атрибутов").arg(line).arg(MaxElementAttributes));
+    case qw::XmlSizeFault::Attributes:
+        throw ExchangeError(QStringLiteral("строка %1: в документе больше %2 атрибутов").arg(line).arg(MaxAttributes));
+    default:
+        throw ExchangeError(QStringLiteral("строка %1: значение длиннее %2 символов").arg(line).arg(MaxValueLength));
     }
 }
 

@@ -2,13 +2,13 @@
 
 #include "platform/report/PreparedReport.h"
 #include "platform/report/ReportError.h"
+#include "platform/text/XmlSizes.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <cmath>
-#include <cstring>
 
 namespace qw {
 
@@ -736,66 +736,26 @@ QByteArray saveTemplate(const ReportTemplate& t)
 
 namespace {
 
-// Skips from `from` past the first `end`; the size of `bytes` when there is none.
-qsizetype skipPast(const QByteArray& bytes, qsizetype from, const char* end)
-{
-    const qsizetype at = bytes.indexOf(end, from);
-    return at < 0 ? bytes.size() : at + qsizetype(std::strlen(end));
-}
-
-// Counts the attributes of every start tag (their quoted values), in total, and the
-// characters of each value, in one pass over the bytes; a malformed rest is left to the
-// XML reader to refuse.
+// The XML reader compares an element's attributes pairwise and holds every value, so their
+// numbers and lengths are checked before it sees the bytes.
 void checkAttributes(const QByteArray& bytes, const TemplateLimits& limits)
 {
-    const auto tooBig = [](const QString& what) {
-        throw ReportError(QStringLiteral("Шаблон отчета превышает допустимый размер: %1.").arg(what));
-    };
-    const qsizetype n = bytes.size();
-    const char* b = bytes.constData();
-    qint64 total = 0;
-    qsizetype i = 0;
-    while (i < n) {
-        if (b[i] != '<') {
-            ++i;
-            continue;
-        }
-        if (std::strncmp(b + i, "<!--", 4) == 0) {
-            i = skipPast(bytes, i + 4, "-->");
-            continue;
-        }
-        if (std::strncmp(b + i, "<![CDATA[", 9) == 0) {
-            i = skipPast(bytes, i + 9, "]]>");
-            continue;
-        }
-        if (i + 1 < n && (b[i + 1] == '?' || b[i + 1] == '!' || b[i + 1] == '/')) {
-            i = skipPast(bytes, i + 1, ">");
-            continue;
-        }
-        int inElement = 0;
-        qsizetype j = i + 1;
-        while (j < n && b[j] != '>' && b[j] != '<') {
-            if (b[j] != '"' && b[j] != '\'') {
-                ++j;
-                continue;
-            }
-            const char quote = b[j];
-            qsizetype chars = 0;
-            qsizetype k = j + 1;
-            while (k < n && b[k] != quote) {
-                // UTF-8: one character per byte that does not continue another.
-                if ((static_cast<unsigned char>(b[k]) & 0xC0) != 0x80 && ++chars > limits.maxAttributeLength)
-                    tooBig(QStringLiteral("значение атрибута длиннее %1 знаков").arg(limits.maxAttributeLength));
-                ++k;
-            }
-            if (++inElement > limits.maxAttributesPerElement)
-                tooBig(QStringLiteral("более %1 атрибутов у одного элемента").arg(limits.maxAttributesPerElement));
-            if (++total > limits.maxAttributes)
-                tooBig(QStringLiteral("более %1 атрибутов").arg(limits.maxAttributes));
-            j = k + 1;
-        }
-        i = j;
+    const XmlSizeFault fault = checkXmlSizes(
+        bytes, {limits.maxAttributesPerElement, limits.maxAttributes, limits.maxAttributeLength, false});
+    if (!fault)
+        return;
+    QString what;
+    switch (fault.kind) {
+    case XmlSizeFault::ElementAttributes:
+        what = QStringLiteral("более %1 атрибутов у одного элемента").arg(limits.maxAttributesPerElement);
+        break;
+    case XmlSizeFault::Attributes:
+        what = QStringLiteral("более %1 атрибутов").arg(limits.maxAttributes);
+        break;
+    default:
+        what = QStringLiteral("значение атрибута длиннее %1 знаков").arg(limits.maxAttributeLength);
     }
+    throw ReportError(QStringLiteral("Шаблон отчета превышает допустимый размер: %1.").arg(what));
 }
 
 } // namespace
