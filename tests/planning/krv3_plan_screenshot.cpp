@@ -12,35 +12,20 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/VirtualTree.h"
+#include "tests/support/ScreenGrab.h"
 
 #include <QAction>
-#include <QEventLoop>
-#include <QGuiApplication>
 #include <QPushButton>
-#include <QScreen>
-#include <QWindow>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 
 namespace {
 
-void wait(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// Grabs the screen once the editor is on it and painted (a busy machine may take a while).
 void grab(const QString& file)
 {
-    for (int i = 0; i < 100 && !(frmKrv3Plan->windowHandle() && frmKrv3Plan->windowHandle()->isExposed()); ++i)
-        wait(50);
-    frmKrv3Plan->repaint();
-    wait(300);
     if (!file.isEmpty())
-        QGuiApplication::primaryScreen()->grabWindow(0).save(file);
+        qw::test::grabScreen(file);
 }
 
 QString arg(int argc, char** argv, int i)
