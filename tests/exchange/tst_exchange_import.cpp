@@ -69,6 +69,18 @@ class TestExchangeImport : public QObject {
         TdmXML::RunFromTree(import, [this] { ++m_reloads; });
     }
 
+    // Runs the import of planned results or of a subject into `target` as its tree does,
+    // the import dialog accepted.
+    void importAccepted(bool results, int target)
+    {
+        if (results)
+            runFromTree<TfrmKrv3ImportVPTG>([target] { return dmXML->ImportVPTGs(target); },
+                                            [](TfrmKrv3ImportVPTG* d) { d->accept(); });
+        else
+            runFromTree<TfrmKrv3ImportSubject>([target] { return dmXML->ImportSubject(target); },
+                                               [](TfrmKrv3ImportSubject* d) { d->accept(); });
+    }
+
     const qw::Prompt* lastMessage() const { return m_messages.isEmpty() ? nullptr : &m_messages.last(); }
 
 private slots:
@@ -390,12 +402,7 @@ private slots:
             qw::ZipArchive::writeSingleEntry(m_answer, VptgEntry, writeVptgSet(v));
         }
         const qw::test::DbSnapshot before = snapshot(*m_db);
-        if (kind == 0)
-            runFromTree<TfrmKrv3ImportSubject>([] { return dmXML->ImportSubject(DemoSubject); },
-                                               [](TfrmKrv3ImportSubject* d) { d->accept(); });
-        else
-            runFromTree<TfrmKrv3ImportVPTG>([] { return dmXML->ImportVPTGs(DemoSubject); },
-                                            [](TfrmKrv3ImportVPTG* d) { d->accept(); });
+        importAccepted(kind != 0, DemoSubject);
         QCOMPARE(m_messages.size(), 1);
         QVERIFY2(m_messages[0].text.startsWith(QStringLiteral("Текст ошибки: ")), qPrintable(m_messages[0].caption + m_messages[0].text));
         QVERIFY(m_messages[0].text.contains(QStringLiteral("данные не изменены")));
@@ -455,12 +462,7 @@ private slots:
         const QByteArray first = exported();
         const qw::test::DbSnapshot before = snapshot(*m_db);
 
-        if (results)
-            runFromTree<TfrmKrv3ImportVPTG>([subject] { return dmXML->ImportVPTGs(subject); },
-                                            [](TfrmKrv3ImportVPTG* d) { d->accept(); });
-        else
-            runFromTree<TfrmKrv3ImportSubject>([subject] { return dmXML->ImportSubject(subject); },
-                                               [](TfrmKrv3ImportSubject* d) { d->accept(); });
+        importAccepted(results, subject);
         QCOMPARE(m_messages.size(), 1);
         QVERIFY2(m_messages[0].text == QStringLiteral("Импорт завершен"), qPrintable(m_messages[0].text));
         EXCHANGE_VERIFY_UNCHANGED(*m_db, before);
@@ -506,12 +508,7 @@ private slots:
                 return int(agree ? QMessageBox::Ok : QMessageBox::Cancel);
             return int(QMessageBox::Ok);
         });
-        if (results)
-            runFromTree<TfrmKrv3ImportVPTG>([] { return dmXML->ImportVPTGs(Other); },
-                                            [](TfrmKrv3ImportVPTG* d) { d->accept(); });
-        else
-            runFromTree<TfrmKrv3ImportSubject>([] { return dmXML->ImportSubject(Other); },
-                                               [](TfrmKrv3ImportSubject* d) { d->accept(); });
+        importAccepted(results, Other);
         QVERIFY(!m_messages.isEmpty());
         const QString question = m_messages[0].text;
         QVERIFY2(question.contains(QStringLiteral("«%1»").arg(from)) && question.contains(QStringLiteral("«%1»").arg(to)),
@@ -734,12 +731,7 @@ private slots:
                 return int(agree ? QMessageBox::Ok : QMessageBox::Cancel);
             return int(QMessageBox::Ok);
         });
-        if (result)
-            runFromTree<TfrmKrv3ImportVPTG>([] { return dmXML->ImportVPTGs(DemoSubject); },
-                                            [](TfrmKrv3ImportVPTG* d) { d->accept(); });
-        else
-            runFromTree<TfrmKrv3ImportSubject>([] { return dmXML->ImportSubject(DemoSubject); },
-                                               [](TfrmKrv3ImportSubject* d) { d->accept(); });
+        importAccepted(result, DemoSubject);
         QVERIFY(!m_messages.isEmpty());
         const qw::Prompt& question = m_messages[0];
         QVERIFY2(question.text.contains(QStringLiteral("будут удалены: %1 элементов тематических планов, %2 связей")
