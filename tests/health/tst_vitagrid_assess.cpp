@@ -169,6 +169,8 @@ private slots:
     void readinessBandEdges_data();
     void readinessBandEdges();
     void readinessSeededBounds();
+    void readinessOfAPeriod_data();
+    void readinessOfAPeriod();
     void indexBounds_data();
     void indexBounds();
     void growthReferenceEdges();
@@ -465,6 +467,65 @@ void TestVitagridAssess::readinessSeededBounds()
     // Every bound the standards hold that a panel accepts.
     QCOMPARE(int(expected.size()), 259);
     QVERIFY2(wrong.isEmpty(), qPrintable(QString::number(wrong.size()) + QStringLiteral(" wrong: ") + wrong.join(QStringLiteral("; "))));
+}
+
+void TestVitagridAssess::readinessOfAPeriod_data()
+{
+    QTest::addColumn<QStringList>("values");  // "test date value"
+    QTest::addColumn<int>("season");
+    QTest::addColumn<int>("year");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("level");
+    // A boy of 7: 30 m run 6.15 s, jump 157 cm, shuttle 8.9 s, bend 10 cm, pull-ups 7 and
+    // six minutes 1080 m score 5; a run of 8.15 s scores 2, a jump of 107 cm 3.
+    const QStringList fives{QStringLiteral("150 2025-10-13 6.15"), QStringLiteral("151 2025-10-13 157"),
+                            QStringLiteral("152 2025-10-13 8.9"), QStringLiteral("153 2025-10-13 10"),
+                            QStringLiteral("154 2025-10-13 7"), QStringLiteral("155 2025-10-13 1080")};
+    QTest::newRow("six tests at 5 on one day") << fives << 1 << 2025 << "Высокий" << 5;
+    // A re-run replaces only its own test: (5 x 5 + 2) / 6 = 4,5.
+    QTest::newRow("the run re-run later at 2") << (fives + QStringList{QStringLiteral("150 2025-11-20 8.15")}) << 1 << 2025
+                                               << "Выше среднего" << 4;
+    // Tests spread over two lessons count together: (3 x 5 + 3 x 3) / 6 = 4.
+    QTest::newRow("tests over two lessons")
+        << QStringList{QStringLiteral("150 2025-10-13 6.15"), QStringLiteral("152 2025-10-13 8.9"),
+                       QStringLiteral("155 2025-10-13 1080"), QStringLiteral("151 2025-11-20 107"),
+                       QStringLiteral("153 2025-11-20 1"), QStringLiteral("154 2025-11-20 1")}
+        << 1 << 2025 << "Выше среднего" << 4;
+    // Another period's run stays out of this one.
+    QTest::newRow("a spring run apart") << (fives + QStringList{QStringLiteral("150 2025-04-15 8.15")}) << 1 << 2025
+                                        << "Высокий" << 5;
+}
+
+// A period's readiness on the card and in the class report: the average of each test's
+// latest level within the period.
+void TestVitagridAssess::readinessOfAPeriod()
+{
+    QFETCH(QStringList, values);
+    QFETCH(int, season);
+    QFETCH(int, year);
+    QFETCH(QString, text);
+    QFETCH(int, level);
+    Fixture fx;
+    fx.exec(QStringLiteral("update vg_students set borndate = '2018-03-01' where id = 900"));
+    for (const QString& v : values) {
+        const QStringList p = v.split(QLatin1Char(' '));
+        fx.putTyped(p[0].toInt(), 900, QDate::fromString(p[1], Qt::ISODate), p[2].toDouble());
+    }
+    const THealthPeriod period{std::uint8_t(season), year};
+    frmIndividualCard->FillCard(900);
+    int col = -1;
+    for (int c = 1; c < frmIndividualCard->sgReport->colCount(); ++c) {
+        if (frmIndividualCard->sgReport->cells(c, 0) == TdmData::PeriodCaption(period))
+            col = c;
+    }
+    QVERIFY(col > 0);
+    QCOMPARE(frmIndividualCard->sgReport->cells(col, 9), text);
+    const auto* mark = frmIndividualCard->FindLevelMark(col, 9);
+    QVERIFY(mark);
+    QCOMPARE(mark->Level, level);
+    QCOMPARE(fx.scalar(QStringLiteral("select ophisicready || ':' || o9c from vg_getrep1byclass(90, %1, %2) "
+                                      "where ostudentid = 900").arg(year).arg(season + 1)).toString(),
+             QStringLiteral("%1:%2").arg(text).arg(level));
 }
 
 void TestVitagridAssess::indexBounds_data()
