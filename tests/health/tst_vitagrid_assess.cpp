@@ -174,6 +174,8 @@ private slots:
     void indexBounds_data();
     void indexBounds();
     void growthReferenceEdges();
+    void deviationsAHundredthFromTheEdges_data();
+    void deviationsAHundredthFromTheEdges();
 
     // Windows
     void cardLayout();
@@ -689,6 +691,59 @@ void TestVitagridAssess::growthReferenceEdges()
     // Every edge the seeded references hold that a panel accepts.
     QCOMPARE(int(cases.size()), 224);
     QVERIFY2(wrong.isEmpty(), qPrintable(QString::number(wrong.size()) + QStringLiteral(" wrong:\n") + wrong.join(QLatin1Char('\n'))));
+}
+
+void TestVitagridAssess::deviationsAHundredthFromTheEdges_data()
+{
+    QTest::addColumn<int>("age");        // of a boy
+    QTest::addColumn<double>("length");
+    QTest::addColumn<double>("mass");
+    QTest::addColumn<int>("level");      // the card's level of development
+    QTest::addColumn<int>("point");      // the length's profile point
+    // A boy of 8: length 129 cm, SD 6.05; mass 27 kg, SD 4.18; the mass at the length's
+    // edge, so the two stay harmonious.
+    QTest::newRow("+1 SD less 0,01") << 8 << 135.04 << 31.18 << 3 << 3;
+    QTest::newRow("+1 SD") << 8 << 135.05 << 31.18 << 4 << 4;
+    QTest::newRow("+1 SD and 0,01") << 8 << 135.06 << 31.18 << 4 << 4;
+    QTest::newRow("+2 SD less 0,01") << 8 << 141.09 << 35.36 << 4 << 4;
+    QTest::newRow("+2 SD") << 8 << 141.1 << 35.36 << 5 << 5;
+    QTest::newRow("+2 SD and 0,01") << 8 << 141.11 << 35.36 << 5 << 5;
+    QTest::newRow("-1 SD less 0,01") << 8 << 122.94 << 22.82 << 2 << 2;
+    QTest::newRow("-1 SD") << 8 << 122.95 << 22.82 << 3 << 3;
+    QTest::newRow("-1 SD and 0,01") << 8 << 122.96 << 22.82 << 3 << 3;
+    QTest::newRow("-2 SD less 0,01") << 8 << 116.89 << 18.64 << 1 << 1;
+    QTest::newRow("-2 SD") << 8 << 116.9 << 18.64 << 2 << 2;
+    QTest::newRow("-2 SD and 0,01") << 8 << 116.91 << 18.64 << 2 << 2;
+    // The mass exactly one deviation from the length's is harmonious, also where binary
+    // arithmetic puts the difference a last place above 1 (a boy of 6: length 1,2 and
+    // mass 2,2 deviations above; -1,2 and -2,2); a hundredth beyond is not.
+    QTest::newRow("mass one SD above, at 1,2 and 2,2") << 6 << 123.6 << 29.86 << 4 << 4;
+    QTest::newRow("mass one SD below, at -1,2 and -2,2") << 6 << 110.4 << 13.14 << 2 << 2;
+    QTest::newRow("mass a hundredth beyond one SD") << 8 << 129.0 << 31.19 << 0 << 3;
+}
+
+// Deviations a hundredth inside and outside each edge land in their own bands, read
+// through the card and the physical profile.
+void TestVitagridAssess::deviationsAHundredthFromTheEdges()
+{
+    QFETCH(int, age);
+    QFETCH(double, length);
+    QFETCH(double, mass);
+    QFETCH(int, level);
+    QFETCH(int, point);
+    Fixture fx;
+    const QDate date(2025, 4, 15);
+    fx.addPupil(901, 2, QStringLiteral("'%1-01-01'").arg(2025 - age));
+    fx.putTyped(101, 901, date, length);
+    fx.putTyped(102, 901, date, mass);
+    frmIndividualCard->FillCard(901);
+    QCOMPARE(frmIndividualCard->sgReport->colCount(), 2);
+    const auto* mark = frmIndividualCard->FindLevelMark(1, 3);
+    QVERIFY(mark);
+    QCOMPARE(mark->Level, level);
+    QCOMPARE(fx.scalar(QStringLiteral("select p.opoint from vg_getphisicprofile2010(901, 1, 2025) p "
+                                      "join vg_params pr on pr.id = p.oparamid where pr.num = 1")).toInt(),
+             point);
 }
 
 void TestVitagridAssess::cardLayout()
