@@ -23,8 +23,12 @@ QString ErrorText(const std::exception& e)
     static const QRegularExpression number(QStringLiteral("^exception \\d+$"));
     static const QRegularExpression name(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
     static const QRegularExpression place(QStringLiteral("^At (trigger|procedure|block|function)\\b"));
-    if (lines.size() < 3 || !number.match(lines[0].trimmed()).hasMatch())
-        return text;
+    if (lines.size() < 3 || !number.match(lines[0].trimmed()).hasMatch()) {
+        static const QRegularExpression cyrillic(QStringLiteral("\\p{Cyrillic}"));
+        if (cyrillic.match(text).hasMatch())
+            return text;
+        return QStringLiteral("База данных отказалась записать данные. Сообщение базы данных:\r") + text;
+    }
     lines.removeFirst();
     if (name.match(lines[0].trimmed()).hasMatch())
         lines.removeFirst();

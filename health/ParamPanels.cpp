@@ -147,4 +147,12 @@ bool BindValue(qw::SqlCommand& cmd, TSimpleParamHolder* h)
     return false;
 }
 
+QString ReplaceQuestion(const QString& param, const QString& room, const QDate& date, const QString& stored,
+                        const QString& typed)
+{
+    const QString where = room.isEmpty() ? QString() : QStringLiteral(" кабинета \"%1\"").arg(room);
+    return QStringLiteral("Заменить значение параметра \"%1\"%2 от %3?\r\rСохранено: %4\rНовое значение: %5")
+        .arg(param, where, HealthRules::DateText(date), stored, typed);
+}
+
 } // namespace ParamPanels

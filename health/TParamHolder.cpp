@@ -33,30 +33,142 @@ constexpr int kPickerLeft = kTextLeft + 200 + 5;
 // Open bounds of the real spin edit: far beyond any measurement.
 constexpr double kRealOpen = 1e9;
 
-// A real's field: a keystroke that would give a third decimal is refused, and the field
-// says so by a tip where the user is typing instead of dropping the digit unnoticed.
-class TDecimalSpinEdit : public QDoubleSpinBox {
-public:
-    using QDoubleSpinBox::QDoubleSpinBox;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        const QString before = text();
-        const int cursor = lineEdit()->cursorPosition();
-        const bool digit = !event->text().isEmpty() && event->text().at(0).isDigit();
-        QDoubleSpinBox::keyPressEvent(event);
-        if (!digit || decimals() == 0 || text() != before)
-            return;
-        // Refused after the separator with its decimals full: a digit too many there (a
-        // digit refused elsewhere left the range, which the hint under the field names).
-        const int separator = before.indexOf(locale().decimalPoint());
-        if (separator >= 0 && cursor > separator && before.size() - separator - 1 >= decimals())
-            QToolTip::showText(mapToGlobal(QPoint(0, height())), QStringLiteral("Не более двух знаков после запятой"), this);
-    }
-};
-
 } // namespace
+
+TDecimalSpinEdit::TDecimalSpinEdit(QWidget* parent)
+    : QDoubleSpinBox(parent)
+{
+    connect(lineEdit(), &QLineEdit::inputRejected, this, [this] { m_rejected = true; });
+    // A whole number typed counts as an edit even when it equals the one shown (the
+    // minimum of an empty panel typed again); an unfinished one ("2" on the way to 25)
+    // does not.
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+        QString copy = text;
+        int pos = 0;
+        if (validate(copy, pos) == QValidator::Acceptable)
+            emit Edited();
+    });
+}
+
+QString TDecimalSpinEdit::NormalizedSeparators(QString text) const
+{
+    if (decimals() == 0)
+        return text;
+    const QString point = locale().decimalPoint();
+    text.replace(QLatin1Char('.'), point);
+    text.replace(QLatin1Char(','), point);
+    return text;
+}
+
+QValidator::State TDecimalSpinEdit::validate(QString& input, int& pos) const
+{
+    input = NormalizedSeparators(input);
+    return QDoubleSpinBox::validate(input, pos);
+}
+
+double TDecimalSpinEdit::valueFromText(const QString& text) const
+{
+    return QDoubleSpinBox::valueFromText(NormalizedSeparators(text));
+}
+
+void TDecimalSpinEdit::stepBy(int steps)
+{
+    QDoubleSpinBox::stepBy(steps);
+    emit Edited();
+}
+
+QAbstractSpinBox::StepEnabled TDecimalSpinEdit::stepEnabled() const
+{
+    if (isReadOnly())
+        return StepNone;
+    return StepUpEnabled | StepDownEnabled;
+}
+
+QString TDecimalSpinEdit::RangeText() const
+{
+    const auto bound = [this](double v) { return locale().toString(v, 'f', decimals()); };
+    const double open = decimals() == 0 ? double(INT_MAX) : kRealOpen;
+    const bool hasMin = minimum() > -open;
+    const bool hasMax = maximum() < open;
+    if (hasMin && hasMax)
+        return QStringLiteral("Допустимы значения от %1 до %2").arg(bound(minimum()), bound(maximum()));
+    if (hasMin)
+        return QStringLiteral("Допустимы значения не меньше %1").arg(bound(minimum()));
+    if (hasMax)
+        return QStringLiteral("Допустимы значения не больше %1").arg(bound(maximum()));
+    return QString();
+}
+
+void TDecimalSpinEdit::ShowTip(const QString& text)
+{
+    m_lastTip = text;
+    QToolTip::showText(mapToGlobal(QPoint(0, height())), text, this);
+}
+
+bool TDecimalSpinEdit::ExplainUnfinished(bool restoring)
+{
+    QString copy = text();
+    int pos = 0;
+    if (validate(copy, pos) == QValidator::Acceptable)
+        return false;
+    const QString restored = restoring
+        ? QStringLiteral(". Восстановлено значение ") + locale().toString(value(), 'f', decimals())
+        : QString();
+    if (copy.trimmed().isEmpty() || copy.trimmed() == QStringLiteral("-")) {
+        ShowTip((EmptyTip.isEmpty() ? QStringLiteral("Поле не может быть пустым") : EmptyTip) + restored);
+    } else {
+        const QString range = RangeText();
+        ShowTip(QStringLiteral("Значение %1 не принято").arg(copy.trimmed())
+                + (range.isEmpty() ? QString() : QStringLiteral(": ") + range.toLower()) + restored);
+    }
+    return true;
+}
+
+void TDecimalSpinEdit::focusOutEvent(QFocusEvent* event)
+{
+    // Leaving the field puts back the last whole value: say so, and why.
+    ExplainUnfinished(true);
+    QDoubleSpinBox::focusOutEvent(event);
+}
+
+void TDecimalSpinEdit::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && ExplainUnfinished(false)) {
+        // The unfinished text stays for the user to correct; Enter does not reach the
+        // dialog's default button with a value put back behind the user's back.
+        event->accept();
+        return;
+    }
+    const QString before = text();
+    const int cursor = lineEdit()->cursorPosition();
+    const bool selection = lineEdit()->hasSelectedText();
+    const QString typed = event->text();
+    m_rejected = false;
+    QDoubleSpinBox::keyPressEvent(event);
+    if (!m_rejected || typed.isEmpty() || !typed.at(0).isPrint())
+        return;
+    const QChar ch = typed.at(0);
+    const bool separator = ch == QLatin1Char('.') || ch == QLatin1Char(',');
+    if (ch.isDigit() && decimals() > 0 && !selection) {
+        // After the separator with its decimals full: a digit too many there.
+        const int point = before.indexOf(locale().decimalPoint());
+        if (point >= 0 && cursor > point && before.size() - point - 1 >= decimals()) {
+            ShowTip(QStringLiteral("Не более двух знаков после запятой"));
+            return;
+        }
+    }
+    if (ch.isDigit() || ch == QLatin1Char('-') || ch == locale().negativeSign().at(0))
+        ShowTip(RangeText().isEmpty() ? QStringLiteral("Значение вне допустимого диапазона") : RangeText());
+    else if (separator && decimals() == 0)
+        ShowTip(QStringLiteral("Целое число: дробная часть не вводится"));
+    else if (separator)
+        ShowTip(QStringLiteral("Десятичный разделитель уже введен"));
+    else
+        ShowTip(decimals() == 0 ? QStringLiteral("Вводятся только цифры и знак минус")
+                                : QStringLiteral("Вводятся только цифры, знак минус и десятичный разделитель (точка или запятая)"));
+}
+
+// ---------------------------------------------------------------------------------------
 
 TParamHolder::TParamHolder(QWidget* owner)
     : QFrame(owner)
@@ -208,6 +320,26 @@ void TSimpleParamHolder::SetStatus(std::uint8_t status)
     StatusImage->setPixmap(pm);
 }
 
+void TSimpleParamHolder::SetParamName(const QString& name)
+{
+    ParamName = name;
+    CaptionLabel->setText(CaptionNote.isEmpty() ? name : name + QLatin1Char('\n') + CaptionNote);
+}
+
+void TSimpleParamHolder::SetCaptionNote(const QString& note)
+{
+    CaptionNote = note;
+    SetParamName(ParamName);
+}
+
+void TSimpleParamHolder::SetRefused(bool flag)
+{
+    Refused = flag;
+    QPalette pal = CaptionLabel->palette();
+    pal.setColor(QPalette::WindowText, flag ? QColor(0xC0, 0x00, 0x00) : palette().color(QPalette::WindowText));
+    CaptionLabel->setPalette(pal);
+}
+
 void TSimpleParamHolder::SetCleared(bool flag)
 {
     if (flag == Cleared)
@@ -247,6 +379,8 @@ void TSimpleParamHolder::DatePickerChange()
 
 void TSimpleParamHolder::ValueEdited()
 {
+    if (Refused)
+        SetRefused(false);
     ChangedBox->setChecked(true);
     DatePicker->SetChecked(true);
     RecomputeStatus();
@@ -290,6 +424,7 @@ TValuedParamHolder::TValuedParamHolder(QWidget* owner)
     LayoutRow(SpinEdit, 100);
     SetUp(ValueType::Integer, QVariant(), QVariant());
     connect(SpinEdit, &QDoubleSpinBox::valueChanged, this, [this] { ValueEdited(); });
+    connect(SpinEdit, &TDecimalSpinEdit::Edited, this, [this] { ValueEdited(); });
 }
 
 void TValuedParamHolder::SetUp(ValueType type, const QVariant& minimum, const QVariant& maximum)

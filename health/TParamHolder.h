@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDoubleSpinBox>
 #include <QFrame>
 #include <QMetaType>
 #include <QPixmap>
@@ -11,7 +12,6 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
-class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -96,6 +96,17 @@ public:
     // a question only while the row still holds it.
     QString StoredText;
 
+    // The parameter's name: the caption, and the name every message about the panel uses.
+    QString ParamName;
+    // A note under the name (the date and period a value goes under); empty: none.
+    QString CaptionNote;
+    // The database refused the panel's value on the last save: its caption says so until
+    // the value is edited.
+    bool Refused = false;
+
+    void SetParamName(const QString& name);
+    void SetCaptionNote(const QString& note);
+    void SetRefused(bool flag);
     void SetStatus(std::uint8_t status);
     void SetCleared(bool flag);
     void SetHasValue(bool flag);
@@ -119,6 +130,49 @@ protected:
     void LayoutRow(QWidget* editor, int editorWidth);
 };
 
+// The field of an integer or real parameter. "." and "," (the keypad's key too) both
+// stand for the decimal separator; a keystroke the field refuses, and a value it puts
+// back when left unfinished, are explained by a tip where the user is typing.
+class TDecimalSpinEdit : public QDoubleSpinBox {
+    Q_OBJECT
+
+public:
+    explicit TDecimalSpinEdit(QWidget* parent = nullptr);
+
+    // The tip for a field left empty: what the user does instead to remove a value.
+    QString EmptyTip;
+    // The last tip shown, empty before any.
+    QString LastTip() const { return m_lastTip; }
+
+    QValidator::State validate(QString& input, int& pos) const override;
+    double valueFromText(const QString& text) const override;
+    void stepBy(int steps) override;
+    // The allowed range as the tips name it.
+    QString RangeText() const;
+
+signals:
+    // The user typed a whole number into the field or pressed its arrows, even when the
+    // number shown stays the same.
+    void Edited();
+
+protected:
+    // The arrows stay usable at the bounds: pressed there they keep the number and still
+    // count as the user's choice of it.
+    StepEnabled stepEnabled() const override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    QString NormalizedSeparators(QString text) const;
+    void ShowTip(const QString& text);
+    // Shows why the unfinished text cannot stand (and, when `restoring`, the value put
+    // back); false when it can.
+    bool ExplainUnfinished(bool restoring);
+
+    bool m_rejected = false;
+    QString m_lastTip;
+};
+
 // An integer (kind 0) or real (kind 1) parameter.
 class TValuedParamHolder : public TSimpleParamHolder {
     Q_OBJECT
@@ -128,7 +182,7 @@ public:
 
     explicit TValuedParamHolder(QWidget* owner = nullptr);
 
-    QDoubleSpinBox* SpinEdit = nullptr;
+    TDecimalSpinEdit* SpinEdit = nullptr;
 
     // The editor's kind and bounds; a missing bound leaves that side open.
     void SetUp(ValueType type, const QVariant& minimum, const QVariant& maximum);

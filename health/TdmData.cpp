@@ -79,6 +79,12 @@ TdmData::TdmData(QObject* owner)
                                        "    strvalue = :strvalue, resdate = :resdate",
                                        "where id = :id"}));
     bindC(sqlCountSchoolValue, lines({"select count(*) from vg_schoolvalues where id = :id"}));
+    bindC(sqlGetSchoolValue, lines({"select v.intvalue, v.floatvalue, e.strvalue, v.strvalue from vg_schoolvalues v",
+                                    "left join vg_enumvalues e on e.id = v.enumid",
+                                    "where v.id = :id"}));
+    bindC(sqlCountSchoolRoom, lines({"select count(*) from vg_schoolvalues",
+                                     "where (rootid is null) and (strvalue = :strvalue) and (resdate = :resdate)",
+                                     "and (id <> :id)"}));
     bindC(sqlMoveSchoolRoot, lines({"update vg_schoolvalues set resdate = :resdate where rootid = :rootid"}));
     bindQ(qryGetEnvConditions, lines({"select * from vg_getenvconditions(:iroomnum, :idate)"}));
     bindQ(qryGetStudentParams, lines({"select * from vg_getstudentparams(:pStudentID)"}));
@@ -273,6 +279,20 @@ std::optional<QString> TdmData::ReadStoredParamText(int paramId, int studentId, 
     q.setParam(QStringLiteral("paramid"), paramId);
     q.setParam(QStringLiteral("studentid"), studentId);
     q.setParam(QStringLiteral("resdate"), date);
+    return ReadValueText(q);
+}
+
+std::optional<QString> TdmData::ReadSchoolValueText(int id)
+{
+    qw::SqlCommand& q = sqlGetSchoolValue;
+    q.close();
+    q.clearParams();
+    q.setParam(QStringLiteral("id"), id);
+    return ReadValueText(q);
+}
+
+std::optional<QString> TdmData::ReadValueText(qw::SqlCommand& q)
+{
     q.execQuery();
     std::optional<QString> text;
     if (!q.eof()) {
@@ -280,11 +300,26 @@ std::optional<QString> TdmData::ReadStoredParamText(int paramId, int studentId, 
             text = QString::number(q.field(0).asInteger());
         else if (!q.field(1).isNull())
             text = HealthRules::FormatF(q.field(1).value().toDouble());
-        else
+        else if (!q.field(2).isNull())
             text = q.field(2).value().toString();
+        else
+            text = q.fieldCount() > 3 ? q.field(3).value().toString() : QString();
     }
     q.close();
     return text;
+}
+
+bool TdmData::SchoolRoomExists(const QString& room, const QDate& date, int exceptId)
+{
+    qw::SqlCommand& q = sqlCountSchoolRoom;
+    q.close();
+    q.setParam(QStringLiteral("strvalue"), room);
+    q.setParam(QStringLiteral("resdate"), date);
+    q.setParam(QStringLiteral("id"), exceptId);
+    q.execQuery();
+    const bool exists = !q.eof() && q.field(0).asInteger() > 0;
+    q.close();
+    return exists;
 }
 
 QStringList TdmData::ReadSchoolRooms(int groupId)

@@ -72,6 +72,10 @@ public:
     qw::SqlCommand sqlUpdateSchoolParam;
     qw::SqlCommand sqlMoveSchoolRoot;
     qw::SqlCommand sqlCountSchoolValue;
+    // A school value row's value by id, as sqlGetStoredParam gives a pupil's, with its text.
+    qw::SqlCommand sqlGetSchoolValue;
+    // Another room record (not :id) of that name and date.
+    qw::SqlCommand sqlCountSchoolRoom;
     qw::Query qryGetEnvConditions;
     qw::Query qryGetStudentParams;
     qw::Query qryGetParamValue;
@@ -129,6 +133,14 @@ public:
     // a real with two decimals, a list item's text); nothing when no row is stored. Runs in
     // the open transaction; throws on a database error.
     std::optional<QString> ReadStoredParamText(int paramId, int studentId, const QDate& date);
+    // The same for a school value row; nothing when the row is gone.
+    std::optional<QString> ReadSchoolValueText(int id);
+    // Whether a room record other than `exceptId` has that name and date. Runs in the open
+    // transaction; throws on a database error.
+    bool SchoolRoomExists(const QString& room, const QDate& date, int exceptId);
+
+    // The characters a school text value holds (its column's length).
+    static constexpr int SchoolTextLength = 100;
 
     // The rooms of a school parameter group (the texts of its records without a root), in
     // the order read, and the measurement dates of a room. Each is one read; throws on a
@@ -149,6 +161,9 @@ public:
 
 private:
     void CreatePictures();
+    // Runs a read of one value row (integer, real, list text[, text]) and gives it as the
+    // panels show it; nothing when there is no row.
+    std::optional<QString> ReadValueText(qw::SqlCommand& q);
 };
 
 extern TdmData* dmData;

@@ -103,11 +103,22 @@ QIcon groupGlyph(const QString& name, int n)
     return QIcon(pm);
 }
 
-// The question before a value stored under the date is replaced by another one.
-QString ReplaceQuestion(const QString& param, const QDate& date, const QString& stored, const QString& typed)
+// Whether `path`, with every link on the way resolved, stays inside `folder`. A part of
+// the path that does not exist yet is judged by the nearest part that does.
+bool insideAfterLinks(const QString& path, const QString& folder)
 {
-    return QStringLiteral("Заменить значение параметра \"%1\" от %2?\r\rСохранено: %3\rНовое значение: %4")
-        .arg(param, HealthRules::DateText(date), stored, typed);
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    if (root.isEmpty())
+        return false;
+    QString probe = QDir::cleanPath(path);
+    while (!QFileInfo::exists(probe) && !QFileInfo(probe).isSymLink()) {
+        const QString up = QFileInfo(probe).path();
+        if (up == probe)
+            return false;
+        probe = up;
+    }
+    const QString real = QFileInfo(probe).canonicalFilePath();
+    return !real.isEmpty() && (real == root || real.startsWith(root + QLatin1Char('/')));
 }
 
 QString settingOrDefault(const qw::IniFile& ini, const QString& key, const QString& designed)
@@ -454,10 +465,11 @@ void TfrmMain::FormCreate()
         const QString password = settingOrDefault(ini, QStringLiteral("Password"), QStringLiteral("958"));
         // Only a file inside the program's folder is opened: a name that climbs out of it
         // or names a drive or a server is refused before anything is attached.
+        // A link inside the folder is followed to where it leads, and that must be inside too.
         QString path = qw::AppPaths::besideProgram(name);
         if (name.trimmed().isEmpty())
             path = qw::AppPaths::programDir();
-        else if (path.isEmpty())
+        else if (path.isEmpty() || !insideAfterLinks(path, qw::AppPaths::programDir()))
             throw qw::DbError(QStringLiteral("База данных \"") + name
                               + QStringLiteral("\" должна лежать в папке программы (vitagrid.ini, раздел Database, ключ Name)"));
         dmData->ConnectDatabase(path, user, password);
@@ -728,8 +740,9 @@ void TfrmMain::ParamGroupClick()
     });
     if (!filled)
         return;
-    if (frmParams->exec() == QDialog::Accepted)
-        SaveParams();
+    frmParams->Save = [this] { return SaveParams(); };
+    frmParams->exec();
+    frmParams->Save = nullptr;
 }
 
 void TfrmMain::SchoolParamGroupClick()
@@ -778,6 +791,7 @@ void TfrmMain::FillParams(int groupId, const QString& caption)
                     frmParams->sbParamsBox, real,
                     qp.value(real ? QStringLiteral("ominfloatvalue") : QStringLiteral("ominintvalue")),
                     qp.value(real ? QStringLiteral("omaxfloatvalue") : QStringLiteral("omaxintvalue")));
+                h->SpinEdit->EmptyTip = QStringLiteral("Значение удаляется через контекстное меню: \"Очистить значение\"");
                 if (found) {
                     h->SetValue(qv.value(real ? QStringLiteral("ofloatvalue") : QStringLiteral("ointvalue")).toDouble());
                     ParamPanels::MarkStored(h, qv.value(QStringLiteral("oresdate")).toDate());
@@ -803,7 +817,7 @@ void TfrmMain::FillParams(int groupId, const QString& caption)
                 // Pupils' groups hold numbers and lists only; anything else is not shown.
                 continue;
             }
-            panel->CaptionLabel->setText(qp.asString(QStringLiteral("oname")));
+            panel->SetParamName(qp.asString(QStringLiteral("oname")));
             panel->setContextMenuPolicy(Qt::CustomContextMenu);
             connect(panel, &QWidget::customContextMenuRequested, this,
                     [this, panel](const QPoint& pos) { ShowParamsPopup(panel, pos); });
@@ -811,6 +825,19 @@ void TfrmMain::FillParams(int groupId, const QString& caption)
             panel->Place(top);
             panel->DatePicker->SetChecked(false);
             panel->ParamId = oid;
+            // A value goes under the date its picker shows, which for an empty panel of an
+            // earlier period is today's: the caption names that date and its period.
+            const THealthPeriod shown = FPeriod;
+            const auto noteDate = [shown, panel] {
+                const QDate d = panel->DatePicker->Date();
+                const THealthPeriod p = TdmData::DateToPeriod(d);
+                panel->SetCaptionNote(TdmData::SamePeriod(p, shown)
+                                          ? QString()
+                                          : QStringLiteral("Значение запишется от %1 (%2)")
+                                                .arg(HealthRules::DateText(d), TdmData::PeriodCaption(p)));
+            };
+            noteDate();
+            connect(panel->DatePicker, &TDatePicker::Change, panel, noteDate);
             top += panel->height();
         }
         qp.close();
@@ -829,9 +856,13 @@ void TfrmMain::FillParams(int groupId, const QString& caption)
 bool TfrmMain::SaveParams()
 {
     QStringList notDeleted;
+    TSimpleParamHolder* current = nullptr;
+    for (TSimpleParamHolder* h : frmParams->Params())
+        h->SetRefused(false);
     try {
         dmData->BeginRead();
         for (TSimpleParamHolder* h : frmParams->Params()) {
+            current = h;
             if (h->Cleared) {
                 // The stored row is found by the date it was stored under.
                 bool deleted = false;
@@ -852,7 +883,7 @@ bool TfrmMain::SaveParams()
                     del.execQuery();
                 }
                 if (!deleted)
-                    notDeleted << h->CaptionLabel->text();
+                    notDeleted << h->ParamName;
                 continue;
             }
             if (!h->ChangedBox->isChecked() || !h->DatePicker->Checked())
@@ -867,7 +898,7 @@ bool TfrmMain::SaveParams()
             // panel loaded and still shows; any other (another period's, another
             // workstation's) only when the user says so.
             if (stored && !(h->HasValue && h->StoredDate == date && h->StoredText == *stored)
-                && !qw::Messages::askYesNo(ReplaceQuestion(h->CaptionLabel->text(), date, *stored, typed)))
+                && !qw::Messages::askYesNo(ParamPanels::ReplaceQuestion(h->ParamName, QString(), date, *stored, typed)))
                 continue;
             qw::SqlCommand& cmd = stored ? dmData->sqlReplaceParam : dmData->sqlAppendParam;
             cmd.clearParams();
@@ -879,10 +910,16 @@ bool TfrmMain::SaveParams()
             cmd.setParam(QStringLiteral("resdate"), date);
             cmd.execQuery();
         }
+        current = nullptr;
         dmData->trnDefault.commit();
     } catch (const std::exception& e) {
-        // Nothing of this save stays behind: the next one starts clean.
+        // Nothing of this save stays behind: the next one starts clean. The panels keep
+        // what was typed, and the refused one is marked and brought into view.
         dmData->FailRead();
+        if (current) {
+            current->SetRefused(true);
+            frmParams->sbParams->ensureWidgetVisible(current);
+        }
         qw::Messages::error(HealthRules::ErrorText(e));
         return false;
     }

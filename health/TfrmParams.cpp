@@ -46,7 +46,10 @@ TfrmParams::TfrmParams(QWidget* owner)
     bottom->addWidget(Button1);
     bottom->addWidget(Button2);
     main->addLayout(bottom);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button1, &QPushButton::clicked, this, [this] {
+        if (!Save || Save())
+            accept();
+    });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 

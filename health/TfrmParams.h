@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QList>
 
+#include <functional>
+
 class QGroupBox;
 class QPushButton;
 class QScrollArea;
@@ -24,6 +26,10 @@ public:
     QWidget* sbParamsBox = nullptr;  // holds the panels, in creation order
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
+
+    // Writes the panels on "Записать параметры"; the dialog closes only when it returns
+    // true, so a refused save leaves every typed value in place for a correction.
+    std::function<bool()> Save;
 
     // Frees every parameter panel.
     void ClearParams();

@@ -21,6 +21,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <optional>
+
 TfrmSchoolParams* frmSchoolParams = nullptr;
 
 namespace {
@@ -231,6 +233,8 @@ void TfrmSchoolParams::LoadParams()
                 panel = h;
             } else if (kind == 3) {
                 auto* h = new TStrParamHolder(sbParamsBox);
+                // What the column holds and no more: a longer text would be refused whole.
+                h->Edit->setMaxLength(TdmData::SchoolTextLength);
                 h->HintText->setText(QStringLiteral("Введите значение в поле ввода"));
                 h->SetText(found ? qv.asString(QStringLiteral("ostrvalue")) : QString());
                 panel = h;
@@ -248,7 +252,7 @@ void TfrmSchoolParams::LoadParams()
                     ParamPanels::MarkEmpty(panel);
                 }
             }
-            panel->CaptionLabel->setText(qp.asString(QStringLiteral("oname")));
+            panel->SetParamName(qp.asString(QStringLiteral("oname")));
             ParamPanels::AddPanel(sbParamsBox, panel);
             panel->Place(top);
             panel->ParamId = oid;
@@ -291,6 +295,8 @@ bool TfrmSchoolParams::SaveParams()
 
     int rootId = m_rootId;
     QDate rootDate = m_rootDate;
+    // The room the values belong to, as stored before this save (for the questions).
+    const QString storedRoom = roomEdit && stored ? roomEdit->StoredText : roomName;
     try {
         dmData->BeginRead();
         auto newId = [] {
@@ -311,6 +317,15 @@ bool TfrmSchoolParams::SaveParams()
         };
         if (roomMarked) {
             const QDate date = roomEdit->DatePicker->Date();
+            // One record per room and date: a new or moved record meeting another one
+            // would merge the two unseen.
+            if (dmData->SchoolRoomExists(roomName, date, stored ? rootId : 0)) {
+                dmData->FailRead();
+                qw::Messages::info(QStringLiteral("Запись кабинета \"%1\" от %2 уже есть: выберите ее в списке "
+                                                  "кабинетов и дат. Параметры не записаны.")
+                                       .arg(roomName, HealthRules::DateText(date)));
+                return false;
+            }
             if (!stored) {
                 rootId = newId();
                 qw::SqlCommand& ins = dmData->sqlAppendSchoolParam;
@@ -323,6 +338,14 @@ bool TfrmSchoolParams::SaveParams()
             } else {
                 if (!stillThere(rootId))
                     throw qw::DbError(QStringLiteral("Запись кабинета удалена с другого рабочего места."));
+                // Renamed meanwhile on another workstation: replaced only when the user says so.
+                const std::optional<QString> now = dmData->ReadSchoolValueText(rootId);
+                if (now && *now != roomEdit->StoredText
+                    && !qw::Messages::askYesNo(ParamPanels::ReplaceQuestion(roomEdit->ParamName, roomEdit->StoredText,
+                                                                            m_rootDate, *now, roomName))) {
+                    dmData->FailRead();
+                    return false;
+                }
                 qw::SqlCommand& upd = dmData->sqlUpdateSchoolParam;
                 upd.clearParams();
                 upd.setParam(QStringLiteral("id"), rootId);
@@ -347,9 +370,17 @@ bool TfrmSchoolParams::SaveParams()
                 continue;
             cmd.setParam(QStringLiteral("resdate"), rootDate);
             if (replace) {
-                if (!stillThere(h->ValueId))
-                    throw qw::DbError(QStringLiteral("Значение параметра \"") + h->CaptionLabel->text()
+                const std::optional<QString> now = dmData->ReadSchoolValueText(h->ValueId);
+                if (!now)
+                    throw qw::DbError(QStringLiteral("Значение параметра \"") + h->ParamName
                                       + QStringLiteral("\" удалено с другого рабочего места."));
+                // Changed meanwhile on another workstation: replaced only when the user says
+                // so, having seen both values.
+                const QString typed = ParamPanels::ValueText(h);
+                if (*now != h->StoredText && *now != typed
+                    && !qw::Messages::askYesNo(
+                        ParamPanels::ReplaceQuestion(h->ParamName, storedRoom, rootDate, *now, typed)))
+                    continue;
                 cmd.setParam(QStringLiteral("id"), h->ValueId);
             } else {
                 cmd.setParam(QStringLiteral("id"), newId());

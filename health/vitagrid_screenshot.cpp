@@ -86,6 +86,18 @@ int main(int argc, char** argv)
                 frmMain->btnEnvConditions->click();
                 return;
             }
+            if (view == QLatin1String("older")) {
+                // The first group in an earlier period, where the panels are empty.
+                frmMain->FPeriod = THealthPeriod{0, 2024};
+                frmMain->ShowPeriodCaption();
+                const auto groups = frmMain->sbParamGroupsBox->findChildren<TParamGroupHolder*>(
+                    QString(), Qt::FindDirectChildrenOnly);
+                if (!groups.isEmpty()) {
+                    frmParams->move(frmMain->x() + 230, frmMain->y() + 120);
+                    groups.first()->Button->click();
+                }
+                return;
+            }
             if (view == QLatin1String("protocol")) {
                 frmMain->FPeriod = THealthPeriod{0, 2026};
                 frmMain->ShowPeriodCaption();

@@ -88,12 +88,10 @@ BEGIN
     IF (D IS NOT NULL) THEN
       O5C = COALESCE(O5C, 0);
 
-    -- Readiness: the average level of the tests of the latest date of the period.
+    -- Readiness: the average level of each test's latest value in the period.
     D = NULL;
     R = NULL;
-    SELECT FIRST 1 L.ORESDATE, AVG(L.ORESULT) FROM VG_GETPHISICALREADYLEVELS(:OSTUDENTID) L
-      WHERE L.ORESDATE BETWEEN :D1 AND :D2 GROUP BY L.ORESDATE ORDER BY L.ORESDATE DESC
-      INTO :D, :R;
+    SELECT ORESDATE, ORES FROM VG_READINESSINPERIOD(:OSTUDENTID, :D1, :D2) INTO :D, :R;
     IF (D IS NOT NULL) THEN
     BEGIN
       SELECT OLEVEL, ONAME FROM VG_CARDBAND('READY', :R) INTO :O9C, :OPHISICREADY;

@@ -169,9 +169,13 @@ private slots:
     void readinessBandEdges_data();
     void readinessBandEdges();
     void readinessSeededBounds();
+    void readinessOfAPeriod_data();
+    void readinessOfAPeriod();
     void indexBounds_data();
     void indexBounds();
     void growthReferenceEdges();
+    void deviationsAHundredthFromTheEdges_data();
+    void deviationsAHundredthFromTheEdges();
 
     // Windows
     void cardLayout();
@@ -467,6 +471,65 @@ void TestVitagridAssess::readinessSeededBounds()
     QVERIFY2(wrong.isEmpty(), qPrintable(QString::number(wrong.size()) + QStringLiteral(" wrong: ") + wrong.join(QStringLiteral("; "))));
 }
 
+void TestVitagridAssess::readinessOfAPeriod_data()
+{
+    QTest::addColumn<QStringList>("values");  // "test date value"
+    QTest::addColumn<int>("season");
+    QTest::addColumn<int>("year");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("level");
+    // A boy of 7: 30 m run 6.15 s, jump 157 cm, shuttle 8.9 s, bend 10 cm, pull-ups 7 and
+    // six minutes 1080 m score 5; a run of 8.15 s scores 2, a jump of 107 cm 3.
+    const QStringList fives{QStringLiteral("150 2025-10-13 6.15"), QStringLiteral("151 2025-10-13 157"),
+                            QStringLiteral("152 2025-10-13 8.9"), QStringLiteral("153 2025-10-13 10"),
+                            QStringLiteral("154 2025-10-13 7"), QStringLiteral("155 2025-10-13 1080")};
+    QTest::newRow("six tests at 5 on one day") << fives << 1 << 2025 << "Высокий" << 5;
+    // A re-run replaces only its own test: (5 x 5 + 2) / 6 = 4,5.
+    QTest::newRow("the run re-run later at 2") << (fives + QStringList{QStringLiteral("150 2025-11-20 8.15")}) << 1 << 2025
+                                               << "Выше среднего" << 4;
+    // Tests spread over two lessons count together: (3 x 5 + 3 x 3) / 6 = 4.
+    QTest::newRow("tests over two lessons")
+        << QStringList{QStringLiteral("150 2025-10-13 6.15"), QStringLiteral("152 2025-10-13 8.9"),
+                       QStringLiteral("155 2025-10-13 1080"), QStringLiteral("151 2025-11-20 107"),
+                       QStringLiteral("153 2025-11-20 1"), QStringLiteral("154 2025-11-20 1")}
+        << 1 << 2025 << "Выше среднего" << 4;
+    // Another period's run stays out of this one.
+    QTest::newRow("a spring run apart") << (fives + QStringList{QStringLiteral("150 2025-04-15 8.15")}) << 1 << 2025
+                                        << "Высокий" << 5;
+}
+
+// A period's readiness on the card and in the class report: the average of each test's
+// latest level within the period.
+void TestVitagridAssess::readinessOfAPeriod()
+{
+    QFETCH(QStringList, values);
+    QFETCH(int, season);
+    QFETCH(int, year);
+    QFETCH(QString, text);
+    QFETCH(int, level);
+    Fixture fx;
+    fx.exec(QStringLiteral("update vg_students set borndate = '2018-03-01' where id = 900"));
+    for (const QString& v : values) {
+        const QStringList p = v.split(QLatin1Char(' '));
+        fx.putTyped(p[0].toInt(), 900, QDate::fromString(p[1], Qt::ISODate), p[2].toDouble());
+    }
+    const THealthPeriod period{std::uint8_t(season), year};
+    frmIndividualCard->FillCard(900);
+    int col = -1;
+    for (int c = 1; c < frmIndividualCard->sgReport->colCount(); ++c) {
+        if (frmIndividualCard->sgReport->cells(c, 0) == TdmData::PeriodCaption(period))
+            col = c;
+    }
+    QVERIFY(col > 0);
+    QCOMPARE(frmIndividualCard->sgReport->cells(col, 9), text);
+    const auto* mark = frmIndividualCard->FindLevelMark(col, 9);
+    QVERIFY(mark);
+    QCOMPARE(mark->Level, level);
+    QCOMPARE(fx.scalar(QStringLiteral("select ophisicready || ':' || o9c from vg_getrep1byclass(90, %1, %2) "
+                                      "where ostudentid = 900").arg(year).arg(season + 1)).toString(),
+             QStringLiteral("%1:%2").arg(text).arg(level));
+}
+
 void TestVitagridAssess::indexBounds_data()
 {
     QTest::addColumn<int>("sex");
@@ -628,6 +691,59 @@ void TestVitagridAssess::growthReferenceEdges()
     // Every edge the seeded references hold that a panel accepts.
     QCOMPARE(int(cases.size()), 224);
     QVERIFY2(wrong.isEmpty(), qPrintable(QString::number(wrong.size()) + QStringLiteral(" wrong:\n") + wrong.join(QLatin1Char('\n'))));
+}
+
+void TestVitagridAssess::deviationsAHundredthFromTheEdges_data()
+{
+    QTest::addColumn<int>("age");        // of a boy
+    QTest::addColumn<double>("length");
+    QTest::addColumn<double>("mass");
+    QTest::addColumn<int>("level");      // the card's level of development
+    QTest::addColumn<int>("point");      // the length's profile point
+    // A boy of 8: length 129 cm, SD 6.05; mass 27 kg, SD 4.18; the mass at the length's
+    // edge, so the two stay harmonious.
+    QTest::newRow("+1 SD less 0,01") << 8 << 135.04 << 31.18 << 3 << 3;
+    QTest::newRow("+1 SD") << 8 << 135.05 << 31.18 << 4 << 4;
+    QTest::newRow("+1 SD and 0,01") << 8 << 135.06 << 31.18 << 4 << 4;
+    QTest::newRow("+2 SD less 0,01") << 8 << 141.09 << 35.36 << 4 << 4;
+    QTest::newRow("+2 SD") << 8 << 141.1 << 35.36 << 5 << 5;
+    QTest::newRow("+2 SD and 0,01") << 8 << 141.11 << 35.36 << 5 << 5;
+    QTest::newRow("-1 SD less 0,01") << 8 << 122.94 << 22.82 << 2 << 2;
+    QTest::newRow("-1 SD") << 8 << 122.95 << 22.82 << 3 << 3;
+    QTest::newRow("-1 SD and 0,01") << 8 << 122.96 << 22.82 << 3 << 3;
+    QTest::newRow("-2 SD less 0,01") << 8 << 116.89 << 18.64 << 1 << 1;
+    QTest::newRow("-2 SD") << 8 << 116.9 << 18.64 << 2 << 2;
+    QTest::newRow("-2 SD and 0,01") << 8 << 116.91 << 18.64 << 2 << 2;
+    // The mass exactly one deviation from the length's is harmonious, also where binary
+    // arithmetic puts the difference a last place above 1 (a boy of 6: length 1,2 and
+    // mass 2,2 deviations above; -1,2 and -2,2); a hundredth beyond is not.
+    QTest::newRow("mass one SD above, at 1,2 and 2,2") << 6 << 123.6 << 29.86 << 4 << 4;
+    QTest::newRow("mass one SD below, at -1,2 and -2,2") << 6 << 110.4 << 13.14 << 2 << 2;
+    QTest::newRow("mass a hundredth beyond one SD") << 8 << 129.0 << 31.19 << 0 << 3;
+}
+
+// Deviations a hundredth inside and outside each edge land in their own bands, read
+// through the card and the physical profile.
+void TestVitagridAssess::deviationsAHundredthFromTheEdges()
+{
+    QFETCH(int, age);
+    QFETCH(double, length);
+    QFETCH(double, mass);
+    QFETCH(int, level);
+    QFETCH(int, point);
+    Fixture fx;
+    const QDate date(2025, 4, 15);
+    fx.addPupil(901, 2, QStringLiteral("'%1-01-01'").arg(2025 - age));
+    fx.putTyped(101, 901, date, length);
+    fx.putTyped(102, 901, date, mass);
+    frmIndividualCard->FillCard(901);
+    QCOMPARE(frmIndividualCard->sgReport->colCount(), 2);
+    const auto* mark = frmIndividualCard->FindLevelMark(1, 3);
+    QVERIFY(mark);
+    QCOMPARE(mark->Level, level);
+    QCOMPARE(fx.scalar(QStringLiteral("select p.opoint from vg_getphisicprofile2010(901, 1, 2025) p "
+                                      "join vg_params pr on pr.id = p.oparamid where pr.num = 1")).toInt(),
+             point);
 }
 
 void TestVitagridAssess::cardLayout()

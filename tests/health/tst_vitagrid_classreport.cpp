@@ -206,9 +206,11 @@ void TestVitagridClassReport::procedureMatchesCard_data()
 {
     QTest::addColumn<int>("season");
     QTest::addColumn<int>("year");
-    QTest::newRow("autumn 2026, every level") << 1 << 2026;
-    QTest::newRow("spring 2025") << 0 << 2025;
-    QTest::newRow("autumn 2025, one pupil missed it") << 1 << 2025;
+    QTest::addColumn<bool>("rerun");  // a pupil's 30 m run re-run later in the period, slower
+    QTest::newRow("autumn 2026, every level") << 1 << 2026 << false;
+    QTest::newRow("spring 2025") << 0 << 2025 << false;
+    QTest::newRow("autumn 2025, one pupil missed it") << 1 << 2025 << false;
+    QTest::newRow("autumn 2026, tests on two dates") << 1 << 2026 << true;
 }
 
 // Every text and code of the report is the one the card shows in the period's column.
@@ -216,7 +218,19 @@ void TestVitagridClassReport::procedureMatchesCard()
 {
     QFETCH(int, season);
     QFETCH(int, year);
+    QFETCH(bool, rerun);
     Fixture f;
+    if (rerun) {
+        const int pupil = qw::test::scalarAsOtherWorkstation(
+                              f.db.path(), QStringLiteral("select first 1 v.studentid from vg_values v join vg_students s "
+                                                          "on s.id = v.studentid where s.classid = %1 and v.paramid = 150 "
+                                                          "and v.resdate between '2026-08-01' and '2026-11-19' order by 1")
+                                               .arg(kClass))
+                              .toInt();
+        QVERIFY(pupil > 0);
+        f.exec(QStringLiteral("insert into vg_values (paramid, studentid, floatvalue, resdate) "
+                              "values (150, %1, 9.9, '2026-11-20')").arg(pupil));
+    }
     frmRecomendation = new TfrmRecomendation;
     frmIndividualCard = new TfrmIndividualCard;
     const THealthPeriod period{std::uint8_t(season), year};

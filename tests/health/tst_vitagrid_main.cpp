@@ -33,10 +33,13 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QAbstractItemModelTester>
 #include <QtTest>
+
+#include <cmath>
 
 namespace {
 
@@ -138,6 +141,8 @@ private slots:
     void connectionFailureAndLaterSuccess();
     void databaseNameStaysInProgramFolder_data();
     void databaseNameStaysInProgramFolder();
+    void databaseLinkStaysInProgramFolder_data();
+    void databaseLinkStaysInProgramFolder();
     void credentialsFromSettings_data();
     void credentialsFromSettings();
     void periodDialog_data();
@@ -153,6 +158,12 @@ private slots:
     void typedValueChangesTheRowThePanelNames();
     void storedValueOfThatDateReplacedOnlyWhenAsked_data();
     void storedValueOfThatDateReplacedOnlyWhenAsked();
+    void typedTextIsStored_data();
+    void typedTextIsStored();
+    void valueChangedElsewhereReplacedOnlyWhenAsked_data();
+    void valueChangedElsewhereReplacedOnlyWhenAsked();
+    void refusedSaveKeepsTheDialogAndItsValues();
+    void captionNamesTheDateAndPeriodOfAnEmptyPanel();
     void clearAfterDateChangeDeletesStoredRow();
     void clearWithNothingStoredSaysSo();
     void listWithoutChoiceWritesNothing();
@@ -309,6 +320,44 @@ void TestVitagridMain::databaseNameStaysInProgramFolder()
     if (connects)
         QCOMPARE(QFileInfo(dmData->IBDatabase.databaseName()).canonicalFilePath(),
                  QFileInfo(app.dir + QStringLiteral("/Data/health.fdb")).canonicalFilePath());
+}
+
+void TestVitagridMain::databaseLinkStaysInProgramFolder_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("link");    // made in the program's folder
+    QTest::addColumn<bool>("outside");    // the link leads out of the folder
+    QTest::addColumn<bool>("connects");
+    QTest::newRow("file link leading out") << "health.fdb" << "health.fdb" << true << false;
+    QTest::newRow("folder link leading out") << "Ext\\health.fdb" << "Ext" << true << false;
+    QTest::newRow("file link staying in") << "same.fdb" << "same.fdb" << false << true;
+}
+
+// The name is checked where its links lead, not only by its spelling.
+void TestVitagridMain::databaseLinkStaysInProgramFolder()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, link);
+    QFETCH(bool, outside);
+    QFETCH(bool, connects);
+    App app(QStringLiteral("[Database]\r\nName=") + name + QStringLiteral("\r\n"), false);
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString outsideFile = elsewhere.filePath(QStringLiteral("health.fdb"));
+    QVERIFY(QFile::copy(app.db.path(), outsideFile));
+    QVERIFY(QDir(app.dir).mkpath(QStringLiteral("Data")));
+    const QString insideFile = app.dir + QStringLiteral("/Data/health.fdb");
+    QVERIFY(QFile::copy(app.db.path(), insideFile));
+    const QString linkPath = app.dir + QLatin1Char('/') + link;
+    QFile::remove(linkPath);
+    const QString target = !outside ? insideFile : link.endsWith(QStringLiteral(".fdb")) ? outsideFile : elsewhere.path();
+    QVERIFY(QFile::link(target, linkPath));
+    CreateVitagridForms();
+    QCOMPARE(dmData->IBDatabase.connected(), connects);
+    QCOMPARE(g_prompts.size(), connects ? 0 : 1);
+    if (!connects)
+        QVERIFY2(g_prompts.first().text.contains(QStringLiteral("должна лежать в папке программы")),
+                 qPrintable(g_prompts.first().text));
 }
 
 void TestVitagridMain::credentialsFromSettings_data()
@@ -687,6 +736,216 @@ void TestVitagridMain::storedValueOfThatDateReplacedOnlyWhenAsked()
     QVERIFY2(t.added.isEmpty() && t.removed.isEmpty() && t.changed.size() == 1, qPrintable(d.text()));
     QCOMPARE(t.changed.first().second,
              QStringLiteral("101 | %1 | NULL | 120 | NULL | %2").arg(pupil).arg(today.toString(Qt::ISODate)));
+}
+
+void TestVitagridMain::typedTextIsStored_data()
+{
+    QTest::addColumn<int>("season");
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("group");
+    QTest::addColumn<int>("param");
+    QTest::addColumn<bool>("real");
+    QTest::addColumn<QString>("keys");   // typed over the field's selected text
+    QTest::addColumn<double>("value");   // the stored value; NaN: nothing is written
+    const double none = std::nan("");
+    // Autumn 2026 holds the pupil's values of 13 October, spring 2024 none.
+    for (int season : {1, 0}) {
+        const int year = season == 1 ? 2026 : 2024;
+        const QString period = season == 1 ? QStringLiteral("stored period, ") : QStringLiteral("empty period, ");
+        auto row = [&](const char* name) -> QTestData& { return QTest::newRow(qPrintable(period + QString::fromUtf8(name))); };
+        // "." and "," are both the decimal separator.
+        row("vision, point") << season << year << 5 << 140 << true << "0.45" << 0.45;
+        row("vision, comma") << season << year << 5 << 140 << true << "0,45" << 0.45;
+        row("mass, point") << season << year << 1 << 102 << true << "36.6" << 36.6;
+        row("length, point") << season << year << 1 << 101 << true << "121.5" << 121.5;
+        row("run 30 m, point") << season << year << 6 << 150 << true << "6.5" << 6.5;
+        // The number an empty panel shows, typed again, is stored all the same.
+        row("errors, 0 at the minimum") << season << year << 7 << 161 << false << "0" << 0.0;
+        row("pull-ups, 0 at the minimum") << season << year << 6 << 154 << false << "0" << 0.0;
+        row("dynamometry, 0 kg at the minimum") << season << year << 2 << 121 << true << "0" << 0.0;
+        row("АДС, 60 at the minimum") << season << year << 3 << 125 << false << "60" << 60.0;
+        // Unfinished or out of range: nothing is written.
+        row("АДС, 250 refused") << season << year << 3 << 125 << false << "250" << none;
+        row("АДС, 25 left unfinished") << season << year << 3 << 125 << false << "25" << none;
+    }
+}
+
+// What is typed into a field is what is stored: one row of the pupil, the parameter and
+// the date the panel shows, and nothing else in the database.
+void TestVitagridMain::typedTextIsStored()
+{
+    QFETCH(int, season);
+    QFETCH(int, year);
+    QFETCH(int, group);
+    QFETCH(int, param);
+    QFETCH(bool, real);
+    QFETCH(QString, keys);
+    QFETCH(double, value);
+    App app;
+    goToPupil(0, 0, 1);
+    const int pupil = dmData->StudentId;
+    frmMain->FPeriod = THealthPeriod{std::uint8_t(season), year};
+    frmMain->FillParams(group, QStringLiteral("Группа"));
+    auto* h = panel<TValuedParamHolder>(param);
+    QVERIFY(h);
+    const QDate date = h->DatePicker->Date();
+    const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(dmData->IBDatabase);
+    h->SpinEdit->selectAll();
+    QTest::keyClicks(h->SpinEdit, keys);
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(h->SpinEdit, &out);
+    QVERIFY(frmMain->SaveParams());
+    QVERIFY2(g_prompts.isEmpty(), g_prompts.isEmpty() ? "" : qPrintable(g_prompts.first().text));
+
+    const qw::test::DbDiff d = qw::test::DbSnapshot::take(dmData->IBDatabase).diff(before);
+    if (std::isnan(value)) {
+        QVERIFY2(d.isEmpty(), qPrintable(d.text()));
+        return;
+    }
+    const QString number = real ? QString::number(double(float(value)), 'g', 17) : QString::number(int(value));
+    const QString columns = real ? QStringLiteral("NULL | %1 | NULL").arg(number) : QStringLiteral("%1 | NULL | NULL").arg(number);
+    const QString expected = QStringLiteral("%1 | %2 | %3 | %4").arg(param).arg(pupil).arg(columns, date.toString(Qt::ISODate));
+    const qw::test::TableDiff t = d.table(QStringLiteral("VG_VALUES"));
+    QVERIFY2(d.tableNames() == QStringList({QStringLiteral("VG_VALUES")}) && t.removed.isEmpty()
+                 && t.added.size() + t.changed.size() == 1,
+             qPrintable(d.text() + QStringLiteral(" typed into ") + h->SpinEdit->text()));
+    QCOMPARE(h->HasValue ? t.changed.first().second : t.added.first(), expected);
+}
+
+void TestVitagridMain::valueChangedElsewhereReplacedOnlyWhenAsked_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Да") << int(QMessageBox::Yes);
+    QTest::newRow("Нет") << int(QMessageBox::No);
+}
+
+// The panel loaded 13 October's value; another workstation then stored another value
+// under that same date. Saving the typed value asks first, naming what is stored now.
+void TestVitagridMain::valueChangedElsewhereReplacedOnlyWhenAsked()
+{
+    QFETCH(int, answer);
+    App app;
+    goToPupil(0, 0, 3);
+    const int pupil = dmData->StudentId;
+    frmMain->FPeriod = THealthPeriod{1, 2026};
+    frmMain->FillParams(1, QStringLiteral("Антропометрия"));
+    auto* h = panel<TValuedParamHolder>(101);
+    QVERIFY(h->HasValue);
+    QCOMPARE(h->DatePicker->Date(), QDate(2026, 10, 13));
+    app.exec(QStringLiteral("update vg_values set floatvalue = 133 where paramid = 101 and studentid = %1 "
+                            "and resdate = '2026-10-13'").arg(pupil));
+    h->SpinEdit->selectAll();
+    QTest::keyClicks(h->SpinEdit, QStringLiteral("120"));
+    const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(dmData->IBDatabase);
+    g_answer = QMessageBox::StandardButton(answer);
+    QVERIFY(frmMain->SaveParams());
+
+    QCOMPARE(g_prompts.size(), 1);
+    const QString text = g_prompts.first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("Заменить значение параметра \"Длина тела, см\" от ")
+                             + QLocale().toString(QDate(2026, 10, 13), QLocale::ShortFormat)),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Сохранено: 133,00")) && text.contains(QStringLiteral("Новое значение: 120,00")),
+             qPrintable(text));
+    const qw::test::DbDiff d = qw::test::DbSnapshot::take(dmData->IBDatabase).diff(before);
+    if (answer == QMessageBox::No) {
+        QVERIFY2(d.isEmpty(), qPrintable(d.text()));
+        return;
+    }
+    const qw::test::TableDiff t = d.table(QStringLiteral("VG_VALUES"));
+    QVERIFY2(d.tableNames() == QStringList({QStringLiteral("VG_VALUES")}) && t.changed.size() == 1 && t.added.isEmpty()
+                 && t.removed.isEmpty(),
+             qPrintable(d.text()));
+    QCOMPARE(t.changed.first().second, QStringLiteral("101 | %1 | NULL | 120 | NULL | 2026-10-13").arg(pupil));
+}
+
+// The database refuses one value (its bound was narrowed meanwhile on another
+// workstation): the dialog stays open with that panel marked, every typed value still
+// in place, nothing written; corrected, all of them are saved together.
+void TestVitagridMain::refusedSaveKeepsTheDialogAndItsValues()
+{
+    App app;
+    goToPupil(0, 0, 4);
+    const int pupil = dmData->StudentId;
+    frmMain->FPeriod = THealthPeriod{1, 2026};
+    TParamGroupHolder* heart = nullptr;
+    for (TParamGroupHolder* g : frmMain->sbParamGroupsBox->findChildren<TParamGroupHolder*>()) {
+        if (g->GroupId == 3)
+            heart = g;
+    }
+    QVERIFY(heart);
+    qw::test::DbSnapshot before;
+    bool stayed = false;
+    bool keptValues = false;
+    bool marked = false;
+    QTimer::singleShot(0, frmParams, [&] {
+        auto type = [](int param, const QString& keys) {
+            auto* h = panel<TValuedParamHolder>(param);
+            h->SpinEdit->selectAll();
+            QTest::keyClicks(h->SpinEdit, keys);
+        };
+        type(125, QStringLiteral("111"));
+        type(126, QStringLiteral("70"));
+        type(127, QStringLiteral("150"));
+        app.exec(QStringLiteral("update vg_params set maxintvalue = 120 where id = 127"));
+        before = qw::test::DbSnapshot::take(dmData->IBDatabase);
+        frmParams->Button1->click();
+        stayed = frmParams->isVisible();
+        keptValues = panel<TValuedParamHolder>(125)->Value() == 111 && panel<TValuedParamHolder>(126)->Value() == 70
+                     && panel<TValuedParamHolder>(127)->Value() == 150;
+        marked = panel(127)->Refused && !panel(125)->Refused && !panel(126)->Refused;
+        const qw::test::DbDiff d = qw::test::DbSnapshot::take(dmData->IBDatabase).diff(before);
+        QVERIFY2(d.isEmpty(), qPrintable(d.text()));
+        if (!frmParams->isVisible())
+            return;
+        type(127, QStringLiteral("100"));
+        QVERIFY(!panel(127)->Refused);
+        frmParams->Button1->click();
+        if (frmParams->isVisible())
+            frmParams->reject();
+    });
+    heart->Button->click();
+    QVERIFY(stayed);
+    QVERIFY(keptValues);
+    QVERIFY(marked);
+    QCOMPARE(g_prompts.size(), 1);
+    QCOMPARE(g_prompts.first().caption, QStringLiteral("Ошибка"));
+    QVERIFY(!frmParams->isVisible());
+    const qw::test::DbDiff d = qw::test::DbSnapshot::take(dmData->IBDatabase).diff(before);
+    const qw::test::TableDiff t = d.table(QStringLiteral("VG_VALUES"));
+    QVERIFY2(d.tableNames() == QStringList({QStringLiteral("VG_VALUES")}) && t.removed.isEmpty()
+                 && t.added.isEmpty() && t.changed.size() == 3,
+             qPrintable(d.text()));
+    QStringList rows;
+    for (const auto& c : t.changed)
+        rows << c.second;
+    rows.sort();
+    QCOMPARE(rows, QStringList({QStringLiteral("125 | %1 | 111 | NULL | NULL | 2026-10-13").arg(pupil),
+                                QStringLiteral("126 | %1 | 70 | NULL | NULL | 2026-10-13").arg(pupil),
+                                QStringLiteral("127 | %1 | 100 | NULL | NULL | 2026-10-13").arg(pupil)}));
+}
+
+// An empty panel of an earlier period saves under today's date: its caption names that
+// date and its period, and drops the note once the date is moved into the period shown.
+void TestVitagridMain::captionNamesTheDateAndPeriodOfAnEmptyPanel()
+{
+    App app;
+    goToPupil(0, 0, 1);
+    frmMain->FPeriod = THealthPeriod{0, 2024};
+    frmMain->FillParams(1, QStringLiteral("Антропометрия"));
+    auto* h = panel(101);
+    const QDate today = QDate::currentDate();
+    QCOMPARE(h->CaptionLabel->text(),
+             QStringLiteral("Длина тела, см\nЗначение запишется от %1 (%2)")
+                 .arg(QLocale().toString(today, QLocale::ShortFormat),
+                      TdmData::PeriodCaption(TdmData::DateToPeriod(today))));
+    h->DatePicker->SetDate(QDate(2024, 4, 10));
+    QCOMPARE(h->CaptionLabel->text(), QStringLiteral("Длина тела, см"));
+
+    // A panel of the period shown names nothing more.
+    frmMain->FPeriod = THealthPeriod{1, 2026};
+    frmMain->FillParams(1, QStringLiteral("Антропометрия"));
+    QCOMPARE(panel(101)->CaptionLabel->text(), QStringLiteral("Длина тела, см"));
 }
 
 void TestVitagridMain::clearAfterDateChangeDeletesStoredRow()

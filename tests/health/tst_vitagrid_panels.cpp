@@ -30,6 +30,11 @@ private slots:
     void typedValue_data();
     void typedValue();
     void thirdDecimalRefusedVisibly();
+    void typedKeys_data();
+    void typedKeys();
+    void unfinishedValueExplained_data();
+    void unfinishedValueExplained();
+    void arrowsMarkAtTheBound();
     void loadingMarksNothing();
     void chosenListItemMarksChanged();
     void typedTextMarksChanged();
@@ -226,17 +231,163 @@ void TestVitagridPanels::thirdDecimalRefusedVisibly()
     h.SpinEdit->selectAll();
     QTest::keyClicks(h.SpinEdit, QStringLiteral("131,75"));
     QVERIFY(!QToolTip::isVisible());
-    // A digit refused before the separator is not one decimal too many.
+    // A digit refused before the separator is not one decimal too many: it leaves the range.
     QTest::keyClick(h.SpinEdit, Qt::Key_Home);
     QTest::keyClicks(h.SpinEdit, QStringLiteral("9"));
     QCOMPARE(h.SpinEdit->text(), QStringLiteral("131,75"));
-    QVERIFY(!QToolTip::isVisible());
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("Допустимы значения от 80,00 до 210,00"));
     QTest::keyClick(h.SpinEdit, Qt::Key_End);
     QTest::keyClicks(h.SpinEdit, QStringLiteral("5"));
     QCOMPARE(h.SpinEdit->text(), QStringLiteral("131,75"));
     QCOMPARE(h.Value(), 131.75);
     QVERIFY(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(), QStringLiteral("Не более двух знаков после запятой"));
+}
+
+namespace {
+
+// A panel as the dialogs build it: bounds, the shown value, stored (green) or empty (red).
+void setUpPanel(TValuedParamHolder& h, bool real, const QVariant& min, const QVariant& max, double shown)
+{
+    qw::Application::setUpLocale();
+    h.SetUp(real ? TValuedParamHolder::ValueType::Real : TValuedParamHolder::ValueType::Integer, min, max);
+    h.SpinEdit->setLocale(QLocale());
+    h.SetValue(shown);
+    h.SetStatus(2);
+    h.DatePicker->SetChecked(false);
+}
+
+// Types the keys; with `keypad`, a "." or "," is the keypad's decimal key.
+void typeKeys(QWidget* w, const QString& keys, bool keypad)
+{
+    for (const QChar ch : keys) {
+        if (keypad && (ch == QLatin1Char('.') || ch == QLatin1Char(',')))
+            QTest::keyClick(w, ch == QLatin1Char('.') ? Qt::Key_Period : Qt::Key_Comma, Qt::KeypadModifier);
+        else
+            QTest::keyClick(w, ch.toLatin1());
+    }
+}
+
+} // namespace
+
+void TestVitagridPanels::typedKeys_data()
+{
+    QTest::addColumn<bool>("real");
+    QTest::addColumn<QVariant>("min");
+    QTest::addColumn<QVariant>("max");
+    QTest::addColumn<double>("shown");  // the value the panel shows before the typing
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<bool>("keypad");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("marked");
+    QTest::addColumn<QString>("tip");   // the tip shown last; empty: none
+    // "." and "," are both the decimal separator, typed or from the keypad.
+    QTest::newRow("real, point over a stored value") << true << QVariant(0) << QVariant(2) << 1.0 << "0.7" << false << 0.7 << true << "";
+    QTest::newRow("real, point in an empty panel") << true << QVariant(10) << QVariant(150) << 10.0 << "36.6" << false << 36.6 << true << "";
+    QTest::newRow("real, point, three digits") << true << QVariant(80) << QVariant(210) << 80.0 << "121.5" << false << 121.5 << true << "";
+    QTest::newRow("real, comma") << true << QVariant(80) << QVariant(210) << 80.0 << "121,5" << false << 121.5 << true << "";
+    QTest::newRow("real, keypad point") << true << QVariant(3.5) << QVariant(15) << 3.5 << "6.5" << true << 6.5 << true << "";
+    QTest::newRow("real, keypad comma") << true << QVariant(3.5) << QVariant(15) << 3.5 << "6,5" << true << 6.5 << true << "";
+    // A refused key says why.
+    QTest::newRow("real, second separator") << true << QVariant(0) << QVariant(2) << 1.0 << "0.7." << false << 0.7 << true
+                                            << "Десятичный разделитель уже введен";
+    QTest::newRow("real, letter") << true << QVariant(10) << QVariant(150) << 10.0 << "3x6" << false << 36.0 << true
+                                  << "Вводятся только цифры, знак минус и десятичный разделитель (точка или запятая)";
+    QTest::newRow("integer, separator") << false << QVariant(0) << QVariant(300) << 0.0 << "12.5" << false << 125.0 << true
+                                        << "Целое число: дробная часть не вводится";
+    QTest::newRow("integer, above the range") << false << QVariant(60) << QVariant(200) << 60.0 << "250" << false << 60.0
+                                              << false << "Допустимы значения от 60 до 200";
+    QTest::newRow("integer, open top") << false << QVariant(-30) << QVariant() << 0.0 << "-45" << false << -4.0 << true
+                                       << "Допустимы значения не меньше -30";
+    // The number an empty panel shows, typed again, is the user's value all the same.
+    QTest::newRow("integer, the minimum typed again") << false << QVariant(60) << QVariant(200) << 60.0 << "60" << false << 60.0
+                                                      << true << "";
+    QTest::newRow("integer, 0 typed at 0") << false << QVariant(0) << QVariant(500) << 0.0 << "0" << false << 0.0 << true << "";
+    QTest::newRow("real, the minimum typed again") << true << QVariant(5) << QVariant(40) << 5.0 << "5" << false << 5.0 << true << "";
+    QTest::newRow("real, 0 typed at 0") << true << QVariant(0) << QVariant(20) << 0.0 << "0" << false << 0.0 << true << "";
+}
+
+void TestVitagridPanels::typedKeys()
+{
+    QFETCH(bool, real);
+    QFETCH(QVariant, min);
+    QFETCH(QVariant, max);
+    QFETCH(double, shown);
+    QFETCH(QString, keys);
+    QFETCH(bool, keypad);
+    QFETCH(double, value);
+    QFETCH(bool, marked);
+    QFETCH(QString, tip);
+    TValuedParamHolder h;
+    setUpPanel(h, real, min, max, shown);
+    h.SpinEdit->selectAll();
+    typeKeys(h.SpinEdit, keys, keypad);
+    h.SpinEdit->interpretText();
+    QCOMPARE(h.Value(), value);
+    QCOMPARE(h.ChangedBox->isChecked(), marked);
+    QCOMPARE(h.DatePicker->Checked(), marked);
+    QCOMPARE(h.SpinEdit->LastTip(), tip);
+}
+
+void TestVitagridPanels::unfinishedValueExplained_data()
+{
+    QTest::addColumn<double>("shown");
+    QTest::addColumn<QString>("keys");   // typed after selecting the field's text; "<" is Backspace
+    QTest::addColumn<bool>("enter");     // left by Enter instead of moving the focus away
+    QTest::addColumn<QString>("text");   // the field's text afterwards
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("below the range, left") << 60.0 << "25" << false << "60"
+                                           << "Значение 25 не принято: допустимы значения от 60 до 200. Восстановлено значение 60";
+    QTest::newRow("below the range, Enter") << 60.0 << "25" << true << "25"
+                                            << "Значение 25 не принято: допустимы значения от 60 до 200";
+    QTest::newRow("emptied, left") << 120.0 << "<" << false << "120"
+                                   << "Значение удаляется через контекстное меню. Восстановлено значение 120";
+}
+
+// A value the field cannot take is put back on leaving it, and the tip says why.
+void TestVitagridPanels::unfinishedValueExplained()
+{
+    QFETCH(double, shown);
+    QFETCH(QString, keys);
+    QFETCH(bool, enter);
+    QFETCH(QString, text);
+    QFETCH(QString, tip);
+    TValuedParamHolder h;
+    setUpPanel(h, false, QVariant(60), QVariant(200), shown);
+    h.SpinEdit->EmptyTip = QStringLiteral("Значение удаляется через контекстное меню");
+    h.SpinEdit->selectAll();
+    for (const QChar ch : keys) {
+        if (ch == QLatin1Char('<'))
+            QTest::keyClick(h.SpinEdit, Qt::Key_Backspace);
+        else
+            QTest::keyClick(h.SpinEdit, ch.toLatin1());
+    }
+    QVERIFY(h.SpinEdit->LastTip().isEmpty());
+    if (enter) {
+        QTest::keyClick(h.SpinEdit, Qt::Key_Return);
+    } else {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(h.SpinEdit, &out);
+    }
+    QCOMPARE(h.SpinEdit->text(), text);
+    QCOMPARE(h.Value(), shown);
+    QCOMPARE(h.SpinEdit->LastTip(), tip);
+    // Nothing the user finished was typed: nothing is marked for saving.
+    QVERIFY(!h.ChangedBox->isChecked());
+}
+
+// An arrow pressed at the bound keeps the number and still marks the panel: the user
+// chose that value.
+void TestVitagridPanels::arrowsMarkAtTheBound()
+{
+    TValuedParamHolder h;
+    setUpPanel(h, false, QVariant(60), QVariant(200), 60.0);
+    QTest::keyClick(h.SpinEdit, Qt::Key_Down);
+    QCOMPARE(h.Value(), 60.0);
+    QVERIFY(h.ChangedBox->isChecked());
+    QVERIFY(h.DatePicker->Checked());
+    QCOMPARE(int(h.Status), 1);
 }
 
 void TestVitagridPanels::loadingMarksNothing()

@@ -3,6 +3,8 @@
 #include "health/TParamHolder.h"
 #include "health/TdmData.h"
 #include "health/TfrmSchoolParams.h"
+#include "health/HealthRules.h"
+#include "tests/support/DbSnapshot.h"
 #include "tests/support/OtherWorkstation.h"
 #include "tests/support/RecordPrompts.h"
 #include "tests/support/TestDb.h"
@@ -144,6 +146,13 @@ private slots:
     void renamedRoomCarriesItsValues();
     void failingSaveLeavesDatabaseAsBefore();
     void closeWritesNothing();
+    void typedTextIsStored_data();
+    void typedTextIsStored();
+    void recordMeetingAnotherOfItsRoomAndDateIsRefused_data();
+    void recordMeetingAnotherOfItsRoomAndDateIsRefused();
+    void valueChangedElsewhereReplacedOnlyWhenAsked_data();
+    void valueChangedElsewhereReplacedOnlyWhenAsked();
+    void textTakesWhatItsColumnHolds();
     void wheelOverUnfocusedFields_data();
     void wheelOverUnfocusedFields();
     void opensWithFocusOffTheLists();
@@ -359,6 +368,193 @@ void TestVitagridSchool::closeWritesNothing()
     QTimer::singleShot(0, frmSchoolParams->Button1, &QPushButton::click);
     QCOMPARE(frmSchoolParams->exec(), int(QDialog::Rejected));
     QCOMPARE(f.dump(), before);
+}
+
+namespace {
+
+qw::test::DbSnapshot snapshot()
+{
+    return qw::test::DbSnapshot::take(dmData->IBDatabase);
+}
+
+// Types over the field's text, then leaves the field.
+void typeNumber(int paramId, const QString& keys)
+{
+    QDoubleSpinBox* spin = panelOf<TValuedParamHolder>(paramId)->SpinEdit;
+    spin->selectAll();
+    QTest::keyClicks(spin, keys);
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(spin, &out);
+}
+
+} // namespace
+
+void TestVitagridSchool::typedTextIsStored_data()
+{
+    QTest::addColumn<int>("param");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("columns");  // intvalue | floatvalue of the stored row
+    QTest::newRow("temperature, point") << 2 << "21.5" << "NULL | 21.5";
+    QTest::newRow("temperature, comma") << 2 << "21,5" << "NULL | 21.5";
+    QTest::newRow("temperature, 5 at the minimum") << 2 << "5" << "NULL | 5";
+    QTest::newRow("КЕО, 0 at the minimum") << 4 << "0" << "NULL | 0";
+    QTest::newRow("humidity, 0 at the minimum") << 3 << "0" << "0 | NULL";
+}
+
+// A new record: the room's row and the typed value's row, the value as typed.
+void TestVitagridSchool::typedTextIsStored()
+{
+    QFETCH(int, param);
+    QFETCH(QString, keys);
+    QFETCH(QString, columns);
+    Fixture f;
+    chooseNew();
+    const qw::test::DbSnapshot before = snapshot();
+    nameRoom(QStringLiteral("Кабинет 30"), QDate(2026, 11, 2));
+    typeNumber(param, keys);
+    frmSchoolParams->Button2->click();
+    QVERIFY2(f.prompts.isEmpty(), f.prompts.isEmpty() ? "" : qPrintable(f.prompts.first().text));
+    const qw::test::DbDiff d = snapshot().diff(before);
+    const qw::test::TableDiff t = d.table(QStringLiteral("VG_SCHOOLVALUES"));
+    QVERIFY2(d.tableNames() == QStringList({QStringLiteral("VG_SCHOOLVALUES")}) && t.added.size() == 2
+                 && t.changed.isEmpty() && t.removed.isEmpty(),
+             qPrintable(d.text()));
+    // Rows by id: the room's first, then the value pointing to it.
+    const QString root = t.added[0].section(QStringLiteral(" | "), 0, 0);
+    QCOMPARE(t.added[0].section(QStringLiteral(" | "), 1), QStringLiteral("1 | NULL | NULL | NULL | NULL | 'Кабинет 30' | 2026-11-02"));
+    QCOMPARE(t.added[1].section(QStringLiteral(" | "), 1),
+             QStringLiteral("%1 | %2 | %3 | NULL | NULL | 2026-11-02").arg(param).arg(root, columns));
+}
+
+void TestVitagridSchool::recordMeetingAnotherOfItsRoomAndDateIsRefused_data()
+{
+    QTest::addColumn<QString>("room");   // the record opened; empty: "Новая информация"
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("name");   // the room's name typed over; empty: kept
+    QTest::addColumn<QDate>("newDate");
+    QTest::newRow("new record") << QString() << QDate() << kRoom12 << QDate(2026, 10, 6);
+    QTest::newRow("renamed onto it") << kRoom7a << QDate(2026, 9, 15) << kRoom12 << QDate(2026, 10, 6);
+    QTest::newRow("moved onto its other date") << kRoom12 << QDate(2026, 3, 10) << QString() << QDate(2026, 10, 6);
+}
+
+// "Кабинет 12" has a record of 6 October: no second record of that room and date comes
+// about, and the user is told which room and date, keeping what was typed.
+void TestVitagridSchool::recordMeetingAnotherOfItsRoomAndDateIsRefused()
+{
+    QFETCH(QString, room);
+    QFETCH(QDate, date);
+    QFETCH(QString, name);
+    QFETCH(QDate, newDate);
+    Fixture f;
+    if (room.isEmpty())
+        chooseNew();
+    else
+        chooseRoom(room, date);
+    const qw::test::DbSnapshot before = snapshot();
+    auto* roomPanel = panelOf<TStrParamHolder>(1);
+    if (!name.isEmpty()) {
+        roomPanel->Edit->selectAll();
+        typeText(roomPanel->Edit, name);
+    }
+    roomPanel->DatePicker->SetDate(newDate);
+    roomPanel->DatePicker->SetChecked(true);
+    roomPanel->ChangedBox->setChecked(true);
+    typeNumber(3, QStringLiteral("44"));
+    frmSchoolParams->Button2->click();
+
+    const qw::test::DbDiff d = snapshot().diff(before);
+    QVERIFY2(d.isEmpty(), qPrintable(d.text()));
+    QCOMPARE(f.prompts.size(), 1);
+    QVERIFY2(f.prompts[0].text.contains(QStringLiteral("\"Кабинет 12\" от ") + HealthRules::DateText(newDate)),
+             qPrintable(f.prompts[0].text));
+    QCOMPARE(items(frmSchoolParams->cbRooms), QStringList({QStringLiteral("Новая информация"), kRoom12, kRoom7a}));
+    QCOMPARE(roomPanel->Edit->text(), kRoom12);
+    QCOMPARE(panelOf<TValuedParamHolder>(3)->SpinEdit->value(), 44.0);
+    QVERIFY(panel(3)->ChangedBox->isChecked());
+}
+
+void TestVitagridSchool::valueChangedElsewhereReplacedOnlyWhenAsked_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Да") << true;
+    QTest::newRow("Нет") << false;
+}
+
+// Another workstation changed the humidity of 6 October after the dialog loaded it: the
+// save asks, naming the room, the date, what is stored now and the new value.
+void TestVitagridSchool::valueChangedElsewhereReplacedOnlyWhenAsked()
+{
+    QFETCH(bool, yes);
+    Fixture f;
+    qw::Messages::setPromptHandler([&](const qw::Prompt& p) {
+        f.prompts << p;
+        return int(yes ? QMessageBox::Yes : QMessageBox::No);
+    });
+    chooseRoom(kRoom12, QDate(2026, 10, 6));
+    QCOMPARE(panel(3)->ValueId, 8);
+    f.exec(QStringLiteral("update vg_schoolvalues set intvalue = 61 where id = 8"));
+    typeNumber(3, QStringLiteral("57"));
+    const qw::test::DbSnapshot before = snapshot();
+    frmSchoolParams->Button2->click();
+
+    QCOMPARE(f.prompts.size(), 1);
+    const QString text = f.prompts[0].text;
+    QVERIFY2(text.contains(QStringLiteral("\"Относительная влажность воздуха, %\"")) && text.contains(kRoom12)
+                 && text.contains(HealthRules::DateText(QDate(2026, 10, 6)))
+                 && text.contains(QStringLiteral("Сохранено: 61")) && text.contains(QStringLiteral("Новое значение: 57")),
+             qPrintable(text));
+    const qw::test::DbDiff d = snapshot().diff(before);
+    if (!yes) {
+        QVERIFY2(d.isEmpty(), qPrintable(d.text()));
+        return;
+    }
+    const qw::test::TableDiff t = d.table(QStringLiteral("VG_SCHOOLVALUES"));
+    QVERIFY2(d.tableNames() == QStringList({QStringLiteral("VG_SCHOOLVALUES")}) && t.changed.size() == 1
+                 && t.added.isEmpty() && t.removed.isEmpty(),
+             qPrintable(d.text()));
+    QVERIFY2(t.changed[0].second.startsWith(QStringLiteral("8 | 3 | 6 | 57 | NULL | NULL | NULL | ")), qPrintable(d.text()));
+}
+
+// A text field takes what its column holds; a refusal of the engine still reaching the
+// user is introduced in Russian.
+void TestVitagridSchool::textTakesWhatItsColumnHolds()
+{
+    Fixture f;
+    const int column = f.scalar(QStringLiteral("select f.rdb$character_length from rdb$relation_fields r "
+                                               "join rdb$fields f on f.rdb$field_name = r.rdb$field_source "
+                                               "where r.rdb$relation_name = 'VG_SCHOOLVALUES' "
+                                               "and r.rdb$field_name = 'STRVALUE'")).toInt();
+    QCOMPARE(column, TdmData::SchoolTextLength);
+    chooseRoom(kRoom12, QDate(2026, 3, 10));
+    for (int param : {1, 9})
+        QCOMPARE(panelOf<TStrParamHolder>(param)->Edit->maxLength(), column);
+    auto* spec = panelOf<TStrParamHolder>(9);
+    spec->Edit->selectAll();
+    const QString typed = QString(60, QChar(0x0436)) + QString(60, QLatin1Char('x'));
+    typeText(spec->Edit, typed);
+    QCOMPARE(spec->Edit->text(), typed.left(column));
+    const qw::test::DbSnapshot before = snapshot();
+    frmSchoolParams->Button2->click();
+    QVERIFY2(f.prompts.isEmpty(), f.prompts.isEmpty() ? "" : qPrintable(f.prompts.first().text));
+    const qw::test::TableDiff t = snapshot().diff(before).table(QStringLiteral("VG_SCHOOLVALUES"));
+    QVERIFY(t.changed.size() == 1 && t.added.isEmpty() && t.removed.isEmpty());
+    QVERIFY2(t.changed[0].second.contains(QStringLiteral(" | '") + typed.left(column) + QStringLiteral("' | ")),
+             qPrintable(t.changed[0].second));
+
+    // The engine's own refusal (here a trigger's narrower variable) reaches the user.
+    f.exec(QStringLiteral("create trigger t_test_narrow for vg_schoolvalues before update as "
+                          "declare variable v varchar(5); begin v = new.strvalue; end"));
+    f.prompts.clear();
+    spec = panelOf<TStrParamHolder>(9);  // the panels were built again after the save
+    spec->Edit->selectAll();
+    typeText(spec->Edit, QStringLiteral("Кабинет химии"));
+    const qw::test::DbSnapshot refused = snapshot();
+    frmSchoolParams->Button2->click();
+    QVERIFY2(snapshot().diff(refused).isEmpty(), qPrintable(snapshot().diff(refused).text()));
+    QCOMPARE(f.prompts.size(), 1);
+    QVERIFY2(f.prompts[0].text.startsWith(QStringLiteral("База данных отказалась записать данные.")),
+             qPrintable(f.prompts[0].text));
+    QVERIFY2(f.prompts[0].text.contains(QStringLiteral("string right truncation")), qPrintable(f.prompts[0].text));
 }
 
 void TestVitagridSchool::wheelOverUnfocusedFields_data()
