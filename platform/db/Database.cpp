@@ -24,12 +24,17 @@ void addDpbString(std::string& dpb, char tag, const QByteArray& value)
     dpb.append(value.constData(), static_cast<size_t>(value.size()));
 }
 
+// "host:file" and "host/port:file" name a server; a plain path is local.
+bool isLocal(const QString& name)
+{
+    return !name.contains(QLatin1Char(':'));
+}
+
 // For a local file that the engine refused: which processes hold it open, in a line to
 // add to the server's text; empty when that is not why it was refused.
 QString heldBy(const QString& name, const ISC_STATUS* status)
 {
-    // "host:file" and "host/port:file" name a server; a plain path is local.
-    if (name.contains(QLatin1Char(':')))
+    if (!isLocal(name))
         return QString();
     bool alreadyOpened = false;
     bool ioError = false;
@@ -94,6 +99,10 @@ void Database::connect()
     if (connected())
         return;
     Engine::setUp();
+    // A local file opened without the lock folder every program of the user shares could
+    // be opened by another program unknown to this one, and the two would corrupt it.
+    if (isLocal(m_name) && !Engine::localFilesRefused().isEmpty())
+        throw DbError(Engine::localFilesRefused());
     std::string dpb;
     dpb.push_back(isc_dpb_version1);
     dpb.push_back(isc_dpb_utf8_filename);

@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -148,6 +149,13 @@ std::atomic<bool> signalled{false};
 bool handlersWanted = false;
 bool down = false;
 
+// Why local files may not be opened; empty when they may.
+QString& lockRefusal()
+{
+    static QString text;
+    return text;
+}
+
 void onSignal(int sig)
 {
     const int saved = errno;
@@ -243,7 +251,49 @@ QString ownFolderProblem(const QString& path)
 
 } // namespace
 
-QString Engine::chooseLockFolder(const QString& requested, const QString& ownDefault, QStringList* refused)
+QString Engine::userHome()
+{
+    const QString home = qEnvironmentVariable("HOME");
+    if (!home.isEmpty())
+        return home;
+    const passwd* pw = ::getpwuid(::geteuid());
+    return pw && pw->pw_dir ? QFile::decodeName(pw->pw_dir) : QString();
+}
+
+namespace {
+
+// Why a folder on the way to a lock folder would let another user replace what lies in
+// it: it must belong to the user (it may be a link to one that does) and be writable by
+// nobody else.
+QString parentProblem(const QString& lock, const QString& parent)
+{
+    struct stat st {};
+    QString why;
+    if (::stat(QFile::encodeName(parent).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        why = QStringLiteral("папки %1 нет").arg(parent);
+    else if (st.st_uid != ::geteuid())
+        why = QStringLiteral("папка %1 принадлежит другому пользователю").arg(parent);
+    else if ((st.st_mode & 0022) != 0)
+        why = QStringLiteral("в папку %1 могут писать другие пользователи (права %2)")
+                  .arg(parent)
+                  .arg(st.st_mode & 0777, 3, 8, QLatin1Char('0'));
+    else
+        return QString();
+    return QStringLiteral("Папка блокировок %1 не используется: %2.").arg(lock, why);
+}
+
+// `parent`/`name` as a lock folder of the user's own, `parent` checked first.
+QString nestedFolderProblem(const QString& parent, const QString& name)
+{
+    const QString folder = parent + QLatin1Char('/') + name;
+    const QString problem = parentProblem(folder, parent);
+    return problem.isEmpty() ? ownFolderProblem(folder) : problem;
+}
+
+} // namespace
+
+QString Engine::chooseLockFolder(const QString& requested, const QString& ownDefault, const QString& home,
+                                 QStringList* refused)
 {
     const auto note = [refused](const QString& problem) {
         if (refused)
@@ -263,19 +313,31 @@ QString Engine::chooseLockFolder(const QString& requested, const QString& ownDef
     // The runtime folder is made by the system for this user alone, before any program
     // of the user runs.
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && lockFolderProblem(runtime).isEmpty()) {
-        const QString inRuntime = runtime + QStringLiteral("/firebird");
-        const QString runtimeProblem = ownFolderProblem(inRuntime);
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime)) {
+        const QString runtimeProblem = nestedFolderProblem(runtime, QStringLiteral("firebird"));
         if (runtimeProblem.isEmpty())
-            return inRuntime;
+            return runtime + QStringLiteral("/firebird");
         note(runtimeProblem);
     }
-    // A name nobody can guess, made by this call or not at all.
-    QByteArray templ = QFile::encodeName(ownDefault) + "-XXXXXX";
-    if (!::mkdtemp(templ.data()))
+    // Last, one fixed folder in the user's home: every process of the user (from a login
+    // session, su, ssh or cron alike) reaches the same one, and no other user can have
+    // made it. It is named by the home alone, not by XDG_CACHE_HOME, which one session
+    // may set and another not. Never a folder of this process alone: two programs with
+    // different lock folders would each take the file for theirs and corrupt it.
+    if (!QDir::isAbsolutePath(home)) {
+        note(QStringLiteral("Папка блокировок в домашней папке не используется: домашняя папка не известна."));
         return QString();
-    const QString fresh = QFile::decodeName(templ);
-    return lockFolderProblem(fresh).isEmpty() ? fresh : QString();
+    }
+    const QString cache = home + QStringLiteral("/.cache");
+    QString homeProblem = parentProblem(cache + QStringLiteral("/firebird"), home);
+    if (homeProblem.isEmpty()) {
+        ::mkdir(QFile::encodeName(cache).constData(), 0700);
+        homeProblem = nestedFolderProblem(cache, QStringLiteral("firebird"));
+    }
+    if (homeProblem.isEmpty())
+        return cache + QStringLiteral("/firebird");
+    note(homeProblem);
+    return QString();
 }
 
 void Engine::setUp()
@@ -285,13 +347,17 @@ void Engine::setUp()
         // A lock folder named by the environment is checked as the one chosen here: one
         // that another user could write to is not used.
         QStringList refused;
-        const QString lock = chooseLockFolder(qEnvironmentVariable("FIREBIRD_LOCK"), defaultLockFolder(), &refused);
-        for (const QString& problem : refused)
-            warn(problem);
+        const QString lock =
+            chooseLockFolder(qEnvironmentVariable("FIREBIRD_LOCK"), defaultLockFolder(), userHome(), &refused);
         if (lock.isEmpty()) {
-            warn(QStringLiteral("Не удалось создать папку блокировок."));
+            lockRefusal() = QStringLiteral("Локальная база данных не открыта: нет папки блокировок, общей для всех "
+                                           "программ этого пользователя и закрытой от других пользователей.\n")
+                + refused.join(QLatin1Char('\n'));
+            warn(lockRefusal());
             qunsetenv("FIREBIRD_LOCK");
         } else {
+            for (const QString& problem : refused)
+                warn(problem);
             if (!refused.isEmpty())
                 warn(QStringLiteral("Взята папка блокировок %1.").arg(lock));
             qputenv("FIREBIRD_LOCK", QFile::encodeName(lock));
@@ -312,6 +378,11 @@ void Engine::setUp()
         ISC_STATUS_ARRAY status;
         fb_shutdown_callback(status, confirmShutdown, fb_shut_confirmation, nullptr);
     });
+}
+
+QString Engine::localFilesRefused()
+{
+    return lockRefusal();
 }
 
 void Engine::quitOnSignals()

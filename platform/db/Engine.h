@@ -18,10 +18,12 @@ namespace qw {
 // An explicit FIREBIRD (engine root) in the environment is kept as given, and so is
 // FIREBIRD_LOCK when it passes the checks of lockFolderProblem(); a lock folder that fails
 // them is not used (see chooseLockFolder()) and stderr names it. The engine is never left
-// without a lock folder of its own: its shared default in the temporary folder is open to
-// every user, who could have planted links there to this user's files. The engine root
-// in the lock folder is rebuilt before use whenever any of its files differs from what
-// the installed engine gives.
+// without a lock folder of its own, nor given one of this process alone: its shared
+// default in the temporary folder is open to every user, who could have planted links
+// there to this user's files, and a folder of one process's would let two programs
+// corrupt a file between them. When no folder serves, local files are not opened
+// (localFilesRefused()). The engine root in the lock folder is rebuilt before use
+// whenever any of its files differs from what the installed engine gives.
 class Engine {
 public:
     // Idempotent; runs before the first attachment of the process (Database::connect
@@ -37,15 +39,23 @@ public:
     static QString lockFolderProblem(const QString& path, uint uid = currentUser());
     static uint currentUser();
 
-    // The lock folder setUp() takes: `requested` (FIREBIRD_LOCK as given, may be empty)
-    // when it passes lockFolderProblem(); else `ownDefault`, made with mode 0700 or brought
-    // back to it when it is the user's own; else a folder that no other user can have made
-    // first: "firebird" in the user's runtime folder (XDG_RUNTIME_DIR, when that is the
-    // user's own and closed to others), or else a fresh folder with a random name beside
-    // `ownDefault`, made with mode 0700. The folders refused on the way are described in
-    // `refused`. Empty only when no folder at all could be made.
+    // The user's home folder: HOME, else the one the password database gives.
+    static QString userHome();
+
+    // The lock folder setUp() takes, the same for every process of the user:
+    // `requested` (FIREBIRD_LOCK as given, may be empty) when it passes
+    // lockFolderProblem(); else `ownDefault`, made with mode 0700 or brought back to it
+    // when it is the user's own; else one that no other user can have made first:
+    // "firebird" in the user's runtime folder (XDG_RUNTIME_DIR), or else ".cache/firebird"
+    // in `home`, each made the same way, in folders that are the user's own and that
+    // nobody else may write to. The folders refused on the way are described in
+    // `refused`. Empty when none serves.
     static QString chooseLockFolder(const QString& requested, const QString& ownDefault = defaultLockFolder(),
-                                    QStringList* refused = nullptr);
+                                    const QString& home = userHome(), QStringList* refused = nullptr);
+
+    // Why setUp() found no lock folder, naming the folders refused; empty when it found
+    // one. Database::connect() then refuses local files with this text.
+    static QString localFilesRefused();
 
     // From now on SIGTERM, SIGINT and SIGHUP end the application's event loop (exit code
     // 0) instead of the process, so that the program leaves as on closing its main window.

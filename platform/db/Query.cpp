@@ -58,7 +58,7 @@ void Query::open()
         while (!m_core.eof()) {
             QVector<QVariant> row(n);
             for (int i = 0; i < n; ++i)
-                row[i] = m_core.value(i);
+                row[i] = m_core.exactValue(i);
             m_rows.push_back(std::move(row));
             m_core.fetch();
         }
@@ -80,6 +80,19 @@ void Query::open()
         afterOpen(*this);
     scrolled();
 }
+
+namespace {
+
+// A field as callers see it: TIME and TIMESTAMP, kept exact in the rows, as QTime and
+// QDateTime.
+QVariant shown(const QVariant& v)
+{
+    if (v.metaType() == QMetaType::fromType<DbTimestamp>())
+        return v.value<DbTimestamp>().shown();
+    return v;
+}
+
+} // namespace
 
 void Query::internalClose()
 {
@@ -237,7 +250,7 @@ bool Query::locate(const QString& field, const QVariant& value, Qt::CaseSensitiv
     checkedField(field, &fi);
     checkBrowseMode(*this);
     for (int r = 0; r < m_rows.size(); ++r) {
-        const QVariant& v = m_rows[r][fi];
+        const QVariant v = shown(m_rows[r][fi]);
         bool same;
         if (v.isNull() || value.isNull())
             same = v.isNull() && value.isNull();
@@ -278,6 +291,11 @@ void Query::checkedField(const QString& name, int* index) const
 }
 
 QVariant Query::value(int i) const
+{
+    return shown(exactValue(i));
+}
+
+QVariant Query::exactValue(int i) const
 {
     requireOpen();
     if (i < 0 || i >= m_fields.size())
@@ -342,7 +360,16 @@ void Query::setValue(const QString& name, const QVariant& value)
         throw DbError(QStringLiteral("Набор данных не в режиме редактирования"));
     int i = -1;
     checkedField(name, &i);
-    m_editRow[i] = value;
+    // A time given to the millisecond that the stored one has keeps the stored
+    // 1/10000 s: the value a field shows, typed or set again, or a new date beside it.
+    const bool exact = m_editRow[i].metaType() == QMetaType::fromType<DbTimestamp>();
+    const auto given = DbTimestamp::of(value);
+    const quint32 storedTicks = exact ? m_editRow[i].value<DbTimestamp>().ticks : 0;
+    if (exact && given && value.metaType() != m_editRow[i].metaType()
+        && given->ticks == storedTicks / DbTimestamp::kTicksPerMs * DbTimestamp::kTicksPerMs)
+        m_editRow[i] = QVariant::fromValue(DbTimestamp{given->date, storedTicks});
+    else
+        m_editRow[i] = value;
     m_modified = true;
 }
 

@@ -86,6 +86,8 @@ public:
     // Values of the current row (null QVariant for NULL or when there is no row).
     QVariant value(int i) const;
     QVariant value(const QString& name) const;
+    // As value(i), but TIME and TIMESTAMP as DbTimestamp, to the engine's 1/10000 s.
+    QVariant exactValue(int i) const;
     bool isNull(const QString& name) const { return value(name).isNull(); }
     QString asString(const QString& name) const { return value(name).toString(); }
     int asInteger(const QString& name) const { return value(name).toInt(); }

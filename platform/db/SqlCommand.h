@@ -24,6 +24,7 @@ public:
     QDateTime asDateTime() const { return m_core->asDateTime(m_index); }
     QByteArray asBytes() const { return m_core->asBytes(m_index); }
     QVariant value() const { return m_core->value(m_index); }
+    QVariant exactValue() const { return m_core->exactValue(m_index); }
     QString name() const { return m_core->fieldName(m_index); }
     int index() const { return m_index; }
 

@@ -144,6 +144,8 @@ QString sqlLiteral(const QVariant& v)
     case QMetaType::QByteArray:
         return QStringLiteral("x'") + QString::fromLatin1(v.toByteArray().toHex()) + QLatin1Char('\'');
     default:
+        if (v.metaType() == QMetaType::fromType<DbTimestamp>())
+            return quoted(v.value<DbTimestamp>().toString());
         return quoted(v.toString());
     }
 }
@@ -443,6 +445,12 @@ void StatementCore::bindParams()
             sizes[ui] = sizeof(ISC_QUAD);
             continue;
         }
+        if (value.metaType() == QMetaType::fromType<DbTimestamp>()) {
+            const bool stamp = value.value<DbTimestamp>().date.isValid();
+            types[ui] = stamp ? SQL_TIMESTAMP : SQL_TYPE_TIME;
+            sizes[ui] = stamp ? 8 : 4;
+            continue;
+        }
         switch (value.typeId()) {
         case QMetaType::Bool:
             if (described == SQL_BOOLEAN) {
@@ -565,17 +573,17 @@ void StatementCore::bindParams()
             break;
         }
         case SQL_TYPE_TIME: {
-            const ISC_TIME t = static_cast<ISC_TIME>(value.toTime().msecsSinceStartOfDay()) * 10;
+            const ISC_TIME t = DbTimestamp::of(value)->ticks;
             std::memcpy(p, &t, 4);
             v.sqltype = SQL_TYPE_TIME | 1;
             v.sqllen = 4;
             break;
         }
         case SQL_TIMESTAMP: {
-            const QDateTime dt = value.toDateTime();
+            const DbTimestamp exact = *DbTimestamp::of(value);
             ISC_TIMESTAMP ts;
-            ts.timestamp_date = static_cast<ISC_DATE>(dt.date().toJulianDay() - kJulianOfFbDay0);
-            ts.timestamp_time = static_cast<ISC_TIME>(dt.time().msecsSinceStartOfDay()) * 10;
+            ts.timestamp_date = static_cast<ISC_DATE>(exact.date.toJulianDay() - kJulianOfFbDay0);
+            ts.timestamp_time = exact.ticks;
             std::memcpy(p, &ts, 8);
             v.sqltype = SQL_TIMESTAMP | 1;
             v.sqllen = 8;
@@ -873,17 +881,9 @@ QVariant StatementCore::value(int i) const
         std::memcpy(&d, v.sqldata, 4);
         return QDate::fromJulianDay(d + kJulianOfFbDay0);
     }
-    case SQL_TYPE_TIME: {
-        ISC_TIME t;
-        std::memcpy(&t, v.sqldata, 4);
-        return QTime::fromMSecsSinceStartOfDay(static_cast<int>(t / 10));
-    }
-    case SQL_TIMESTAMP: {
-        ISC_TIMESTAMP ts;
-        std::memcpy(&ts, v.sqldata, 8);
-        return QDateTime(QDate::fromJulianDay(ts.timestamp_date + kJulianOfFbDay0),
-                         QTime::fromMSecsSinceStartOfDay(static_cast<int>(ts.timestamp_time / 10)));
-    }
+    case SQL_TYPE_TIME:
+    case SQL_TIMESTAMP:
+        return exactValue(i).value<DbTimestamp>().shown();
     case SQL_BOOLEAN:
         return QVariant(*v.sqldata != 0);
     case SQL_BLOB: {
@@ -894,6 +894,29 @@ QVariant StatementCore::value(int i) const
     }
     default:
         throw DbError(QStringLiteral("Тип поля \"%1\" не поддерживается").arg(fieldName(i)));
+    }
+}
+
+QVariant StatementCore::exactValue(int i) const
+{
+    checkRow(i);
+    const XSQLVAR& v = da(m_out)->sqlvar[i];
+    if (*v.sqlind < 0)
+        return QVariant();
+    switch (v.sqltype & ~1) {
+    case SQL_TYPE_TIME: {
+        ISC_TIME t;
+        std::memcpy(&t, v.sqldata, 4);
+        return QVariant::fromValue(DbTimestamp{QDate(), t});
+    }
+    case SQL_TIMESTAMP: {
+        ISC_TIMESTAMP ts;
+        std::memcpy(&ts, v.sqldata, 8);
+        return QVariant::fromValue(
+            DbTimestamp{QDate::fromJulianDay(ts.timestamp_date + kJulianOfFbDay0), ts.timestamp_time});
+    }
+    default:
+        return value(i);
     }
 }
 

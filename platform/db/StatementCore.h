@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/DbTimestamp.h"
 #include "platform/db/Transaction.h"
 
 #include <QByteArray>
@@ -80,6 +81,8 @@ public:
     int fieldIndex(const QString& name) const;  // case-insensitive, -1 when absent
     bool isNull(int i) const;
     QVariant value(int i) const;      // text blobs as QString, binary blobs as QByteArray
+    // As value(), but TIME and TIMESTAMP as DbTimestamp, to the engine's 1/10000 s.
+    QVariant exactValue(int i) const;
     QString asString(int i) const;
     qint64 asInt64(int i) const;
     double asDouble(int i) const;

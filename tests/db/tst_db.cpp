@@ -66,6 +66,8 @@ private slots:
     void blobsRoundTrip();
     void valueTypesRoundTrip_data();
     void valueTypesRoundTrip();
+    void timesKeepTheEnginesPrecision_data();
+    void timesKeepTheEnginesPrecision();
     void commitRetainingKeepsBufferedQuery();
     void rollbackRetainingUndoesChange();
     void commitClosesOpenCursor();
@@ -276,6 +278,81 @@ void TestDbLayer::valueTypesRoundTrip()
         QVERIFY2(qAbs(got.toDouble() - expected.toDouble()) < 1e-9, qPrintable(got.toString()));
     else
         QCOMPARE(got, expected);
+}
+
+void TestDbLayer::timesKeepTheEnginesPrecision_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("stored");    // as the engine writes it, to 1/10000 s
+    QTest::addColumn<QString>("how");       // how the value goes back
+    QTest::addColumn<QString>("expected");  // stored afterwards
+    const QString stamp = QStringLiteral("2024-08-01 10:00:00.1234");
+    const QString clock = QStringLiteral("10:00:00.1234");
+    QTest::newRow("timestamp read and bound again") << "stamp" << stamp << "bind" << stamp;
+    QTest::newRow("time read and bound again") << "clock" << clock << "bind" << clock;
+    QTest::newRow("timestamp beside an edited field") << "stamp" << stamp << "other" << stamp;
+    QTest::newRow("time beside an edited field") << "clock" << clock << "other" << clock;
+    QTest::newRow("timestamp shown, set again") << "stamp" << stamp << "again" << stamp;
+    QTest::newRow("time shown, set again") << "clock" << clock << "again" << clock;
+    QTest::newRow("timestamp's date changed") << "stamp" << stamp << "date" << "2024-08-02 10:00:00.1234";
+    QTest::newRow("timestamp changed") << "stamp" << stamp << "changed" << "2024-08-01 10:00:00.5000";
+    QTest::newRow("time changed") << "clock" << clock << "changed" << "10:00:00.5000";
+    QTest::newRow("timestamp finds its row") << "stamp" << stamp << "old" << stamp;
+    QTest::newRow("time finds its row") << "clock" << clock << "old" << clock;
+}
+
+// A TIME or TIMESTAMP goes back as the engine keeps it, to 1/10000 s, while callers of
+// Query see QTime and QDateTime.
+void TestDbLayer::timesKeepTheEnginesPrecision()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, stored);
+    QFETCH(QString, how);
+    QFETCH(QString, expected);
+    Fixture f;
+    REQUIRE_FIXTURE(f);
+    SqlCommand c(&f.db, &f.tr);
+    c.setSql(QStringLiteral("update people set %1 = '%2' where id = 1").arg(column, stored));
+    c.execQuery();
+    const auto storedNow = [&] {
+        return f.scalar(QStringLiteral("select cast(%1 as varchar(24)) from people where id = 1").arg(column)).toString();
+    };
+    QCOMPARE(storedNow(), stored);
+    const bool isStamp = column == QLatin1String("stamp");
+    if (how == QLatin1String("bind")) {
+        SqlCommand sel(&f.db, &f.tr);
+        sel.setSql(QStringLiteral("select %1 from people where id = 1").arg(column));
+        sel.execQuery();
+        const QVariant read = sel.field(0).exactValue();
+        sel.close();
+        c.setSql(QStringLiteral("update people set %1 = :v where id = 1").arg(column));
+        c.setParam(QStringLiteral("v"), read);
+        c.execQuery();
+        QCOMPARE(storedNow(), expected);
+        return;
+    }
+    Query q(&f.db, &f.tr);
+    q.setSql(QStringLiteral("select id, name, %1 from people where id = 1").arg(column));
+    q.setUpdateSql({how == QLatin1String("old")
+                        ? QStringLiteral("update people set name = :name where id = :old_id and %1 = :old_%1").arg(column)
+                        : QStringLiteral("update people set name = :name, %1 = :%1 where id = :old_id").arg(column),
+                    QString(), QString()});
+    q.open();
+    const QVariant shown = q.value(column);
+    QCOMPARE(shown.typeId(), isStamp ? QMetaType::QDateTime : QMetaType::QTime);
+    QCOMPARE(isStamp ? shown.toDateTime().time() : shown.toTime(), QTime(10, 0, 0, 123));
+    q.edit();
+    if (how == QLatin1String("other") || how == QLatin1String("old"))
+        q.setValue(QStringLiteral("name"), QStringLiteral("Иванов И. И."));
+    else if (how == QLatin1String("again"))
+        q.setValue(column, shown);
+    else if (how == QLatin1String("date"))
+        q.setValue(column, QDateTime(shown.toDateTime().date().addDays(1), shown.toDateTime().time()));
+    else if (how == QLatin1String("changed"))
+        q.setValue(column, isStamp ? QVariant(QDateTime(QDate(2024, 8, 1), QTime(10, 0, 0, 500)))
+                                   : QVariant(QTime(10, 0, 0, 500)));
+    q.post();
+    QCOMPARE(storedNow(), expected);
 }
 
 void TestDbLayer::commitRetainingKeepsBufferedQuery()

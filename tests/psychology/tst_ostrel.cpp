@@ -14,12 +14,14 @@
 #include "psychology/TfrmInd.h"
 #include "psychology/TfrmMain.h"
 #include "tests/psychology/OstrelFixture.h"
+#include "tests/support/DbSnapshot.h"
 #include "tests/support/MarkupName.h"
 #include "tests/support/TestDb.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -958,6 +960,56 @@ private slots:
         frmMain->sbSave->click();
         QCOMPARE(stored(6, QStringLiteral("INFO")).toString(), QStringLiteral("Левша."));
         QCOMPARE(stored(5, QStringLiteral("INFO")), before);
+    }
+
+    // Saving a result writes what the user changed and nothing else: the dates stored
+    // to the engine's 1/10000 s (by another program or an older version) keep their time.
+    void saveChangesOnlyWhatWasChanged_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("changed");  // the columns of the row that differ afterwards
+        QTest::addColumn<QString>("d1");            // D1 afterwards
+        QTest::newRow("note typed") << "note" << QStringList{QStringLiteral("INFO")} << "2025-09-15 10:00:00.1234";
+        QTest::newRow("test date changed") << "date" << QStringList{QStringLiteral("D1")}
+                                           << "2025-09-16 10:00:00.1234";
+    }
+
+    void saveChangesOnlyWhatWasChanged()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, changed);
+        QFETCH(QString, d1);
+        openMainWindow({QStringLiteral("update DV_RES set D1 = '2025-09-15 10:00:00.1234', "
+                                       "D2 = '2025-10-01 08:15:00.0001', D3 = '2025-11-20 11:00:00.9999', "
+                                       "D4 = '2026-05-14 09:30:00.5678' where ID = 1")});
+        TfrmInd* frame = openEntryPage(0);
+        QVERIFY(frame);
+        QCOMPARE(DM->ibqRes.value(QStringLiteral("ID")).toInt(), 1);
+        const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(gdb(), qw::test::embeddedParams());
+        if (change == QLatin1String("note")) {
+            frame->dbmINFO->setFocus();
+            frame->dbmINFO->insertPlainText(QStringLiteral("Левша. "));
+        } else {
+            frame->dbeD1->setDate(QDate(2025, 9, 16));
+        }
+        frmMain->sbSave->click();
+        QVERIFY(prompts().isEmpty());
+        QVERIFY(!frmMain->sbSave->isEnabled());
+
+        const qw::test::DbDiff d = qw::test::DbSnapshot::take(gdb(), qw::test::embeddedParams()).diff(before);
+        QCOMPARE(d.tableNames(), QStringList{QStringLiteral("DV_RES")});
+        const qw::test::TableDiff t = d.table(QStringLiteral("DV_RES"));
+        QVERIFY2(t.added.isEmpty() && t.removed.isEmpty() && t.changed.size() == 1, qPrintable(d.text()));
+        const QStringList columns = before.tables().value(QStringLiteral("DV_RES")).columns;
+        const QStringList was = t.changed[0].first.split(QStringLiteral(" | "));
+        const QStringList now = t.changed[0].second.split(QStringLiteral(" | "));
+        QCOMPARE(now.size(), columns.size());
+        QStringList differ;
+        for (int i = 0; i < columns.size(); ++i)
+            if (was.value(i) != now.value(i))
+                differ << columns[i];
+        QCOMPARE(differ, changed);
+        QCOMPARE(now.value(columns.indexOf(QStringLiteral("D1"))), QLatin1Char('\'') + d1 + QLatin1Char('\''));
     }
 
     // Choosing the parallel or another class with an incomplete row, the save refused: the

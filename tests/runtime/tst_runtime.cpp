@@ -146,6 +146,27 @@ void exec(Database& db, const QString& sql)
     tr.commit();
 }
 
+// Gives the database `file` the table that runtime_peer writes.
+void addPeerRows(const QString& file)
+{
+    Database db;
+    db.setDatabaseName(file);
+    db.setParams(test::embeddedParams());
+    db.connect();
+    exec(db, QStringLiteral("create table PEER_ROWS (TAG varchar(8) not null, N integer not null)"));
+}
+
+// The writers A and B, each of `rows` rows, both ended well and saw all of the other's.
+void verifyBothSaw(QProcess& a, QProcess& b, int rows)
+{
+    QVERIFY(a.waitForFinished(120000));
+    QVERIFY(b.waitForFinished(120000));
+    QVERIFY2(a.exitCode() == 0, a.readAllStandardError().constData());
+    QVERIFY2(b.exitCode() == 0, b.readAllStandardError().constData());
+    QCOMPARE(a.readAllStandardOutput().trimmed(), QByteArrayLiteral("A saw ") + QByteArray::number(rows));
+    QCOMPARE(b.readAllStandardOutput().trimmed(), QByteArrayLiteral("B saw ") + QByteArray::number(rows));
+}
+
 } // namespace
 
 class TestRuntime : public QObject {
@@ -160,9 +181,11 @@ private slots:
     void fileHeldExclusivelyNamesItsHolder();
     void untrustedLockFolderRefused_data();
     void untrustedLockFolderRefused();
-    void refusedFoldersGivePrivateOne_data();
-    void refusedFoldersGivePrivateOne();
+    void refusedFoldersGiveOneSharedFolder_data();
+    void refusedFoldersGiveOneSharedFolder();
+    void squattedDefaultLeavesVictimFilesAlone_data();
     void squattedDefaultLeavesVictimFilesAlone();
+    void squattedDefaultTwoWritersShareHomeFolder();
     void changedEngineRootRebuiltBeforeUse();
 
 private:
@@ -185,22 +208,11 @@ void TestRuntime::twoWritersShareOneLocalFile()
 {
     test::TestDb file(QStringLiteral("dbtest"));
     QVERIFY2(file.ok(), qPrintable(file.error()));
-    {
-        Database db;
-        db.setDatabaseName(file.path());
-        db.setParams(test::embeddedParams());
-        db.connect();
-        exec(db, QStringLiteral("create table PEER_ROWS (TAG varchar(8) not null, N integer not null)"));
-    }
+    addPeerRows(file.path());
     QProcess a, b;
     a.start(QStringLiteral(QW_PEER), {QStringLiteral("write"), file.path(), QStringLiteral("A"), QStringLiteral("40")});
     b.start(QStringLiteral(QW_PEER), {QStringLiteral("write"), file.path(), QStringLiteral("B"), QStringLiteral("40")});
-    QVERIFY(a.waitForFinished(90000));
-    QVERIFY(b.waitForFinished(90000));
-    QVERIFY2(a.exitCode() == 0, a.readAllStandardError().constData());
-    QVERIFY2(b.exitCode() == 0, b.readAllStandardError().constData());
-    QCOMPARE(a.readAllStandardOutput().trimmed(), QByteArray("A saw 40"));
-    QCOMPARE(b.readAllStandardOutput().trimmed(), QByteArray("B saw 40"));
+    verifyBothSaw(a, b, 40);
     verifyClosed(file.path());
 }
 
@@ -338,19 +350,27 @@ struct Sourced {
     QString exported;  // FIREBIRD_LOCK afterwards
 };
 
-// Sources scripts/fbenv with `lock` as FIREBIRD_LOCK (none when empty) and the runtime
-// folder `runtime` (none when empty).
-Sourced sourceFbenv(const QString& lock, int uid = -1, const QString& runtime = QString())
+// The environment of a process started by hand as this user or another: `lock` as
+// FIREBIRD_LOCK (none when empty), no runtime folder (as after su or from cron), and
+// `home` as HOME (this process's when empty).
+QProcessEnvironment lockEnv(const QString& lock, const QString& home = QString())
 {
-    QProcess sh;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("FIREBIRD"));
     env.remove(QStringLiteral("FIREBIRD_LOCK"));
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     if (!lock.isEmpty())
         env.insert(QStringLiteral("FIREBIRD_LOCK"), lock);
-    if (!runtime.isEmpty())
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    sh.setProcessEnvironment(env);
+    if (!home.isEmpty())
+        env.insert(QStringLiteral("HOME"), home);
+    return env;
+}
+
+// Sources scripts/fbenv with `lock` as FIREBIRD_LOCK (none when empty) and `home` as HOME.
+Sourced sourceFbenv(const QString& lock, int uid = -1, const QString& home = QString())
+{
+    QProcess sh;
+    sh.setProcessEnvironment(lockEnv(lock, home));
     runAs(sh, uid);
     sh.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral(". \"$0\" && printf %s \"$FIREBIRD_LOCK\""),
                                       reachableBy(uid, QStringLiteral(QW_SOURCE_DIR "/scripts/fbenv"))});
@@ -359,17 +379,13 @@ Sourced sourceFbenv(const QString& lock, int uid = -1, const QString& runtime = 
             QString::fromLocal8Bit(sh.readAllStandardOutput())};
 }
 
-// Starts runtime_peer holding `file` with `lock` as FIREBIRD_LOCK (none when empty); true
-// when it connected. `used` receives the lock folder the peer's engine was given.
-bool holdWithLock(QProcess& peer, const QString& lock, const QString& file, QString* used = nullptr, int uid = -1)
+// Starts runtime_peer holding `file` with `lock` as FIREBIRD_LOCK (none when empty) and
+// `home` as HOME; true when it connected. `used` receives the lock folder the peer's
+// engine was given.
+bool holdWithLock(QProcess& peer, const QString& lock, const QString& file, QString* used = nullptr, int uid = -1,
+                  const QString& home = QString())
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("FIREBIRD"));
-    env.remove(QStringLiteral("FIREBIRD_LOCK"));
-    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    if (!lock.isEmpty())
-        env.insert(QStringLiteral("FIREBIRD_LOCK"), lock);
-    peer.setProcessEnvironment(env);
+    peer.setProcessEnvironment(lockEnv(lock, home));
     runAs(peer, uid);
     peer.start(reachableBy(uid, QStringLiteral(QW_PEER)), {QStringLiteral("hold"), file});
     const bool connected = firstLine(peer) == "connected";
@@ -441,24 +457,37 @@ void TestRuntime::untrustedLockFolderRefused()
     QCOMPARE(Engine::lockFolderProblem(used), QString());
 }
 
-void TestRuntime::refusedFoldersGivePrivateOne_data()
+void TestRuntime::refusedFoldersGiveOneSharedFolder_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<bool>("runtime");
+    QTest::addColumn<QString>("kind");     // the default folder, as another user prepared it
+    QTest::addColumn<QString>("runtime");  // the runtime folder: none, "700" or "777"
+    QTest::addColumn<QString>("home");     // what is in the home folder (empty: nothing yet)
+    QTest::addColumn<QString>("chosen");   // "runtime", "home" or none
     // A default folder of ours left open is brought back to 0700 and used; these are not.
     for (const char* kind : {"link", "owner"}) {
-        QTest::addRow("default %s, runtime folder", kind) << QString::fromLatin1(kind) << true;
-        QTest::addRow("default %s, no runtime folder", kind) << QString::fromLatin1(kind) << false;
+        QTest::addRow("default %s, runtime folder", kind) << QString::fromLatin1(kind) << "700" << "" << "runtime";
+        QTest::addRow("default %s, no runtime folder", kind) << QString::fromLatin1(kind) << "" << "" << "home";
     }
+    QTest::newRow("runtime folder open to others") << "link" << "777" << "" << "home";
+    QTest::newRow("home folder already made") << "link" << "" << "made" << "home";
+    QTest::newRow("home lock folder a link") << "link" << "" << "link" << "";
+    QTest::newRow("home lock folder another user's") << "link" << "" << "owner" << "";
+    QTest::newRow("home cache folder open to others") << "link" << "" << "cache 777" << "";
+    QTest::newRow("home cache folder another user's") << "link" << "" << "cache owner" << "";
+    QTest::newRow("home folder open to others") << "link" << "" << "home 777" << "";
+    QTest::newRow("no home folder") << "link" << "" << "missing" << "";
 }
 
-// The named folder and the default one both prepared by someone else: the lock folder is
-// one that nobody else can have made first, never none (the engine would then use its
-// shared default, open to every user).
-void TestRuntime::refusedFoldersGivePrivateOne()
+// The named folder and the default one both prepared by someone else: every program of
+// the user takes the same folder that nobody else can have made first, or none at all
+// (the engine's shared default is open to every user, and a folder of each program's
+// own would let two of them corrupt a file).
+void TestRuntime::refusedFoldersGiveOneSharedFolder()
 {
     QFETCH(QString, kind);
-    QFETCH(bool, runtime);
+    QFETCH(QString, runtime);
+    QFETCH(QString, home);
+    QFETCH(QString, chosen);
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
     const QString requested = squat(tmp.filePath(QStringLiteral("named")), QStringLiteral("777"));
@@ -467,83 +496,159 @@ void TestRuntime::refusedFoldersGivePrivateOne()
         QSKIP("a folder of another user's needs root to be made here");
     const QString runtimeDir = tmp.filePath(QStringLiteral("run"));
     QVERIFY(QDir().mkdir(runtimeDir));
-    QVERIFY(::chmod(QFile::encodeName(runtimeDir).constData(), 0700) == 0);
+    QVERIFY(::chmod(QFile::encodeName(runtimeDir).constData(), runtime.toUInt(nullptr, 8)) == 0);
+    const QString homeDir = tmp.filePath(QStringLiteral("home"));
+    const QString cache = homeDir + QStringLiteral("/.cache");
+    const QString inHome = cache + QStringLiteral("/firebird");
+    if (home != QLatin1String("missing")) {
+        QVERIFY(QDir().mkdir(homeDir));
+        QVERIFY(::chmod(QFile::encodeName(homeDir).constData(), home == QLatin1String("home 777") ? 0777 : 0755) == 0);
+    }
+    if (home.startsWith(QLatin1String("cache ")) || home == QLatin1String("made")) {
+        QVERIFY(QDir().mkdir(cache));
+        QVERIFY(::chmod(QFile::encodeName(cache).constData(), 0700) == 0);
+        if (home == QLatin1String("cache 777"))
+            QVERIFY(::chmod(QFile::encodeName(cache).constData(), 0777) == 0);
+        if (home == QLatin1String("cache owner") && ::chown(QFile::encodeName(cache).constData(), 65534, 65534) != 0)
+            QSKIP("a folder of another user's needs root to be made here");
+        if (home == QLatin1String("made"))
+            QVERIFY(QDir().mkdir(inHome));
+    } else if (home == QLatin1String("link") || home == QLatin1String("owner")) {
+        QVERIFY(QDir().mkdir(cache));
+        QVERIFY(::chmod(QFile::encodeName(cache).constData(), 0700) == 0);
+        if (squat(inHome, home) != inHome)
+            QSKIP("a folder of another user's needs root to be made here");
+    }
     const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
-    if (runtime)
+    if (!runtime.isEmpty())
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir));
     else
         qunsetenv("XDG_RUNTIME_DIR");
     QStringList refused;
-    const QString chosen = Engine::chooseLockFolder(requested, ownDefault, &refused);
+    const QString first = Engine::chooseLockFolder(requested, ownDefault, homeDir, &refused);
+    // A second program of the user, started the same way, while the first one runs.
+    const QString second = Engine::chooseLockFolder(requested, ownDefault, homeDir);
     saved.isNull() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", saved);
 
-    QCOMPARE(refused.size(), 2);
+    QVERIFY(refused.size() >= 2);
     QVERIFY(refused[0].contains(requested) && refused[1].contains(ownDefault));
-    QCOMPARE(Engine::lockFolderProblem(chosen), QString());
-    if (runtime)
-        QCOMPARE(chosen, runtimeDir + QStringLiteral("/firebird"));
-    else
-        QVERIFY2(chosen.startsWith(ownDefault + QLatin1Char('-')) && chosen.size() > ownDefault.size() + 1,
-                 qPrintable(chosen));
-    // A second program makes a folder of its own.
-    if (!runtime) {
-        const QString again = Engine::chooseLockFolder(requested, ownDefault);
-        QVERIFY(again != chosen);
-        QCOMPARE(Engine::lockFolderProblem(again), QString());
+    QCOMPARE(second, first);
+    if (chosen == QLatin1String("runtime")) {
+        QCOMPARE(first, runtimeDir + QStringLiteral("/firebird"));
+    } else if (chosen == QLatin1String("home")) {
+        QCOMPARE(first, inHome);
+        if (runtime == QLatin1String("777"))
+            QVERIFY2(refused.last().contains(runtimeDir), qPrintable(refused.join(QLatin1Char('\n'))));
+        struct stat st {};
+        QVERIFY(::lstat(QFile::encodeName(cache).constData(), &st) == 0);
+        QCOMPARE(st.st_mode & 0777, 0700u);
+    } else {
+        QVERIFY2(first.isEmpty(), qPrintable(first));
+        QVERIFY2(refused.last().contains(inHome), qPrintable(refused.join(QLatin1Char('\n'))));
+        return;
     }
+    QCOMPARE(Engine::lockFolderProblem(first), QString());
+}
+
+namespace {
+
+const int kVictim = 65534;
+
+// Another user has made the victim's default lock folder, open to all; the victim's home
+// is a fresh folder of the victim's. Undone with the object.
+struct SquattedDefault {
+    QString squatted = QStringLiteral("/tmp/firebird-%1").arg(kVictim);
+    QTemporaryDir home;
+
+    SquattedDefault()
+    {
+        clear();
+        QDir().mkdir(squatted);
+        ::chmod(QFile::encodeName(squatted).constData(), 0777);
+        ::chown(QFile::encodeName(home.path()).constData(), kVictim, kVictim);
+    }
+    ~SquattedDefault() { clear(); }
+    void clear()
+    {
+        QDir(squatted).removeRecursively();
+        for (const QString& made : QDir(QStringLiteral("/tmp")).entryList({QStringLiteral("firebird-%1-*").arg(kVictim)},
+                                                                           QDir::Dirs | QDir::Hidden))
+            QDir(QStringLiteral("/tmp/") + made).removeRecursively();
+    }
+    QString lockInHome() const { return home.filePath(QStringLiteral(".cache/firebird")); }
+    // A copy of `file` in the victim's home, the victim's own.
+    QString place(const QString& file, const QString& name) const
+    {
+        const QString copy = home.filePath(name);
+        if (!QFile::copy(file, copy) || ::chown(QFile::encodeName(copy).constData(), kVictim, kVictim) != 0)
+            return QString();
+        return copy;
+    }
+};
+
+} // namespace
+
+void TestRuntime::squattedDefaultLeavesVictimFilesAlone_data()
+{
+    QTest::addColumn<bool>("homeUsable");
+    QTest::newRow("home folder usable") << true;
+    // HOME still names the first user's after su without a login.
+    QTest::newRow("home folder another user's") << false;
 }
 
 // Another user made the victim's default lock folder, open to all, with a link named like
 // the engine's start-up file pointing at a file of the victim's: neither the tools nor a
-// program of the victim write through it.
+// program of the victim write through it. They take the folder in the victim's home, or
+// when that is not usable either, refuse and name the folders.
 void TestRuntime::squattedDefaultLeavesVictimFilesAlone()
 {
+    QFETCH(bool, homeUsable);
     if (::geteuid() != 0)
         QSKIP("running a program as another user needs root");
-    const int victim = 65534;
-    const QString squatted = QStringLiteral("/tmp/firebird-%1").arg(victim);
-    const auto clear = [&] {
-        QDir(squatted).removeRecursively();
-        for (const QString& made : QDir(QStringLiteral("/tmp")).entryList({QStringLiteral("firebird-%1-*").arg(victim)},
-                                                                           QDir::Dirs | QDir::Hidden))
-            QDir(QStringLiteral("/tmp/") + made).removeRecursively();
-    };
-    clear();
-    QTemporaryDir home;
-    QVERIFY(home.isValid());
-    QVERIFY(::chown(QFile::encodeName(home.path()).constData(), victim, victim) == 0);
-    const QString secret = home.filePath(QStringLiteral("notes.txt"));
+    SquattedDefault squat;
+    QVERIFY(squat.home.isValid());
+    const QString secret = squat.home.filePath(QStringLiteral("notes.txt"));
     {
         QFile f(secret);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("only mine");
     }
     QVERIFY(::chmod(QFile::encodeName(secret).constData(), 0600) == 0);
-    QVERIFY(::chown(QFile::encodeName(secret).constData(), victim, victim) == 0);
-    QVERIFY(QDir().mkdir(squatted));
-    QVERIFY(::chmod(QFile::encodeName(squatted).constData(), 0777) == 0);
-    QVERIFY(QFile::link(secret, squatted + QStringLiteral("/fb_init")));
+    QVERIFY(::chown(QFile::encodeName(secret).constData(), kVictim, kVictim) == 0);
+    QVERIFY(QFile::link(secret, squat.squatted + QStringLiteral("/fb_init")));
+    const QString home = homeUsable ? squat.home.path() : QDir::rootPath() + QStringLiteral("root");
+    const QString inHome = home + QStringLiteral("/.cache/firebird");
 
-    const Sourced tools = sourceFbenv(QString(), victim);
-    QVERIFY2(tools.code == 0, qPrintable(tools.said));
-    QVERIFY2(tools.said.contains(squatted), qPrintable(tools.said));
-    QCOMPARE(Engine::lockFolderProblem(tools.exported, victim), QString());
-    QVERIFY(tools.exported.startsWith(squatted + QLatin1Char('-')));
+    const Sourced tools = sourceFbenv(QString(), kVictim, home);
+    QVERIFY2(tools.said.contains(squat.squatted), qPrintable(tools.said));
+    if (homeUsable) {
+        QVERIFY2(tools.code == 0, qPrintable(tools.said));
+        QCOMPARE(tools.exported, inHome);
+    } else {
+        QVERIFY2(tools.code != 0, qPrintable(tools.said));
+        QVERIFY2(tools.said.contains(inHome), qPrintable(tools.said));
+        QCOMPARE(tools.exported, QString());
+    }
 
     test::TestDb file(QStringLiteral("dbtest"));
     QVERIFY2(file.ok(), qPrintable(file.error()));
-    const QString copy = home.filePath(QStringLiteral("db.fdb"));
-    QVERIFY(QFile::copy(file.path(), copy));
-    QVERIFY(::chown(QFile::encodeName(copy).constData(), victim, victim) == 0);
+    const QString copy = squat.place(file.path(), QStringLiteral("db.fdb"));
+    QVERIFY(!copy.isEmpty());
     QProcess peer;
     QString used;
-    const bool connected = holdWithLock(peer, QString(), copy, &used, victim);
+    const bool connected = holdWithLock(peer, QString(), copy, &used, kVictim, home);
     const QString err = QString::fromLocal8Bit(peer.readAllStandardError());
-    QVERIFY2(connected, qPrintable(err));
-    QVERIFY2(err.contains(squatted), qPrintable(err));
-    QCOMPARE(Engine::lockFolderProblem(used, victim), QString());
-    QVERIFY2(used.startsWith(squatted + QLatin1Char('-')), qPrintable(used));
-    QVERIFY2(QFileInfo::exists(used + QStringLiteral("/fb_init")), qPrintable(used));
+    QVERIFY2(err.contains(squat.squatted), qPrintable(err));
+    if (homeUsable) {
+        QVERIFY2(connected, qPrintable(err));
+        QCOMPARE(used, inHome);
+        QCOMPARE(Engine::lockFolderProblem(used, kVictim), QString());
+        QVERIFY2(QFileInfo::exists(used + QStringLiteral("/fb_init")), qPrintable(used));
+    } else {
+        QVERIFY2(!connected, qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("Локальная база данных не открыта")) && err.contains(inHome),
+                 qPrintable(err));
+    }
 
     QFile f(secret);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -551,7 +656,40 @@ void TestRuntime::squattedDefaultLeavesVictimFilesAlone()
     struct stat st {};
     QVERIFY(::stat(QFile::encodeName(secret).constData(), &st) == 0);
     QCOMPARE(st.st_mode & 0777, 0600u);
-    clear();
+}
+
+// Two programs of the victim write into one file side by side while the default lock
+// folder is another user's: they share the folder in the victim's home, see each
+// other's rows, and the file checks clean afterwards.
+void TestRuntime::squattedDefaultTwoWritersShareHomeFolder()
+{
+    if (::geteuid() != 0)
+        QSKIP("running a program as another user needs root");
+    SquattedDefault squat;
+    QVERIFY(squat.home.isValid());
+    test::TestDb file(QStringLiteral("dbtest"));
+    QVERIFY2(file.ok(), qPrintable(file.error()));
+    addPeerRows(file.path());
+    const QString copy = squat.place(file.path(), QStringLiteral("db.fdb"));
+    QVERIFY(!copy.isEmpty());
+    QProcess a, b;
+    for (auto [p, tag] : {std::pair{&a, "A"}, std::pair{&b, "B"}}) {
+        p->setProcessEnvironment(lockEnv(QString(), squat.home.path()));
+        runAs(*p, kVictim);
+        p->start(reachableBy(kVictim, QStringLiteral(QW_PEER)),
+                 {QStringLiteral("write"), copy, QString::fromLatin1(tag), QStringLiteral("300")});
+    }
+    verifyBothSaw(a, b, 300);
+    QVERIFY(QFileInfo::exists(squat.lockInHome() + QStringLiteral("/fb_init")));
+
+    // The engine's own full validation, from this process's engine set-up.
+    QProcess gfix;
+    gfix.start(QStringLiteral("gfix"), {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-user"),
+                                        QStringLiteral("SYSDBA"), QStringLiteral("-password"),
+                                        QStringLiteral("masterkey"), copy});
+    QVERIFY(gfix.waitForFinished(120000));
+    const QByteArray said = gfix.readAllStandardOutput() + gfix.readAllStandardError();
+    QVERIFY2(gfix.exitCode() == 0 && said.trimmed().isEmpty(), said.constData());
 }
 
 // The engine root the programs keep in the lock folder: a configuration file that differs

@@ -15,6 +15,8 @@ namespace qw::test {
 namespace {
 
 constexpr int kBlobType = 261;
+constexpr int kTimeType = 13;
+constexpr int kTimestampType = 35;
 
 QString valueText(const QVariant& v, bool blob, const QByteArray& blobBytes)
 {
@@ -83,6 +85,7 @@ DbSnapshot DbSnapshot::take(Database& db, const QStringList& skipTables)
             continue;
         TableRows t;
         QVector<bool> blob;
+        QVector<bool> clock;
         {
             Query q(&db, &tr);
             q.setSql(QStringLiteral(
@@ -94,6 +97,7 @@ DbSnapshot DbSnapshot::take(Database& db, const QStringList& skipTables)
             for (q.first(); !q.eof(); q.next()) {
                 t.columns << q.value(0).toString().trimmed();
                 blob << (q.value(1).toInt() == kBlobType);
+                clock << (q.value(1).toInt() == kTimeType || q.value(1).toInt() == kTimestampType);
             }
             q.close();
         }
@@ -109,8 +113,9 @@ DbSnapshot DbSnapshot::take(Database& db, const QStringList& skipTables)
         if (t.columns.isEmpty())
             continue;
         QStringList cols;
-        for (const QString& c : t.columns)
-            cols << quoted(c);
+        // Times as the engine writes them, to its 1/10000 s, whatever the layer reads.
+        for (int i = 0; i < t.columns.size(); ++i)
+            cols << (clock[i] ? QStringLiteral("cast(%1 as varchar(24))").arg(quoted(t.columns[i])) : quoted(t.columns[i]));
         Query q(&db, &tr);
         q.setSql(QStringLiteral("select %1 from %2").arg(cols.join(QLatin1String(", ")), quoted(table)));
         q.open();
