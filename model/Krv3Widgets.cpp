@@ -134,4 +134,43 @@ void setHint(QAbstractButton* button, const QString& hint)
     button->setToolTip(bar < 0 ? hint : hint.mid(bar + 1));
 }
 
+namespace {
+
+// The stored text and what the box showed of it, kept on the box itself.
+const char* const kStored = "krv3StoredText";
+const char* const kShown = "krv3ShownText";
+
+template <typename Edit>
+QString typedOrStoredText(const Edit* edit, const QString& now)
+{
+    const QVariant stored = edit->property(kStored);
+    return stored.isValid() && now == edit->property(kShown).toString() ? stored.toString() : now;
+}
+
+} // namespace
+
+void showStored(QPlainTextEdit* edit, const QString& text)
+{
+    edit->setPlainText(text);
+    edit->setProperty(kStored, text);
+    edit->setProperty(kShown, edit->toPlainText());
+}
+
+QString typedOrStored(const QPlainTextEdit* edit)
+{
+    return typedOrStoredText(edit, edit->toPlainText());
+}
+
+void showStored(QLineEdit* edit, const QString& text)
+{
+    edit->setText(text);
+    edit->setProperty(kStored, text);
+    edit->setProperty(kShown, edit->text());
+}
+
+QString typedOrStored(const QLineEdit* edit)
+{
+    return typedOrStoredText(edit, edit->text());
+}
+
 } // namespace Krv3Widgets
