@@ -140,8 +140,13 @@ namespace {
 const char* const kStored = "krv3StoredText";
 const char* const kShown = "krv3ShownText";
 
-template <typename Edit>
-QString typedOrStoredText(const Edit* edit, const QString& now)
+void remember(QWidget* edit, const QString& stored, const QString& shown)
+{
+    edit->setProperty(kStored, stored);
+    edit->setProperty(kShown, shown);
+}
+
+QString typedOrStoredText(const QWidget* edit, const QString& now)
 {
     const QVariant stored = edit->property(kStored);
     return stored.isValid() && now == edit->property(kShown).toString() ? stored.toString() : now;
@@ -152,25 +157,17 @@ QString typedOrStoredText(const Edit* edit, const QString& now)
 void showStored(QPlainTextEdit* edit, const QString& text)
 {
     edit->setPlainText(text);
-    edit->setProperty(kStored, text);
-    edit->setProperty(kShown, edit->toPlainText());
+    remember(edit, text, edit->toPlainText());
 }
 
-QString typedOrStored(const QPlainTextEdit* edit)
-{
-    return typedOrStoredText(edit, edit->toPlainText());
-}
+QString typedOrStored(const QPlainTextEdit* edit) { return typedOrStoredText(edit, edit->toPlainText()); }
 
 void showStored(QLineEdit* edit, const QString& text)
 {
     edit->setText(text);
-    edit->setProperty(kStored, text);
-    edit->setProperty(kShown, edit->text());
+    remember(edit, text, edit->text());
 }
 
-QString typedOrStored(const QLineEdit* edit)
-{
-    return typedOrStoredText(edit, edit->text());
-}
+QString typedOrStored(const QLineEdit* edit) { return typedOrStoredText(edit, edit->text()); }
 
 } // namespace Krv3Widgets
