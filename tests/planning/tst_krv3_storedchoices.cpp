@@ -75,29 +75,31 @@ void editNode(TfrKrv3Tree& frame, const QList<int>& steps)
     frame.DoEditAction(TEditAction(0));
 }
 
+// An item of the subjects tree of the first system's primary stage, edited.
+void editInSubjects(const QList<int>& steps)
+{
+    TfrKrv3Subjects frame;
+    frame.Initialize();
+    frame.SetEduStageID(1);
+    frame.SetMetaprogramID(1);
+    editNode<T3SubjectItem>(frame, steps);
+}
+
 const QList<Case>& cases()
 {
     static const QList<Case> all = {
         {"unit without a grade", QString(),  // units 10280 and 10281 of the demo have none
          [](const Answer& a) {
-             TfrKrv3Subjects frame;
-             frame.Initialize();
-             frame.SetEduStageID(1);
-             frame.SetMetaprogramID(1);
              answerWith<TfrmKrv3DEProperties>(
                  a, [](TfrmKrv3DEProperties* d) { return Shown{{d->cbParallel}, d->memName, d->btnOk}; });
-             editNode<T3SubjectItem>(frame, {1001, 1101, 10280});
+             editInSubjects({1001, 1101, 10280});
          },
          QStringLiteral("KRV3_DE"), 10280},
         {"subject without a region", QStringLiteral("delete from KRV3_SUBJECTVSREGION where subjectid = 1004"),
          [](const Answer& a) {
-             TfrKrv3Subjects frame;
-             frame.Initialize();
-             frame.SetEduStageID(1);
-             frame.SetMetaprogramID(1);
              answerWith<TfrmFolderProperties>(
                  a, [](TfrmFolderProperties* d) { return Shown{{d->cmbSubjectRegion}, d->leName, d->btnOk}; });
-             editNode<T3SubjectItem>(frame, {1004});
+             editInSubjects({1004});
          },
          QStringLiteral("KRV3_EDUTREE"), 1004},
         {"result without an assessment procedure",
