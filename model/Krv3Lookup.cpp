@@ -30,3 +30,19 @@ void SelectFirstQuietly(QComboBox* combo)
     const QSignalBlocker quiet(combo);
     combo->setCurrentIndex(0);
 }
+
+void SelectStored(QComboBox* combo, int id)
+{
+    if (TdmKrv3::SelectComboID(combo, id) < 0)
+        combo->setCurrentIndex(-1);
+}
+
+int ChosenOrStored(const QComboBox* combo, int stored)
+{
+    return combo->currentIndex() < 0 ? stored : TdmKrv3::GetSelectedID(combo);
+}
+
+QString ChosenTextOrStored(const QComboBox* combo, const QString& stored)
+{
+    return combo->currentIndex() < 0 ? stored : combo->currentText();
+}

@@ -134,4 +134,40 @@ void setHint(QAbstractButton* button, const QString& hint)
     button->setToolTip(bar < 0 ? hint : hint.mid(bar + 1));
 }
 
+namespace {
+
+// The stored text and what the box showed of it, kept on the box itself.
+const char* const kStored = "krv3StoredText";
+const char* const kShown = "krv3ShownText";
+
+void remember(QWidget* edit, const QString& stored, const QString& shown)
+{
+    edit->setProperty(kStored, stored);
+    edit->setProperty(kShown, shown);
+}
+
+QString typedOrStoredText(const QWidget* edit, const QString& now)
+{
+    const QVariant stored = edit->property(kStored);
+    return stored.isValid() && now == edit->property(kShown).toString() ? stored.toString() : now;
+}
+
+} // namespace
+
+void showStored(QPlainTextEdit* edit, const QString& text)
+{
+    edit->setPlainText(text);
+    remember(edit, text, edit->toPlainText());
+}
+
+QString typedOrStored(const QPlainTextEdit* edit) { return typedOrStoredText(edit, edit->toPlainText()); }
+
+void showStored(QLineEdit* edit, const QString& text)
+{
+    edit->setText(text);
+    remember(edit, text, edit->text());
+}
+
+QString typedOrStored(const QLineEdit* edit) { return typedOrStoredText(edit, edit->text()); }
+
 } // namespace Krv3Widgets

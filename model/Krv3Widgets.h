@@ -45,6 +45,14 @@ QHBoxLayout* okCancelRow(QDialog* dialog, const QString& okCaption, QPushButton*
 void newOrEditCaptions(QDialog* dialog, QPushButton* btnOk, QLineEdit* leName, bool isNew, const QString& word,
                        const QString& name);
 
+// A stored text shown in a text box, and read back: while the box shows it unchanged the
+// stored text comes back byte for byte, so that saving something else does not rewrite it
+// (a text box turns CR LF into LF). Once the user changes it, the box's text counts.
+void showStored(QPlainTextEdit* edit, const QString& text);
+QString typedOrStored(const QPlainTextEdit* edit);
+void showStored(QLineEdit* edit, const QString& text);
+QString typedOrStored(const QLineEdit* edit);
+
 // An action's hint "short|long": the short part is its tool tip, the long one its
 // status-bar text (a hint without "|" is both).
 void setHint(QAction* action, const QString& hint);

@@ -67,6 +67,8 @@ struct T3ThemePlan {
     QString PlanNote;
     int ApplyYear = 0;
     QString SubjectName;
+    // The provision the plan names; 0 for none. No list offers it here: a plan keeps it.
+    int EduStaffNameID = 0;
 };
 
 // A didactic unit inside a thematic plan.

@@ -11,6 +11,8 @@ TdmKrv3* dmKrv3 = nullptr;
 namespace {
 
 QVariant nullIfNegative(int v) { return v < 0 ? QVariant() : QVariant(v); }
+// Ids start at 1: 0 is how a NULL reads back, and -1 how the lists say "none".
+QVariant nullUnlessId(int v) { return v > 0 ? QVariant(v) : QVariant(); }
 QVariant nullIfEmpty(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
 QVariant single(double v) { return QVariant(static_cast<float>(v)); }
 
@@ -459,7 +461,7 @@ bool TdmKrv3::CreateSubject(T3SubjectItem& Node, int MetaprogramID, QString& Err
         result.ID = m_cmd->fieldByName(QStringLiteral("oid")).asInteger();
         result.EduLevelName = m_cmd->fieldByName(QStringLiteral("edulevelname")).asString();
         exec(kSubjectRegionIU, [&](qw::SqlCommand& c) {
-            c.setParam(QStringLiteral("regionid"), Node.SubjectRegion);
+            c.setParam(QStringLiteral("regionid"), nullUnlessId(Node.SubjectRegion));
             c.setParam(QStringLiteral("subjectid"), result.ID);
         });
         exec(kVptgSetIU, [&](qw::SqlCommand& c) { bindVptgSet(c, result); });
@@ -512,7 +514,7 @@ bool TdmKrv3::IUSubjectRegion(const T3SubjectItem& Node, QString& ErrMsg)
     return guarded(ErrMsg, [&] {
         exec(kSubjectIU, [&](qw::SqlCommand& c) { bindSubject(c, Node); });
         exec(kSubjectRegionIU, [&](qw::SqlCommand& c) {
-            c.setParam(QStringLiteral("regionid"), Node.SubjectRegion);
+            c.setParam(QStringLiteral("regionid"), nullUnlessId(Node.SubjectRegion));
             c.setParam(QStringLiteral("subjectid"), Node.ID);
         });
     });
@@ -594,7 +596,7 @@ bool TdmKrv3::StudyResIU(T3StudyResItem& Node, bool IsNew, QString& ErrMsg)
                  c.setParam(QStringLiteral("id"), Node.ID);
                  c.setParam(QStringLiteral("name"), Node.Name);
                  c.setParam(QStringLiteral("restypeid"), Node.ResTypeID);
-                 c.setParam(QStringLiteral("resprocid"), Node.ResProcID);
+                 c.setParam(QStringLiteral("resprocid"), nullUnlessId(Node.ResProcID));
                  c.setParam(QStringLiteral("subjectid"), nullIfNegative(Node.SubjectID));
                  c.setParam(QStringLiteral("sphereid"), nullIfNegative(Node.SphereID));
                  c.setParam(QStringLiteral("edustageid"), 1);
@@ -682,8 +684,8 @@ bool TdmKrv3::MetaprogramsIU(T3MetaProgramItem& Rec, bool IsNew, bool FullCopy, 
              [&](qw::SqlCommand& c) {
                  c.setParam(QStringLiteral("id"), Rec.ID);
                  c.setParam(QStringLiteral("name"), Rec.Name);
-                 c.setParam(QStringLiteral("edulevelid"), Rec.EduLevelID);
-                 c.setParam(QStringLiteral("edustageid"), Rec.EduStageID);
+                 c.setParam(QStringLiteral("edulevelid"), nullUnlessId(Rec.EduLevelID));
+                 c.setParam(QStringLiteral("edustageid"), nullUnlessId(Rec.EduStageID));
                  c.setParam(QStringLiteral("info"), Rec.Info);
                  c.setParam(QStringLiteral("isreadonly"), Rec.IsReadOnly ? 1 : 0);
              });
@@ -764,6 +766,7 @@ bool TdmKrv3::IUThemePlans(T3ThemePlan& Plan, QString& ErrMsg)
                  c.setParam(QStringLiteral("name"), Plan.Name);
                  c.setParam(QStringLiteral("planbandid"), Plan.PlanBandID);
                  c.setParam(QStringLiteral("teachername"), Plan.TeacherName);
+                 c.setParam(QStringLiteral("edustaffnameid"), nullUnlessId(Plan.EduStaffNameID));
                  c.setParam(QStringLiteral("applyyear"), Plan.ApplyYear > 0 ? QVariant(Plan.ApplyYear) : QVariant());
                  c.setParam(QStringLiteral("plannote"), nullIfEmpty(Plan.PlanNote));
                  c.setParam(QStringLiteral("teachercategory"), nullIfEmpty(Plan.TeacherCategory));
@@ -1052,6 +1055,7 @@ bool TdmKrv3::GetThemePlan(T3ThemePlan& Plan, QString& ErrMsg)
         result.Name = text("name");
         result.TeacherName = text("teachername");
         result.ApplyYear = m_cmd->fieldByName(QStringLiteral("applyyear")).asInteger();
+        result.EduStaffNameID = m_cmd->fieldByName(QStringLiteral("edustaffnameid")).asInteger();
         result.PlanNote = text("plannote");
         result.TeacherCategory = text("teachercategory");
         result.StudyProgram = text("studyprogram");

@@ -130,7 +130,8 @@ void TfrmFolderProperties::SelectEduLevel(int ID)
 
 void TfrmFolderProperties::SelectSubjectRegion()
 {
-    TdmKrv3::SelectComboID(cmbSubjectRegion, Item.SubjectRegion);
+    // A subject stored without a region shows none, and keeps none unless one is picked.
+    SelectStored(cmbSubjectRegion, Item.SubjectRegion);
 }
 
 void TfrmFolderProperties::SetupDialog(std::uint8_t NewMode)

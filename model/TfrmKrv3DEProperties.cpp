@@ -49,20 +49,24 @@ void TfrmKrv3DEProperties::SetData(const T3SubjectItem& Node)
 {
     m_item = Node;
     seNum->setValue(Node.Num);
-    memName->setPlainText(Node.Name);
+    Krv3Widgets::showStored(memName, Node.Name);
     TdmKrv3::SelectComboID(cbEduLevel, Node.EduLevelID);
-    TdmKrv3::SelectComboID(cbParallel, Node.DEParallelID);
+    // A new unit keeps the offered grade; a stored unit shows its own, or none.
+    if (IsNew)
+        TdmKrv3::SelectComboID(cbParallel, Node.DEParallelID);
+    else
+        SelectStored(cbParallel, Node.DEParallelID);
 }
 
 void TfrmKrv3DEProperties::GetData(T3SubjectItem& Node)
 {
     m_item.Num = seNum->value();
-    m_item.Name = memName->toPlainText();
+    m_item.Name = Krv3Widgets::typedOrStored(memName);
     m_item.Kind = NodeKind::DE;
     m_item.EduLevelID = TdmKrv3::GetSelectedID(cbEduLevel);
     m_item.EduLevelName = cbEduLevel->currentText();
-    m_item.DEParallelID = TdmKrv3::GetSelectedID(cbParallel);
-    m_item.DEParallelName = cbParallel->currentText();
+    m_item.DEParallelID = ChosenOrStored(cbParallel, m_item.DEParallelID);
+    m_item.DEParallelName = ChosenTextOrStored(cbParallel, m_item.DEParallelName);
     Node = m_item;
 }
 

@@ -68,10 +68,13 @@ void TfrmKrv3SRProperties::cbResTypeChange()
 void TfrmKrv3SRProperties::SetData(const T3StudyResItem& Node)
 {
     m_item = Node;
-    memName->setPlainText(Node.Name);
+    Krv3Widgets::showStored(memName, Node.Name);
     TdmKrv3::SelectComboID(cbEduLevel, Node.EduLevelID);
     TdmKrv3::SelectComboID(cbResType, Node.ResTypeID);
-    TdmKrv3::SelectComboID(cbResProc, Node.ResProcID);
+    if (IsNew)
+        TdmKrv3::SelectComboID(cbResProc, Node.ResProcID);
+    else
+        SelectStored(cbResProc, Node.ResProcID);
     TdmKrv3::SelectComboID(cbSubject, Node.SubjectID);
     TdmKrv3::SelectComboID(cbSphere, Node.SphereID);
     cbResTypeChange();
@@ -79,11 +82,11 @@ void TfrmKrv3SRProperties::SetData(const T3StudyResItem& Node)
 
 void TfrmKrv3SRProperties::GetData(T3StudyResItem& Node)
 {
-    m_item.Name = memName->toPlainText();
+    m_item.Name = Krv3Widgets::typedOrStored(memName);
     m_item.Kind = NodeKind::StudyRes;
     m_item.ResTypeID = TdmKrv3::GetSelectedID(cbResType);
-    m_item.ResProcID = TdmKrv3::GetSelectedID(cbResProc);
-    m_item.ResProcName = cbResProc->currentText();
+    m_item.ResProcID = ChosenOrStored(cbResProc, m_item.ResProcID);
+    m_item.ResProcName = ChosenTextOrStored(cbResProc, m_item.ResProcName);
     m_item.EduLevelID = TdmKrv3::GetSelectedID(cbEduLevel);
     m_item.EduLevelName = cbEduLevel->currentText();
     m_item.SubjectID = TdmKrv3::GetSelectedID(cbSubject);

@@ -155,20 +155,23 @@ void TfrmKrv3VEAPTGProperties::InitDialog()
 void TfrmKrv3VEAPTGProperties::SetItem(const T3VEAPlanTGItem& Item)
 {
     seNum->setValue(Item.Num);
-    memName->setPlainText(Item.Name);
+    Krv3Widgets::showStored(memName, Item.Name);
     TdmKrv3::SelectComboID(cbEduLevel, Item.EduLevelID);
-    TdmKrv3::SelectComboID(cbBlumm, Item.BlummID);
+    if (IsNew)
+        TdmKrv3::SelectComboID(cbBlumm, Item.BlummID);
+    else
+        SelectStored(cbBlumm, Item.BlummID);
 }
 
 void TfrmKrv3VEAPTGProperties::GetItem(T3VEAPlanTGItem& Item) const
 {
     Item.Num = seNum->value();
-    Item.Name = memName->toPlainText();
+    Item.Name = Krv3Widgets::typedOrStored(memName);
     Item.Kind = NodeKind::Vptg;
     Item.EduLevelID = TdmKrv3::GetSelectedID(cbEduLevel);
     Item.EduLevelName = cbEduLevel->currentText();
-    Item.BlummID = TdmKrv3::GetSelectedID(cbBlumm);
-    Item.BlummName = cbBlumm->currentText();
+    Item.BlummID = ChosenOrStored(cbBlumm, Item.BlummID);
+    Item.BlummName = ChosenTextOrStored(cbBlumm, Item.BlummName);
 }
 
 void TfrmKrv3VEAPTGProperties::LoadConcretes(int VptgID)

@@ -5,6 +5,9 @@
 #include "planning/PlanCalc.h"
 #include "platform/db/SqlCommand.h"
 
+#include <algorithm>
+#include <tuple>
+
 namespace Krv3PlanReads {
 
 namespace {
@@ -362,12 +365,24 @@ bool saveWeeks(bool WeeksInYear, int PlanID, const TPlanWeekTexts& Texts, const 
 
 } // namespace
 
-bool SavePlan(const TPlanItemRecType& Plan, const TPlanWeekTexts& WeekCount, const TPlanStoredWeeks& StoredWeekCount,
-              const TPlanWeekTexts& WeeksInYear, const TPlanStoredWeeks& StoredWeeksInYear, const TPlanGrid& Grid,
-              const TPlanStoredRows& StoredRows, QString& ErrMsg)
+bool SamePlanProperties(const TPlanItemRecType& A, const TPlanItemRecType& B)
+{
+    // The writes store a negative profile and a year below 1 as NULL.
+    auto key = [](const TPlanItemRecType& p) {
+        return std::tuple(p.ID, p.Name, p.EduStageID, p.StatusID, std::max(p.ProfileID, -1), p.Specs, p.WeekCount,
+                          std::max(p.ApplyYear, 0), p.Info, p.MetaprogramID);
+    };
+    return key(A) == key(B);
+}
+
+bool SavePlan(const TPlanItemRecType& Plan, const TPlanItemRecType& StoredPlan, const TPlanWeekTexts& WeekCount,
+              const TPlanStoredWeeks& StoredWeekCount, const TPlanWeekTexts& WeeksInYear,
+              const TPlanStoredWeeks& StoredWeeksInYear, const TPlanGrid& Grid, const TPlanStoredRows& StoredRows,
+              QString& ErrMsg)
 {
     TdmKrv3::WriteScope scope(*dmKrv3);
-    if (!dmKrv3->SetPlanProperties(Plan, ErrMsg) || !saveWeeks(false, Plan.ID, WeekCount, StoredWeekCount, ErrMsg) ||
+    const bool properties = !SamePlanProperties(Plan, StoredPlan);
+    if ((properties && !dmKrv3->SetPlanProperties(Plan, ErrMsg)) || !saveWeeks(false, Plan.ID, WeekCount, StoredWeekCount, ErrMsg) ||
         !saveWeeks(true, Plan.ID, WeeksInYear, StoredWeeksInYear, ErrMsg))
         return false;
     for (const auto& [key, row] : PlanCalc::EnteredRows(Grid))

@@ -49,11 +49,16 @@ std::vector<TPlanSubjectItem> ContentChildren(const TPlanSubjectItem& Parent, st
 TIdNames SubjectRegions();
 TIdNames SubjectsByRegion(int RegionID, int MetaprogramID);
 
+// Whether two records hold the same properties as the database stores them.
+bool SamePlanProperties(const TPlanItemRecType& A, const TPlanItemRecType& B);
+
 // Saves a plan in one unit of work: its properties, the week texts and the hours of the
 // plan subjects under regions, the entered root bands and the activities under the
 // extracurricular band, each only where it differs from what the database holds (the
-// stored weeks and rows). A failure anywhere writes nothing; ErrMsg gets the database's text.
-bool SavePlan(const TPlanItemRecType& Plan, const TPlanWeekTexts& WeekCount, const TPlanStoredWeeks& StoredWeekCount,
+// stored plan, weeks and rows). A failure anywhere writes nothing; ErrMsg gets the
+// database's text.
+bool SavePlan(const TPlanItemRecType& Plan, const TPlanItemRecType& StoredPlan, const TPlanWeekTexts& WeekCount,
+              const TPlanStoredWeeks& StoredWeekCount,
               const TPlanWeekTexts& WeeksInYear, const TPlanStoredWeeks& StoredWeeksInYear, const TPlanGrid& Grid,
               const TPlanStoredRows& StoredRows, QString& ErrMsg);
 

@@ -285,6 +285,11 @@ void RecalcSums(TPlanGrid& grid, const TPlanWeekTexts& weeksInYear)
             entryWeekValues(root.Item, weeksInYear);
         }
     }
+    // An activity's hours are entered per year like a subject's: its week is the same share.
+    forEachNode(grid, [&](TPlanGridNode& node, TPlanGridNode*) {
+        if (node.Item.Kind == pkExtraActivity)
+            entryWeekValues(node.Item, weeksInYear);
+    });
     for (TPlanGridNode& root : grid)
         if (isBand(root.Item) && root.Item.CalcType >= 1 && root.Item.CalcType <= 3)
             computeBand(grid, root, weeksInYear);

@@ -10,6 +10,8 @@
 #include "platform/ui/Messages.h"
 
 #include <QHeaderView>
+#include <QVector>
+#include <algorithm>
 
 #include <memory>
 #include <utility>
@@ -173,18 +175,45 @@ bool TfrKrv3ExtraStudy::WriteItem(T3ExtraStudy& Rec, bool IsNew, QString& ErrMsg
                                                 : dmKrv3->ExtraStudyIU(Rec, IsNew, ErrMsg);
 }
 
+QMap<int, int> TfrKrv3ExtraStudy::StoredNums(const T3ExtraStudy* Direction)
+{
+    QMap<int, int> nums;
+    if (!Direction) {
+        Krv3ReadRows(QStringLiteral("select * from KRV3_GETEXTRASTUDYTYPES"), {},
+                     [&](qw::SqlCommand& q) { nums.insert(intField(q, "id"), intField(q, "posnum")); });
+    } else {
+        const int id = Direction->ID;
+        Krv3ReadRows(
+            QStringLiteral("select * from KRV3_GETEXTRASTUDY(?parentid)"),
+            [id](qw::SqlCommand& q) { q.setParam(QStringLiteral("parentid"), id); },
+            [&](qw::SqlCommand& q) { nums.insert(intField(q, "id"), intField(q, "num")); });
+    }
+    return nums;
+}
+
+int TfrKrv3ExtraStudy::NextStoredNum(const T3ExtraStudy* Direction)
+{
+    int last = 0;
+    for (int n : StoredNums(Direction))
+        last = std::max(last, n);
+    return last + 1;
+}
+
 void TfrKrv3ExtraStudy::EditExtraStudyType(bool IsNew)
 {
     qw::TreeNode* focused = vst->focusedNode();
     T3ExtraStudy item;
     if (IsNew) {
         item.Kind = NodeKind::ExtraStudyType;
-        item.Num = vst->rootNodeCount() + 1;
+        // After the last stored number: a deletion left the others' numbers as they were.
+        item.Num = NextStoredNum(nullptr);
         item.UseCount = 0;
     } else {
         if (!focused || rec(focused).Kind != NodeKind::ExtraStudyType)
             return;
         item = rec(focused);
+        // The wording is what the dialog changes: the number stays the stored one.
+        item.Num = StoredNums(nullptr).value(item.ID, item.Num);
     }
     auto dlg = std::make_unique<TfrmKrv3ExtraStudyTypeProp>(this);
     dlg->SetIsNew(IsNew);
@@ -225,12 +254,13 @@ void TfrKrv3ExtraStudy::EditExtraStudy(bool IsNew)
             vst->loadChildren(direction);
         item.Kind = NodeKind::ExtraStudy;
         item.ExtraStudyType = rec(direction).ID;
-        item.Num = direction->childCount() + 1;
+        item.Num = NextStoredNum(&rec(direction));
         item.UseCount = 0;
     } else {
         if (kind != NodeKind::ExtraStudy)
             return;
         item = rec(focused);
+        item.Num = StoredNums(&rec(focused->parent())).value(item.ID, item.Num);
     }
     auto dlg = std::make_unique<TfrmKrv3ExtraStudyProp>(this);
     dlg->SetIsNew(IsNew);
@@ -285,34 +315,48 @@ void TfrKrv3ExtraStudy::MoveFocused(bool Up)
     const int j = Up ? i - 1 : i + 1;
     if (j < 0 || j >= count)
         return;
-    qw::TreeNode* sibling = parent ? parent->child(j) : vst->rootNode(j);
+    auto at = [&](int k) { return parent ? parent->child(k) : vst->rootNode(k); };
+    qw::TreeNode* sibling = at(j);
     using Attach = qw::VirtualTree::AttachMode;
 
-    std::swap(rec(node).Num, rec(sibling).Num);
+    // The two rows exchange the numbers the database holds for them. Where those are equal
+    // (items numbered by another workstation, or by an older version after a deletion) an
+    // exchange would change nothing, so the whole level is numbered anew in the new order.
+    const QMap<int, int> stored = StoredNums(parent ? &rec(parent) : nullptr);
+    const int a = stored.value(rec(node).ID, rec(node).Num);
+    const int b = stored.value(rec(sibling).ID, rec(sibling).Num);
     vst->moveNode(node, sibling, Up ? Attach::InsertBefore : Attach::InsertAfter);
-    vst->setFocusedNode(node);
-    vst->invalidateNode(node);
-    vst->invalidateNode(sibling);
-
+    QVector<QPair<qw::TreeNode*, int>> nums;
+    if (a != b) {
+        nums = {{node, b}, {sibling, a}};
+    } else {
+        for (int k = 0; k < count; ++k)
+            nums.append({at(k), k + 1});
+    }
     QString err;
-    T3ExtraStudy moved = rec(node);
-    if (!WriteItem(moved, false, err)) {
-        // Nothing was written: the tree goes back to what the database holds.
-        std::swap(rec(node).Num, rec(sibling).Num);
+    bool ok = true;
+    {
+        TdmKrv3::WriteScope scope(*dmKrv3);
+        for (const auto& [n, num] : nums) {
+            T3ExtraStudy r = rec(n);
+            r.Num = num;
+            if (stored.value(r.ID, -1) != num && !WriteItem(r, false, err)) {
+                ok = false;
+                break;
+            }
+        }
+        ok = scope.commit(err) && ok;
+    }
+    if (!ok) {
+        // Nothing was written: the tree goes back to what it showed.
         vst->moveNode(node, sibling, Up ? Attach::InsertAfter : Attach::InsertBefore);
         vst->setFocusedNode(node);
         ReportError(err);
         return;
     }
-    T3ExtraStudy other = rec(sibling);
-    if (!WriteItem(other, false, err)) {
-        // The moved item gets its own number back, so that two items do not share one.
-        std::swap(rec(node).Num, rec(sibling).Num);
-        T3ExtraStudy back = rec(node);
-        QString ignored;
-        WriteItem(back, false, ignored);
-        vst->moveNode(node, sibling, Up ? Attach::InsertAfter : Attach::InsertBefore);
-        vst->setFocusedNode(node);
-        ReportError(err);
+    for (const auto& [n, num] : nums) {
+        rec(n).Num = num;
+        vst->invalidateNode(n);
     }
+    vst->setFocusedNode(node);
 }

@@ -92,19 +92,24 @@ void TfrmKrv3MetaprogramProperties::FillBasePrograms()
 
 void TfrmKrv3MetaprogramProperties::SetData(const T3MetaProgramItem& Rec)
 {
-    memName->setPlainText(Rec.Name);
-    memInfo->setPlainText(Rec.Info);
-    TdmKrv3::SelectComboID(cbEduLevel, Rec.EduLevelID);
-    TdmKrv3::SelectComboID(cbEduStages, Rec.EduStageID);
+    Krv3Widgets::showStored(memName, Rec.Name);
+    Krv3Widgets::showStored(memInfo, Rec.Info);
+    if (IsNew) {
+        TdmKrv3::SelectComboID(cbEduLevel, Rec.EduLevelID);
+        TdmKrv3::SelectComboID(cbEduStages, Rec.EduStageID);
+    } else {
+        SelectStored(cbEduLevel, Rec.EduLevelID);
+        SelectStored(cbEduStages, Rec.EduStageID);
+    }
 }
 
 void TfrmKrv3MetaprogramProperties::GetData(T3MetaProgramItem& Rec) const
 {
-    Rec.Name = memName->toPlainText();
-    Rec.Info = memInfo->toPlainText();
-    Rec.EduLevelID = TdmKrv3::GetSelectedID(cbEduLevel);
-    Rec.EduLevelName = cbEduLevel->currentText();
-    Rec.EduStageID = TdmKrv3::GetSelectedID(cbEduStages);
-    Rec.EduStageName = cbEduStages->currentText();
+    Rec.Name = Krv3Widgets::typedOrStored(memName);
+    Rec.Info = Krv3Widgets::typedOrStored(memInfo);
+    Rec.EduLevelID = ChosenOrStored(cbEduLevel, Rec.EduLevelID);
+    Rec.EduLevelName = ChosenTextOrStored(cbEduLevel, Rec.EduLevelName);
+    Rec.EduStageID = ChosenOrStored(cbEduStages, Rec.EduStageID);
+    Rec.EduStageName = ChosenTextOrStored(cbEduStages, Rec.EduStageName);
     Rec.BaseID = TdmKrv3::GetSelectedID(cbBaseProgram);
 }

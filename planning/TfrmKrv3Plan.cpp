@@ -215,6 +215,7 @@ void TfrmKrv3Plan::buildPropertiesPage()
     });
     connect(leSpecName, &QLineEdit::textChanged, this, &TfrmKrv3Plan::leNameChange);
     connect(seYear, &QSpinBox::valueChanged, this, &TfrmKrv3Plan::leNameChange);
+    connect(seYear, &QSpinBox::valueChanged, this, [this] { YearEdited = true; });
     connect(cmbPlanStatus, &QComboBox::activated, this, &TfrmKrv3Plan::cmbPlanStatusChange);
     connect(btnPlanInfo, &QPushButton::clicked, this, &TfrmKrv3Plan::btnPlanInfoClick);
 }
@@ -345,7 +346,10 @@ void TfrmKrv3Plan::GetPlanRecord(TPlanItemRecType& Rec)
 {
     Plan.Name = leName->text();
     Plan.Specs = leSpecName->text();
-    Plan.ApplyYear = seYear->value();
+    // The box shows only the years it offers: a stored year it cannot show, or none, stays as
+    // it is until the user sets one.
+    if (YearEdited)
+        Plan.ApplyYear = seYear->value();
     Plan.StatusID = TdmKrv3::GetSelectedID(cmbPlanStatus);
     Rec = Plan;
 }
@@ -367,7 +371,8 @@ void TfrmKrv3Plan::cmbPlanStatusChange()
 void TfrmKrv3Plan::btnPlanInfoClick()
 {
     QByteArray note = Plan.Info.toUtf8();
-    const QString caption = QStringLiteral("Пояснительная записка к учебному плану: \r") + Plan.Name;
+    // The note is named as the window names the plan, a name being typed included.
+    const QString caption = QStringLiteral("Пояснительная записка к учебному плану: \r") + leName->text();
     if (frmPlanInfo->Edit(note, caption, caption, Plan.ReadOnly)) {
         Plan.Info = QString::fromUtf8(note);
         Plan.Modified = true;
@@ -393,6 +398,8 @@ void TfrmKrv3Plan::OpenPlan(const TPlanItemRecType& Rec)
     StoredWeekCount = {};
     StoredWeeksInYear = {};
     if (Plan.IsNew) {
+        // A new plan is written with the year the box shows.
+        YearEdited = true;
         leName->setText(QStringLiteral("Новый учебный план"));
         DefaultWeeksInYear();
         DefaultWeekCount();
@@ -407,6 +414,9 @@ void TfrmKrv3Plan::OpenPlan(const TPlanItemRecType& Rec)
         leName->setText(Plan.Name);
         leSpecName->setText(Plan.Specs);
         seYear->setValue(Plan.ApplyYear);
+        if (Plan.ApplyYear <= 0)
+            seYear->clear();
+        YearEdited = false;
         LoadWeeksInYear();
         LoadWeekCount();
         TdmKrv3::SelectComboID(cmbPlanStatus, Plan.StatusID);
@@ -901,8 +911,8 @@ bool TfrmKrv3Plan::SavePlan()
     const TPlanWeekTexts weeksInYear = WeekTexts(vstWeeksInYear);
     const TPlanGrid grid = GridFromTree();
     QString err;
-    if (!Krv3PlanReads::SavePlan(rec, weekCount, StoredWeekCount, weeksInYear, StoredWeeksInYear, grid, StoredRows,
-                                 err)) {
+    if (!Krv3PlanReads::SavePlan(rec, StoredPlan, weekCount, StoredWeekCount, weeksInYear, StoredWeeksInYear, grid,
+                                 StoredRows, err)) {
         qw::Messages::error(err, QStringLiteral("Ошибка"));
         return false;
     }
@@ -1155,7 +1165,7 @@ qw::PreparedReport TfrmKrv3Plan::PrepareCrossTab()
         else if (o->name == QLatin1String("memStatus"))
             o->text = cmbPlanStatus->currentText();
         else if (o->name == QLatin1String("memYear"))
-            o->text = QString::number(plan.ApplyYear);
+            o->text = plan.ApplyYear > 0 ? QString::number(plan.ApplyYear) : QString();
         else if (o->name == QLatin1String("memWeekCount"))
             o->text.clear();
     };

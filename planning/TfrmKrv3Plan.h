@@ -51,6 +51,9 @@ public:
     TPlanStoredWeeks StoredWeekCount;
     TPlanStoredWeeks StoredWeeksInYear;
     TPlanStoredRows StoredRows;
+    // The user changed the year (or the plan is new): only then does the box's value replace
+    // the stored year.
+    bool YearEdited = false;
 
     QAction* actSavePlan;
     QAction* actPrint;

@@ -86,10 +86,11 @@ void TfrmThemeProp::SetLastNum(int Value) { LastNum = Value; }
 void TfrmThemeProp::SetItem(const TThemePlanItem& Value)
 {
     Item = Value;
-    leName->setText(Item.Name);
+    Krv3Widgets::showStored(leName, Item.Name);
     seNum->setValue(Item.Num);
     seHours->setValue(Item.Hours);
-    memThemeText->setPlainText(Item.Text);
+    ShownHours = seHours->value();
+    Krv3Widgets::showStored(memThemeText, Item.Text);
 }
 
 void TfrmThemeProp::InitDialog(std::uint8_t NewMode)
@@ -115,10 +116,12 @@ void TfrmThemeProp::InitDialog(std::uint8_t NewMode)
 
 void TfrmThemeProp::GetItem(TThemePlanItem& Value)
 {
-    Item.Name = leName->text();
+    // What the user left as it was goes back as it was stored.
+    Item.Name = Krv3Widgets::typedOrStored(leName);
     Item.Num = seNum->value();
-    Item.Hours = seHours->value();
-    Item.Text = memThemeText->toPlainText();
+    if (seHours->value() != ShownHours)
+        Item.Hours = seHours->value();
+    Item.Text = Krv3Widgets::typedOrStored(memThemeText);
     Value = Item;
 }
 

@@ -53,6 +53,8 @@ private:
     std::uint8_t Mode = 0;
     TThemePlanItem Item;
     int LastNum = 0;
+    // The hours as the box showed them: the box rounds to two decimals.
+    double ShownHours = -1;
 };
 
 extern TfrmThemeProp* frmThemeProp;

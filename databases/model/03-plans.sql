@@ -363,6 +363,25 @@ BEGIN
     VALUES (GEN_ID(GEN_KRV3_ITEM_ID, 1), :LOAD, :PART, 1);
 END^
 
+/* Adds a subject of the plan's own system to the plan (once). It joins the bands that the
+   plan's default table gives every subject (the maximum load stands for every subject of
+   the plan), so that a subject deleted and added again counts there as before. */
+CREATE PROCEDURE KRV3_ADDEDUSUBJECT (PLANID INTEGER, SUBJECTID INTEGER) AS
+DECLARE ITEM INTEGER;
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM KRV3_PLANS p JOIN KRV3_EDUTREE s ON s.METAPROGRAMID = p.METAPROGRAMID
+                  WHERE p.ID = :PLANID AND s.ID = :SUBJECTID AND s.ITEMTYPE = 1)) THEN
+    EXCEPTION KRV_ERROR 'Предмет с кодом ' || COALESCE(:SUBJECTID, 'NULL') ||
+      ' не относится к образовательной системе учебного плана ' || COALESCE(:PLANID, 'NULL');
+  IF (EXISTS (SELECT 1 FROM KRV3_PLANITEMS WHERE PLANID = :PLANID AND SUBJECTID = :SUBJECTID)) THEN
+    EXIT;
+  ITEM = GEN_ID(GEN_KRV3_ITEM_ID, 1);
+  INSERT INTO KRV3_PLANITEMS (ID, PLANID, SUBJECTID) VALUES (:ITEM, :PLANID, :SUBJECTID);
+  INSERT INTO KRV3_PLANBANDCHILDS (ID, PLANBANDID, PLANITEMID, NUM)
+    SELECT GEN_ID(GEN_KRV3_ITEM_ID, 1), b.ID, :ITEM, 0 FROM KRV3_PLANBANDS b
+      WHERE b.PLANID = :PLANID AND b.BANDTYPE = 4 AND b.CALCTYPEID = 3;
+END^
+
 /* ================================================================ links to the exemplary programme */
 
 /* Links a system's subject to another subject of the exemplary programme. The subject's

@@ -123,28 +123,50 @@ private slots:
         QCOMPARE(v.Kind, NodeKind::Vea);
     }
 
+    // A new unit is offered the first grade; a stored unit shows its own grade, and one stored
+    // without a grade (or with one the list does not hold) shows none and keeps what it has.
+    void unitDialogPreselectsFirstGrade_data()
+    {
+        QTest::addColumn<bool>("isNew");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("shown");   // the list's index; -1: none
+        QTest::addColumn<int>("kept");    // the grade read back; -2: that of the shown entry
+        QTest::newRow("new unit") << true << 0 << 1 << -2;
+        QTest::newRow("stored without a grade") << false << 0 << -1 << 0;
+        QTest::newRow("stored with a grade not listed") << false << 987654 << -1 << 987654;
+        QTest::newRow("stored with the third grade") << false << 4 << 3 << 4;
+    }
+
     void unitDialogPreselectsFirstGrade()
     {
+        QFETCH(bool, isNew);
+        QFETCH(int, stored);
+        QFETCH(int, shown);
+        QFETCH(int, kept);
         TfrmKrv3DEProperties dlg;
+        dlg.SetIsNew(isNew);
         dlg.InitDialog();
         QVERIFY(dlg.cbParallel->count() >= 2);
         QCOMPARE(dlg.cbParallel->currentIndex(), 1);
         QCOMPARE(dlg.cbEduLevel->currentIndex(), 0);
         T3SubjectItem de;
         de.OwnerID = 5;
-        de.DEParallelID = 987654;  // not listed: selection stays
+        de.DEParallelID = stored;
         de.EduLevelID = 3;
         de.Num = 12;
         de.Name = QStringLiteral("Сложение в пределах 10");
         dlg.SetData(de);
+        QCOMPARE(dlg.cbParallel->currentIndex(), shown);
         T3SubjectItem out;
         dlg.GetData(out);
         QCOMPARE(out.Kind, NodeKind::DE);
         QCOMPARE(out.OwnerID, 5);
         QCOMPARE(out.Num, 12);
         QCOMPARE(out.EduLevelID, 3);
-        QCOMPARE(out.DEParallelID, dlg.cbParallel->itemData(1).toInt());
-        QCOMPARE(out.DEParallelName, dlg.cbParallel->itemText(1));
+        QCOMPARE(out.Name, de.Name);
+        QCOMPARE(out.DEParallelID, kept == -2 ? dlg.cbParallel->itemData(shown).toInt() : kept);
+        if (shown >= 0)
+            QCOMPARE(out.DEParallelName, dlg.cbParallel->itemText(shown));
     }
 
     void folderSaveRule_data()

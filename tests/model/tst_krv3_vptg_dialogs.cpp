@@ -384,9 +384,12 @@ private slots:
         QTest::addColumn<int>("blummOut");
         QTest::addColumn<QString>("blummName");
         QTest::newRow("both listed") << true << 2 << 3 << 2 << "Региональный" << 3 << "Применение";
-        QTest::newRow("unknown ones keep the first") << true << 99 << 99 << 1 << "Федеральный" << 1 << "Знание";
-        QTest::newRow("no category") << true << 3 << -1 << 3 << "Школьный" << 1 << "Знание";
-        QTest::newRow("empty lists") << false << 2 << 3 << -1 << "" << -1 << "";
+        // A level is always stored: an unknown one shows the first. A category the list cannot
+        // show, or none, is kept as stored.
+        QTest::newRow("unknown level shows the first, unknown category kept")
+            << true << 99 << 99 << 1 << "Федеральный" << 99 << "";
+        QTest::newRow("no category") << true << 3 << -1 << 3 << "Школьный" << -1 << "";
+        QTest::newRow("empty lists") << false << 2 << 3 << -1 << "" << 3 << "";
     }
 
     void plannedResultRoundTrip()

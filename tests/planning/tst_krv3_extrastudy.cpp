@@ -148,6 +148,18 @@ class TestKrv3ExtraStudy : public QObject, private Krv3FrameFixture<TfrKrv3Extra
     // A positive step is a node's ID; the top level holds directions, the next activities.
     qw::TreeNode* path(const QList<int>& steps) { return krv3test::walk<T3ExtraStudy>(tree(), steps, false); }
 
+    // Every table, read as the model's owner: an ordinary user holding the role may not read
+    // them directly.
+    qw::test::DbSnapshot wholeDatabase()
+    {
+        if (!qEnvironmentVariableIsSet("QW_ROLE_USER"))
+            return qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+        return qw::test::DbSnapshot::take(m_file->serverName(),
+                                          {QStringLiteral("user_name=SYSDBA"),
+                                           QStringLiteral("password=") + qw::test::TestServer::get().password,
+                                           QStringLiteral("lc_ctype=WIN1251")});
+    }
+
 private slots:
     // The planning forms and commands come through the hooks korvel3 installs.
     void initTestCase() { InstallKrv3Planning(); }
@@ -758,6 +770,84 @@ private slots:
         // Read again, the tree shows the same order.
         tree()->Refresh();
         QCOMPARE(numbers(tree(), direction ? path({direction}) : nullptr), after);
+    }
+
+    // A deletion renumbers the tree only; the items made after it and the moves between
+    // them hold after the catalogue is read again, and a move writes the two rows it moves
+    // and nothing else. Also run as an ordinary user holding only the role.
+    void moveAfterDeleteAndNewIsKept_data()
+    {
+        QTest::addColumn<int>("direction");  // whose activities; 0: the directions
+        QTest::addColumn<QStringList>("expected");  // the level's last names after the move
+        QTest::newRow("activities") << 1 << QStringList{"Подвижные игры", "Кружок А", "Кружок В", "Кружок Б"};
+        QTest::newRow("directions") << 0 << QStringList{"Социальное направление", "Кружок В", "Кружок Б"};
+    }
+
+    void moveAfterDeleteAndNewIsKept()
+    {
+        QFETCH(int, direction);
+        QFETCH(QStringList, expected);
+        const QList<int> level = direction ? QList<int>{direction} : QList<int>{};
+        const auto parent = [&] { return direction ? path(level) : nullptr; };
+        const auto named = [&](const QString& name) -> qw::TreeNode* {
+            qw::TreeNode* p = parent();
+            if (p)
+                tree()->vst->loadChildren(p);
+            const int count = p ? p->childCount() : tree()->vst->rootNodeCount();
+            for (int i = 0; i < count; ++i) {
+                qw::TreeNode* n = p ? p->child(i) : tree()->vst->rootNode(i);
+                if (rec(n).Name == name)
+                    return n;
+            }
+            return nullptr;
+        };
+        const auto names = [&] {
+            tree()->Refresh();
+            qw::TreeNode* p = parent();
+            if (p)
+                tree()->vst->loadChildren(p);
+            QStringList out;
+            const int count = p ? p->childCount() : tree()->vst->rootNodeCount();
+            for (int i = 0; i < count; ++i)
+                out << rec(p ? p->child(i) : tree()->vst->rootNode(i)).Name;
+            return out.mid(out.size() - expected.size());
+        };
+        const auto add = [&](const QString& name) {
+            if (direction)
+                focus(level);
+            bool seen = false;
+            qw::test::whenModalShown<TfrmKrv3Properties>(
+                [name](TfrmKrv3Properties* d) {
+                    const auto guard = qw::test::closeOnExit(d);
+                    d->findChild<QPlainTextEdit*>(QStringLiteral("memName"))->setPlainText(name);
+                    d->btnOk->click();
+                },
+                &seen);
+            tree()->DoEditAction(TEditAction(direction ? 30 : 29));
+            QVERIFY(seen);
+        };
+        add(QStringLiteral("Кружок А"));
+        add(QStringLiteral("Кружок Б"));
+        // The item before the last two goes (the demo's unused "Шахматы", or "Кружок А" made
+        // above among the directions, whose first five the curriculum uses).
+        const QString gone = direction ? QStringLiteral("Шахматы") : QStringLiteral("Кружок А");
+        tree()->vst->setFocusedNode(named(gone));
+        tree()->DoEditAction(1);
+        QVERIFY(!named(gone));
+        add(QStringLiteral("Кружок В"));
+        QVERIFY(m_prompts.size() == 1);  // the deletion's question
+
+        names();  // read again, as after reopening the window
+        tree()->vst->setFocusedNode(named(QStringLiteral("Кружок В")));
+        const qw::test::DbSnapshot before = wholeDatabase();
+        tree()->DoEditAction(31);
+        QCOMPARE(m_prompts.size(), 1);
+        const qw::test::DbDiff d = wholeDatabase().diff(before);
+        QCOMPARE(d.tableNames(), QStringList{direction ? QStringLiteral("KRV3_EXTRASTUDY")
+                                                       : QStringLiteral("KRV3_EXTRASTUDYTYPES")});
+        const qw::test::TableDiff t = d.table(d.tableNames().value(0));
+        QVERIFY2(t.added.isEmpty() && t.removed.isEmpty() && t.changed.size() == 2, qPrintable(d.text()));
+        QCOMPARE(names(), expected);
     }
 
     // ---- writes the database refuses --------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "model/Krv3Planning.h"
 #include "model/Krv3Startup.h"
 #include "model/TdmKrv3.h"
+#include "model/TdmKrv3Reports.h"
 #include "model/TfrmKrv3BrowseContainer.h"
 #include "model/TfrmKrv3EditorContainer.h"
 #include "model/TfrmKrv3Main.h"
@@ -1116,6 +1117,148 @@ private slots:
     }
 
     // Nothing to save: the window closes without a question.
+    // A plan stored without a year keeps none, and a save writes the plan's properties only
+    // when one of them was changed here: hours typed here leave a name that another
+    // workstation gave the plan meanwhile.
+    void saveWritesOnlyWhatWasEdited_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<bool>("renamedElsewhere");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("the name") << "name" << false << QStringList{"KRV3_PLANS: +0 -0 ~1"};
+        QTest::newRow("hours") << "hours" << false << QStringList{"KRV3_PLANHOURS: +0 -0 ~1"};
+        QTest::newRow("hours, renamed at another workstation")
+            << "hours" << true << QStringList{"KRV3_PLANHOURS: +0 -0 ~1"};
+    }
+
+    void saveWritesOnlyWhatWasEdited()
+    {
+        QFETCH(QString, edit);
+        QFETCH(bool, renamedElsewhere);
+        QFETCH(QStringList, expected);
+        krv3test::exec(QStringLiteral("update KRV3_PLANS set applyyear = null where id = 1"));
+        open();
+        const QString yearShown = form()->seYear->text();
+        QVERIFY(!form()->Plan.Modified);
+        if (renamedElsewhere)
+            krv3test::exec(QStringLiteral("update KRV3_PLANS set name = 'Переименован на другом месте' where id = 1"));
+        const QString storedName = demoPlan().Name;
+        const qw::test::DbSnapshot before = snapshot();
+        makeEdit(edit);
+        form()->actSavePlan->trigger();
+        QVERIFY(m_prompts.isEmpty());
+        QVERIFY(!form()->Plan.Modified);
+        QCOMPARE(changes(before), expected);
+        const qw::test::TableDiff plans = snapshot().diff(before).table(QStringLiteral("KRV3_PLANS"));
+        if (!plans.changed.isEmpty())
+            QCOMPARE(plans.changed[0].second,
+                     QString(plans.changed[0].first).replace(storedName, QStringLiteral("Отклонённое название")));
+        // Shown as not set: the box offers no year below 2000.
+        QCOMPARE(yearShown, QString());
+    }
+
+    // The maximum load stands for every subject of the plan: a subject deleted and added
+    // again, its hours typed in, counts there as before, on screen, in the print and after
+    // the plan is opened again.
+    void subjectAddedAgainCountsInTheBands()
+    {
+        open();
+        qw::VirtualTree* vst = form()->vstSubjects;
+        const auto bandFigures = [&] {
+            QStringList out;
+            for (int i = 0; i < vst->rootNodeCount(); ++i) {
+                TreeNode* b = vst->rootNode(i);
+                if (rec(b).Kind != pkBand)
+                    continue;
+                QStringList cells;
+                for (int c = 1; c < vst->columnCount(); ++c)
+                    cells << vst->text(b, c);
+                out << rec(b).Name + QStringLiteral(": ") + cells.join(QLatin1Char('/'));
+            }
+            return out;
+        };
+        const auto printed = [] {
+            dmKrv3Reports->SetPlanParams(1, 2, 1);
+            return krv3test::lines(dmKrv3Reports->PrepareEduPlan());
+        };
+        const auto music = [&] {
+            for (TreeNode* n : rowsOfKind(pkPlanSubject))
+                if (rec(n).Name == QStringLiteral("Музыка") && n->parent() && rec(n->parent()).Kind == pkRegion)
+                    return n;
+            return static_cast<TreeNode*>(nullptr);
+        };
+        const QStringList figures = bandFigures();
+        const QStringList print = printed();
+        TreeNode* subject = music();
+        QVERIFY(subject);
+        const TPlanSubjectItem hours = rec(subject);
+
+        vst->setFocusedNode(subject);
+        form()->actDeletePlanItem->trigger();
+        QVERIFY(!music());
+        bool picked = false;
+        qw::test::whenModalShown<TfrmKrv3BrowseContainer>([&](TfrmKrv3BrowseContainer* d) {
+            auto* picker = d->findChild<TfrKrv3EduSubjectList*>();
+            for (TreeNode* n : picker ? picker->vst->nodes() : QList<TreeNode*>())
+                if (n->record<T3SubjectItem>().Name == QStringLiteral("Музыка")) {
+                    picker->vst->setCheckState(n, Qt::Checked);
+                    picked = true;
+                }
+            d->accept();
+        });
+        form()->actAddEduSubject->trigger();
+        QVERIFY(picked);
+        subject = music();
+        QVERIFY(subject);
+        for (int p = 1; p <= 4; ++p)
+            editCell(subject, p, QString::number(hours.HF[p - 1]), QString::number(hours.HS[p - 1]));
+        form()->actSavePlan->trigger();
+        QCOMPARE(m_prompts.size(), 1);  // "Удалить элемент?"
+        QCOMPARE(bandFigures(), figures);
+        QCOMPARE(printed(), print);
+        open();
+        QCOMPARE(bandFigures(), figures);
+    }
+
+    // The note is named as the window names the plan, a name being typed included.
+    void noteNamedAsTheWindowShowsThePlan()
+    {
+        open();
+        form()->leName->setText(QStringLiteral("Учебный план 2025/2026"));
+        QString caption, title;
+        qw::test::whenModalShown<TfrmPlanInfo>([&](TfrmPlanInfo* f) {
+            caption = f->windowTitle();
+            title = f->Title;
+            f->reject();
+        });
+        form()->btnPlanInfo->click();
+        const QString expected = QStringLiteral("Пояснительная записка к учебному плану: \rУчебный план 2025/2026");
+        QCOMPARE(caption, expected);
+        QCOMPARE(title, expected);
+    }
+
+    // An activity's week, like a subject's, is its yearly hours over the grade's study weeks.
+    void activitiesInTheWeekView()
+    {
+        open();
+        loadAll();
+        qw::VirtualTree* vst = form()->vstSubjects;
+        TreeNode* activity = firstOfKind(pkExtraActivity);
+        QVERIFY(activity);
+        const TPlanWeekTexts weeks = form()->WeekTexts(form()->vstWeeksInYear);
+        form()->actPlanWeekView->trigger();
+        QVERIFY(form()->WeekView());
+        double total = 0;
+        for (int p = 1; p <= 4; ++p) {
+            const double year = rec(activity).HF[p - 1] + rec(activity).HR[p - 1] + rec(activity).HS[p - 1];
+            QVERIFY(year > 0);
+            const double week = year / weeks[p - 1].toInt();
+            total += week;
+            QCOMPARE(vst->text(activity, form()->ColumnOfParallel(p)), PlanCalc::NumberText(week));
+        }
+        QCOMPARE(vst->text(activity, 12), PlanCalc::NumberText(total));
+    }
+
     void closeWithoutChanges()
     {
         open();

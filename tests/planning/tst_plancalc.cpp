@@ -101,6 +101,7 @@ private slots:
     void referencedItemCountsOnce();
     void copiesShowTheirSource();
     void rowTotals();
+    void activityWeeks();
     void bandChildSource_data();
     void bandChildSource();
     void cellToSave_data();
@@ -328,6 +329,30 @@ void TestPlanCalc::rowTotals()
     QCOMPARE(empty[0].Item.SumHSWeek, -1.0);
     QCOMPARE(TotalText(empty[0].Item, false), QString());
     QCOMPARE(TotalText(empty[1].Item, false), QString("0"));
+}
+
+// An activity's hours are entered per year, under a direction of the extracurricular band;
+// its week is the year over the grade's study weeks, as for a subject, on screen and in the
+// cross-tab print.
+void TestPlanCalc::activityWeeks()
+{
+    TPlanGrid grid;
+    TPlanGridNode extra = row(pkBand, 300, 5, 0);
+    extra.Item.BandType = 1;
+    TPlanGridNode direction = row(pkExtraDirection, 31);
+    direction.Children.push_back(row(pkExtraActivity, 42, 0, 0, {{0, {33, 0, 0}}, {1, {34, 0, 0}}}));
+    extra.Children.push_back(direction);
+    grid.push_back(extra);
+    RecalcSums(grid, weeks({"33", "34"}));
+    const TPlanSubjectItem& activity = grid[0].Children[0].Children[0].Item;
+    QCOMPARE(CellText(activity, 0, true), QString("1"));
+    QCOMPARE(CellText(activity, 1, true), QString("1"));
+    QCOMPARE(TotalText(activity, true), QString("2"));
+    QCOMPARE(TotalText(activity, false), QString("67"));
+    PlanCrossTab::View week;
+    week.Parallels = {1, 2};
+    week.Week = true;
+    QCOMPARE(PlanCrossTab::HourCells(activity, week), QStringList({"1", "1", "2"}));
 }
 
 void TestPlanCalc::bandChildSource_data()

@@ -590,6 +590,33 @@ private slots:
         QVERIFY(krv3test::lines(*title).join(QLatin1Char(' ')).contains(QStringLiteral("%1/%2").arg(shown).arg(shown + 1)));
     }
 
+    // A provision stored with the plan (by another program: no list here offers one) stays
+    // when the plan is saved; the row changes in what was typed alone.
+    void storedProvisionKept()
+    {
+        krv3test::exec(QStringLiteral("insert into KRV_EDUSTAFFNAMES (ID, NAME) values (7, 'Комплект «Школа России»')"));
+        krv3test::exec(QStringLiteral("update KRV_THEMEPLANS set edustaffnameid = 7 where id = %1").arg(russianPlanID()));
+        open();
+        const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+        form()->leFIO->setText(QStringLiteral("Другой учитель"));
+        form()->actSave->trigger();
+        QCOMPARE(m_prompts.size(), 0);
+        QCOMPARE(scalar(QStringLiteral("select edustaffnameid from KRV_THEMEPLANS where id = %1").arg(russianPlanID())),
+                 7);
+        const qw::test::DbDiff d = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).diff(before);
+        QCOMPARE(d.tableNames(), QStringList{QStringLiteral("KRV_THEMEPLANS")});
+        const qw::test::TableDiff t = d.table(QStringLiteral("KRV_THEMEPLANS"));
+        QCOMPARE(t.changed.size(), 1);
+        const int col =
+            int(before.tables().value(QStringLiteral("KRV_THEMEPLANS")).columns.indexOf(QStringLiteral("TEACHERNAME")));
+        QStringList was = t.changed[0].first.split(QStringLiteral(" | "));
+        QStringList is = t.changed[0].second.split(QStringLiteral(" | "));
+        QCOMPARE(is.value(col), QStringLiteral("'Другой учитель'"));
+        was.removeAt(col);
+        is.removeAt(col);
+        QCOMPARE(is, was);
+    }
+
     void cancelLeavesTheCallersRecord_data()
     {
         QTest::addColumn<int>("kind");
@@ -628,6 +655,49 @@ private slots:
         QCOMPARE(after.Text, before.Text);
         QCOMPARE(after.Changed, before.Changed);
         QVERIFY(!form()->Modified);
+    }
+
+    // Only the hours of a theme changed: its name and text go back as they were stored, line
+    // breaks of other programs (CR LF) included; the row changes in its hours alone.
+    void hoursEditKeepsTheStoredText()
+    {
+        const QString text = QStringLiteral("'Повторение' || ascii_char(13) || ascii_char(10) || 'изученного'");
+        krv3test::exec(QStringLiteral("update KRV_THEMES set themetext = %1 where themeplanid = %2 and "
+                                      "name = 'Повторение изученного'").arg(text).arg(russianPlanID()));
+        open();
+        TreeNode* repeat = theme(1, QStringLiteral("Повторение изученного"));
+        QVERIFY(repeat);
+        const double hours = rec(repeat).Hours;
+        focus(repeat);
+        const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+        bool shown = false;
+        qw::test::whenModalShown<TfrmThemeProp>(
+            [&](TfrmThemeProp* dlg) {
+                const auto guard = qw::test::closeOnExit(dlg);
+                dlg->seHours->setValue(hours + 1);
+                dlg->btnOk->click();
+            },
+            &shown);
+        form()->actEditItem->trigger();
+        QVERIFY(shown);
+        form()->actSave->trigger();
+        QVERIFY(m_prompts.isEmpty());
+        QCOMPARE(scalar(QStringLiteral("select count(*) from KRV_THEMES where themeplanid = %1 and name = "
+                                       "'Повторение изученного' and themetext = %2 and hours = %3")
+                            .arg(russianPlanID()).arg(text).arg(hours + 1)),
+                 1);
+        const qw::test::DbDiff d = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).diff(before);
+        QCOMPARE(d.tableNames(), QStringList{QStringLiteral("KRV_THEMES")});
+        const qw::test::TableDiff t = d.table(QStringLiteral("KRV_THEMES"));
+        QVERIFY2(t.added.isEmpty() && t.removed.isEmpty() && t.changed.size() == 1, qPrintable(d.text()));
+        // Every column but the hours as it was.
+        const int col = int(before.tables().value(QStringLiteral("KRV_THEMES")).columns.indexOf(QStringLiteral("HOURS")));
+        QVERIFY(col >= 0);
+        QStringList was = t.changed[0].first.split(QStringLiteral(" | "));
+        QStringList is = t.changed[0].second.split(QStringLiteral(" | "));
+        was.removeAt(col);
+        is.removeAt(col);
+        QCOMPARE(is, was);
     }
 
     // Units moved in the tree are stored 1, 2 in their new order.
