@@ -2,7 +2,8 @@
 
 // Checks of written exchange files by tools other than our own reader.
 
-#include <QProcess>
+#include "tests/support/OutsideProgram.h"
+
 #include <QString>
 #include <QTest>
 
@@ -11,23 +12,19 @@ namespace exchange_test {
 // The archive passes "unzip -t" and its entry passes "xmllint --noout".
 inline bool checkedByTools(const QString& path, const QString& entry)
 {
-    QProcess unzipTest;
-    unzipTest.start(QStringLiteral("unzip"), {QStringLiteral("-t"), path});
-    if (!unzipTest.waitForFinished() || unzipTest.exitCode() != 0) {
-        qWarning() << "unzip -t" << path << unzipTest.readAll();
+    const qw::test::OutsideRun unzipTest = qw::test::runOutside(QStringLiteral("unzip"), {QStringLiteral("-t"), path}, 30000);
+    if (unzipTest.exitCode != 0) {
+        qWarning() << "unzip -t" << path << unzipTest.output << unzipTest.errors;
         return false;
     }
-    QProcess extract;
-    extract.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, entry});
-    if (!extract.waitForFinished() || extract.exitCode() != 0)
+    const qw::test::OutsideRun extract =
+        qw::test::runOutside(QStringLiteral("unzip"), {QStringLiteral("-p"), path, entry}, 30000);
+    if (extract.exitCode != 0 || extract.output.isEmpty())
         return false;
-    const QByteArray xml = extract.readAllStandardOutput();
-    QProcess lint;
-    lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("-")});
-    lint.write(xml);
-    lint.closeWriteChannel();
-    if (!lint.waitForFinished() || lint.exitCode() != 0) {
-        qWarning() << "xmllint" << lint.readAllStandardError();
+    const qw::test::OutsideRun lint =
+        qw::test::runOutside(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("-")}, 30000, extract.output);
+    if (lint.exitCode != 0) {
+        qWarning() << "xmllint" << lint.errors;
         return false;
     }
     return true;

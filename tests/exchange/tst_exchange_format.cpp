@@ -390,6 +390,34 @@ private slots:
         }
     }
 
+    // An element may carry as many attributes as the cap and not one more; those the
+    // format does not know are skipped.
+    void attributesPerElementAtTheCap_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("32 on a unit") << 32 << true;
+        QTest::newRow("33 on a unit") << 33 << false;
+    }
+    void attributesPerElementAtTheCap()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, accepted);
+        QByteArray unit = "<DE Name=\"Единица\" Num=\"1\" ParallelID=\"7\" EduLevel=\"1\"";
+        for (int i = 4; i < count; ++i)
+            unit += " x" + QByteArray::number(i) + "=\"\"";
+        ReadReport report;
+        try {
+            const SubjectFile s = readSubject(subjectXml("<DEs>" + unit + "/></DEs>"), report, Ru);
+            QVERIFY2(accepted, "the document was accepted");
+            QCOMPARE(s.DEs.size(), 1);
+            QCOMPARE(s.DEs[0].Name, QStringLiteral("Единица"));
+        } catch (const ExchangeError& e) {
+            QVERIFY2(!accepted, qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("у элемента больше 32 атрибутов")), qPrintable(e.message()));
+        }
+    }
+
     // Small archives that inflate to what would take the machine's memory or time: a
     // million empty elements, elements with many attributes, one element with very many
     // (the reader's duplicate check is quadratic), one huge value. The loader refuses each,
@@ -411,6 +439,11 @@ private slots:
         QTest::newRow("attributes of one element") << "<KRV3_Subject" + many + "/>" << "атрибутов";
         QTest::newRow("attributes of one element, few")
             << "<KRV3_Subject><DEs><DE" + attrs + "/></DEs></KRV3_Subject>" << "атрибутов";
+        QByteArray quoted;
+        for (int i = 0; i < 40; ++i)
+            quoted += "\n r" + QByteArray::number(i) + "='1'";
+        QTest::newRow("attributes of the root, few, in single quotes")
+            << "<KRV3_Subject" + quoted + "/>" << "у элемента больше";
         QTest::newRow("long value") << "<KRV3_Subject Name=\"" + QByteArray(63 * 1024 * 1024, 'a') + "\"/>"
                                     << "символов";
         QTest::newRow("long text") << "<KRV3_Subject>" + QByteArray(63 * 1024 * 1024, ' ') + "</KRV3_Subject>"

@@ -550,19 +550,24 @@ private slots:
     // second one under the same parent cannot be stored beside the first: it is left out
     // and listed, never nested into the first. A section inside one has the full number of
     // a section of the subject, and its units those of that section's units: they are new
-    // rows, and no row that stays moves or changes.
+    // rows, and no row that stays moves or changes. A new section that follows a 0-section
+    // of its parent has the 0-section's full number as its parent's: it goes where the file
+    // names it, beside the 0-section.
     void sectionsNumberedZero_data()
     {
         QTest::addColumn<bool>("nested");  // one 0-section with a section inside, before the others
         QTest::addColumn<bool>("byId");    // the file names parents by identifier
-        QTest::newRow("two under the subject") << false << true;
-        QTest::newRow("two under the subject, older file") << false << false;
-        QTest::newRow("a section inside one") << true << true;
+        QTest::addColumn<bool>("inSection"); // a 0-section in the first section, a new section of it after
+        QTest::newRow("two under the subject") << false << true << false;
+        QTest::newRow("two under the subject, older file") << false << false << false;
+        QTest::newRow("a section inside one") << true << true << false;
+        QTest::newRow("a section after one, same parent") << false << true << true;
     }
     void sectionsNumberedZero()
     {
         QFETCH(bool, nested);
         QFETCH(bool, byId);
+        QFETCH(bool, inSection);
         SubjectFile s = dmXML->ReadSubject(DemoSubject);
         QVERIFY(!s.Paras.isEmpty() && !s.Paras[0].DEs.isEmpty());
         QCOMPARE(s.Paras[0].ParentFullNum, s.FullNum);
@@ -592,6 +597,23 @@ private slots:
             inner.DEs = {unit};
             s.Paras.insert(0, inner);
             s.Paras.insert(0, zero);
+        } else if (inSection) {
+            // After everything: the 0-section in the first section, then a new section of
+            // the first section holding one new unit.
+            const SubjectPara& first = s.Paras[0];
+            zero.FullNum = first.FullNum;
+            zero.ParentFullNum = first.FullNum;
+            zero.ParentID = first.ID;
+            SubjectPara after = zero;
+            after.ID = 900002;
+            after.Name = QStringLiteral("После раздела без номера");
+            after.Num = 98;
+            after.FullNum = first.FullNum + QStringLiteral(".98");
+            unit.Num = 99;
+            unit.FullNum = after.FullNum + QStringLiteral(".99");
+            after.DEs = {unit};
+            s.Paras.append(zero);
+            s.Paras.append(after);
         } else {
             unit.Num = 99;
             unit.FullNum = s.FullNum + QStringLiteral(".99");
@@ -611,19 +633,20 @@ private slots:
         QCOMPARE(m_messages.size(), 1);
         const QString text = m_messages.last().text;
         QVERIFY2(text.startsWith(QStringLiteral("Импорт завершен")), qPrintable(text));
-        if (!nested)
+        if (!nested && !inSection)
             QVERIFY2(text.contains(QStringLiteral("Второй без номера")) && text.contains(QStringLiteral("номером 0")),
                      qPrintable(text));
 
         const qw::test::DbDiff d = snapshot(*m_db).diff(before);
-        for (const auto& [table, added] : {std::pair{"KRV3_EDUTREE", nested ? 2 : 1}, std::pair{"KRV3_DE", 1}}) {
+        for (const auto& [table, added] :
+             {std::pair{"KRV3_EDUTREE", nested || inSection ? 2 : 1}, std::pair{"KRV3_DE", 1}}) {
             const qw::test::TableDiff t = d.table(QLatin1String(table));
             QVERIFY2(t.removed.isEmpty() && t.changed.isEmpty(), qPrintable(d.text()));
             QVERIFY2(t.added.size() == added, qPrintable(d.text()));
         }
         QCOMPARE(krv3test::scalar(QStringLiteral("select count(*) from KRV3_EDUTREE where PARENTID = %1 and NUM = 0")
                                       .arg(DemoSubject)),
-                 1);
+                 inSection ? 0 : 1);
         QCOMPARE(krv3test::scalar(QStringLiteral("select count(*) from KRV3_EDUTREE c join KRV3_EDUTREE z on "
                                                  "z.ID = c.PARENTID where z.NUM = 0 and z.ROOTID = %1")
                                       .arg(DemoSubject)),

@@ -6,9 +6,9 @@
 #include "platform/report/ReportExporter.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportPreviewDialog.h"
+#include "tests/support/OutsideProgram.h"
 
 #include <QColor>
-#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -94,10 +94,10 @@ inline QString pdfText(const qw::PreparedReport& r)
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
     qw::PdfExporter().exportReport(r, pdf);
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    return QString::fromUtf8(
+               qw::test::runOutside(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
+                                                                  QStringLiteral("-")}, 30000).output)
+        .simplified();
 }
 
 } // namespace krv3test

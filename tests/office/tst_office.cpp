@@ -1,13 +1,13 @@
 #include "platform/office/Desktop.h"
 #include "platform/office/WordDocument.h"
 #include "platform/richtext/Rtf.h"
+#include "tests/support/OutsideProgram.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -258,25 +258,15 @@ void TestOffice::libreOfficeShowsHeadings()
     QVERIFY(doc->save(rtfPath));
 
     QTemporaryDir profile;
+    QString log;
     auto convert = [&](const QString& format) {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(soffice, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
-                          QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
-                          format, QStringLiteral("--outdir"), dir, rtfPath});
-        if (!p.waitForFinished(120000)) {
-            p.kill();
-            p.waitForFinished();
-            return QStringLiteral("timeout");
-        }
-        return p.exitCode() == 0 ? QString() : QString::fromLocal8Bit(p.readAll());
+        return qw::test::officeConvert(soffice, rtfPath, format, dir, profile.path(), &log);
     };
     QElapsedTimer timer;
     timer.start();
 
     // Flat document XML: headings are text:h with their outline level.
-    QString failure = convert(QStringLiteral("fodt"));
-    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY2(convert(QStringLiteral("fodt")) == dir + QStringLiteral("/programme.fodt"), qPrintable(log));
     QFile fodt(dir + QStringLiteral("/programme.fodt"));
     QVERIFY(fodt.open(QIODevice::ReadOnly));
     QXmlStreamReader xml(&fodt);
@@ -301,22 +291,20 @@ void TestOffice::libreOfficeShowsHeadings()
     QVERIFY(body.contains(QStringLiteral("34")));
 
     // PDF and an image of its first page, to be looked at.
-    failure = convert(QStringLiteral("pdf"));
-    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     const QString pdf = dir + QStringLiteral("/programme.pdf");
-    QVERIFY(QFile::exists(pdf));
+    QVERIFY2(convert(QStringLiteral("pdf")) == pdf, qPrintable(log));
     if (!QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) {
-        QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
-                                                       QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                                       QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
-                                                       dir + QStringLiteral("/programme-page1")});
+        qw::test::runOutside(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                                                          QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                          QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
+                                                          dir + QStringLiteral("/programme-page1")});
         QVERIFY(QFile::exists(dir + QStringLiteral("/programme-page1.png")));
     }
     if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-        QVERIFY(text.waitForFinished(20000));
-        const QString pdfText = QString::fromUtf8(text.readAllStandardOutput());
+        const qw::test::OutsideRun text = qw::test::runOutside(
+            QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")}, 20000);
+        QCOMPARE(text.exitCode, 0);
+        const QString pdfText = QString::fromUtf8(text.output);
         QVERIFY2(pdfText.contains(QStringLiteral("Пояснительная записка")), qPrintable(pdfText));
         QVERIFY(pdfText.contains(QStringLiteral("педагогическим")));
     }

@@ -20,6 +20,7 @@
 #include "tests/model/Krv3TestDb.h"
 #include "tests/support/AnswerDialog.h"
 #include "tests/support/DbSnapshot.h"
+#include "tests/support/OutsideProgram.h"
 #include "tests/support/RecordPrompts.h"
 
 #include <QAction>
@@ -30,7 +31,6 @@
 #include <QPainter>
 #include <QStyleOptionViewItem>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -927,10 +927,11 @@ private slots:
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("grid.pdf"));
         qw::PdfExporter().exportReport(r, pdf);
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        QVERIFY(p.waitForFinished(30000));
-        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        const qw::test::OutsideRun read = qw::test::runOutside(
+            QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
+                                          QStringLiteral("-")}, 30000);
+        QCOMPARE(read.exitCode, 0);
+        const QString text = QString::fromUtf8(read.output);
         QVERIFY(text.contains(QStringLiteral("План с несохранёнными часами")));
         QString line;
         for (const QString& l : text.split(QLatin1Char('\n')))

@@ -16,12 +16,12 @@
 #include "platform/richtext/Rtf.h"
 #include "platform/ui/Messages.h"
 #include "tests/support/AnswerDialog.h"
+#include "tests/support/OutsideProgram.h"
 #include "tests/support/RecordPrompts.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QPrinter>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -63,12 +63,12 @@ QStringList lines(const qw::PreparedReport& r)
 
 QString pdfPageText(const QString& pdf, int page)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                                          QString::number(page), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
-                                          QStringLiteral("-")});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return QString::fromUtf8(qw::test::runOutside(QStringLiteral("pdftotext"),
+                                                  {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                                   QString::number(page), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                                   pdf, QStringLiteral("-")},
+                                                  60000)
+                                 .output);
 }
 
 // Runs `inside` while the editor is shown, then leaves it with "Сохранить" or "Отмена".

@@ -12,11 +12,11 @@
 #include "platform/report/ReportExporter.h"
 #include "tests/model/Krv3ReportPages.h"
 #include "tests/model/Krv3TestDb.h"
+#include "tests/support/OutsideProgram.h"
 #include "tests/support/RecordPrompts.h"
 #include "tests/support/TestDb.h"
 #include "platform/ui/Messages.h"
 
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -199,10 +199,11 @@ private slots:
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("plan.pdf"));
         qw::PdfExporter().exportReport(eduPlan(1), pdf);
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        QVERIFY(p.waitForFinished(30000));
-        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        const qw::test::OutsideRun read = qw::test::runOutside(
+            QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
+                                          QStringLiteral("-")}, 30000);
+        QCOMPARE(read.exitCode, 0);
+        const QString text = QString::fromUtf8(read.output);
         QVERIFY(text.contains(kPlan));
         const QString russian = text.section(QStringLiteral("Русский язык"), 1).section(QLatin1Char('\n'), 0, 0);
         QCOMPARE(russian.simplified(), QStringLiteral("165,00 170,00 170,00 170,00 675,00"));

@@ -173,7 +173,7 @@ private slots:
         QVERIFY(node);
         QCOMPARE(tree()->vstGetText(node, 1), QString());
         QCOMPARE(tree()->vstGetText(node, 2), QStringLiteral("34"));
-        QCOMPARE(tree()->vstGetText(node, 3), QStringLiteral("12.5"));
+        QCOMPARE(tree()->vstGetText(node, 3), QStringLiteral("12") + QLocale::system().decimalPoint() + QStringLiteral("5"));
         QCOMPARE(tree()->vstGetText(node, 4), QString());
         QCOMPARE(tree()->vstGetImageIndex(node, 0), 24);
 

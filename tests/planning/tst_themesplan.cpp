@@ -962,16 +962,20 @@ private slots:
     }
 
     // Sub-items of a unit: the name edited in its dialog is stored with the plan, a delete
-    // asked and answered Yes removes the row at once; Отмена and Нет change nothing.
+    // asked and answered Yes removes the row at once; Отмена and Нет change nothing. A
+    // sub-item beside the one acted on stays as it is.
     void subItems_data()
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<bool>("accept");
         QTest::addColumn<QString>("changed");   // "table: +a -r ~c", or empty
-        QTest::newRow("edit, saved") << "edit" << true << "KRV_THEMESUBITEMS: +0 -0 ~1";
-        QTest::newRow("edit, Отмена") << "edit" << false << "";
-        QTest::newRow("delete, Да") << "delete" << true << "KRV_THEMESUBITEMS: +0 -1 ~0";
-        QTest::newRow("delete, Нет") << "delete" << false << "";
+        QTest::addColumn<QStringList>("beside"); // further sub-items of the same unit
+        QTest::newRow("edit, saved") << "edit" << true << "KRV_THEMESUBITEMS: +0 -0 ~1" << QStringList{};
+        QTest::newRow("edit, Отмена") << "edit" << false << "" << QStringList{};
+        QTest::newRow("delete, Да") << "delete" << true << "KRV_THEMESUBITEMS: +0 -1 ~0" << QStringList{};
+        QTest::newRow("delete, Нет") << "delete" << false << "" << QStringList{};
+        QTest::newRow("delete one of two, Да") << "delete" << true << "KRV_THEMESUBITEMS: +0 -1 ~0"
+                                               << QStringList{QStringLiteral("Самостоятельная работа")};
     }
 
     void subItems()
@@ -979,12 +983,21 @@ private slots:
         QFETCH(QString, action);
         QFETCH(bool, accept);
         QFETCH(QString, changed);
+        QFETCH(QStringList, beside);
+        for (const QString& name : beside)
+            krv3test::exec(QStringLiteral("insert into KRV_THEMESUBITEMS (ID, ITEMID, ITEMTYPE, NUM, NAME) "
+                                          "select (select max(ID) + 1 from KRV_THEMESUBITEMS), s.ITEMID, s.ITEMTYPE, "
+                                          "s.NUM + 1, '%1' from KRV_THEMESUBITEMS s "
+                                          "join KRV_THEMEITEMS i on i.ITEMID = s.ITEMID join KRV_THEMES t on t.ID = i.THEMEID "
+                                          "where t.THEMEPLANID = %2 and t.NAME = 'Добукварный период. Речь устная и письменная' "
+                                          "and s.NAME = 'Упражнения по образцу'")
+                               .arg(name).arg(russianPlanID()));
         open();
         TreeNode* first1 = theme(1, QStringLiteral("Добукварный период. Речь устная и письменная"));
         vst()->loadChildren(first1);
         TreeNode* unit = first1->child(0);
         vst()->expandNode(unit);
-        QCOMPARE(childNames(vst(), unit), QStringList{QStringLiteral("Упражнения по образцу")});
+        QCOMPARE(childNames(vst(), unit), QStringList{QStringLiteral("Упражнения по образцу")} + beside);
         TreeNode* sub = unit->child(0);
         const int subId = rec(sub).ItemID;
         focus(sub);
@@ -1008,7 +1021,7 @@ private slots:
             QCOMPARE(m_prompts.size(), 1);
             QCOMPARE(m_prompts[0].text,
                      QStringLiteral("Вы действительно хотите удалить элемент плана и все связанные с ним данные?"));
-            QCOMPARE(unit->childCount(), accept ? 0 : 1);
+            QCOMPARE(unit->childCount(), (accept ? 0 : 1) + beside.size());
             QVERIFY(!form()->Modified);
         }
         const qw::test::DbDiff d = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).diff(before);
@@ -1024,7 +1037,7 @@ private slots:
         const QString name = action == QLatin1String("edit") && accept ? QStringLiteral("Упражнения по новому образцу")
                                                                       : QStringLiteral("Упражнения по образцу");
         QCOMPARE(childNames(vst(), first1->child(0)),
-                 action == QLatin1String("delete") && accept ? QStringList{} : QStringList{name});
+                 (action == QLatin1String("delete") && accept ? QStringList{} : QStringList{name}) + beside);
         Q_UNUSED(subId);
     }
 

@@ -13,13 +13,13 @@
 #include "TszFixture.h"
 
 #include "tests/support/AnswerDialog.h"
+#include "tests/support/OutsideProgram.h"
 #include "tests/support/RecordPrompts.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QMenu>
 #include <QMimeData>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextBlock>
@@ -49,18 +49,10 @@ QByteArray rtf(const QString& text)
     return out + "\\par}";
 }
 
-QString run(const QString& program, const QStringList& args, int* exitCode = nullptr)
+QString run(const QString& program, const QStringList& args)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-    }
-    if (exitCode)
-        *exitCode = p.exitCode();
-    return QString::fromUtf8(p.readAll());
+    const qw::test::OutsideRun r = qw::test::runOutside(program, args, 60000);
+    return QString::fromUtf8(r.output + r.errors);
 }
 
 // A programme of three chapters: chapter 1 with paragraphs 1 and 2, chapters 2 and 3 with
@@ -200,15 +192,12 @@ private slots:
         const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
         if (soffice.isEmpty())
             QSKIP("LibreOffice (soffice) is not installed");
-        QTemporaryDir profile;
-        int code = -1;
-        const QString out = run(soffice, {QStringLiteral("-env:UserInstallation=") +
-                                              QUrl::fromLocalFile(profile.path()).toString(),
-                                          "--headless", "--norestore", "--convert-to", "fodt", "--outdir",
-                                          m_folder->path(QString()), m_target},
-                                &code);
-        QVERIFY2(code == 0, qPrintable(out));
-        QFile fodt(m_folder->path(QStringLiteral("Программа.fodt")));
+        QString log;
+        const QString converted =
+            qw::test::officeConvert(soffice, m_target, QStringLiteral("fodt"), m_folder->path(QString()), {}, &log);
+        QVERIFY2(!converted.isEmpty(), qPrintable(log));
+        QCOMPARE(converted, m_folder->path(QStringLiteral("Программа.fodt")));
+        QFile fodt(converted);
         QVERIFY(fodt.open(QIODevice::ReadOnly));
         QXmlStreamReader xml(&fodt);
         QStringList items;

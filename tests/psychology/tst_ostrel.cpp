@@ -636,6 +636,33 @@ private slots:
         QVERIFY2(lines[0].contains(QStringLiteral("(LASTNAME = 'Соколова')")), qPrintable(lines[0]));
     }
 
+    // The new hash of a password that verified, refused by the database: the user is
+    // admitted, the refusal is shown and logged, and the logged statement holds neither
+    // the new hash nor the password.
+    void refusedRehashLogsNoHash()
+    {
+        makeProgramFolder(true, true);
+        runSql(gdb(), qw::test::embeddedParams(),
+               {QStringLiteral("create exception E_NO_NEW_HASH 'пароль не меняется'"),
+                QStringLiteral("create trigger USERS_NO_NEW_HASH for USERS before update as begin "
+                               "exception E_NO_NEW_HASH; end")});
+        const QString before = password(1);
+        QVERIFY(PasswordHash::needsRehash(before));
+        DM = new TDM;
+        QVERIFY(!DM->Failed);
+        LoginAnswerer answers({kPsychologist});
+        QVERIFY(DM->Login());
+        QCOMPARE(password(1), before);
+        QCOMPARE(prompts(QStringLiteral("Ошибка")).size(), 1);
+        const QStringList lines = logLines();
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].startsWith(QStringLiteral("UPDATE USERS SET PWDLINE")) &&
+                     lines[0].contains(QStringLiteral("пароль не меняется")),
+                 qPrintable(lines[0]));
+        QVERIFY2(!lines[0].contains(QStringLiteral("pbkdf2")), qPrintable(lines[0]));
+        QVERIFY2(!lines[0].contains(kPsychologist.pass), qPrintable(lines[0]));
+    }
+
     void unwritableLogIsReportedOnce()
     {
         makeProgramFolder(true, true);

@@ -19,6 +19,7 @@
 #include "psychology/TfrmResultView.h"
 #include "tests/psychology/OstrelFixture.h"
 #include "tests/support/AnswerDialog.h"
+#include "tests/support/OutsideProgram.h"
 #include "tests/support/TestDb.h"
 
 #include <QAbstractItemModelTester>
@@ -34,7 +35,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableView>
@@ -634,15 +634,15 @@ private slots:
         QVERIFY(m_prompts.isEmpty());
         if (writable) {
             // The word processor reads the file: one picture in the converted page.
-            QProcess soffice;
-            soffice.start(QStringLiteral("soffice"), {"--headless", "--convert-to", "pdf", "--outdir", dir.path(),
-                                                      expected});
-            if (!soffice.waitForFinished(120000) || soffice.exitCode() != 0)
+            const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+            if (office.isEmpty())
                 QSKIP("the word processor is not available");
-            QProcess images;
-            images.start(QStringLiteral("pdfimages"), {"-list", dir.filePath(QStringLiteral("DiagM.pdf"))});
-            QVERIFY(images.waitForFinished());
-            const QStringList lines = QString::fromUtf8(images.readAll()).trimmed().split(QLatin1Char('\n'));
+            QString log;
+            const QString pdf = qw::test::officeConvert(office, expected, QStringLiteral("pdf"), dir.path(), {}, &log);
+            QVERIFY2(pdf == dir.filePath(QStringLiteral("DiagM.pdf")), qPrintable(log));
+            const qw::test::OutsideRun images = qw::test::runOutside(QStringLiteral("pdfimages"), {"-list", pdf});
+            QCOMPARE(images.exitCode, 0);
+            const QStringList lines = QString::fromUtf8(images.output).trimmed().split(QLatin1Char('\n'));
             QCOMPARE(lines.size(), 3);  // two heading lines and one image
         }
     }

@@ -3,11 +3,11 @@
 #include "platform/report/PreparedReport.h"
 #include "platform/report/ReportTemplate.h"
 #include "platform/report/TemplateXml.h"
+#include "tests/support/OutsideProgram.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -47,12 +47,10 @@ inline QStringList allLines(const qw::PreparedReport& r)
 
 inline QString run(const QString& program, const QStringList& args, int* exitCode = nullptr)
 {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(120000);
+    const qw::test::OutsideRun r = qw::test::runOutside(program, args);
     if (exitCode)
-        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return QString::fromUtf8(p.readAllStandardOutput());
+        *exitCode = r.exitCode;
+    return QString::fromUtf8(r.output);
 }
 
 // Text of one PDF page (1-based) as pdftotext reads it.
@@ -77,11 +75,7 @@ inline QString pdfInfo(const QString& pdf, int lastPage = 0)
 // conversion takes seconds, not half a minute.
 inline QString officeToPdf(const QString& office, const QString& file, const QString& outDir)
 {
-    const QString profile = outputDir() + QStringLiteral("/office-profile");
-    run(office, {QStringLiteral("-env:UserInstallation=file://") + profile, QStringLiteral("--headless"),
-                 QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), outDir, file});
-    const QString pdf = outDir + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf");
-    return QFileInfo::exists(pdf) ? pdf : QString();
+    return qw::test::officeConvert(office, file, QStringLiteral("pdf"), outDir, outputDir() + QStringLiteral("/office-profile"));
 }
 
 } // namespace rt

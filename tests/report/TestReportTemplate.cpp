@@ -23,6 +23,8 @@ private slots:
     void limits();
     void hostileAttributesRefusedNamingTheFile_data();
     void hostileAttributesRefusedNamingTheFile();
+    void attributesPerElementAtTheCap_data();
+    void attributesPerElementAtTheCap();
     void damagedBytesNeverCrash();
 };
 
@@ -277,6 +279,33 @@ void TestReportTemplate::hostileAttributesRefusedNamingTheFile()
         QFAIL("loaded");
     } catch (const ReportError& e) {
         QVERIFY2(e.message().contains(what) && e.message().contains(path), qPrintable(e.message()));
+    }
+}
+
+void TestReportTemplate::attributesPerElementAtTheCap_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("64 on one element") << 64 << true;
+    QTest::newRow("65 on one element") << 65 << false;
+}
+
+// Under the default limits an element may carry as many attributes as the cap and not one
+// more.
+void TestReportTemplate::attributesPerElementAtTheCap()
+{
+    QFETCH(int, count);
+    QFETCH(bool, accepted);
+    QByteArray bytes = "<report format=\"qw-report\" version=\"1\"><page><text";
+    for (int i = 0; i < count; ++i)
+        bytes += " a" + QByteArray::number(i) + "=\"\"";
+    bytes += "/></page></report>";
+    try {
+        loadTemplate(bytes);
+        QVERIFY2(accepted, "loaded");
+    } catch (const ReportError& e) {
+        QVERIFY2(!accepted, qPrintable(e.message()));
+        QCOMPARE(e.message(), QStringLiteral("Шаблон отчета превышает допустимый размер: более 64 атрибутов у одного элемента."));
     }
 }
 

@@ -107,6 +107,8 @@ private slots:
     void tableCellsBounded();
     void paragraphsBounded_data();
     void paragraphsBounded();
+    void paragraphMarksAtTheCap_data();
+    void paragraphMarksAtTheCap();
 };
 
 void TestRtf::readText_data()
@@ -880,6 +882,32 @@ void TestRtf::paragraphsBounded()
     QVERIFY2(grown < 300ll * 1024 * 1024, qPrintable(QStringLiteral("%1 MB").arg(grown >> 20)));
     QVERIFY(doc.blockCount() <= qw::RtfReader::MaxParagraphs + 2);
     QVERIFY(doc.toPlainText().contains(first));
+}
+
+void TestRtf::paragraphMarksAtTheCap_data()
+{
+    QTest::addColumn<int>("marks");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("100,000 marks") << 100000 << true;
+    QTest::newRow("100,001 marks") << 100001 << false;
+}
+
+// A document of exactly as many paragraph marks as the reader takes is read whole, every
+// paragraph with its text; one mark more is refused.
+void TestRtf::paragraphMarksAtTheCap()
+{
+    QFETCH(int, marks);
+    QFETCH(bool, accepted);
+    QTextDocument doc;
+    QString error;
+    const bool read = qw::readRtf("{\\rtf1 " + QByteArray("p\\par ").repeated(marks) + "}", &doc, &error);
+    QCOMPARE(read, accepted);
+    if (!accepted) {
+        QVERIFY2(error.contains(QStringLiteral("более 100000 абзацев")), qPrintable(error));
+        return;
+    }
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(doc.toPlainText(), QStringLiteral("p\n").repeated(marks));
 }
 
 int runTestRtf(int argc, char** argv)
