@@ -1179,15 +1179,21 @@ private slots:
     {
         QTest::addColumn<bool>("results");
         QTest::addColumn<bool>("emptied");
-        QTest::newRow("units, own file") << false << false;
-        QTest::newRow("units, emptied subject") << false << true;
-        QTest::newRow("planned results, own file") << true << false;
-        QTest::newRow("planned results, emptied set") << true << true;
+        // A unit of a section numbered 0 and a unit directly under the subject: the section
+        // adds nothing to the full number, so both have the same one.
+        QTest::addColumn<bool>("zeroSection");
+        QTest::newRow("units, own file") << false << false << false;
+        QTest::newRow("units, emptied subject") << false << true << false;
+        QTest::newRow("units beside a section numbered 0, own file") << false << false << true;
+        QTest::newRow("units beside a section numbered 0, emptied subject") << false << true << true;
+        QTest::newRow("planned results, own file") << true << false << false;
+        QTest::newRow("planned results, emptied set") << true << true << false;
     }
     void equalNumbersAreToldApartByText()
     {
         QFETCH(bool, results);
         QFETCH(bool, emptied);
+        QFETCH(bool, zeroSection);
         // The links of a row (x), whichever end it is.
         const QString links =
             results ? QStringLiteral("((select count(*) from KRV3_VPTG_VPTGLINKS l where l.VPTGID = %1 or l.VPTGIDLINK = %1) "
@@ -1213,10 +1219,19 @@ private slots:
                                            .arg(b)
                                            .arg(links.arg(QStringLiteral("a.ID"))));
         QVERIFY(krv3test::scalar(QStringLiteral("select %1 from RDB$DATABASE").arg(links.arg(b))) > 0);
-        ownerExec(*m_db, QStringLiteral("update %1 set NUM = (select NUM from %1 where ID = %2) where ID = %3")
-                             .arg(table)
-                             .arg(a)
-                             .arg(b));
+        if (zeroSection) {
+            ownerExec(*m_db, QStringLiteral("insert into KRV3_EDUTREE (ID, PARENTID, ROOTID, NUM, NAME, ITEMTYPE, NODETYPE, "
+                                            "EDUSTAGEID, EDULEVELID) select 99201, ID, ID, 0, 'Без номера', 3, 2, "
+                                            "EDUSTAGEID, EDULEVELID from KRV3_EDUTREE where ID = %1")
+                                 .arg(DemoSubject));
+            ownerExec(*m_db, QStringLiteral("update KRV3_DE set TREEID = 99201, NUM = 1 where ID = %1").arg(b));
+            ownerExec(*m_db, QStringLiteral("update KRV3_DE set TREEID = %1, NUM = 1 where ID = %2").arg(DemoSubject).arg(a));
+        } else {
+            ownerExec(*m_db, QStringLiteral("update %1 set NUM = (select NUM from %1 where ID = %2) where ID = %3")
+                                 .arg(table)
+                                 .arg(a)
+                                 .arg(b));
+        }
         const QString nameA = firstText(QStringLiteral("select NAME from %1 where ID = %2").arg(table).arg(a));
 
         m_answer = file(QStringLiteral("equal.krv3"));
@@ -1236,21 +1251,20 @@ private slots:
         const qw::test::DbSnapshot before = snapshot(*m_db);
         importAccepted(results, DemoSubject);
         const QString text = m_messages.last().text;
-        QVERIFY2(text.startsWith(QStringLiteral("Импорт завершен")) && text.contains(QStringLiteral("их не различить")),
-                 qPrintable(text));
         if (!emptied) {
-            QCOMPARE(m_messages.size(), 1);
-            QVERIFY2(text.contains(QStringLiteral("оставлена как была")), qPrintable(text));
             EXCHANGE_VERIFY_UNCHANGED(*m_db, before);
-            return;
+            QCOMPARE(m_messages.size(), 1);
+        } else {
+            const int newA = firstText(QStringLiteral("select first 1 x.ID from %1 and x.NAME = ?p")
+                                           .arg(rows.arg(DemoSubject).arg(QStringLiteral("x"))),
+                                       nameA)
+                                 .toInt();
+            QVERIFY(newA > 0);
+            QCOMPARE(krv3test::scalar(QStringLiteral("select %1 from RDB$DATABASE").arg(links.arg(newA))), 0);
         }
-        QVERIFY2(text.contains(QStringLiteral("не восстановлена")), qPrintable(text));
-        const int newA = firstText(QStringLiteral("select first 1 x.ID from %1 and x.NAME = ?p")
-                                       .arg(rows.arg(DemoSubject).arg(QStringLiteral("x"))),
-                                   nameA)
-                             .toInt();
-        QVERIFY(newA > 0);
-        QCOMPARE(krv3test::scalar(QStringLiteral("select %1 from RDB$DATABASE").arg(links.arg(newA))), 0);
+        QVERIFY2(text.startsWith(QStringLiteral("Импорт завершен")) && text.contains(QStringLiteral("их не различить")) &&
+                     text.contains(emptied ? QStringLiteral("не восстановлена") : QStringLiteral("оставлена как была")),
+                 qPrintable(text));
     }
 
     // A kept planned result whose file has fewer or more concrete skills: each kept skill
