@@ -116,10 +116,13 @@ private:
     // The column "id" of a look-up's first row; -1 for no row or NULL.
     int lookupId(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind);
 
-    // A replacing import keeps every row the file brings again (the same full number at
-    // the same place) under its identifier, so that what refers to it from outside the
-    // file (thematic plans, other subjects' links, links to results) stays with it. What
-    // the file no longer has is deleted with what refers to it, once the user agreed.
+    // A replacing import keeps every row the file brings again under its identifier, so that
+    // what refers to it from outside the file (thematic plans, other subjects' links, links
+    // to results) stays with it: sections and folders by their number at the same place,
+    // units and planned results by their text first (wherever their number moved), then by
+    // number for an edited text. What the file no longer has is deleted with what refers to
+    // it, and a kept row that takes another text changes what refers to it: both only once
+    // the user agreed.
     struct SubjectPlan;
     struct VptgPlan;
     // Items the file cannot place in this database are left out and listed in Skipped.
