@@ -133,6 +133,7 @@ void attributes(T& v, F&& f)
     f("ReqTag", v.ReqTag);
     f("ParentFullNum", v.ParentFullNum);
     f("FullNum", v.FullNum);
+    f("EduLevelID", v.EduLevelID);
 }
 
 template <ItemOf<ParallelHours> T, typename F>
@@ -676,8 +677,7 @@ QByteArray writeSubject(const SubjectFile& doc, const QLocale& locale)
         if (n.subject)
             w.text(QLatin1String(n.subject), l.SubjectName);
         if (l.Kind == DELinkKind::EXDE || l.Kind == DELinkKind::IntrDE) {
-            if (l.FromFar)
-                w.number(QStringLiteral("IsInLink"), 0);
+            w.number(QStringLiteral("IsInLink"), l.FromFar ? 0 : 1);
             if (!l.MPName.isEmpty())
                 w.text(QStringLiteral("MPName"), l.MPName);
         }
@@ -718,7 +718,9 @@ SubjectFile readSubject(const QByteArray& xml, ReadReport& report, const QLocale
         if (n.subject)
             l.SubjectName = m.text(i, n.subject);
         if (kind == DELinkKind::EXDE || kind == DELinkKind::IntrDE) {
-            l.FromFar = m.optInt(i, "IsInLink").value_or(1) == 0;
+            const std::optional<int> stored = m.optInt(i, "IsInLink");
+            l.FromFar = stored.value_or(1) == 0;
+            l.Stated = stored.has_value();
             l.MPName = m.text(i, "MPName");
         }
         doc.Links.append(l);
@@ -758,6 +760,8 @@ QByteArray writeVptgSet(const VptgSetFile& doc, const QLocale& locale)
             w.text(QStringLiteral("LinkSubjectName"), l.LinkSubjectName);
             if (!l.LinkMPName.isEmpty())
                 w.text(QStringLiteral("LinkMPName"), l.LinkMPName);
+        } else if (l.Kind == VptgLinkKind::VPTG) {
+            w.number(QStringLiteral("OwnSet"), 1);
         }
     });
     w.end();
@@ -784,6 +788,7 @@ VptgSetFile readVptgSet(const QByteArray& xml, ReadReport& report, const QLocale
                   if (kind == VptgLinkKind::VPTG) {
                       l.LinkSubjectName = m.text(i, "LinkSubjectName");
                       l.LinkMPName = m.text(i, "LinkMPName");
+                      l.SetStated = !l.LinkSubjectName.isEmpty() || m.optInt(i, "OwnSet").value_or(0) == 1;
                   }
                   doc.Links.append(l);
               });

@@ -109,6 +109,10 @@ struct DELink {
     // ("MPName", a subject's only).
     bool FromFar = false;
     QString MPName;
+    // Files of this version always say the stored direction ("IsInLink" 1 or 0) of such a
+    // link; an older file does not, nor the far end's system: it cannot name the far end
+    // for sure.
+    bool Stated = true;
 };
 
 struct SubjectFile {
@@ -155,6 +159,9 @@ struct VptgFolder {
     QString ParentFullNum;
     QString FullNum;
     QList<Vptg> VPTGS;
+    // Level of inclusion (optional, older files lack it: a new folder then gets the
+    // default, a kept one keeps its own).
+    std::optional<int> EduLevelID;
 };
 
 enum class VptgLinkKind { VPTG, VTG };
@@ -167,6 +174,9 @@ struct VptgLink {
     // programme of that set by name, and its system by name (empty for a programme).
     QString LinkSubjectName;
     QString LinkMPName;
+    // Files of this version name the far end's set: another set by its subject, the own set
+    // by "OwnSet" 1. An older file does neither, so its far end may be in any set.
+    bool SetStated = true;
 };
 
 struct VptgSetFile {

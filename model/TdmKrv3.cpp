@@ -560,7 +560,11 @@ bool TdmKrv3::IUDEItems(T3SubjectItem& Node, bool IsNew, QString& ErrMsg)
                  c.setParam(QStringLiteral("parallelid"),
                             Node.DEParallelID > 0 ? QVariant(Node.DEParallelID) : QVariant());
                  c.setParam(QStringLiteral("edulevel"), Node.EduLevelID);
-                 c.setParam(QStringLiteral("detype"), 1);
+                 // the unit's own type; a record that does not know it (0) makes a new unit
+                 // of type 1 and leaves an existing one's type as stored
+                 c.setParam(QStringLiteral("detype"), Node.DETypeID > 0 ? QVariant(Node.DETypeID)
+                                                      : IsNew              ? QVariant(1)
+                                                                           : QVariant());
                  c.setParam(QStringLiteral("treeid"), Node.OwnerID);
              });
     }), oldId);

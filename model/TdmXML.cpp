@@ -316,6 +316,7 @@ bool TdmXML::ReadVPTGs(int SubjectID, VptgSetFile& Doc)
                  f.ReqTag = intField(q, "reqtag");
                  f.ParentFullNum = textField(q, "parentfullnum");
                  f.FullNum = textField(q, "fullnum");
+                 f.EduLevelID = optIntField(q, "edulevelid");
                  exportVPTGItems(*f.ID, f.VPTGS, Doc.ID);
                  Doc.Folders.append(f);
              });
@@ -504,6 +505,17 @@ void TdmXML::inWriteTransaction(const std::function<void()>& Body)
         throw qw::DbError(err);
 }
 
+void TdmXML::writeNaming(const QString& Writing, const std::function<void()>& Body)
+{
+    try {
+        inWriteTransaction(Body);
+    } catch (const qw::DbError& e) {
+        if (Writing.isEmpty())
+            throw;
+        throw qw::DbError(QStringLiteral("%1: %2").arg(Writing, e.message()), e.sqlCode(), e.gdsCode());
+    }
+}
+
 void TdmXML::execImport(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind)
 {
     qw::SqlCommand& q = dmKrv3->Statement(Sql);
@@ -605,6 +617,7 @@ struct OldRow {
     int Parent = -1;  // the row it hangs under, where that matters
     QString Label;    // full number and name, for the question
     QString Name;     // the row's own name, to tell whether the file gives it another content
+    int Level = 0;    // a folder's level of inclusion
     bool Kept = false;
 };
 
@@ -613,20 +626,19 @@ public:
     void add(const OldRow& Row)
     {
         m_byKey[Row.Key].append(int(m_rows.size()));
+        m_byName[Row.Name].append(int(m_rows.size()));
         m_byId.insert(Row.ID, int(m_rows.size()));
         m_rows.append(Row);
     }
     // The first row of that key not taken yet that Fits; -1 when none.
     int take(const QString& Key, const std::function<bool(const OldRow&)>& Fits = {})
     {
-        for (int i : m_byKey.value(Key)) {
-            OldRow& r = m_rows[i];
-            if (!r.Kept && (!Fits || Fits(r))) {
-                r.Kept = true;
-                return r.ID;
-            }
-        }
-        return -1;
+        return takeFirst(m_byKey.value(Key), Fits);
+    }
+    // The same, among the rows of that name.
+    int takeNamed(const QString& Name, const std::function<bool(const OldRow&)>& Fits = {})
+    {
+        return takeFirst(m_byName.value(Name), Fits);
     }
     // The row of that identifier (one that was added).
     const OldRow* byId(int ID) const
@@ -645,10 +657,162 @@ public:
     }
 
 private:
+    int takeFirst(const QList<int>& Rows, const std::function<bool(const OldRow&)>& Fits)
+    {
+        for (int i : Rows) {
+            OldRow& r = m_rows[i];
+            if (!r.Kept && (!Fits || Fits(r))) {
+                r.Kept = true;
+                return r.ID;
+            }
+        }
+        return -1;
+    }
+
     QList<OldRow> m_rows;
     QHash<QString, QList<int>> m_byKey;
+    QHash<QString, QList<int>> m_byName;
     QHash<int, int> m_byId;
 };
+
+// An item of the file that may become one of the target's rows: its key (full number), its
+// text, and the rows it may become.
+struct Wanted {
+    QString Key;
+    QString Name;
+    std::function<bool(const OldRow&)> Fits;
+};
+
+// Which of the target's rows each wanted item becomes (-1: a new row). A kept row follows
+// its content, so that what refers to it keeps meaning the same: first the same number and
+// text; then the same text at another number (the item moved, its number is updated; of
+// several rows of one text the first in their order); then the same number for an item
+// whose text was edited. Equal numbers are told apart by text the same way.
+QList<int> matchByContent(OldRows& Old, const QList<Wanted>& Items)
+{
+    QList<int> out(Items.size(), -1);
+    const auto pass = [&](const std::function<int(const Wanted&)>& Take) {
+        for (int i = 0; i < Items.size(); ++i)
+            if (out[i] < 0)
+                out[i] = Take(Items[i]);
+    };
+    pass([&](const Wanted& w) {
+        return Old.take(w.Key, [&](const OldRow& r) { return r.Name == w.Name && (!w.Fits || w.Fits(r)); });
+    });
+    pass([&](const Wanted& w) { return Old.takeNamed(w.Name, w.Fits); });
+    pass([&](const Wanted& w) { return Old.take(w.Key, w.Fits); });
+    return out;
+}
+
+// One link of the file as an import sees it: the target's rows that may be its first and
+// its second stored end (one each when the file names them for sure).
+struct LinkEnds {
+    QList<int> A;
+    QList<int> B;
+    QString What;        // the link as the closing message names it
+    QString Unsure;      // why the file cannot name an end for sure; empty when it can
+    bool EitherWay = false;  // the file does not say from which end the link is stored
+    bool ListKept = true;    // an unsure link kept as stored is listed too
+};
+
+// Where one kind of link is stored: the table and its two ends' columns.
+struct LinkTable {
+    const char* Table;
+    const char* ColA;
+    const char* ColB;
+};
+
+QString sharedNumber(const QString& FullNum, const QString& Items)
+{
+    return QStringLiteral("номер «%1» носят несколько %2, их не различить").arg(FullNum, Items);
+}
+
+bool storedLink(const LinkTable& Table, int A, int B)
+{
+    qw::SqlCommand& q = dmKrv3->Statement(QStringLiteral("select 1 as n from %1 where %2 = ?a and %3 = ?b")
+                                              .arg(QLatin1String(Table.Table), QLatin1String(Table.ColA),
+                                                   QLatin1String(Table.ColB)));
+    q.clearParams();
+    q.setParam(QStringLiteral("a"), A);
+    q.setParam(QStringLiteral("b"), B);
+    q.execQuery();
+    const bool found = !q.eof();
+    q.close();
+    return found;
+}
+
+// One kind of link of an import. The links whose ends the file cannot name for sure, or
+// whose stored direction it does not say, are looked up among what the target stores
+// between their candidates first; then Delete removes the target's links of the kind;
+// then each link the file names for sure is written (Write with its first and second
+// stored end), and each of the others keeps what was stored for it, or is left out. Both
+// are listed in Skipped: a link is never moved to an end the file may not mean. Written,
+// when given, holds the pairs already written (Unordered: A-B and B-A are one link);
+// Writing names the link being written, for the message of a write that fails.
+void writeLinkKind(const QList<LinkEnds>& Links, const LinkTable& Table, const std::function<void()>& Delete,
+                   const std::function<bool(int, int, QString&)>& Write, LinkSet* Written, bool Unordered,
+                   QStringList& Skipped, QString& Writing)
+{
+    QList<QList<std::pair<int, int>>> stored(Links.size());
+    for (int i = 0; i < Links.size(); ++i) {
+        const LinkEnds& l = Links[i];
+        if (l.Unsure.isEmpty() && !l.EitherWay)
+            continue;
+        for (int a : l.A) {
+            for (int b : l.B) {
+                if (storedLink(Table, a, b))
+                    stored[i].append({a, b});
+                if (l.EitherWay && a != b && storedLink(Table, b, a))
+                    stored[i].append({b, a});
+            }
+        }
+    }
+    Writing.clear();
+    Delete();
+    LinkSet kept;
+    const auto write = [&](const LinkEnds& l, int a, int b) {
+        Writing = l.What;
+        QString err;
+        check(Write(a, b, err), err);
+    };
+    for (int i = 0; i < Links.size(); ++i) {
+        const LinkEnds& l = Links[i];
+        if (!stored[i].isEmpty()) {
+            for (const auto& [a, b] : std::as_const(stored[i]))
+                if (kept.add(a, b, false) && (!Written || Written->add(a, b, Unordered)))
+                    write(l, a, b);
+            if (!l.Unsure.isEmpty() && l.ListKept)
+                Skipped << l.What + QStringLiteral(": ") + l.Unsure + QStringLiteral("; связь оставлена как была");
+            continue;
+        }
+        const int a = l.A.value(0, -1);
+        const int b = l.B.value(0, -1);
+        if (a < 0 || (b < 0 && l.Unsure.isEmpty())) {
+            Skipped << l.What + QStringLiteral(": не найден конец связи");
+            continue;
+        }
+        if (!l.Unsure.isEmpty()) {
+            Skipped << l.What + QStringLiteral(": ") + l.Unsure + QStringLiteral("; связь не восстановлена");
+            continue;
+        }
+        if (a == b) {
+            Skipped << l.What + QStringLiteral(": связь с самим собой");
+            continue;
+        }
+        // Two links of the file that come to the same pair: the second could not be told
+        // apart from the first.
+        if (Written && !Written->add(a, b, Unordered)) {
+            Skipped << l.What + QStringLiteral(": совпадает с другой связью файла");
+            continue;
+        }
+        write(l, a, b);
+    }
+}
+
+QList<int> oneOrNone(int ID)
+{
+    return ID < 0 ? QList<int>() : QList<int>{ID};
+}
 
 constexpr int LeftOut = -2;  // an item of the file that is not imported
 
@@ -713,6 +877,7 @@ struct TdmXML::VptgPlan {
     Losses Lost;
     QList<std::pair<int, QString>> Renamed;  // kept results that take the file's other content
     QHash<int, QList<int>> Skills;           // a kept result's concrete skills, in their order
+    QHash<int, int> FolderLevels;            // per folder index: the level of inclusion to store
 };
 
 QSet<int> TdmXML::idsOf(const QString& Sql)
@@ -723,14 +888,18 @@ QSet<int> TdmXML::idsOf(const QString& Sql)
 }
 
 void TdmXML::countLosses(Losses& Lost, const QList<std::pair<int, QString>>& Dropped, const QString& ItemsSql,
-                         const QString& LinksSql, const QString& PairsSql, bool Changed)
+                         const QString& SubItemsSql, const QString& LinksSql, const QString& PairsSql, bool Changed)
 {
     QSet<QString> pairs;  // a link between two dropped rows counts once
     for (const auto& [id, label] : Dropped) {
         int items = 0;
         int links = 0;
+        QStringList subItems;
         if (!ItemsSql.isEmpty())
             rows(m_inner, ItemsSql, {{"id", id}}, [&](qw::SqlCommand& q) { items += intField(q, "n"); });
+        if (!SubItemsSql.isEmpty())
+            rows(m_inner, SubItemsSql, {{"id", id}},
+                 [&](qw::SqlCommand& q) { subItems << QStringLiteral("«%1»").arg(textField(q, "name")); });
         rows(m_inner, LinksSql, {{"id", id}}, [&](qw::SqlCommand& q) { links += intField(q, "n"); });
         rows(m_inner, PairsSql, {{"id", id}}, [&](qw::SqlCommand& q) {
             const QString key = QStringLiteral("%1:%2:%3").arg(intField(q, "t")).arg(intField(q, "a")).arg(intField(q, "b"));
@@ -742,16 +911,19 @@ void TdmXML::countLosses(Losses& Lost, const QList<std::pair<int, QString>>& Dro
         if (items + links == 0)
             continue;
         (Changed ? Lost.ChangedThemeItems : Lost.ThemeItems) += items;
+        (Changed ? Lost.ChangedSubItems : Lost.SubItems) += int(subItems.size());
         (Changed ? Lost.ChangedLinks : Lost.Links) += links;
-        (Changed ? Lost.Changed : Lost.Items) << label;
+        (Changed ? Lost.Changed : Lost.Items)
+            << (subItems.isEmpty() ? label : QStringLiteral("%1, подпункты: %2").arg(label, subItems.join(QStringLiteral(", "))));
     }
 }
 
 QString TdmXML::LossesText(const Losses& Lost)
 {
     QStringList lines{QStringLiteral("Вместе с элементами, которых нет в файле, будут удалены: "
-                                     "%1 элементов тематических планов, %2 связей.")
+                                     "%1 элементов тематических планов (и %2 их подпунктов), %3 связей.")
                           .arg(Lost.ThemeItems)
+                          .arg(Lost.SubItems)
                           .arg(Lost.Links),
                       QStringLiteral("Удаляемые элементы со ссылками и связями:")};
     const auto list = [&](const QStringList& Items) {
@@ -763,9 +935,10 @@ QString TdmXML::LossesText(const Losses& Lost)
     };
     list(Lost.Items);
     if (Lost.ChangedThemeItems + Lost.ChangedLinks > 0) {
-        lines << QStringLiteral("Изменят смысл (элемент получит содержание другого элемента из файла): "
-                                "%1 элементов тематических планов, %2 связей.")
+        lines << QStringLiteral("Изменят смысл (элемент получит другой текст из файла): "
+                                "%1 элементов тематических планов (и %2 их подпунктов), %3 связей.")
                      .arg(Lost.ChangedThemeItems)
+                     .arg(Lost.ChangedSubItems)
                      .arg(Lost.ChangedLinks)
               << QStringLiteral("Элементы, содержание которых будет заменено:");
         list(Lost.Changed);
@@ -788,18 +961,18 @@ bool TdmXML::agreeToOtherSubject(const QString& FileSubject, const QString& Targ
             .arg(FileSubject, Target));
 }
 
-TdmXML::SubjectPlan TdmXML::planSubject(int SubjectID, const SubjectFile& Doc, int FileSubjectID, bool OtherSubject,
-                                        QStringList& Skipped)
+TdmXML::SubjectPlan TdmXML::planSubject(int SubjectID, const SubjectFile& Doc, int FileSubjectID, QStringList& Skipped)
 {
     SubjectPlan plan;
     QString ownNum;
     OldRows paras;
     OldRows units;
-    QSet<int> parallels, levels, stages;
+    QSet<int> parallels, levels, stages, types;
     inReadTransaction([&] {
         rows(m_outer, QStringLiteral("select fullnum from KRV3_EX_SUBJECT(?subjectid)"), {{"subjectid", SubjectID}},
              [&](qw::SqlCommand& q) { ownNum = textField(q, "fullnum"); });
         parallels = idsOf(QStringLiteral("select ID from KRV_PARALLELS"));
+        types = idsOf(QStringLiteral("select ID from KRV3_DETYPES"));
         levels = idsOf(QStringLiteral("select ID from KRV_EDULEVELS"));
         stages = idsOf(QStringLiteral("select ID from KRV_EDUSTAGES"));
         QList<int> owners{SubjectID};
@@ -884,7 +1057,10 @@ TdmXML::SubjectPlan TdmXML::planSubject(int SubjectID, const SubjectFile& Doc, i
                                  [&](const OldRow& r) { return r.Parent == oldParent; });
     }
 
-    // A unit stays what it was only under the same parent: a kept row never moves.
+    // A unit stays what it was only under the same parent: a kept row never moves. Within
+    // it, a kept unit follows its content (matchByContent).
+    QList<Wanted> wanted;
+    QList<qsizetype> places;  // where each wanted unit stands in plan.Units
     const auto planUnits = [&](const QList<SubjectDE>& DEs, bool OwnerPlaced, int OldOwner) {
         for (const SubjectDE& d : DEs) {
             if (!OwnerPlaced) {
@@ -897,22 +1073,31 @@ TdmXML::SubjectPlan TdmXML::planSubject(int SubjectID, const SubjectFile& Doc, i
                 why = QStringLiteral("в базе нет параллели %1").arg(d.ParallelID);
             else if (!levels.contains(d.EduLevel))
                 why = QStringLiteral("в базе нет уровня включения %1").arg(d.EduLevel);
+            else if (d.DEType && !types.contains(*d.DEType))
+                why = QStringLiteral("в базе нет типа единицы %1").arg(*d.DEType);
             if (!why.isEmpty()) {
                 Skipped << QStringLiteral("единица %1: %2").arg(itemText(d.FullNum, d.Name), why);
                 plan.Units.append(LeftOut);
                 continue;
             }
-            const int keep = OldOwner > 0 ? units.take(belowSubject(d.FullNum, Doc.FullNum),
-                                                       [&](const OldRow& r) { return r.Parent == OldOwner; })
-                                          : -1;
-            plan.Units.append(keep);
-            if (keep > 0 && OtherSubject && units.byId(keep)->Name != d.Name)
-                plan.Renamed.append({keep, units.byId(keep)->Label});
+            plan.Units.append(-1);
+            if (OldOwner > 0) {
+                places.append(plan.Units.size() - 1);
+                wanted.append({belowSubject(d.FullNum, Doc.FullNum), d.Name,
+                               [OldOwner](const OldRow& r) { return r.Parent == OldOwner; }});
+            }
         }
     };
     planUnits(Doc.DEs, true, SubjectID);
     for (int i = 0; i < Doc.Paras.size(); ++i)
         planUnits(Doc.Paras[i].DEs, plan.Paras[i].Placed, plan.Paras[i].Keep);
+    const QList<int> kept = matchByContent(units, wanted);
+    for (int i = 0; i < kept.size(); ++i) {
+        plan.Units[places[i]] = kept[i];
+        // an edited text: what refers to the unit will mean the file's text
+        if (kept[i] > 0 && units.byId(kept[i])->Name != wanted[i].Name)
+            plan.Renamed.append({kept[i], units.byId(kept[i])->Label});
+    }
 
     const auto dropUnits = units.left();
     for (const auto& r : dropUnits)
@@ -924,6 +1109,8 @@ TdmXML::SubjectPlan TdmXML::planSubject(int SubjectID, const SubjectFile& Doc, i
             for (const bool changed : {false, true})
                 countLosses(plan.Lost, changed ? plan.Renamed : dropUnits,
                             QStringLiteral("select count(*) as n from KRV_THEMEITEMS where DEID = :id"),
+                            QStringLiteral("select s.NAME as name from KRV_THEMESUBITEMS s join KRV_THEMEITEMS i on "
+                                           "i.ITEMID = s.ITEMID where i.DEID = :id order by i.ITEMID, s.NUM, s.ID"),
                             QStringLiteral("select (select count(*) from KRV3_DE_VPTGLINKS where DEID = :id) + "
                                            "(select count(*) from KRV3_DE_CORELINKS where DEID = :id) as n from RDB$DATABASE"),
                             QStringLiteral("select 0 as t, DEID as a, DEIDLINK as b from KRV3_DE_DELINKS "
@@ -982,7 +1169,7 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
     const bool content = dlg.cbImportDE->isChecked();
     SubjectPlan plan;
     if (content) {
-        plan = planSubject(SubjectID, doc, fileSubjectID, otherSubject, result.Skipped);
+        plan = planSubject(SubjectID, doc, fileSubjectID, result.Skipped);
         if (!agreeToLosses(plan.Lost))
             return ImportResult();
     }
@@ -1005,8 +1192,9 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
 
     ProgressScope progress(QStringLiteral("Импорт предмета..."), 8);
     const auto bindSubject = [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("subjectid"), SubjectID); };
-    inWriteTransaction([&] {
-        QHash<QString, int> units;  // full number in the file -> unit in the target
+    QString writing;  // the file's item being written, for the message of a write that fails
+    writeNaming(writing, [&] {
+        QHash<QString, QList<int>> units;  // full number in the file -> units in the target
         if (content) {
             // Rows the file brings again are updated in place; the others go first, so
             // that nothing new meets an old row's number.
@@ -1025,6 +1213,7 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
                     s.Name = p.Name;
                     s.EduLevelID = p.EduLevel;
                     s.EduStage = p.EduStage;
+                    writing = QStringLiteral("раздел %1").arg(itemText(p.FullNum, p.Name));
                     QString err;
                     check(pp.Keep > 0 ? dmKrv3->UpdateFolder(s, pp.ParentType + 1, err)
                                       : dmKrv3->CreateFolder(s, pp.ParentType, err),
@@ -1038,106 +1227,138 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
                     item.Name = d.Name;
                     item.EduLevelID = d.EduLevel;
                     item.DEParallelID = d.ParallelID;
+                    item.DETypeID = d.DEType.value_or(0);
                     item.OwnerID = ParentID;
+                    writing = QStringLiteral("единица %1").arg(itemText(d.FullNum, d.Name));
                     QString err;
                     check(dmKrv3->IUDEItems(item, keep < 0, err), err);
-                    // Links name a unit by its full number; the first unit of that number is the one.
-                    if (!units.contains(d.FullNum))
-                        units.insert(d.FullNum, item.ID);
+                    // Links name a unit by its full number; units that share one cannot be
+                    // told apart by it.
+                    units[d.FullNum].append(item.ID);
                 },
                 [&] { progress.StepIt(); });
+            writing.clear();
             deleteRows("execute procedure KRV3_EX_DROPPARA(?owner, ?id)", SubjectID, plan.DropParas);
         }
 
-        // The subject's own end of a link: a unit created just now, or, when the content
+        // The subject's own end of a link: the units written just now, or, when the content
         // stays, the unit of that full number in the target.
-        const auto ownUnit = [&](const QString& FullNum) {
+        const auto ownUnits = [&](const QString& FullNum) {
             if (content)
-                return units.value(FullNum, -1);
-            return lookupId(QStringLiteral("select id from KRV3_GETDEIDBYFULLNUM(?subjectid, ?fullnum)"),
-                            [&](qw::SqlCommand& c) {
-                                bindSubject(c);
-                                c.setParam(QStringLiteral("fullnum"), FullNum);
-                            });
+                return units.value(FullNum);
+            return oneOrNone(lookupId(QStringLiteral("select id from KRV3_GETDEIDBYFULLNUM(?subjectid, ?fullnum)"),
+                                      [&](qw::SqlCommand& c) {
+                                          bindSubject(c);
+                                          c.setParam(QStringLiteral("fullnum"), FullNum);
+                                      }));
         };
+        const QString sharedUnits = QStringLiteral("единиц файла");
         LinkSet deLinks;
-        const auto addLink = [&](const DELink& l, int own, int far,
-                                 const std::function<bool(int, int, QString&)>& write, bool unorderedDE) {
-            const QString what = l.SubjectName.isEmpty()
-                                     ? QStringLiteral("связь %1 — «%2»").arg(l.DENum, l.LinkedNum)
-                                     : QStringLiteral("связь %1 — «%2» («%3»)").arg(l.DENum, l.LinkedNum, l.SubjectName);
-            if (own < 0 || far < 0) {
-                result.Skipped << what + QStringLiteral(": не найден конец связи");
-                return;
-            }
-            if (own == far) {
-                result.Skipped << what + QStringLiteral(": связь с самим собой");
-                return;
-            }
-            // Two links of the file that come to the same pair: the second could not be
-            // told apart from the first.
-            if (unorderedDE && !deLinks.add(own, far)) {
-                result.Skipped << what + QStringLiteral(": совпадает с другой связью файла");
-                return;
-            }
-            // A link to another subject keeps the end it is stored from.
-            if (l.FromFar)
-                std::swap(own, far);
-            QString err;
-            check(write(own, far, err), err);
-        };
-        const auto stage = [&](bool on, const char* deleteProc, DELinkKind kind,
-                               const std::function<int(const DELink&)>& far,
+        // Far(link, ends) gives the far end's candidates and may say why they are unsure.
+        const auto stage = [&](bool on, const char* deleteProc, DELinkKind kind, const LinkTable& table,
+                               const std::function<QList<int>(const DELink&, LinkEnds&)>& far,
                                const std::function<bool(int, int, QString&)>& write, bool unorderedDE) {
             progress.StepIt();
             if (!on)
                 return;
-            execImport(QStringLiteral("execute procedure %1(?subjectid)").arg(QLatin1String(deleteProc)), bindSubject);
+            QList<LinkEnds> links;
             for (const DELink& l : std::as_const(doc.Links)) {
                 if (l.Kind != kind)
                     continue;
-                int own = ownUnit(l.DENum);
-                int other = far(l);
+                LinkEnds e;
+                e.What = l.SubjectName.isEmpty()
+                             ? QStringLiteral("связь %1 — «%2»").arg(l.DENum, l.LinkedNum)
+                             : QStringLiteral("связь %1 — «%2» («%3»)").arg(l.DENum, l.LinkedNum, l.SubjectName);
+                QList<int> own = ownUnits(l.DENum);
+                if (own.size() > 1)
+                    e.Unsure = sharedNumber(l.DENum, sharedUnits);
+                QList<int> other = far(l, e);
                 // A link inside the subject is stored from DENum's unit when IsInLink is 1,
-                // from LinkedDENum's otherwise.
-                if (kind == DELinkKind::DE && l.IsInLink != 1)
+                // from LinkedDENum's otherwise; a link to another subject keeps the end it
+                // is stored from.
+                if ((kind == DELinkKind::DE && l.IsInLink != 1) || l.FromFar)
                     std::swap(own, other);
-                addLink(l, own, other, write, unorderedDE);
+                e.A = own;
+                e.B = other;
+                links.append(e);
             }
+            writeLinkKind(
+                links, table,
+                [&] {
+                    execImport(QStringLiteral("execute procedure %1(?subjectid)").arg(QLatin1String(deleteProc)),
+                               bindSubject);
+                },
+                write, unorderedDE ? &deLinks : nullptr, unorderedDE, result.Skipped, writing);
         };
         const auto deDe = [](int a, int b, QString& e) { return dmKrv3->AddDEDELink(a, b, e); };
+        constexpr LinkTable deTable{"KRV3_DE_DELINKS", "DEID", "DEIDLINK"};
+        // The far end of a link to another subject or programme. A file of this version names
+        // it for sure; an older one says neither the far end's system nor the stored
+        // direction: the link stays as stored when it is, and when several units may be
+        // meant and none is linked, it is left out.
+        const auto outer = [&](const DELink& l, LinkEnds& e, int rootType, const QVariant& system) {
+            QList<int> found;
+            qw::SqlCommand& q = dmKrv3->Statement(QStringLiteral(
+                "select id from KRV3_EX_FINDDECANDIDATES(?subjectname, ?roottype, ?metaprogramid, ?fullnum)"));
+            q.clearParams();
+            q.setParam(QStringLiteral("subjectname"), l.SubjectName);
+            q.setParam(QStringLiteral("roottype"), rootType);
+            q.setParam(QStringLiteral("metaprogramid"), system);
+            q.setParam(QStringLiteral("fullnum"), l.LinkedNum);
+            for (q.execQuery(); !q.eof(); q.next())
+                found.append(intField(q, "id"));
+            q.close();
+            e.EitherWay = true;
+            if (found.size() > 1 && e.Unsure.isEmpty()) {
+                e.Unsure = QStringLiteral("файл прежней версии не называет систему предмета «%1», а единиц с этим номером "
+                                          "в базе несколько")
+                               .arg(l.SubjectName);
+                e.ListKept = false;
+            }
+            return found;
+        };
 
-        stage(content, "KRV3_DELETEALL_DE_DELINKS", DELinkKind::DE, [&](const DELink& l) { return ownUnit(l.LinkedNum); },
+        stage(content, "KRV3_DELETEALL_DE_DELINKS", DELinkKind::DE, deTable,
+              [&](const DELink& l, LinkEnds& e) {
+                  const QList<int> far = units.value(l.LinkedNum);
+                  if (far.size() > 1 && e.Unsure.isEmpty())
+                      e.Unsure = sharedNumber(l.LinkedNum, sharedUnits);
+                  return far;
+              },
               deDe, true);
         stage(dlg.cbImportCoreLinks->isChecked(), "KRV3_DELETEALL_DE_CORELINKS", DELinkKind::CoreDE,
-              [&](const DELink& l) {
-                  return lookupId(QStringLiteral("select * from KRV3_GETCOREDEIDBYFULLNUM(?fullnum, ?coresubjectname)"),
-                                  [&](qw::SqlCommand& c) {
-                                      c.setParam(QStringLiteral("fullnum"), l.LinkedNum);
-                                      c.setParam(QStringLiteral("coresubjectname"), l.SubjectName);
-                                  });
+              {"KRV3_DE_CORELINKS", "DEID", "COREID"},
+              [&](const DELink& l, LinkEnds&) {
+                  return oneOrNone(
+                      lookupId(QStringLiteral("select * from KRV3_GETCOREDEIDBYFULLNUM(?fullnum, ?coresubjectname)"),
+                               [&](qw::SqlCommand& c) {
+                                   c.setParam(QStringLiteral("fullnum"), l.LinkedNum);
+                                   c.setParam(QStringLiteral("coresubjectname"), l.SubjectName);
+                               }));
               },
               [](int de, int core, QString& e) { return dmKrv3->AddDECoreLink(de, core, e); }, false);
         stage(dlg.cbImportVPTGLinks->isChecked(), "KRV3_DELETEALL_DE_VPTGLINKS", DELinkKind::VPTG,
-              [&](const DELink& l) {
-                  return lookupId(QStringLiteral("select * from KRV3_GETVPTGIDBYFULLNUM(?fullnum, ?subjectid)"),
-                                  [&](qw::SqlCommand& c) {
-                                      c.setParam(QStringLiteral("fullnum"), l.LinkedNum);
-                                      bindSubject(c);
-                                  });
+              {"KRV3_DE_VPTGLINKS", "DEID", "VPTGID"},
+              [&](const DELink& l, LinkEnds&) {
+                  return oneOrNone(
+                      lookupId(QStringLiteral("select * from KRV3_GETVPTGIDBYFULLNUM(?fullnum, ?subjectid)"),
+                               [&](qw::SqlCommand& c) {
+                                   c.setParam(QStringLiteral("fullnum"), l.LinkedNum);
+                                   bindSubject(c);
+                               }));
               },
               [](int de, int vptg, QString& e) { return dmKrv3->AddDEVPTGLink(de, vptg, e); }, false);
-        stage(sbjLinks, "KRV3_DELETEALL_DE_BASEDELINKS", DELinkKind::Sbj,
-              [&](const DELink& l) {
-                  return lookupId(QStringLiteral("select id from KRV3_GETDEIDBYFULLNUM(?subjectid, ?fullnum)"),
-                                  [&](qw::SqlCommand& c) {
-                                      c.setParam(QStringLiteral("subjectid"), *doc.SbjLinkID);
-                                      c.setParam(QStringLiteral("fullnum"), l.LinkedNum);
-                                  });
+        stage(sbjLinks, "KRV3_DELETEALL_DE_BASEDELINKS", DELinkKind::Sbj, {"KRV3_MP_DELINKS", "DEID", "BASEDEID"},
+              [&](const DELink& l, LinkEnds&) {
+                  return oneOrNone(lookupId(QStringLiteral("select id from KRV3_GETDEIDBYFULLNUM(?subjectid, ?fullnum)"),
+                                            [&](qw::SqlCommand& c) {
+                                                c.setParam(QStringLiteral("subjectid"), *doc.SbjLinkID);
+                                                c.setParam(QStringLiteral("fullnum"), l.LinkedNum);
+                                            }));
               },
               [](int de, int base, QString& e) { return dmKrv3->AddMpSbjSbjLink(de, base, e); }, false);
-        stage(dlg.cbImportEXLinks->isChecked(), "KRV3_DELETEALL_DE_EXDELINKS", DELinkKind::EXDE,
-              [&](const DELink& l) {
+        stage(dlg.cbImportEXLinks->isChecked(), "KRV3_DELETEALL_DE_EXDELINKS", DELinkKind::EXDE, deTable,
+              [&](const DELink& l, LinkEnds& e) {
                   // Other subjects of the file's own system are looked for in the target's
                   // system; a far end in another system (always so for a programme, which
                   // is in none) in the system of the name the file gives for it.
@@ -1147,25 +1368,30 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
                       const int found = lookupId(QStringLiteral("select id from KRV3_EX_FINDMP(?mpname)"),
                                                  [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("mpname"), l.MPName); });
                       if (found < 0)
-                          return -1;
+                          return QList<int>();
                       system = found;
                   }
-                  return lookupId(
+                  if (!l.Stated)
+                      return outer(l, e, 1, system);
+                  return oneOrNone(lookupId(
                       QStringLiteral("select * from KRV3_GETDEIDEXBYFULLNUM(?subjectname, ?metaprogramid, ?fullnum)"),
                       [&](qw::SqlCommand& c) {
                           c.setParam(QStringLiteral("fullnum"), l.LinkedNum);
                           c.setParam(QStringLiteral("subjectname"), l.SubjectName);
                           c.setParam(QStringLiteral("metaprogramid"), system);
-                      });
+                      }));
               },
               deDe, true);
-        stage(dlg.cbImportIntrLinks->isChecked(), "KRV3_DELETEALL_DE_INTERDELINKS", DELinkKind::IntrDE,
-              [&](const DELink& l) {
-                  return lookupId(QStringLiteral("select * from KRV3_GETDEIDINTERBYFULLNUM(?subjectname, ?fullnum)"),
-                                  [&](qw::SqlCommand& c) {
-                                      c.setParam(QStringLiteral("subjectname"), l.SubjectName);
-                                      c.setParam(QStringLiteral("fullnum"), l.LinkedNum);
-                                  });
+        stage(dlg.cbImportIntrLinks->isChecked(), "KRV3_DELETEALL_DE_INTERDELINKS", DELinkKind::IntrDE, deTable,
+              [&](const DELink& l, LinkEnds& e) {
+                  if (!l.Stated)
+                      return outer(l, e, 27, QVariant());
+                  return oneOrNone(
+                      lookupId(QStringLiteral("select * from KRV3_GETDEIDINTERBYFULLNUM(?subjectname, ?fullnum)"),
+                               [&](qw::SqlCommand& c) {
+                                   c.setParam(QStringLiteral("subjectname"), l.SubjectName);
+                                   c.setParam(QStringLiteral("fullnum"), l.LinkedNum);
+                               }));
               },
               deDe, true);
         progress.StepIt();
@@ -1178,7 +1404,7 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
 // what each row becomes, ask about losses, write in reading order, then the links kind by kind.
 // Only that order is shared (writeInReadingOrder): the rows, their checks and skip texts, the
 // placing of folders and the kinds of link are each import's own.
-TdmXML::VptgPlan TdmXML::planVptgs(int VptgSetID, const VptgSetFile& Doc, bool OtherSubject, QStringList& Skipped)
+TdmXML::VptgPlan TdmXML::planVptgs(int VptgSetID, const VptgSetFile& Doc, QStringList& Skipped)
 {
     VptgPlan plan;
     OldRows folders;
@@ -1199,6 +1425,7 @@ TdmXML::VptgPlan TdmXML::planVptgs(int VptgSetID, const VptgSetFile& Doc, bool O
                  // a folder's full number leaves its group out: the group goes into the key
                  r.Key = QStringLiteral("%1/%2").arg(intField(q, "reqtag")).arg(num);
                  r.Parent = parent.isEmpty() ? -1 : folderByNum.value(parent, -1);
+                 r.Level = optIntField(q, "edulevelid").value_or(1);
                  folderByNum.insert(num, r.ID);
                  folders.add(r);
                  owners.append(r.ID);
@@ -1243,8 +1470,22 @@ TdmXML::VptgPlan TdmXML::planVptgs(int VptgSetID, const VptgSetFile& Doc, bool O
                               ? -1
                               : folders.take(QStringLiteral("%1/%2").arg(f.ReqTag).arg(f.FullNum),
                                              [&](const OldRow& r) { return r.Parent == oldParent; });
+        // The level of inclusion, when the file gives it: a new folder is made with level 1,
+        // a kept one has its own.
+        if (f.EduLevelID && !levels.contains(*f.EduLevelID)) {
+            Skipped << QStringLiteral("%1: в базе нет уровня включения %2, уровень папки не изменён")
+                           .arg(what)
+                           .arg(*f.EduLevelID);
+        } else if (f.EduLevelID) {
+            const int now = plan.Folders[i] > 0 ? folders.byId(plan.Folders[i])->Level : 1;
+            if (*f.EduLevelID != now)
+                plan.FolderLevels.insert(i, *f.EduLevelID);
+        }
     }
 
+    // A planned result may move between folders; a kept one follows its content
+    // (matchByContent).
+    QList<Wanted> wanted;
     const auto planResults = [&](const QList<Vptg>& List, bool OwnerPlaced) {
         for (const Vptg& v : List) {
             if (!OwnerPlaced) {
@@ -1263,15 +1504,24 @@ TdmXML::VptgPlan TdmXML::planVptgs(int VptgSetID, const VptgSetFile& Doc, bool O
                 plan.Results.append(LeftOut);
                 continue;
             }
-            const int keep = results.take(v.FullNum);
-            plan.Results.append(keep);
-            if (keep > 0 && OtherSubject && results.byId(keep)->Name != v.Name)
-                plan.Renamed.append({keep, results.byId(keep)->Label});
+            plan.Results.append(-1);
+            wanted.append({v.FullNum, v.Name, {}});
         }
     };
     planResults(Doc.VPTGS, true);
     for (int i = 0; i < Doc.Folders.size(); ++i)
         planResults(Doc.Folders[i].VPTGS, plan.Folders[i] != LeftOut);
+    const QList<int> kept = matchByContent(results, wanted);
+    for (int i = 0, w = 0; i < plan.Results.size(); ++i) {
+        if (plan.Results[i] == LeftOut)
+            continue;
+        const int keep = kept[w];
+        plan.Results[i] = keep;
+        // an edited text: what refers to the result will mean the file's text
+        if (keep > 0 && results.byId(keep)->Name != wanted[w].Name)
+            plan.Renamed.append({keep, results.byId(keep)->Label});
+        ++w;
+    }
 
     const auto dropResults = results.left();
     for (const auto& r : dropResults)
@@ -1281,7 +1531,7 @@ TdmXML::VptgPlan TdmXML::planVptgs(int VptgSetID, const VptgSetFile& Doc, bool O
     if (!dropResults.isEmpty()) {
         // A thematic item that names a planned result keeps its place but loses the link.
         inReadTransaction([&] {
-            countLosses(plan.Lost, dropResults, QString(),
+            countLosses(plan.Lost, dropResults, QString(), QString(),
                         QStringLiteral("select (select count(*) from KRV_THEMEITEMS where COMPETID = :id) + "
                                        "(select count(*) from KRV3_DE_VPTGLINKS where VPTGID = :id) + "
                                        "(select count(*) from KRV3_VPTG_SRLINKS where VPTGID = :id) + "
@@ -1295,7 +1545,7 @@ TdmXML::VptgPlan TdmXML::planVptgs(int VptgSetID, const VptgSetFile& Doc, bool O
         // Thematic items and links that name a result which takes another's wording.
         inReadTransaction([&] {
             countLosses(plan.Lost, plan.Renamed,
-                        QStringLiteral("select count(*) as n from KRV_THEMEITEMS where COMPETID = :id"),
+                        QStringLiteral("select count(*) as n from KRV_THEMEITEMS where COMPETID = :id"), QString(),
                         QStringLiteral("select (select count(*) from KRV3_DE_VPTGLINKS where VPTGID = :id) + "
                                        "(select count(*) from KRV3_VPTG_SRLINKS where VPTGID = :id) + "
                                        "(select count(*) from KRV3_VPTG_VTGLINKS where VPTGID = :id) as n "
@@ -1337,19 +1587,20 @@ TdmXML::ImportResult TdmXML::ImportVPTGs(int SubjectID)
     const bool structure = dlg.cbImportVPTG->isChecked() && set > 0;
     VptgPlan plan;
     if (structure) {
-        plan = planVptgs(set, doc, otherSubject, result.Skipped);
+        plan = planVptgs(set, doc, result.Skipped);
         if (!agreeToLosses(plan.Lost))
             return ImportResult();
     }
 
     ProgressScope progress(QStringLiteral("Импорт планируемых результатов..."), 4);
-    inWriteTransaction([&] {
+    QString writing;  // the file's item being written, for the message of a write that fails
+    writeNaming(writing, [&] {
         if (set <= 0) {
             result.Skipped << QStringLiteral("у предмета нет набора планируемых результатов");
             return;
         }
         const auto bindSet = [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("vptgsetid"), set); };
-        QHash<QString, int> results;  // full number in the file -> planned result in the target
+        QHash<QString, QList<int>> results;  // full number in the file -> planned results in the target
         if (structure) {
             // Rows the file brings again are updated in place, their concrete skills
             // written anew; the others go first.
@@ -1375,10 +1626,18 @@ TdmXML::ImportResult TdmXML::ImportVPTGs(int SubjectID)
                     folder.ReqTag = static_cast<std::uint8_t>(f.ReqTag);
                     folder.VptgSetID = set;
                     folder.ParentID = parent;
+                    writing = QStringLiteral("папка %1").arg(itemText(f.FullNum, f.Name));
                     QString err;
                     check(keep > 0 ? dmKrv3->UpdateVPTGFolder(folder, parent < 0, err)
                                    : dmKrv3->CreateVPTGFolder(folder, parent < 0, err),
                           err);
+                    if (plan.FolderLevels.contains(i))
+                        execImport(QStringLiteral("execute procedure KRV3_EX_SETVPTGFOLDERLEVEL(?vptgsetid, ?id, ?edulevelid)"),
+                                   [&](qw::SqlCommand& c) {
+                                       bindSet(c);
+                                       c.setParam(QStringLiteral("id"), folder.ID);
+                                       c.setParam(QStringLiteral("edulevelid"), plan.FolderLevels.value(i));
+                                   });
                     return folder.ID;
                 },
                 [&](int keep, int FolderID, const Vptg& v) {
@@ -1391,10 +1650,12 @@ TdmXML::ImportResult TdmXML::ImportVPTGs(int SubjectID)
                     item.ReqTag = static_cast<std::uint8_t>(v.ReqTag);
                     item.ParentID = FolderID;
                     item.VptgSetID = set;
+                    writing = QStringLiteral("планируемый результат %1").arg(itemText(v.FullNum, v.Name));
                     QString err;
                     check(dmKrv3->VeaPlanTargetsIU(item, keep < 0, err), err);
-                    if (!results.contains(v.FullNum))
-                        results.insert(v.FullNum, item.ID);
+                    // Links name a result by its full number; results that share one cannot
+                    // be told apart by it.
+                    results[v.FullNum].append(item.ID);
                     // A kept result keeps its skills in their order, each taking the file's
                     // skill of that place; those beyond the file's go.
                     const QList<int> old = keep > 0 ? plan.Skills.value(keep) : QList<int>();
@@ -1404,6 +1665,8 @@ TdmXML::ImportResult TdmXML::ImportVPTGs(int SubjectID)
                         skill.Num = v.Concretes[i].Num;
                         skill.Name = v.Concretes[i].Name;
                         skill.VeaPlanTGID = item.ID;
+                        writing = QStringLiteral("умение «%1» результата %2")
+                                      .arg(skill.Name, itemText(v.FullNum, v.Name));
                         check(dmKrv3->VeaPlanTGConcretIU(skill, i >= old.size(), err), err);
                     }
                     deleteRows("execute procedure KRV3_EX_DROPVPTGCONCRETE(?owner, ?id)", set,
@@ -1412,65 +1675,92 @@ TdmXML::ImportResult TdmXML::ImportVPTGs(int SubjectID)
                 [&] { progress.StepIt(); });
             deleteRows("execute procedure KRV3_EX_DROPVPTGFOLDER(?owner, ?id)", set, plan.DropFolders);
         }
-        // A planned result of this import, or, when the structure stays, of the target set.
-        const auto ownResult = [&](const QString& FullNum) {
+        // Planned results of this import, or, when the structure stays, the result of the
+        // target set.
+        const auto ownResults = [&](const QString& FullNum) {
             if (structure)
-                return results.value(FullNum, -1);
-            return lookupId(QStringLiteral("select * from KRV3_GETVPTGIDBYFULLNUM(?fullnum, ?subjectid)"),
-                            [&](qw::SqlCommand& c) {
-                                c.setParam(QStringLiteral("fullnum"), FullNum);
-                                c.setParam(QStringLiteral("subjectid"), SubjectID);
-                            });
+                return results.value(FullNum);
+            return oneOrNone(lookupId(QStringLiteral("select * from KRV3_GETVPTGIDBYFULLNUM(?fullnum, ?subjectid)"),
+                                      [&](qw::SqlCommand& c) {
+                                          c.setParam(QStringLiteral("fullnum"), FullNum);
+                                          c.setParam(QStringLiteral("subjectid"), SubjectID);
+                                      }));
         };
-        const auto stage = [&](bool on, const char* deleteProc, VptgLinkKind kind, const std::function<int(const VptgLink&)>& far,
+        const QString sharedResults = QStringLiteral("планируемых результатов файла");
+        const auto stage = [&](bool on, const char* deleteProc, VptgLinkKind kind, const LinkTable& table,
+                               const std::function<QList<int>(const VptgLink&, const QList<int>&, LinkEnds&)>& far,
                                const std::function<bool(int, int, QString&)>& write) {
             progress.StepIt();
             if (!on)
                 return;
-            execImport(QStringLiteral("execute procedure %1(?vptgsetid)").arg(QLatin1String(deleteProc)), bindSet);
-            LinkSet written;
+            QList<LinkEnds> links;
             for (const VptgLink& l : doc.Links) {
                 if (l.Kind != kind)
                     continue;
-                const int own = ownResult(l.VPTGNum);
-                const int other = far(l);
-                const QString what =
-                    l.LinkSubjectName.isEmpty()
-                        ? QStringLiteral("связь «%1» — «%2»").arg(l.VPTGNum, l.LinkedNum)
-                        : QStringLiteral("связь «%1» — «%2» («%3»)").arg(l.VPTGNum, l.LinkedNum, l.LinkSubjectName);
-                if (own < 0 || other < 0 || (kind == VptgLinkKind::VPTG && own == other)) {
-                    result.Skipped << what + (own < 0 || other < 0 ? QStringLiteral(": не найден конец связи")
-                                                                   : QStringLiteral(": связь с самим собой"));
-                    continue;
-                }
-                if (!written.add(own, other, kind == VptgLinkKind::VPTG)) {
-                    result.Skipped << what + QStringLiteral(": совпадает с другой связью файла");
-                    continue;
-                }
-                QString err;
-                check(write(own, other, err), err);
+                LinkEnds e;
+                e.What = l.LinkSubjectName.isEmpty()
+                             ? QStringLiteral("связь «%1» — «%2»").arg(l.VPTGNum, l.LinkedNum)
+                             : QStringLiteral("связь «%1» — «%2» («%3»)").arg(l.VPTGNum, l.LinkedNum, l.LinkSubjectName);
+                e.A = ownResults(l.VPTGNum);
+                if (e.A.size() > 1)
+                    e.Unsure = sharedNumber(l.VPTGNum, sharedResults);
+                e.B = far(l, e.A, e);
+                links.append(e);
             }
+            LinkSet written;
+            writeLinkKind(
+                links, table,
+                [&] {
+                    execImport(QStringLiteral("execute procedure %1(?vptgsetid)").arg(QLatin1String(deleteProc)), bindSet);
+                },
+                write, &written, kind == VptgLinkKind::VPTG, result.Skipped, writing);
         };
         // The far end of a link between planned results: a result of the file's own set, or,
         // named with its set's subject, a result of that set; never a result of the same
-        // number elsewhere.
+        // number elsewhere. An older file names neither: the link stays as stored when it is
+        // (its far end a result of that number in whichever set), and is left out otherwise.
         stage(dlg.cbImportVPTG_VPTGLinks->isChecked(), "KRV3_DELETEALL_VPTG_VPTGLINKS", VptgLinkKind::VPTG,
-              [&](const VptgLink& l) {
-                  if (l.LinkSubjectName.isEmpty())
-                      return ownResult(l.LinkedNum);
-                  return lookupId(QStringLiteral("select id from KRV3_EX_FINDVPTGINSET(?subjectname, ?mpname, ?fullnum)"),
-                                  [&](qw::SqlCommand& c) {
-                                      c.setParam(QStringLiteral("subjectname"), l.LinkSubjectName);
-                                      c.setParam(QStringLiteral("mpname"),
-                                                 l.LinkMPName.isEmpty() ? QVariant() : QVariant(l.LinkMPName));
-                                      c.setParam(QStringLiteral("fullnum"), l.LinkedNum);
-                                  });
+              {"KRV3_VPTG_VPTGLINKS", "VPTGID", "VPTGIDLINK"},
+              [&](const VptgLink& l, const QList<int>& own, LinkEnds& e) {
+                  if (!l.LinkSubjectName.isEmpty())
+                      return oneOrNone(lookupId(
+                          QStringLiteral("select id from KRV3_EX_FINDVPTGINSET(?subjectname, ?mpname, ?fullnum)"),
+                          [&](qw::SqlCommand& c) {
+                              c.setParam(QStringLiteral("subjectname"), l.LinkSubjectName);
+                              c.setParam(QStringLiteral("mpname"), l.LinkMPName.isEmpty() ? QVariant() : QVariant(l.LinkMPName));
+                              c.setParam(QStringLiteral("fullnum"), l.LinkedNum);
+                          }));
+                  if (l.SetStated) {
+                      const QList<int> far = ownResults(l.LinkedNum);
+                      if (far.size() > 1 && e.Unsure.isEmpty())
+                          e.Unsure = sharedNumber(l.LinkedNum, sharedResults);
+                      return far;
+                  }
+                  if (e.Unsure.isEmpty()) {
+                      e.Unsure = QStringLiteral("файл прежней версии не называет набор, в котором результат «%1»")
+                                     .arg(l.LinkedNum);
+                      e.ListKept = false;
+                  }
+                  QList<int> stored;
+                  for (int a : own) {
+                      qw::SqlCommand& q = dmKrv3->Statement(
+                          QStringLiteral("select l.VPTGIDLINK as id from KRV3_VPTG_VPTGLINKS l where l.VPTGID = ?a and "
+                                         "(select p.FULLNUM from KRV3_GETVPTGPLACE(l.VPTGIDLINK) p) = ?fullnum"));
+                      q.clearParams();
+                      q.setParam(QStringLiteral("a"), a);
+                      q.setParam(QStringLiteral("fullnum"), l.LinkedNum);
+                      for (q.execQuery(); !q.eof(); q.next())
+                          stored.append(intField(q, "id"));
+                      q.close();
+                  }
+                  return stored;
               },
               [](int a, int b, QString& e) { return dmKrv3->AddVPTGVPTGLink(a, b, e); });
         stage(dlg.cbImportVPTG_VTGLinks->isChecked(), "KRV3_DELETEALL_VPTG_VTGLINKS", VptgLinkKind::VTG,
-              [&](const VptgLink& l) {
-                  return lookupId(QStringLiteral("select id from KRV3_GETVTGIDBYFULLNUM(?fullnum)"),
-                                  [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("fullnum"), l.LinkedNum); });
+              {"KRV3_VPTG_VTGLINKS", "VPTGID", "VTGID"},
+              [&](const VptgLink& l, const QList<int>&, LinkEnds&) {
+                  return oneOrNone(lookupId(QStringLiteral("select id from KRV3_GETVTGIDBYFULLNUM(?fullnum)"),
+                                            [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("fullnum"), l.LinkedNum); }));
               },
               [](int vptg, int vtg, QString& e) { return dmKrv3->AddVPTGVTGLink(vtg, vptg, e); });
         progress.Finish();

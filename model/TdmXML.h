@@ -62,11 +62,13 @@ public:
     // What a replacing import would delete beyond the rows its file no longer has.
     struct Losses {
         int ThemeItems = 0;  // thematic-plan items that name a unit that goes
+        int SubItems = 0;    // their sub-items, which go with them
         int Links = 0;
         QStringList Items;   // the rows that go with references, as full number and name
-        // A file of another subject: rows kept under their identifiers that take another
-        // row's content, and what refers to them (it then means something else).
+        // Rows kept under their identifiers that take the file's other text for their number,
+        // and what refers to them (it then means something else).
         int ChangedThemeItems = 0;
+        int ChangedSubItems = 0;
         int ChangedLinks = 0;
         QStringList Changed;
     };
@@ -103,6 +105,9 @@ private:
 
     // The writes of one import: one transaction, rolled back when anything fails.
     void inWriteTransaction(const std::function<void()>& Body);
+    // The same, a write that fails naming the file's item it was writing (Writing, as the
+    // body last set it).
+    void writeNaming(const QString& Writing, const std::function<void()>& Body);
     // A statement of an import on IBSQL1, inside the import's transaction.
     void execImport(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind);
     // A deleting procedure run with "owner" (the subject or set the import replaces into)
@@ -111,27 +116,31 @@ private:
     // The column "id" of a look-up's first row; -1 for no row or NULL.
     int lookupId(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind);
 
-    // A replacing import keeps every row the file brings again (the same full number at
-    // the same place) under its identifier, so that what refers to it from outside the
-    // file (thematic plans, other subjects' links, links to results) stays with it. What
-    // the file no longer has is deleted with what refers to it, once the user agreed.
+    // A replacing import keeps every row the file brings again under its identifier, so that
+    // what refers to it from outside the file (thematic plans, other subjects' links, links
+    // to results) stays with it: sections and folders by their number at the same place,
+    // units and planned results by their text first (wherever their number moved), then by
+    // number for an edited text. What the file no longer has is deleted with what refers to
+    // it, and a kept row that takes another text changes what refers to it: both only once
+    // the user agreed.
     struct SubjectPlan;
     struct VptgPlan;
     // Items the file cannot place in this database are left out and listed in Skipped.
     // FileSubjectID is the subject's identifier in the file (sections name it as their
-    // parent); OtherSubject, a file of another subject: kept rows that take another content
-    // are counted as changes of meaning.
-    SubjectPlan planSubject(int SubjectID, const krv3x::SubjectFile& Doc, int FileSubjectID, bool OtherSubject,
-                            QStringList& Skipped);
-    VptgPlan planVptgs(int VptgSetID, const krv3x::VptgSetFile& Doc, bool OtherSubject, QStringList& Skipped);
+    // parent). Kept rows that take another text from the file are counted as changes of
+    // meaning, whoever's file it is.
+    SubjectPlan planSubject(int SubjectID, const krv3x::SubjectFile& Doc, int FileSubjectID, QStringList& Skipped);
+    VptgPlan planVptgs(int VptgSetID, const krv3x::VptgSetFile& Doc, QStringList& Skipped);
     // The identifiers a select's column "id" gives.
     QSet<int> idsOf(const QString& Sql);
     // What goes with the dropped rows (identifier and label): ItemsSql (when there are
-    // such items) and LinksSql give a count "n" for a row ":id", PairsSql the links "a"-"b" of table "t" that may join two
-    // dropped rows.
+    // such items) and LinksSql give a count "n" for a row ":id", SubItemsSql (when there are
+    // such) the "name" of each sub-item of its thematic items, PairsSql the links "a"-"b" of
+    // table "t" that may join two dropped rows.
     // Changed: the rows are kept but take another content (counted as changes of meaning).
     void countLosses(Losses& Lost, const QList<std::pair<int, QString>>& Dropped, const QString& ItemsSql,
-                     const QString& LinksSql, const QString& PairsSql, bool Changed = false);
+                     const QString& SubItemsSql, const QString& LinksSql, const QString& PairsSql,
+                     bool Changed = false);
     // Asks before losses, when there are any; false when the user cancels.
     static bool agreeToLosses(const Losses& Lost);
     // Asks before a file of one subject goes into another; false when the user cancels.

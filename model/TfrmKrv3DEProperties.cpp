@@ -1,8 +1,11 @@
 #include "model/TfrmKrv3DEProperties.h"
 
 #include "model/Krv3Lookup.h"
+#include "model/Krv3Reads.h"
 #include "model/Krv3Widgets.h"
 #include "model/TdmKrv3.h"
+#include "platform/db/SqlCommand.h"
+#include "platform/ui/Messages.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -68,6 +71,33 @@ void TfrmKrv3DEProperties::GetData(T3SubjectItem& Node)
     m_item.DEParallelID = ChosenOrStored(cbParallel, m_item.DEParallelID);
     m_item.DEParallelName = ChosenTextOrStored(cbParallel, m_item.DEParallelName);
     Node = m_item;
+}
+
+void TfrmKrv3DEProperties::accept()
+{
+    // Links and exchange files name a unit by its full number: two units of one number in a
+    // section could not be told apart.
+    bool taken = false;
+    QString other;
+    dmKrv3->Read([&] {
+        Krv3ReadRows(QStringLiteral("select first 1 NAME from KRV3_DE where TREEID = ?owner and NUM = ?num and ID <> ?id"),
+                     [&](qw::SqlCommand& q) {
+                         q.setParam(QStringLiteral("owner"), m_item.OwnerID);
+                         q.setParam(QStringLiteral("num"), seNum->value());
+                         q.setParam(QStringLiteral("id"), IsNew ? -1 : m_item.ID);
+                     },
+                     [&](qw::SqlCommand& q) {
+                         taken = true;
+                         other = textField(q, "name");
+                     });
+    });
+    if (taken) {
+        qw::Messages::warning(QStringLiteral("Номер %1 уже есть у другой единицы этого раздела: «%2». Укажите другой номер.")
+                                  .arg(seNum->value())
+                                  .arg(other));
+        return;
+    }
+    TfrmKrv3Properties::accept();
 }
 
 TfrmKrv3DEProperties::~TfrmKrv3DEProperties()

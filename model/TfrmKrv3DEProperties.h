@@ -19,6 +19,8 @@ public:
     void InitDialog() override;
     void SetData(const T3SubjectItem& Node);
     void GetData(T3SubjectItem& Node);
+    // Closes with OK only when no other unit of the same section has the number typed.
+    void accept() override;
 
     QLineEdit* edLocation;
     QPlainTextEdit* memName;

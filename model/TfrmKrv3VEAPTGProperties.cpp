@@ -6,6 +6,7 @@
 #include "model/Krv3Widgets.h"
 #include "model/TdmKrv3.h"
 #include "platform/db/SqlCommand.h"
+#include "platform/ui/Messages.h"
 #include "platform/ui/VirtualTree.h"
 
 #include <QAction>
@@ -154,6 +155,7 @@ void TfrmKrv3VEAPTGProperties::InitDialog()
 
 void TfrmKrv3VEAPTGProperties::SetItem(const T3VEAPlanTGItem& Item)
 {
+    m_item = Item;
     seNum->setValue(Item.Num);
     Krv3Widgets::showStored(memName, Item.Name);
     TdmKrv3::SelectComboID(cbEduLevel, Item.EduLevelID);
@@ -172,6 +174,40 @@ void TfrmKrv3VEAPTGProperties::GetItem(T3VEAPlanTGItem& Item) const
     Item.EduLevelName = cbEduLevel->currentText();
     Item.BlummID = ChosenOrStored(cbBlumm, Item.BlummID);
     Item.BlummName = ChosenTextOrStored(cbBlumm, Item.BlummName);
+}
+
+void TfrmKrv3VEAPTGProperties::accept()
+{
+    // Links and exchange files name a planned result by its full number: two results of one
+    // number in a folder could not be told apart. The place is a folder of the set, or else
+    // the group directly (as the planned results' procedure reads it).
+    bool taken = false;
+    QString other;
+    dmKrv3->Read([&] {
+        Krv3ReadRows(QStringLiteral("select first 1 v.NAME from KRV3_VPTG v where v.SETID = ?setid and v.REQTAG = ?reqtag "
+                                    "and v.NUM = ?num and v.ID <> ?id and (v.FOLDERID = ?parentid or (v.FOLDERID is null "
+                                    "and not exists (select 1 from KRV3_VPTGFOLDERS f where f.ID = ?parentid and "
+                                    "f.SETID = ?setid)))"),
+                     [&](qw::SqlCommand& q) {
+                         q.setParam(QStringLiteral("setid"), m_item.VptgSetID);
+                         q.setParam(QStringLiteral("reqtag"), int(m_item.ReqTag));
+                         q.setParam(QStringLiteral("num"), seNum->value());
+                         q.setParam(QStringLiteral("id"), IsNew ? -1 : m_item.ID);
+                         q.setParam(QStringLiteral("parentid"), m_item.ParentID);
+                     },
+                     [&](qw::SqlCommand& q) {
+                         taken = true;
+                         other = textField(q, "name");
+                     });
+    });
+    if (taken) {
+        qw::Messages::warning(
+            QStringLiteral("Номер %1 уже есть у другого планируемого результата этого раздела: «%2». Укажите другой номер.")
+                .arg(seNum->value())
+                .arg(other));
+        return;
+    }
+    TfrmKrv3Properties::accept();
 }
 
 void TfrmKrv3VEAPTGProperties::LoadConcretes(int VptgID)

@@ -25,6 +25,9 @@ public:
     void InitDialog() override;
     void SetItem(const T3VEAPlanTGItem& Item);
     void GetItem(T3VEAPlanTGItem& Item) const;
+    // Closes with OK only when no other planned result of the same folder (or directly of
+    // the same group of the set) has the number typed.
+    void accept() override;
     // The skills of planned result VptgID (-1: a new result, no skills).
     void LoadConcretes(int VptgID);
     // Writes the deletions and every changed skill, owned by planned result VptgID, as one
@@ -65,6 +68,7 @@ private:
     void swapWith(qw::TreeNode* Node, qw::TreeNode* Other, bool Before);
 
     TOwnedList<TSimpleObject> DeletedConcretes;
+    T3VEAPlanTGItem m_item;  // the planned result as given: its place, for the number check
 };
 
 extern TfrmKrv3VEAPTGProperties* frmKrv3VEAPTGProperties;

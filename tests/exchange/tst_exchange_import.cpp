@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,6 +38,106 @@ QList<SubjectDE*> unitsOf(SubjectFile& s)
     for (SubjectPara& p : s.Paras)
         for (SubjectDE& d : p.DEs)
             out << &d;
+    return out;
+}
+
+// The first column of a select's first row as text, with one parameter "p".
+QString firstText(const QString& Sql, const QVariant& P = {})
+{
+    qw::Transaction tr(&dmKrv3->IBDatabase1);
+    qw::SqlCommand q(&dmKrv3->IBDatabase1, &tr);
+    q.setSql(Sql);
+    if (P.isValid())
+        q.setParam(QStringLiteral("p"), P);
+    q.execQuery();
+    const QString v = q.eof() ? QString() : q.field(0).asString();
+    q.close();
+    tr.commit();
+    return v;
+}
+
+// A file as the version before wrote it: links to other subjects and programmes said
+// neither the end they are stored from nor the far end's system, links between planned
+// results did not name the far end's set.
+QByteArray asOlderFile(const QByteArray& Xml)
+{
+    QString x = QString::fromUtf8(Xml);
+    static const QRegularExpression outer(QStringLiteral("<Link_DE_(EXDE|IntrDE) [^>]*>"));
+    static const QRegularExpression newer(QStringLiteral(" (IsInLink|MPName)=\"[^\"]*\""));
+    static const QRegularExpression set(QStringLiteral(" (OwnSet|LinkSubjectName|LinkMPName)=\"[^\"]*\""));
+    QString out;
+    qsizetype at = 0;
+    for (auto m = outer.globalMatch(x); m.hasNext();) {
+        const QRegularExpressionMatch e = m.next();
+        out += x.mid(at, e.capturedStart() - at) + e.captured().remove(newer);
+        at = e.capturedEnd();
+    }
+    out += x.mid(at);
+    return out.remove(set).toUtf8();
+}
+
+// A full number with its last segment (the item's own number) replaced.
+QString withNum(const QString& FullNum, int Num)
+{
+    return FullNum.left(FullNum.lastIndexOf(QLatin1Char('.')) + 1) + QString::number(Num);
+}
+
+// Full numbers of units changed all at once, as a school's own export after the change
+// would have them: the units and both ends of the links inside the subject.
+void renumber(SubjectFile& s, const QHash<QString, QString>& Map)
+{
+    for (SubjectDE* d : unitsOf(s)) {
+        if (!Map.contains(d->FullNum))
+            continue;
+        d->FullNum = Map.value(d->FullNum);
+        d->Num = d->FullNum.section(QLatin1Char('.'), -1).toInt();
+    }
+    for (DELink& l : s.Links) {
+        l.DENum = Map.value(l.DENum, l.DENum);
+        if (l.Kind == DELinkKind::DE)
+            l.LinkedNum = Map.value(l.LinkedNum, l.LinkedNum);
+    }
+}
+
+QList<Vptg*> resultsOf(VptgSetFile& v)
+{
+    QList<Vptg*> out;
+    for (Vptg& r : v.VPTGS)
+        out << &r;
+    for (VptgFolder& f : v.Folders)
+        for (Vptg& r : f.VPTGS)
+            out << &r;
+    return out;
+}
+
+void renumber(VptgSetFile& v, const QHash<QString, QString>& Map)
+{
+    for (Vptg* r : resultsOf(v)) {
+        if (!Map.contains(r->FullNum))
+            continue;
+        r->FullNum = Map.value(r->FullNum);
+        r->Num = r->FullNum.section(QLatin1Char('.'), -1).toInt();
+    }
+    for (VptgLink& l : v.Links) {
+        l.VPTGNum = Map.value(l.VPTGNum, l.VPTGNum);
+        if (l.Kind == VptgLinkKind::VPTG && l.LinkSubjectName.isEmpty())
+            l.LinkedNum = Map.value(l.LinkedNum, l.LinkedNum);
+    }
+}
+
+// The changed rows of a table whose values differ in more than the named columns.
+QStringList changedBeyond(const qw::test::DbSnapshot& Before, const qw::test::DbDiff& Diff, const QString& Table,
+                          const QStringList& Columns)
+{
+    const QStringList names = Before.tables().value(Table).columns;
+    QStringList out;
+    for (const auto& [was, now] : Diff.table(Table).changed) {
+        const QStringList a = was.split(QStringLiteral(" | "));
+        const QStringList b = now.split(QStringLiteral(" | "));
+        for (int i = 0; i < a.size() && i < names.size(); ++i)
+            if (a.value(i) != b.value(i) && !Columns.contains(names[i], Qt::CaseInsensitive))
+                out << QStringLiteral("%1: %2 => %3").arg(names[i], a.value(i), b.value(i));
+    }
     return out;
 }
 
@@ -165,6 +266,12 @@ private slots:
         VptgSetFile before;
         QVERIFY(dmXML->ReadVPTGs(DemoSubject, before));
         const int set = before.ID;
+
+        // Folders of another level of inclusion than the default come back with theirs.
+        const QString levels = QStringLiteral("select count(*) from KRV3_VPTGFOLDERS where SETID = %1 and EDULEVELID <> 1")
+                                   .arg(set);
+        const int otherLevels = krv3test::scalar(levels);
+        QVERIFY(otherLevels > 0);
         emptySet(*m_db, set);
 
         runFromTree<TfrmKrv3ImportVPTG>([] { return dmXML->ImportVPTGs(DemoSubject); },
@@ -173,6 +280,7 @@ private slots:
                                             d->accept();
                                         });
         QCOMPARE(lastMessage()->text, QStringLiteral("Импорт завершен"));
+        QCOMPARE(krv3test::scalar(levels), otherLevels);
         VptgSetFile after;
         QVERIFY(dmXML->ReadVPTGs(DemoSubject, after));
         QCOMPARE(withoutIds(after), withoutIds(before));
@@ -405,6 +513,10 @@ private slots:
         importAccepted(kind != 0, DemoSubject);
         QCOMPARE(m_messages.size(), 1);
         QVERIFY2(m_messages[0].text.startsWith(QStringLiteral("Текст ошибки: ")), qPrintable(m_messages[0].caption + m_messages[0].text));
+        // The file's item the failing statement was writing: its kind, full number and name.
+        QVERIFY2(m_messages[0].text.contains((kind == 0 ? QStringLiteral("единица «9.9 ") : QStringLiteral("планируемый результат «9.9 ")) +
+                                             QString(2500, QChar(0x44F))),
+                 qPrintable(m_messages[0].text.left(300)));
         QVERIFY(m_messages[0].text.contains(QStringLiteral("данные не изменены")));
         EXCHANGE_VERIFY_UNCHANGED(*m_db, before);
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -416,10 +528,16 @@ private slots:
     // question, nothing listed, every row of the database as it was (links to other
     // subjects, sets and systems included, in their stored direction), and exported again
     // the same file. Every subject, programme and planned-results set of the demo model.
+    //
+    // The same file as an older version wrote it (without the stated direction and system
+    // of links to other subjects, without the set of a linked planned result): a link whose
+    // far end it cannot name for sure stays as stored, never moved to another item of that
+    // number. Units of every type, folders of every level.
     void ownFileChangesNothing_data()
     {
         QTest::addColumn<bool>("results");  // the planned-results file rather than the subject's
         QTest::addColumn<int>("subject");
+        QTest::addColumn<bool>("older");
         qw::test::TestDb copy(QStringLiteral("model"));
         QVERIFY2(copy.ok(), qPrintable(copy.error()));
         qw::Database db;
@@ -434,9 +552,12 @@ private slots:
             for (q.execQuery(); !q.eof(); q.next()) {
                 const int id = q.field(0).asInteger();
                 const char* kind = q.field(1).asInteger() == 27 ? "programme" : "subject";
-                QTest::addRow("%s %d", kind, id) << false << id;
-                if (q.field(2).asInteger() > 0)
-                    QTest::addRow("planned results of %s %d", kind, id) << true << id;
+                for (const bool older : {false, true}) {
+                    const char* version = older ? ", older file" : "";
+                    QTest::addRow("%s %d%s", kind, id, version) << false << id << older;
+                    if (q.field(2).asInteger() > 0)
+                        QTest::addRow("planned results of %s %d%s", kind, id, version) << true << id << older;
+                }
             }
             q.close();
             tr.commit();
@@ -447,6 +568,9 @@ private slots:
     {
         QFETCH(bool, results);
         QFETCH(int, subject);
+        QFETCH(bool, older);
+        // The demo's units are all of type 1: some of every type.
+        ownerExec(*m_db, QStringLiteral("update KRV3_DE set DETYPEID = 2 + mod(ID, 2) where mod(ID, 3) = 0"));
         m_answer = file(QStringLiteral("own.krv3"));
         const auto exported = [&] {
             if (!results)
@@ -460,6 +584,8 @@ private slots:
         else
             dmXML->ExportSubject(subject);
         const QByteArray first = exported();
+        if (older)
+            qw::ZipArchive::writeSingleEntry(m_answer, results ? VptgEntry : SubjectEntry, asOlderFile(first));
         const qw::test::DbSnapshot before = snapshot(*m_db);
 
         importAccepted(results, subject);
@@ -708,6 +834,15 @@ private slots:
         const int items = total(itemSources, row);
         const int links = total(linkSources, row);
         QVERIFY(links > 0 && (result || items > 0));
+        // Sub-items of the thematic items go with them, and are named.
+        const int subItems = result ? 0
+                                    : krv3test::scalar(QStringLiteral("select count(*) from KRV_THEMESUBITEMS s join "
+                                                                      "KRV_THEMEITEMS i on i.ITEMID = s.ITEMID where i.DEID = %1")
+                                                           .arg(row));
+        const QString subItem = firstText(QStringLiteral("select first 1 s.NAME from KRV_THEMESUBITEMS s join KRV_THEMEITEMS i "
+                                                         "on i.ITEMID = s.ITEMID where i.DEID = %1")
+                                              .arg(result ? -1 : row));
+        QVERIFY(result || subItems > 0);
 
         // The file as exported, without the row and the links that name it.
         QString gone;
@@ -757,11 +892,14 @@ private slots:
         importAccepted(result, DemoSubject);
         QVERIFY(!m_messages.isEmpty());
         const qw::Prompt& question = m_messages[0];
-        QVERIFY2(question.text.contains(QStringLiteral("будут удалены: %1 элементов тематических планов, %2 связей")
-                                            .arg(items)
-                                            .arg(links)),
+        QVERIFY2(question.text.contains(
+                     QStringLiteral("будут удалены: %1 элементов тематических планов (и %2 их подпунктов), %3 связей")
+                         .arg(items)
+                         .arg(subItems)
+                         .arg(links)),
                  qPrintable(question.text));
         QVERIFY2(question.text.contains(gone), qPrintable(question.text));
+        QVERIFY2(question.text.contains(QStringLiteral("«%1»").arg(subItem)) || result, qPrintable(question.text));
         QCOMPARE(question.okText, QStringLiteral("Продолжить"));
         QCOMPARE(question.buttons, QMessageBox::Ok | QMessageBox::Cancel);
         if (!agree) {
@@ -888,6 +1026,391 @@ private slots:
         QVERIFY2(d.table(QStringLiteral("KRV3_VPTG_VPTGLINKS")).added.isEmpty() &&
                      d.table(QStringLiteral("KRV3_VPTG_VPTGLINKS")).removed.size() == 1,
                  qPrintable(d.text()));
+    }
+
+    // A school's own file after its numbering moved (an item inserted at number 1 of a
+    // folder, or two items swapped): every kept row follows its text, so only the numbers and
+    // the new row change, and no thematic item or link comes to mean another item. Nothing
+    // changes meaning, so nothing is asked.
+    void renumberedContentKeepsItsReferences_data()
+    {
+        QTest::addColumn<bool>("results");
+        QTest::addColumn<bool>("insert");  // a new item at number 1; else the first two swap
+        QTest::newRow("unit inserted at 1") << false << true;
+        QTest::newRow("units swapped") << false << false;
+        QTest::newRow("planned result inserted at 1") << true << true;
+        QTest::newRow("planned results swapped") << true << false;
+    }
+    void renumberedContentKeepsItsReferences()
+    {
+        QFETCH(bool, results);
+        QFETCH(bool, insert);
+        m_answer = file(QStringLiteral("moved.krv3"));
+        // The folder whose items thematic plans and links name most.
+        const int folder = krv3test::scalar(
+            results ? QStringLiteral("select first 1 f.ID from KRV3_VPTGFOLDERS f join KRV3_VPTGSETS s on s.ID = f.SETID "
+                                     "where s.SUBJECTID = %1 and (select count(*) from KRV3_VPTG v where v.FOLDERID = "
+                                     "f.ID) >= 3 order by (select count(*) from KRV3_DE_VPTGLINKS l join KRV3_VPTG v on "
+                                     "v.ID = l.VPTGID where v.FOLDERID = f.ID) desc, f.ID")
+                          .arg(DemoSubject)
+                    : QStringLiteral("select first 1 t.ID from KRV3_EDUTREE t where t.ROOTID = %1 and (select count(*) "
+                                     "from KRV3_DE d where d.TREEID = t.ID) >= 3 order by (select count(*) from "
+                                     "KRV_THEMEITEMS i join KRV3_DE d on d.ID = i.DEID where d.TREEID = t.ID) desc, t.ID")
+                          .arg(DemoSubject));
+        const QString table = results ? QStringLiteral("KRV3_VPTG") : QStringLiteral("KRV3_DE");
+        const int references = krv3test::scalar(
+            results ? QStringLiteral("select count(*) from KRV3_DE_VPTGLINKS l join KRV3_VPTG v on v.ID = l.VPTGID "
+                                     "where v.FOLDERID = %1").arg(folder)
+                    : QStringLiteral("select count(*) from KRV_THEMEITEMS i join KRV3_DE d on d.ID = i.DEID "
+                                     "where d.TREEID = %1").arg(folder));
+        QVERIFY(references > 0);
+
+        int moved = 0;
+        QHash<QString, QString> map;
+        const auto plan = [&](const QList<std::pair<QString, int>>& Items) {  // full number, number
+            QVERIFY(Items.size() >= 3);
+            if (insert) {
+                for (const auto& [full, num] : Items)
+                    map.insert(full, withNum(full, num + 1));
+            } else {
+                map.insert(Items[0].first, Items[1].first);
+                map.insert(Items[1].first, Items[0].first);
+            }
+            moved = int(map.size());
+        };
+        if (results) {
+            VptgSetFile v;
+            QVERIFY(dmXML->ReadVPTGs(DemoSubject, v));
+            auto f = std::find_if(v.Folders.begin(), v.Folders.end(), [&](const VptgFolder& x) { return x.ID == folder; });
+            QVERIFY(f != v.Folders.end());
+            QList<std::pair<QString, int>> items;
+            for (const Vptg& r : std::as_const(f->VPTGS))
+                items.append({r.FullNum, r.Num});
+            plan(items);
+            const Vptg first = f->VPTGS[0];
+            renumber(v, map);
+            if (insert)
+                f->VPTGS.prepend({std::nullopt, QStringLiteral("Новый результат"), withNum(first.FullNum, 1), 1,
+                                  std::nullopt, first.EduLevelID, first.ReqTag, {}});
+            qw::ZipArchive::writeSingleEntry(m_answer, VptgEntry, writeVptgSet(v));
+        } else {
+            SubjectFile s = dmXML->ReadSubject(DemoSubject);
+            auto p = std::find_if(s.Paras.begin(), s.Paras.end(), [&](const SubjectPara& x) { return x.ID == folder; });
+            QVERIFY(p != s.Paras.end());
+            QList<std::pair<QString, int>> items;
+            for (const SubjectDE& d : std::as_const(p->DEs))
+                items.append({d.FullNum, d.Num});
+            plan(items);
+            const SubjectDE first = p->DEs[0];
+            renumber(s, map);
+            if (insert)
+                p->DEs.prepend({std::nullopt, QStringLiteral("Новая единица"), withNum(first.FullNum, 1), 1,
+                                first.ParallelID, first.EduLevel, 1});
+            qw::ZipArchive::writeSingleEntry(m_answer, SubjectEntry, writeSubject(s));
+        }
+
+        const qw::test::DbSnapshot before = snapshot(*m_db);
+        importAccepted(results, DemoSubject);
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY2(m_messages[0].text == QStringLiteral("Импорт завершен"), qPrintable(m_messages[0].text));
+        const qw::test::DbDiff d = snapshot(*m_db).diff(before);
+        QVERIFY2(d.tableNames() == QStringList{table}, qPrintable(d.text()));
+        const qw::test::TableDiff t = d.table(table);
+        QVERIFY2(t.added.size() == (insert ? 1 : 0) && t.removed.isEmpty() && t.changed.size() == moved,
+                 qPrintable(d.text()));
+        const QStringList beyond = changedBeyond(before, d, table, {QStringLiteral("NUM")});
+        QVERIFY2(beyond.isEmpty(), qPrintable(beyond.join(QLatin1Char('\n'))));
+    }
+
+    // A kept text edited in the file: thematic items and links that name the row will mean
+    // the new text, so the import asks first, whoever's file it is, counting them in its
+    // "Изменят смысл" line. Cancel writes nothing; going on changes that text alone.
+    void editedTextAsksFirst_data()
+    {
+        QTest::addColumn<bool>("results");
+        QTest::addColumn<bool>("agree");
+        QTest::newRow("unit, cancel") << false << false;
+        QTest::newRow("unit, continue") << false << true;
+        QTest::newRow("planned result, cancel") << true << false;
+        QTest::newRow("planned result, continue") << true << true;
+    }
+    void editedTextAsksFirst()
+    {
+        QFETCH(bool, results);
+        QFETCH(bool, agree);
+        m_answer = file(QStringLiteral("edited.krv3"));
+        const int row = krv3test::scalar(
+            results ? QStringLiteral("select first 1 l.VPTGID from KRV3_DE_VPTGLINKS l join KRV3_VPTG v on v.ID = l.VPTGID "
+                                     "join KRV3_VPTGSETS s on s.ID = v.SETID where s.SUBJECTID = %1 group by l.VPTGID "
+                                     "order by count(*) desc").arg(DemoSubject)
+                    : QStringLiteral("select first 1 i.DEID from KRV_THEMEITEMS i join KRV3_DE d on d.ID = i.DEID join "
+                                     "KRV3_EDUTREE t on t.ID = d.TREEID where t.ROOTID = %1 group by i.DEID "
+                                     "order by count(*) desc").arg(DemoSubject));
+        const int items = krv3test::scalar(
+            QStringLiteral("select count(*) from KRV_THEMEITEMS where %1 = %2").arg(results ? "COMPETID" : "DEID").arg(row));
+        QString full;
+        if (results) {
+            VptgSetFile v;
+            QVERIFY(dmXML->ReadVPTGs(DemoSubject, v));
+            for (Vptg* r : resultsOf(v))
+                if (r->ID == row) {
+                    r->Name += QStringLiteral(" (изменено)");
+                    full = r->FullNum;
+                }
+            qw::ZipArchive::writeSingleEntry(m_answer, VptgEntry, writeVptgSet(v));
+        } else {
+            SubjectFile s = dmXML->ReadSubject(DemoSubject);
+            for (SubjectDE* d : unitsOf(s))
+                if (d->ID == row) {
+                    d->Name += QStringLiteral(" (изменено)");
+                    full = d->FullNum;
+                }
+            qw::ZipArchive::writeSingleEntry(m_answer, SubjectEntry, writeSubject(s));
+        }
+        QVERIFY(!full.isEmpty());
+        const qw::test::DbSnapshot before = snapshot(*m_db);
+        qw::Messages::setPromptHandler([&](const qw::Prompt& p) {
+            m_messages << p;
+            if (p.buttons.testFlag(QMessageBox::Cancel))
+                return int(agree ? QMessageBox::Ok : QMessageBox::Cancel);
+            return int(QMessageBox::Ok);
+        });
+        importAccepted(results, DemoSubject);
+        QVERIFY(!m_messages.isEmpty());
+        const QString question = m_messages[0].text;
+        QVERIFY2(question.contains(QStringLiteral("Изменят смысл")) && question.contains(full) &&
+                     question.contains(QStringLiteral(": %1 элементов тематических планов").arg(items)),
+                 qPrintable(question));
+        if (!agree) {
+            QCOMPARE(m_messages.size(), 1);
+            EXCHANGE_VERIFY_UNCHANGED(*m_db, before);
+            return;
+        }
+        QCOMPARE(m_messages.last().text, QStringLiteral("Импорт завершен"));
+        const QString table = results ? QStringLiteral("KRV3_VPTG") : QStringLiteral("KRV3_DE");
+        const qw::test::DbDiff d = snapshot(*m_db).diff(before);
+        QVERIFY2(d.tableNames() == QStringList{table} && d.table(table).changed.size() == 1, qPrintable(d.text()));
+        QVERIFY(changedBeyond(before, d, table, {QStringLiteral("NAME")}).isEmpty());
+    }
+
+    // Two items of one parent that share a number (a database from before numbers were kept
+    // unique keeps opening): the import tells them apart by text, so their own file changes
+    // nothing, and it lists the links whose end the number cannot tell, keeping them as
+    // stored. Rebuilt into an emptied subject or set, such links are left out and listed:
+    // none goes to the other item of the number.
+    void equalNumbersAreToldApartByText_data()
+    {
+        QTest::addColumn<bool>("results");
+        QTest::addColumn<bool>("emptied");
+        // A unit of a section numbered 0 and a unit directly under the subject: the section
+        // adds nothing to the full number, so both have the same one.
+        QTest::addColumn<bool>("zeroSection");
+        QTest::newRow("units, own file") << false << false << false;
+        QTest::newRow("units, emptied subject") << false << true << false;
+        QTest::newRow("units beside a section numbered 0, own file") << false << false << true;
+        QTest::newRow("units beside a section numbered 0, emptied subject") << false << true << true;
+        QTest::newRow("planned results, own file") << true << false << false;
+        QTest::newRow("planned results, emptied set") << true << true << false;
+    }
+    void equalNumbersAreToldApartByText()
+    {
+        QFETCH(bool, results);
+        QFETCH(bool, emptied);
+        QFETCH(bool, zeroSection);
+        // The links of a row (x), whichever end it is.
+        const QString links =
+            results ? QStringLiteral("((select count(*) from KRV3_VPTG_VPTGLINKS l where l.VPTGID = %1 or l.VPTGIDLINK = %1) "
+                                     "+ (select count(*) from KRV3_VPTG_VTGLINKS l where l.VPTGID = %1))")
+                    : QStringLiteral("((select count(*) from KRV3_DE_DELINKS l where l.DEID = %1 or l.DEIDLINK = %1) + "
+                                     "(select count(*) from KRV3_DE_VPTGLINKS l where l.DEID = %1) + (select count(*) from "
+                                     "KRV3_DE_CORELINKS l where l.DEID = %1) + (select count(*) from KRV3_MP_DELINKS l "
+                                     "where l.DEID = %1 or l.BASEDEID = %1))");
+        // Rows of the subject (or its set) and their parent column.
+        const QString rows =
+            results ? QStringLiteral("KRV3_VPTG %2 join KRV3_VPTGSETS s on s.ID = %2.SETID where s.SUBJECTID = %1")
+                    : QStringLiteral("KRV3_DE %2 join KRV3_EDUTREE t on t.ID = %2.TREEID where t.ROOTID = %1");
+        const QString parent = results ? QStringLiteral("FOLDERID") : QStringLiteral("TREEID");
+        const QString table = results ? QStringLiteral("KRV3_VPTG") : QStringLiteral("KRV3_DE");
+        // B, with the most links, beside A, with the fewest.
+        const int b = krv3test::scalar(QStringLiteral("select first 1 b.ID from %1 and exists (select 1 from %2 a where "
+                                                      "a.%3 = b.%3 and a.ID <> b.ID) order by %4 desc, b.ID")
+                                           .arg(rows.arg(DemoSubject).arg(QStringLiteral("b")), table, parent,
+                                                links.arg(QStringLiteral("b.ID"))));
+        const int a = krv3test::scalar(QStringLiteral("select first 1 a.ID from %1 a where a.%2 = (select %2 from %1 "
+                                                      "where ID = %3) and a.ID <> %3 order by %4, a.ID")
+                                           .arg(table, parent)
+                                           .arg(b)
+                                           .arg(links.arg(QStringLiteral("a.ID"))));
+        QVERIFY(krv3test::scalar(QStringLiteral("select %1 from RDB$DATABASE").arg(links.arg(b))) > 0);
+        if (zeroSection) {
+            ownerExec(*m_db, QStringLiteral("insert into KRV3_EDUTREE (ID, PARENTID, ROOTID, NUM, NAME, ITEMTYPE, NODETYPE, "
+                                            "EDUSTAGEID, EDULEVELID) select 99201, ID, ID, 0, 'Без номера', 3, 2, "
+                                            "EDUSTAGEID, EDULEVELID from KRV3_EDUTREE where ID = %1")
+                                 .arg(DemoSubject));
+            ownerExec(*m_db, QStringLiteral("update KRV3_DE set TREEID = 99201, NUM = 1 where ID = %1").arg(b));
+            ownerExec(*m_db, QStringLiteral("update KRV3_DE set TREEID = %1, NUM = 1 where ID = %2").arg(DemoSubject).arg(a));
+        } else {
+            ownerExec(*m_db, QStringLiteral("update %1 set NUM = (select NUM from %1 where ID = %2) where ID = %3")
+                                 .arg(table)
+                                 .arg(a)
+                                 .arg(b));
+        }
+        const QString nameA = firstText(QStringLiteral("select NAME from %1 where ID = %2").arg(table).arg(a));
+
+        m_answer = file(QStringLiteral("equal.krv3"));
+        if (results)
+            dmXML->ExportVPTGs(DemoSubject);
+        else
+            dmXML->ExportSubject(DemoSubject);
+        if (emptied) {
+            if (results) {
+                VptgSetFile v;
+                QVERIFY(dmXML->ReadVPTGs(DemoSubject, v));
+                emptySet(*m_db, v.ID);
+            } else {
+                emptySubject(*m_db, DemoSubject);
+            }
+        }
+        const qw::test::DbSnapshot before = snapshot(*m_db);
+        importAccepted(results, DemoSubject);
+        const QString text = m_messages.last().text;
+        if (!emptied) {
+            EXCHANGE_VERIFY_UNCHANGED(*m_db, before);
+            QCOMPARE(m_messages.size(), 1);
+        } else {
+            const int newA = firstText(QStringLiteral("select first 1 x.ID from %1 and x.NAME = ?p")
+                                           .arg(rows.arg(DemoSubject).arg(QStringLiteral("x"))),
+                                       nameA)
+                                 .toInt();
+            QVERIFY(newA > 0);
+            QCOMPARE(krv3test::scalar(QStringLiteral("select %1 from RDB$DATABASE").arg(links.arg(newA))), 0);
+        }
+        QVERIFY2(text.startsWith(QStringLiteral("Импорт завершен")) && text.contains(QStringLiteral("их не различить")) &&
+                     text.contains(emptied ? QStringLiteral("не восстановлена") : QStringLiteral("оставлена как была")),
+                 qPrintable(text));
+    }
+
+    // A kept planned result whose file has fewer or more concrete skills: each kept skill
+    // takes the file's skill of its place, those beyond the file's go, the file's beyond the
+    // stored ones are added; nothing else changes.
+    void keptResultSkillsFollowTheFile_data()
+    {
+        QTest::addColumn<int>("delta");
+        QTest::newRow("one skill fewer") << -1;
+        QTest::newRow("one skill more") << 1;
+        QTest::newRow("all but one") << -100;
+    }
+    void keptResultSkillsFollowTheFile()
+    {
+        QFETCH(int, delta);
+        const int id = krv3test::scalar(
+            QStringLiteral("select first 1 v.ID from KRV3_VPTG v join KRV3_VPTGSETS s on s.ID = v.SETID where s.SUBJECTID "
+                           "= %1 order by (select count(*) from KRV3_VPTGCONCRETE c where c.VPTGID = v.ID) desc, v.ID")
+                .arg(DemoSubject));
+        // Four skills at least, so that one fewer and all but one differ.
+        for (int i = 1; i <= 2; ++i)
+            ownerExec(*m_db, QStringLiteral("insert into KRV3_VPTGCONCRETE (ID, VPTGID, NUM, NAME) values (%1, %2, "
+                                            "(select coalesce(max(NUM), 0) + 1 from KRV3_VPTGCONCRETE where VPTGID = %2), "
+                                            "'Умение %3')")
+                                 .arg(99100 + i)
+                                 .arg(id)
+                                 .arg(i));
+        const QStringList stored = krv3test::storedSkills(id);
+        QVERIFY(stored.size() >= 4);
+        VptgSetFile v;
+        QVERIFY(dmXML->ReadVPTGs(DemoSubject, v));
+        QStringList wanted;
+        for (Vptg* r : resultsOf(v)) {
+            if (r->ID != id)
+                continue;
+            if (delta > 0)
+                r->Concretes.append({std::nullopt, QStringLiteral("Новое умение"), int(r->Concretes.size()) + 1});
+            else
+                r->Concretes.resize(qMax<qsizetype>(1, r->Concretes.size() + delta));
+            for (const VptgConcrete& c : std::as_const(r->Concretes))
+                wanted << QStringLiteral("%1|%2").arg(c.Num).arg(c.Name);
+        }
+        QCOMPARE(wanted.size(), delta > 0 ? stored.size() + 1 : qMax<qsizetype>(1, stored.size() + delta));
+        m_answer = file(QStringLiteral("skills.krv3"));
+        qw::ZipArchive::writeSingleEntry(m_answer, VptgEntry, writeVptgSet(v));
+        const qw::test::DbSnapshot before = snapshot(*m_db);
+        importAccepted(true, DemoSubject);
+        QCOMPARE(lastMessage()->text, QStringLiteral("Импорт завершен"));
+        QCOMPARE(krv3test::storedSkills(id), wanted);
+        const qw::test::DbDiff d = snapshot(*m_db).diff(before);
+        const qw::test::TableDiff t = d.table(QStringLiteral("KRV3_VPTGCONCRETE"));
+        QVERIFY2(d.tableNames() == QStringList{QStringLiteral("KRV3_VPTGCONCRETE")} && t.changed.isEmpty() &&
+                     t.added.size() == qMax(0, int(wanted.size() - stored.size())) &&
+                     t.removed.size() == qMax(0, int(stored.size() - wanted.size())),
+                 qPrintable(d.text()));
+    }
+
+    // A link of an older file whose far end it cannot name for sure (a planned result of
+    // another set, or a unit of a subject of a name several systems have) and that the
+    // target does not store: it is left out and listed with why, never given to a result or
+    // unit of that number elsewhere.
+    void olderFileLinksNotStoredAreListed_data()
+    {
+        QTest::addColumn<bool>("results");
+        QTest::newRow("planned result of another set") << true;
+        QTest::newRow("unit of a programme's linked subject") << false;
+    }
+    void olderFileLinksNotStoredAreListed()
+    {
+        QFETCH(bool, results);
+        m_answer = file(QStringLiteral("older.krv3"));
+        QString gone;
+        int subject = DemoSubject;
+        if (results) {
+            VptgSetFile v;
+            QVERIFY(dmXML->ReadVPTGs(DemoSubject, v));
+            auto far = std::find_if(v.Links.cbegin(), v.Links.cend(), [](const VptgLink& l) { return !l.LinkSubjectName.isEmpty(); });
+            QVERIFY(far != v.Links.cend());
+            gone = far->LinkedNum;
+            ownerExec(*m_db, QStringLiteral("delete from KRV3_VPTG_VPTGLINKS l where exists (select 1 from KRV3_VPTG v "
+                                            "join KRV3_VPTGSETS s on s.ID = v.SETID where v.ID = l.VPTGID and s.SUBJECTID = "
+                                            "%1) and not exists (select 1 from KRV3_VPTG v join KRV3_VPTGSETS s on s.ID = "
+                                            "v.SETID where v.ID = l.VPTGIDLINK and s.SUBJECTID = %1)")
+                                 .arg(DemoSubject));
+            qw::ZipArchive::writeSingleEntry(m_answer, VptgEntry, asOlderFile(writeVptgSet(v)));
+        } else {
+            // A programme's links to units of subjects: the subjects' names are in more than
+            // one system.
+            subject = krv3test::scalar(QStringLiteral(
+                "select first 1 p.ID from KRV3_EDUTREE p where p.ITEMTYPE = 27 and p.PARENTID is null and exists (select 1 "
+                "from KRV3_DE_DELINKS l join KRV3_DE d on d.ID in (l.DEID, l.DEIDLINK) join KRV3_EDUTREE t on t.ID = "
+                "d.TREEID join KRV3_DE e on e.ID in (l.DEID, l.DEIDLINK) and e.ID <> d.ID join KRV3_EDUTREE u on u.ID = "
+                "e.TREEID join KRV3_EDUTREE r on r.ID = u.ROOTID where t.ROOTID = p.ID and r.ITEMTYPE = 1 and (select "
+                "count(*) from KRV3_EDUTREE n where n.PARENTID is null and n.ITEMTYPE = 1 and n.NAME = r.NAME) > 1) "
+                "order by p.ID"));
+            QVERIFY(subject > 0);
+            SubjectFile s = dmXML->ReadSubject(subject);
+            // Only the links whose far subject's name several systems have, with the kinds
+            // stored elsewhere.
+            s.Links.removeIf([](const DELink& l) {
+                if (l.Kind == DELinkKind::DE || l.Kind == DELinkKind::IntrDE)
+                    return true;
+                return l.Kind == DELinkKind::EXDE &&
+                       firstText(QStringLiteral("select count(*) from KRV3_EDUTREE where PARENTID is null and ITEMTYPE = 1 "
+                                                "and NAME = ?p"),
+                                 l.SubjectName)
+                               .toInt() < 2;
+            });
+            QVERIFY(std::any_of(s.Links.cbegin(), s.Links.cend(), [](const DELink& l) { return l.Kind == DELinkKind::EXDE; }));
+            ownerExec(*m_db, QStringLiteral("delete from KRV3_DE_DELINKS l where exists (select 1 from KRV3_DE d join "
+                                            "KRV3_EDUTREE t on t.ID = d.TREEID where t.ROOTID = %1 and (d.ID = l.DEID or "
+                                            "d.ID = l.DEIDLINK))")
+                                 .arg(subject));
+            qw::ZipArchive::writeSingleEntry(m_answer, SubjectEntry, asOlderFile(writeSubject(s)));
+        }
+        const qw::test::DbSnapshot before = snapshot(*m_db);
+        importAccepted(results, subject);
+        const QString text = lastMessage()->text;
+        QVERIFY2(text.startsWith(QStringLiteral("Импорт завершен")) && text.contains(QStringLiteral("файл прежней версии")) &&
+                     (gone.isEmpty() || text.contains(gone)),
+                 qPrintable(text));
+        const qw::test::DbDiff d = snapshot(*m_db).diff(before);
+        QVERIFY2(d.isEmpty(), qPrintable(d.text()));
     }
 
     void cancelShowsNothing()

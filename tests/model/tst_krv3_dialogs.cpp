@@ -4,6 +4,7 @@
 #include "model/TfrmKrv3DEProperties.h"
 #include "model/TfrmKrv3Main.h"
 #include "model/TfrmKrv3SRProperties.h"
+#include "model/TfrmKrv3VEAPTGProperties.h"
 #include "model/TfrmKrv3VeaProperties.h"
 #include "platform/db/SqlCommand.h"
 #include "platform/ui/Messages.h"
@@ -167,6 +168,84 @@ private slots:
         QCOMPARE(out.DEParallelID, kept == -2 ? dlg.cbParallel->itemData(shown).toInt() : kept);
         if (shown >= 0)
             QCOMPARE(out.DEParallelName, dlg.cbParallel->itemText(shown));
+    }
+
+    // Links and exchange files name units and planned results by their full number: the unit
+    // and planned-result dialogs refuse a number that another item of the same parent has,
+    // naming it, and keep the dialog open; the item's own number and a free one pass.
+    void numberTakenInTheParentIsRefused_data()
+    {
+        QTest::addColumn<bool>("result");  // the planned-result dialog rather than the unit's
+        QTest::addColumn<bool>("isNew");
+        QTest::addColumn<QString>("num");  // "own", "sibling" or "free"
+        for (const bool result : {false, true}) {
+            const char* what = result ? "planned result" : "unit";
+            QTest::addRow("%s: new, a sibling's number", what) << result << true << "sibling";
+            QTest::addRow("%s: new, a free number", what) << result << true << "free";
+            QTest::addRow("%s: edit, its own number", what) << result << false << "own";
+            QTest::addRow("%s: edit, a sibling's number", what) << result << false << "sibling";
+        }
+    }
+    void numberTakenInTheParentIsRefused()
+    {
+        QFETCH(bool, result);
+        QFETCH(bool, isNew);
+        QFETCH(QString, num);
+        // An item with a sibling of another number in its folder.
+        const QString table = result ? QStringLiteral("KRV3_VPTG") : QStringLiteral("KRV3_DE");
+        const QString parent = result ? QStringLiteral("FOLDERID") : QStringLiteral("TREEID");
+        const int id = krv3test::scalar(QStringLiteral("select first 1 x.ID from %1 x where x.%2 is not null and exists "
+                                                       "(select 1 from %1 y where y.%2 = x.%2 and y.NUM <> x.NUM) order by x.ID")
+                                            .arg(table, parent));
+        const auto field = [&](const QString& expr) {
+            return krv3test::scalar(QStringLiteral("select %1 from %2 x where x.ID = %3").arg(expr, table).arg(id));
+        };
+        const int own = field(QStringLiteral("x.NUM"));
+        const int sibling = field(QStringLiteral("(select first 1 y.NUM from %1 y where y.%2 = x.%2 and y.NUM <> x.NUM)")
+                                      .arg(table, parent));
+        const int free = field(QStringLiteral("(select max(y.NUM) + 1 from %1 y where y.%2 = x.%2)").arg(table, parent));
+        const int typed = num == QLatin1String("own") ? own : num == QLatin1String("sibling") ? sibling : free;
+
+        std::unique_ptr<TfrmKrv3Properties> dlg;
+        QSpinBox* seNum = nullptr;
+        if (result) {
+            auto* d = new TfrmKrv3VEAPTGProperties;
+            dlg.reset(d);
+            d->SetIsNew(isNew);
+            d->InitDialog();
+            T3VEAPlanTGItem item;
+            item.ID = isNew ? 0 : id;
+            item.Num = own;
+            item.ParentID = field(QStringLiteral("x.FOLDERID"));
+            item.ReqTag = static_cast<std::uint8_t>(field(QStringLiteral("x.REQTAG")));
+            item.VptgSetID = field(QStringLiteral("x.SETID"));
+            item.EduLevelID = 1;
+            d->SetItem(item);
+            seNum = d->seNum;
+        } else {
+            auto* d = new TfrmKrv3DEProperties;
+            dlg.reset(d);
+            d->SetIsNew(isNew);
+            d->InitDialog();
+            T3SubjectItem item;
+            item.ID = isNew ? 0 : id;
+            item.Num = own;
+            item.OwnerID = field(QStringLiteral("x.TREEID"));
+            item.EduLevelID = 1;
+            d->SetData(item);
+            seNum = d->seNum;
+        }
+        seNum->setValue(typed);
+        QTimer::singleShot(0, dlg.get(), [&] { dlg->btnOk->click(); QTimer::singleShot(0, dlg.get(), [&] { dlg->reject(); }); });
+        const int answer = dlg->exec();
+        if (num == QLatin1String("sibling")) {
+            QCOMPARE(answer, int(QDialog::Rejected));
+            QCOMPARE(m_prompts.size(), 1);
+            QVERIFY2(m_prompts[0].text.contains(QStringLiteral("Номер %1 уже есть").arg(typed)), qPrintable(m_prompts[0].text));
+        } else {
+            QCOMPARE(answer, int(QDialog::Accepted));
+            QVERIFY(m_prompts.isEmpty());
+        }
     }
 
     void folderSaveRule_data()
