@@ -102,6 +102,31 @@ PictureNotes takeInlinePictures(QTextDocument& part)
     return notes;
 }
 
+// Before it breaks a word that does not fit, the line breaker looks for the word's end on
+// every line, so a run of characters without a space takes time growing with its square to
+// show. A run longer than this is no word: while a text holds one, the edit breaks lines
+// anywhere at its edge, which takes time in proportion to the text.
+constexpr int kLongestWord = 256;
+
+// Texts this small lay out fast whatever runs they hold.
+constexpr qsizetype kSmallText = 16 * 1024;
+
+bool hasRunLongerThanAWord(const QTextDocument& doc)
+{
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        if (text.size() <= kLongestWord)
+            continue;
+        int run = 0;
+        for (QChar c : text) {
+            run = c.isSpace() ? 0 : run + 1;
+            if (run > kLongestWord)
+                return true;
+        }
+    }
+    return false;
+}
+
 void refuse(const QString& what, const QString& why)
 {
     Messages::warning(what + QStringLiteral(": ") + why
@@ -130,14 +155,23 @@ bool RichEdit::loadRtf(const QByteArray& data, QString* error)
         error->clear();
     m_loading = true;
     m_loaded.clear();
+    // The edit lays the text out as it goes in: a larger text goes in with lines broken
+    // anywhere, the way that takes linear time whatever it holds, and gets its word breaks
+    // back when it turns out to hold no run too long for them.
+    if (data.size() > kSmallText) {
+        document()->clear();
+        setWordWrapMode(QTextOption::WrapAnywhere);
+    }
     if (!looksLikeRtf(data)) {
         setPlainText(CodePage::decode(CodePage::Cyrillic, data));
+        fitWrapToWords();
         document()->setModified(false);
         m_loading = false;
         return true;
     }
     QString why;
     const bool ok = readRtf(data, document(), &why);
+    fitWrapToWords();
     moveCursor(QTextCursor::Start);
     m_loading = false;
     if (error)
@@ -152,6 +186,14 @@ bool RichEdit::loadRtf(const QByteArray& data, QString* error)
         Messages::warning(state + why);
     }
     return ok;
+}
+
+void RichEdit::fitWrapToWords()
+{
+    const QTextOption::WrapMode mode =
+        hasRunLongerThanAWord(*document()) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (wordWrapMode() != mode)
+        setWordWrapMode(mode);
 }
 
 bool RichEdit::isReadInPart() const
@@ -219,8 +261,11 @@ bool RichEdit::insertChecked(QTextDocument& part, const std::function<bool(QText
         refuse(QStringLiteral("Вставка не выполнена"), refusal);
         return false;
     }
+    if (hasRunLongerThanAWord(part))
+        setWordWrapMode(QTextOption::WrapAnywhere);
     QTextCursor cursor = textCursor();
     const bool ok = put(cursor);
+    fitWrapToWords();
     setTextCursor(cursor);
     ensureCursorVisible();
     if (!notes.isEmpty())

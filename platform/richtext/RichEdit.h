@@ -73,6 +73,10 @@ private:
     bool insertChecked(QTextDocument& part, const std::function<bool(QTextCursor&)>& put,
                        const QString& notes = QString());
 
+    // Lines break at word boundaries unless the text holds a run of characters too long
+    // to be a word.
+    void fitWrapToWords();
+
     QByteArray m_loaded; // the data of a document read only in part, while it is shown as loaded
     bool m_loading = false;
 };
