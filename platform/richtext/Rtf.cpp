@@ -102,6 +102,16 @@ QByteArray writeRtf(const QTextCursor& selection, const RtfWriteOptions& options
     return RtfWriter(part, options).write();
 }
 
+void insertOmissionNote(QTextCursor& cursor, const QString& error)
+{
+    if (!cursor.block().text().isEmpty())
+        cursor.insertBlock();
+    QTextCharFormat f;
+    f.setFontItalic(true);
+    f.setForeground(Qt::darkRed);
+    cursor.insertText(QStringLiteral("[Текст показан не полностью. %1]").arg(error), f);
+}
+
 QVariant ClosedTextDocument::loadResource(int, const QUrl&)
 {
     return {};

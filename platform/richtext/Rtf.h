@@ -75,6 +75,11 @@ protected:
     QVariant loadResource(int type, const QUrl& name) override;
 };
 
+// Puts at `cursor`, in a paragraph of its own, the words that say a text was read only in
+// part and what `error` (from readRtf or insertRtf) says was left out: views that show,
+// print or export a stored text without an edit's message say it on the page.
+void insertOmissionNote(QTextCursor& cursor, const QString& error);
+
 // Writes `doc` as RTF in code page 1251: Cyrillic as \'hh, other characters
 // as \uN, pictures as PNG.
 QByteArray writeRtf(const QTextDocument& doc, const RtfWriteOptions& options = {});
