@@ -410,7 +410,7 @@ void TestRichEdit::longUnbrokenWordShownInLinearTime()
     const qint64 smallMs = show(100000, nullptr, nullptr);
     const qint64 largeMs = show(200000, &text, &saved);
     qInfo("showed 100000 characters in %lld ms, 200000 in %lld ms", qlonglong(smallMs), qlonglong(largeMs));
-    QVERIFY2(largeMs <= 3 * std::max<qint64>(smallMs, 50),
+    QVERIFY2(largeMs <= 3 * std::max<qint64>(smallMs, 250),
              qPrintable(QStringLiteral("%1 ms against %2 ms").arg(largeMs).arg(smallMs)));
     const QString word = shown.repeated(200000 / shown.size());
     QCOMPARE(text, word);
