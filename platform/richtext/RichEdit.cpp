@@ -413,9 +413,10 @@ void RichEdit::insertFromMimeData(const QMimeData* source)
 
 void RichEdit::keyPressEvent(QKeyEvent* e)
 {
+    // Paragraphs are the one limit typing can reach; the count is checked only near it.
     const bool newParagraph = (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
         && !(e->modifiers() & Qt::ShiftModifier) && !isReadOnly();
-    if (newParagraph) {
+    if (newParagraph && document()->blockCount() >= RtfReader::MaxParagraphs) {
         ClosedTextDocument one;
         const QString refusal = readBackRefusal(*document(), &one);
         if (!refusal.isEmpty()) {

@@ -2,6 +2,7 @@
 // stored text read only in part is never saved shorter, and a paste opens nothing its
 // markup names.
 #include "platform/richtext/RichEdit.h"
+#include "platform/richtext/RtfReader.h"
 #include "platform/ui/Messages.h"
 
 #include "tests/support/RecordPrompts.h"
@@ -147,13 +148,18 @@ std::shared_ptr<QMimeData> htmlMime(const QString& html)
     return mime;
 }
 
-bool refused(const QList<qw::Prompt>& prompts)
+bool refusedTo(const QList<qw::Prompt>& prompts, const QString& what)
 {
     for (const qw::Prompt& p : prompts) {
-        if (p.text.contains(QStringLiteral("не выполнена")))
+        if (p.text.contains(what))
             return true;
     }
     return false;
+}
+
+bool refused(const QList<qw::Prompt>& prompts)
+{
+    return refusedTo(prompts, QStringLiteral("не выполнена"));
 }
 
 using Mime = std::shared_ptr<QMimeData>;
@@ -177,6 +183,7 @@ private slots:
 
     void pasteReadsBackWhole_data();
     void pasteReadsBackWhole();
+    void newParagraphAtTheLimitIsRefused();
     void textReadInPartIsNeverSavedShorter_data();
     void textReadInPartIsNeverSavedShorter();
     void pasteOpensNoFile_data();
@@ -239,6 +246,25 @@ void TestReadBack::pasteReadsBackWhole()
     RichEdit again;
     QString error;
     QVERIFY2(again.loadRtf(saved, &error), qPrintable(error));
+    QCOMPARE(shape(*again.document()), shape(*edit.document()));
+}
+
+// Enter on a text with as many paragraphs as the reader takes adds none: the message says
+// why, and the text saved reads back whole.
+void TestReadBack::newParagraphAtTheLimitIsRefused()
+{
+    RichEdit edit;
+    edit.resize(600, 400);
+    QVERIFY(edit.loadRtf(QByteArray("line\r\n").repeated(qw::RtfReader::MaxParagraphs - 1) + "last"));
+    QCOMPARE(edit.document()->blockCount(), int(qw::RtfReader::MaxParagraphs));
+    edit.moveCursor(QTextCursor::End);
+    QTest::keyClick(&edit, Qt::Key_Return);
+    QTest::keyClicks(&edit, QStringLiteral("x"));
+    QCOMPARE(edit.document()->blockCount(), int(qw::RtfReader::MaxParagraphs));
+    QVERIFY(refusedTo(m_prompts, QStringLiteral("Абзац не добавлен")));
+    RichEdit again;
+    QString error;
+    QVERIFY2(again.loadRtf(edit.saveRtf(), &error), qPrintable(error));
     QCOMPARE(shape(*again.document()), shape(*edit.document()));
 }
 
