@@ -94,9 +94,10 @@ TfrmPlanInfo::~TfrmPlanInfo()
 
 void TfrmPlanInfo::SetReadOnly(bool Value)
 {
-    ReadOnly = Value;
-    reText->setReadOnly(Value);
-    FontEdit1->setEnabled(!Value);
+    // A note read only in part stays read-only: saved, it would come back shorter.
+    ReadOnly = Value || reText->isReadInPart();
+    reText->setReadOnly(ReadOnly);
+    FontEdit1->setEnabled(!ReadOnly);
     reActions->updateActions();
 }
 

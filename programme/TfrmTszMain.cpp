@@ -658,7 +658,8 @@ void TfrmTszMain::ShowBlock(TTszBlockData* Block)
     btnKrv3Report->setToolTip(QStringLiteral("Вставить данные"));
     ClearReportItems();
     for (const auto& report : Block->Reports) {
-        btnKrv3Report->setEnabled(true);
+        // A variant shown read-only (read only in part) takes no report data.
+        btnKrv3Report->setEnabled(!reVar->isReadOnly());
         QAction* item = dropVarReport->addAction(report->Name);
         item->setData(report->ID);
         // The button shows an action's icon text: it keeps its own caption, the menu the name.
@@ -846,7 +847,7 @@ void TfrmTszMain::actGetReportDataExecute()
 void TfrmTszMain::ReportMenuItemClick(QAction* Item)
 {
     TTszBlockData* block = m_currentBlock;
-    if (!block || !Item)
+    if (!block || !Item || reVar->isReadOnly())
         return;
     const int id = Item->data().toInt();
     const TTszReportData* report = nullptr;

@@ -77,7 +77,13 @@ bool WordDocument::addRtf(const QByteArray& rtf, QString* error)
     startParagraph();
     QTextCursor cursor(m_doc.get());
     cursor.movePosition(QTextCursor::End);
-    const bool ok = insertRtfOrText(cursor, rtf, error);
+    QString why;
+    const bool ok = insertRtfOrText(cursor, rtf, &why);
+    if (error)
+        *error = why;
+    // What the document could not take in is said in it, where the reader looks.
+    if (!ok)
+        insertOmissionNote(cursor, why);
     // A fragment that ends with a paragraph mark leaves an empty paragraph;
     // the next item opens its own.
     cursor.movePosition(QTextCursor::End);

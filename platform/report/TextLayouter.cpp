@@ -581,7 +581,12 @@ void loadRichContent(const QByteArray& data, QTextDocument* doc)
     if (head.startsWith("{\\rtf")) {
 #ifdef QW_HAVE_RICHTEXT
         QString error;
-        readRtf(data, doc, &error);
+        // A text read only in part says so on the page rather than print shorter.
+        if (!readRtf(data, doc, &error)) {
+            QTextCursor end(doc);
+            end.movePosition(QTextCursor::End);
+            insertOmissionNote(end, error);
+        }
 #else
         doc->setPlainText(QString::fromLatin1(data));
 #endif

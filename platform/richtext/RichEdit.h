@@ -5,6 +5,8 @@
 #include <QTextCharFormat>
 #include <QTextEdit>
 
+#include <functional>
+
 namespace qw {
 
 // Takes the paragraphs of the cursor's selection (or its paragraph) out of their lists,
@@ -24,10 +26,16 @@ public:
     explicit RichEdit(QWidget* parent = nullptr);
 
     // Replaces the content. Data that is not RTF at all is shown as plain
-    // Windows-1251 text, as the control always did with such blobs; a damaged
-    // RTF document shows what could be read and returns false.
+    // Windows-1251 text, as the control always did with such blobs. A document that
+    // does not read back whole (damaged, or beyond the reader's limits) shows what
+    // could be read, read-only, says what was left out, and returns false.
     bool loadRtf(const QByteArray& data, QString* error = nullptr);
+    // The content as RTF. A document that was read only in part and is shown as it was
+    // loaded gives back the data it was loaded from, so no save writes it shorter.
     QByteArray saveRtf(const RtfWriteOptions& options = {}) const;
+    // Whether the content is a document read only in part, shown as it was loaded: it
+    // stays read-only, whatever the form around it allows.
+    bool isReadInPart() const;
 
     // Whether the control holds any text (paragraph marks alone do not count).
     bool hasText() const;
@@ -45,6 +53,8 @@ public:
 
     // Replaces the selection with an RTF document in its own formatting, or with
     // plain Windows-1251 text when the data is not RTF at all (as loadRtf shows it).
+    // What the document could not read back whole once saved is refused with a
+    // message and leaves the content as it was; returns false then.
     bool insertRtf(const QByteArray& rtf, QString* error = nullptr);
 
     // Takes the selected paragraphs (or the current one) out of their lists.
@@ -54,6 +64,21 @@ protected:
     QMimeData* createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    QVariant loadResource(int type, const QUrl& name) override;
+
+private:
+    // Puts `part` in place of the selection when the document then still reads back
+    // whole; otherwise says why not and leaves the content as it was.
+    bool insertChecked(QTextDocument& part, const std::function<bool(QTextCursor&)>& put,
+                       const QString& notes = QString());
+
+    // Lines break at word boundaries unless the text holds a run of characters too long
+    // to be a word.
+    void fitWrapToWords();
+
+    QByteArray m_loaded; // the data of a document read only in part, while it is shown as loaded
+    bool m_loading = false;
 };
 
 } // namespace qw

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPointer>
+#include <QStringList>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
@@ -16,6 +17,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -308,6 +310,7 @@ public:
     QTextCursor cursor;
     bool wholeDocument;
     QString error;
+    RtfOmissions omitted;
 
 private:
     // input
@@ -434,8 +437,88 @@ void RtfReaderPrivate::fail(const QString& message)
 {
     if (!failed) {
         failed = true;
+        omitted.stopped = true;
         error = QStringLiteral("Ошибка RTF (позиция %1): %2").arg(offset()).arg(message);
     }
+}
+
+namespace {
+
+qint64 pixelBytes(QSize size)
+{
+    return qint64(size.width()) * size.height() * 4;
+}
+
+// The size a picture of `size` keeps: its own, or one scaled down to below the reader's limit
+// with room for its PNG form (a byte a row more than its pixels, and zlib's blocks).
+QSize fittedSize(QSize size)
+{
+    if (pixelBytes(size) <= RtfReader::MaxDecodedImageBytes)
+        return size;
+    const double budget = double(RtfReader::MaxDecodedImageBytes) * 15 / 16;
+    const double factor = std::sqrt(budget / double(pixelBytes(size)));
+    return QSize(std::max(1, int(size.width() * factor)), std::max(1, int(size.height() * factor)));
+}
+
+// Pictures with more pixels than this are not decoded at all, not even to scale them down.
+constexpr qint64 kLargestScaled = RtfReader::MaxDecodedImageBytes * 4;
+
+} // namespace
+
+QString RtfOmissions::text() const
+{
+    QStringList parts;
+    if (tableRows > 0)
+        parts << QStringLiteral("строки таблиц сверх %1 ячеек (%2)").arg(RtfReader::MaxTableCells).arg(tableRows);
+    if (pictures > 0)
+        parts << QStringLiteral("рисунки, которые не удалось прочитать (%1)").arg(pictures);
+    if (scaledPictures > 0)
+        parts << QStringLiteral("полный размер рисунков: они показаны уменьшенными (%1)").arg(scaledPictures);
+    if (stopped)
+        parts << QStringLiteral("текст после места ошибки");
+    return parts.join(QStringLiteral("; "));
+}
+
+QImage decodePicture(const QByteArray& data, const char* format, QSize* stored, qint64 budget)
+{
+    if (data.isEmpty() || data.size() > RtfReader::MaxPictureSize)
+        return {};
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty() || pixelBytes(size) > kLargestScaled)
+        return {};
+    const QSize target = fittedSize(size);
+    if (budget >= 0 && pixelBytes(target) > budget)
+        return {};
+    if (target != size)
+        reader.setScaledSize(target);
+    QImage image;
+    if (!reader.read(&image) || image.isNull())
+        return {};
+    if (image.size() != target)
+        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (stored)
+        *stored = size;
+    return image;
+}
+
+QString pictureName(const QByteArray& data)
+{
+    const QByteArray hash = QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex().left(20);
+    return QStringLiteral("rtfimg:") + QString::fromLatin1(hash);
+}
+
+QImage fitPicture(const QImage& image, bool* scaled)
+{
+    const QSize target = fittedSize(image.size());
+    if (scaled)
+        *scaled = target != image.size();
+    if (image.isNull() || target == image.size())
+        return image;
+    return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 bool RtfReaderPrivate::read(const QByteArray& rtf)
@@ -488,7 +571,9 @@ bool RtfReaderPrivate::read(const QByteArray& rtf)
     if (!finished && !failed)
         fail(QStringLiteral("документ оборван: не закрыто групп: %1").arg(stack.size()));
     finishDocument();
-    return !failed;
+    if (!failed && omitted.any())
+        error = QStringLiteral("Текст прочитан не полностью. Не прочитаны: ") + omitted.text();
+    return !omitted.any();
 }
 
 void RtfReaderPrivate::pushGroup()
@@ -1376,28 +1461,30 @@ void RtfReaderPrivate::appendText(QString text)
 
 void RtfReaderPrivate::endPicture()
 {
-    if (pictTooBig || pictData.isEmpty() || (pictKind != PictKind::Png && pictKind != PictKind::Jpeg))
+    if (pictData.isEmpty() && !pictTooBig)
         return;
-    QBuffer buffer(&pictData);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, pictKind == PictKind::Png ? "png" : "jpeg");
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty())
-        return;
-    const qint64 bytes = qint64(size.width()) * size.height() * 4;
-    if (bytes > RtfReader::MaxDecodedImageBytes || decodedImageBytes + bytes > RtfReader::MaxDecodedImagesTotal)
-        return;
-    QImage image;
-    if (!reader.read(&image) || image.isNull())
-        return;
-    decodedImageBytes += bytes;
+    const auto leaveOut = [this] {
+        pictData.clear();
+        if (!cur().ch.hidden)
+            ++omitted.pictures;
+    };
+    if (pictTooBig || (pictKind != PictKind::Png && pictKind != PictKind::Jpeg))
+        return leaveOut();
+    QSize size;
+    const QImage image = decodePicture(pictData, pictKind == PictKind::Png ? "png" : "jpeg", &size,
+                                       RtfReader::MaxDecodedImagesTotal - decodedImageBytes);
+    if (image.isNull())
+        return leaveOut();
+    decodedImageBytes += qint64(image.width()) * image.height() * 4;
+    // Shown at the size it was stored with, whatever pixels it keeps.
+    if (size != image.size())
+        ++omitted.scaledPictures;
 
-    const QByteArray hash = QCryptographicHash::hash(pictData, QCryptographicHash::Sha1).toHex().left(20);
-    const QString name = QStringLiteral("rtfimg:") + QString::fromLatin1(hash);
+    const QString name = pictureName(pictData);
     cursor.document()->addResource(QTextDocument::ImageResource, QUrl(name), image);
 
-    double width = image.width();
-    double height = image.height();
+    double width = size.width();
+    double height = size.height();
     if (picWGoal > 0 && picWGoal < 1440 * 100)
         width = picWGoal / kTwipsPerPixel;
     if (picHGoal > 0 && picHGoal < 1440 * 100)
@@ -1568,6 +1655,7 @@ std::vector<Para>* RtfReaderPrivate::ensureCell()
         rowDone = cellDone = false;
         if (table->full || !tableFits(qsizetype(table->rows.size()) + 1, std::max(table->columns, 1))) {
             table->full = true;
+            ++omitted.tableRows;
             return nullptr;
         }
         table->rows.emplace_back();
@@ -1717,6 +1805,11 @@ bool RtfReader::read(const QByteArray& rtf)
 QString RtfReader::errorString() const
 {
     return d->error;
+}
+
+RtfOmissions RtfReader::omissions() const
+{
+    return d->omitted;
 }
 
 } // namespace qw

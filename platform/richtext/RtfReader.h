@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/richtext/Rtf.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTextCursor>
@@ -37,6 +39,8 @@ public:
 
     bool read(const QByteArray& rtf);
     QString errorString() const;
+    // What the read left out; read() returns false when anything was.
+    RtfOmissions omissions() const;
 
 private:
     std::unique_ptr<RtfReaderPrivate> d;

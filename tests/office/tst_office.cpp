@@ -77,6 +77,7 @@ private slots:
     void headingLevels();
     void documentReadsBack();
     void fragmentsDoNotLeaveEmptyParagraphs();
+    void damagedFragmentKeepsWhatWasRead_data();
     void damagedFragmentKeepsWhatWasRead();
     void plainTextGoesInAsParagraphs();
     void saveReplacesWholeFile();
@@ -173,13 +174,31 @@ void TestOffice::fragmentsDoNotLeaveEmptyParagraphs()
     QCOMPARE(doc.document()->findBlockByNumber(1).blockFormat().headingLevel(), 0);
 }
 
+void TestOffice::damagedFragmentKeepsWhatWasRead_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("leftOut"); // what the document says was left out
+    QTest::newRow("damaged") << QByteArray("{\\rtf1 {\\b \\'e0\\'e1") << QStringLiteral("документ оборван");
+    QByteArray table;
+    for (int r = 0; r < 1100; ++r)
+        table += "\\trowd" + QByteArray("\\cellx1000").repeated(8) + "\\intbl " + QByteArray("x\\cell ").repeated(8) + "\\row ";
+    QTest::newRow("a table over the cells of a table")
+        << QByteArray("{\\rtf1 \\'e0\\'e1\\par " + table + "}") << QStringLiteral("строки таблиц");
+}
+
+// What a fragment held beyond what could be read is not dropped without a word: the
+// exported document says so where the fragment ends.
 void TestOffice::damagedFragmentKeepsWhatWasRead()
 {
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, leftOut);
     WordDocument doc;
     QString error;
-    QVERIFY(!doc.addRtf("{\\rtf1 {\\b \\'e0\\'e1", &error));
+    QVERIFY(!doc.addRtf(rtf, &error));
     QVERIFY(!error.isEmpty());
     QVERIFY(doc.document()->toPlainText().contains(QStringLiteral("аб")));
+    const QString note = doc.document()->lastBlock().text();
+    QVERIFY2(note.contains(QStringLiteral("не полностью")) && note.contains(leftOut), qPrintable(note));
     doc.addHeading(1, QStringLiteral("дальше"));
     QCOMPARE(doc.document()->lastBlock().text(), QStringLiteral("дальше"));
 }

@@ -225,6 +225,32 @@ private slots:
         QVERIFY(writable);
     }
 
+    // A note stored with content the editor cannot read (a picture in a form it does not
+    // show) opens read-only with a message, even for a caller that allows changes, and
+    // "Сохранить" hands back nothing: the stored note stays byte for byte.
+    void noteReadInPartStaysReadOnly()
+    {
+        const QByteArray stored = "{\\rtf1\\ansi\\ansicpg1251 \\'e0{\\pict\\wmetafile8 0100090000}\\'e1}";
+        QByteArray note = stored;
+        bool readOnly = false, fontEnabled = true;
+        const bool taken = editWith(
+            note, QStringLiteral("Записка"), QStringLiteral("План"), false,
+            [&](TfrmPlanInfo* f) {
+                readOnly = f->reText->isReadOnly();
+                fontEnabled = f->FontEdit1->isEnabled();
+                QTest::keyClick(f->reText, Qt::Key_X);
+                QTest::keyClick(f->reText, Qt::Key_Delete);
+            },
+            true);
+        QVERIFY(readOnly);
+        QVERIFY(!fontEnabled);
+        QVERIFY(!taken);
+        QCOMPARE(note, stored);
+        QCOMPARE(m_prompts.size(), 1);
+        QVERIFY2(m_prompts[0].text.contains(QStringLiteral("рисунки")), qPrintable(m_prompts[0].text));
+        m_prompts.clear();
+    }
+
     void earlierNotesDoNotLeak()
     {
         QByteArray first = rtfNote(QStringLiteral("План А"), QStringLiteral("Записка к плану А"));

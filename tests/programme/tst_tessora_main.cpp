@@ -9,6 +9,7 @@
 #include "programme/TszStartup.h"
 #include "TszFixture.h"
 
+#include "tests/support/DbSnapshot.h"
 #include "tests/support/MarkupName.h"
 #include "tests/support/RecordPrompts.h"
 
@@ -443,6 +444,31 @@ private slots:
         QVERIFY(!frmTszMain->CurrentBlock()->VariantNull);
         QCOMPARE(frmTszMain->reVar->saveRtf(), rtf);
         QVERIFY(m_prompts.isEmpty());
+    }
+
+    // A variant another program stored with content the editor does not read (a picture
+    // in a form it cannot show) opens read-only with a message saying what was left out:
+    // typing, saving, leaving the block and closing write nothing.
+    void variantReadInPartIsNeverSavedShorter()
+    {
+        const QByteArray stored = "{\\rtf1\\ansi \\'e0{\\pict\\wmetafile8 0100090000}\\'e1}";
+        start(true, {QStringLiteral("update TSZ_TSZBLOCKS set VARTEXT = '%1' where ID = 201").arg(QString::fromLatin1(stored).replace(QLatin1Char('\''), QLatin1String("''")))});
+        const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(m_folder->tszFile(), qw::test::embeddedParams());
+        choose(QStringLiteral("1.1. Пояснительная записка"), 0);
+        QCOMPARE(frmTszMain->CurrentBlock()->ID, 201);
+        QCOMPARE(m_prompts.size(), 1);
+        QVERIFY2(m_prompts[0].text.contains(QStringLiteral("рисунки")), qPrintable(m_prompts[0].text));
+        QVERIFY(frmTszMain->reVar->isReadOnly());
+        type(QStringLiteral("ж"));
+        QVERIFY(!frmTszMain->Modified());
+        QVERIFY(!frmTszMain->actSaveVarData->isEnabled());
+        frmTszMain->actSaveVarData->trigger();
+        frmTszMain->grpTszBlocks->button(1)->click();
+        frmTszMain->grpTszBlocks->button(0)->click();
+        frmTszMain->close();
+        const qw::test::DbDiff diff = qw::test::DbSnapshot::take(m_folder->tszFile(), qw::test::embeddedParams()).diff(before);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff.text()));
+        QCOMPARE(storedVariant(201).toByteArray(), stored);
     }
 
     void failedSaveKeepsEditorAndDatabase()

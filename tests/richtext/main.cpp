@@ -3,6 +3,7 @@
 int runTestCodePage(int argc, char** argv);
 int runTestRtf(int argc, char** argv);
 int runTestRichEdit(int argc, char** argv);
+int runTestReadBack(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -11,5 +12,6 @@ int main(int argc, char** argv)
     failures += runTestCodePage(argc, argv);
     failures += runTestRtf(argc, argv);
     failures += runTestRichEdit(argc, argv);
+    failures += runTestReadBack(argc, argv);
     return failures;
 }

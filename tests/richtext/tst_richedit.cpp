@@ -3,6 +3,8 @@
 #include "platform/richtext/RichEdit.h"
 #include "platform/richtext/RichEditActions.h"
 
+#include "tests/support/RecordPrompts.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <QTest>
 #include <QTextBlock>
+#include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 #include <QTextList>
 #include <QVBoxLayout>
@@ -101,7 +104,11 @@ QTextCharFormat formatAt(const QTextEdit* edit, int pos)
 class TestRichEdit : public QObject {
     Q_OBJECT
 
+    QList<qw::Prompt> m_prompts;
+
 private slots:
+    void init() { qw::test::recordPrompts(m_prompts); }
+    void cleanup() { qw::Messages::setPromptHandler({}); }
     void loadAndSave();
     void loadNonRtfAsPlainText();
     void loadDamagedShowsWhatWasRead();
@@ -115,6 +122,8 @@ private slots:
     void clipboardCarriesRtf();
     void readOnly();
     void largeDocumentLoadsFast();
+    void longUnbrokenWordShownInLinearTime_data();
+    void longUnbrokenWordShownInLinearTime();
 
     void actionNames();
     void formatActions_data();
@@ -358,6 +367,56 @@ void TestRichEdit::largeDocumentLoadsFast()
     qInfo("rich edit loaded 1 MB in %lld ms, 4 MB in %lld ms", qlonglong(small), qlonglong(large));
     QVERIFY(small >= 0 && large >= 0);
     QVERIFY2(large <= 12 * std::max<qint64>(small, 100), qPrintable(QStringLiteral("%1 ms against %2 ms").arg(large).arg(small)));
+}
+
+void TestRichEdit::longUnbrokenWordShownInLinearTime_data()
+{
+    QTest::addColumn<QByteArray>("unit"); // repeated to the length of the word, as RTF
+    QTest::addColumn<QString>("shown");   // the same as the edit holds it
+    QTest::newRow("letters") << QByteArray("\\'e0\\'e1\\'e2\\'e3\\'e4") << QStringLiteral("абвгд");
+    QTest::newRow("characters beyond the basic plane") << QByteArray("z\\u-10187?\\u-9216?")
+                                                       << QStringLiteral("z\U0001D400");
+}
+
+// A word without a place to break, shown in an edit a few words wide: twice the word takes
+// at most three times as long to show (the best of three each), and the text the edit
+// holds and saves is the word as it was.
+void TestRichEdit::longUnbrokenWordShownInLinearTime()
+{
+    QFETCH(QByteArray, unit);
+    QFETCH(QString, shown);
+    const auto show = [&](int length, QString* text, QByteArray* saved) {
+        const int units = length / int(shown.size());
+        const QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1251 " + unit.repeated(units) + "}";
+        qint64 best = -1;
+        for (int i = 0; i < 3; ++i) {
+            Window w;
+            w.widget.resize(300, 300);
+            QElapsedTimer timer;
+            timer.start();
+            w.edit->loadRtf(rtf);
+            QApplication::processEvents();
+            (void)w.edit->document()->documentLayout()->documentSize();
+            best = best < 0 ? timer.elapsed() : std::min(best, timer.elapsed());
+            if (text)
+                *text = w.edit->toPlainText();
+            if (saved)
+                *saved = w.edit->saveRtf();
+        }
+        return best;
+    };
+    QString text;
+    QByteArray saved;
+    const qint64 smallMs = show(100000, nullptr, nullptr);
+    const qint64 largeMs = show(200000, &text, &saved);
+    qInfo("showed 100000 characters in %lld ms, 200000 in %lld ms", qlonglong(smallMs), qlonglong(largeMs));
+    QVERIFY2(largeMs <= 3 * std::max<qint64>(smallMs, 250),
+             qPrintable(QStringLiteral("%1 ms against %2 ms").arg(largeMs).arg(smallMs)));
+    const QString word = shown.repeated(200000 / shown.size());
+    QCOMPARE(text, word);
+    QTextDocument back;
+    QVERIFY(qw::readRtf(saved, &back));
+    QCOMPARE(back.toPlainText(), word);
 }
 
 void TestRichEdit::actionNames()

@@ -575,6 +575,7 @@ void TestRtf::readPictures_data()
     const QByteArray raw = encodeImage(img, "PNG");
     QTest::newRow("binary data")
         << QByteArray("{\\rtf1{\\pict\\pngblip\\bin" + QByteArray::number(raw.size()) + " " + raw + "}}") << QSize(16, 8);
+    // Pictures left out make the read incomplete: saved back, the text would lose them.
     QTest::newRow("metafile is left out") << QByteArray("{\\rtf1 a{\\pict\\wmetafile8 0100090000}b}") << QSize();
     QTest::newRow("broken png is left out") << QByteArray("{\\rtf1{\\pict\\pngblip 89504e470d0a1a0a0000}}") << QSize();
 
@@ -592,7 +593,11 @@ void TestRtf::readPictures()
     QFETCH(QSize, shown);
     QTextDocument doc;
     QString error;
-    QVERIFY2(qw::readRtf(input, &doc, &error), qPrintable(error));
+    qw::RtfOmissions omitted;
+    const bool whole = qw::readRtf(input, &doc, &error, &omitted);
+    QCOMPARE(whole, shown.isValid());
+    QCOMPARE(omitted.pictures, qint64(shown.isValid() ? 0 : 1));
+    QCOMPARE(error.isEmpty(), whole);
     QTextImageFormat found;
     bool hasImage = false;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
@@ -739,13 +744,15 @@ namespace {
 qint64 timedRead(const QByteArray& data, QTextDocument& doc)
 {
     QString error;
+    qw::RtfOmissions omitted;
     QElapsedTimer timer;
     timer.start();
-    const bool ok = qw::readRtf(data, &doc, &error);
+    qw::readRtf(data, &doc, &error, &omitted);
     const qint64 ms = timer.elapsed();
-    if (!ok)
+    // Rows beyond the cells a table may have are left out; only a fault ends the read early.
+    if (omitted.stopped)
         qWarning("%s", qPrintable(error));
-    return ok ? ms : -1;
+    return omitted.stopped ? -1 : ms;
 }
 
 // The best of three reads, each into a fresh document; the last document is kept in doc.
@@ -823,7 +830,7 @@ void TestRtf::tableCellsBounded_data()
 }
 
 // Tables from outside input keep the rows that fit within the cells a table and a
-// document may have and drop the rest; the text after them is read on.
+// document may have and drop the rest, saying so; the text after them is read on.
 void TestRtf::tableCellsBounded()
 {
     QFETCH(QByteArray, input);
@@ -831,9 +838,13 @@ void TestRtf::tableCellsBounded()
     timer.start();
     QTextDocument doc;
     QString error;
-    bool read = false;
-    const qint64 grown = qw::test::peakGrowth([&] { read = qw::readRtf(input, &doc, &error); });
-    QVERIFY2(read, qPrintable(error));
+    bool read = true;
+    qw::RtfOmissions omitted;
+    const qint64 grown = qw::test::peakGrowth([&] { read = qw::readRtf(input, &doc, &error, &omitted); });
+    // The rows left out are said: saved back, the text would lose them.
+    QVERIFY(!read);
+    QVERIFY(omitted.tableRows > 0 && !omitted.stopped);
+    QVERIFY2(error.contains(QStringLiteral("строки таблиц")), qPrintable(error));
     QVERIFY2(timer.elapsed() < 5000, qPrintable(QStringLiteral("took %1 ms").arg(timer.elapsed())));
     QVERIFY2(grown < 150ll * 1024 * 1024, qPrintable(QStringLiteral("%1 MB").arg(grown >> 20)));
     QCOMPARE(doc.lastBlock().text(), QStringLiteral("end"));
