@@ -2,6 +2,7 @@
 
 #include "model/TdmKrv3.h"
 #include "model/TfrmKrv3Main.h"
+#include "platform/ui/DesignScale.h"
 #include "platform/ui/Messages.h"
 
 #include <QHeaderView>
@@ -18,8 +19,10 @@ TfrKrv3Tree::TfrKrv3Tree(QWidget* owner) : QWidget(owner)
     vst->header()->setSectionResizeMode(QHeaderView::Interactive);
     vst->header()->setStretchLastSection(false);
     // Names are what a tree of the model shows: its first column takes the free width,
-    // not a narrow number or flag column at the end.
-    vst->setFillColumn(0);
+    // not a narrow number or flag column at the end. In a docked window beside another it
+    // narrows instead, its long names cut and shown whole in their tool tips, so that the
+    // columns after it stay in view.
+    vst->setFillColumn(0, qw::scaled(160));
     vst->setSelectionBehavior(QAbstractItemView::SelectRows);
     vst->setExpandsOnDoubleClick(true);
     auto* layout = new QVBoxLayout(this);

@@ -3,6 +3,7 @@
 #include "model/Krv3Reads.h"
 #include "model/Krv3Widgets.h"
 #include "model/TdmKrv3.h"
+#include "platform/ui/PlainText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -102,6 +103,8 @@ void TfrmKrv3ImportSubject::SetSubject(const krv3x::SubjectFile& Root)
         TdmKrv3::SelectComboID(cbEduLevel, *Root.EduLevel);
     leMPName->setText(Root.MPID ? Root.MPName : QString());
     leMPName->setCursorPosition(0);  // a long name shows from its start
+    // The greyed field cuts a long name; its tool tip shows it whole.
+    leMPName->setToolTip(qw::plainToolTip(leMPName->text()));
     if (Root.SbjLinkID)
         TdmKrv3::SelectComboID(cbSbjLink, *Root.SbjLinkID);
     else

@@ -4,6 +4,7 @@
 #include "model/Krv3Reads.h"
 #include "model/Krv3Widgets.h"
 #include "model/TdmKrv3.h"
+#include "platform/ui/DesignScale.h"
 #include "platform/ui/VirtualTree.h"
 
 #include <QCheckBox>
@@ -50,6 +51,9 @@ TfrmKrv3ImportThemePlans::TfrmKrv3ImportThemePlans(QWidget* Owner) : QDialog(Own
                                          std::tuple{"Тип", 100, Qt::AlignHCenter},
                                          std::tuple{"Размещение", 300, Qt::AlignLeft}})
         vstTPItems->addColumn(QString::fromUtf8(caption), width, align);
+    // The plans' names give up width to the columns after them, which stay in view; a cut
+    // name shows whole in its tool tip.
+    vstTPItems->setFillColumn(0, qw::scaled(200));
     vstTPItems->setDefaultNodeHeight(22);
     vstTPItems->setImages(Krv3Icons::makeImportThemePlansList());
     vstTPItems->setOnInitChildren([this](qw::TreeNode* n) { vstTPItemsInitChildren(n); });

@@ -1,6 +1,7 @@
 #include "model/TfrmKrv3ImportVPTG.h"
 
 #include "model/Krv3Widgets.h"
+#include "platform/ui/PlainText.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -55,4 +56,6 @@ void TfrmKrv3ImportVPTG::SetVptgSet(const krv3x::VptgSetFile& Root)
     leName->setText(Root.SubjectName);
     leMPName->setText(Root.MPName);
     leMPName->setCursorPosition(0);  // a long name shows from its start
+    // The greyed field cuts a long name; its tool tip shows it whole.
+    leMPName->setToolTip(qw::plainToolTip(leMPName->text()));
 }

@@ -1,5 +1,6 @@
 #include "model/TfrmKrv3Main.h"
 
+#include "model/Krv3Connection.h"
 #include "model/Krv3Frames.h"
 #include "model/Krv3Settings.h"
 #include "model/Krv3Planning.h"
@@ -292,14 +293,12 @@ void TfrmKrv3Main::actConnectExecute()
                           QStringLiteral("lc_ctype=WIN1251"), QStringLiteral("sql_role_name=krv_role")});
         }
         db.connect();
+        Krv3Connection::requireRole(db);
         actConnect->setEnabled(false);
     } catch (const std::exception& e) {
         const auto* dbError = dynamic_cast<const qw::DbError*>(&e);
         qw::Messages::error(
-            QStringLiteral("Не могу подключиться к базе данных. Пожалуйста, настройте соединение.\r"
-                           "Дополнительные сведения:\r") +
-                (dbError ? dbError->message() : QString::fromUtf8(e.what())) +
-                QStringLiteral("\r(Нажатие Ctrl+C скопирует содержимое этого окна в буфер обмена)"),
+            Krv3Connection::failureText(dbError ? dbError->message() : QString::fromUtf8(e.what())),
             QStringLiteral("Ошибка"));
     }
     ActionList1Update();

@@ -4,12 +4,38 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSortFilterProxyModel>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// The chooser's entries: sub-folders, and the files that the name filter lets through and
+// this user may write (a read-only file cannot hold a database the program writes to).
+// The file system model's own permission filter cannot say this: it hides every entry that
+// has a permission the filter does not name, so asking for writable entries hides the
+// readable ones, that is all of them.
+class WritableFilesProxy : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (!files)
+            return true;
+        const QFileInfo info = files->fileInfo(files->index(row, 0, parent));
+        return info.isDir() || info.isWritable();
+    }
+};
+
+} // namespace
 
 TfrSetupConnection::TfrSetupConnection(QWidget* parent)
     : QWidget(parent)
@@ -85,8 +111,8 @@ void TfrSetupConnection::btnFileNameClick()
         dlg.setFileMode(QFileDialog::ExistingFile);
         dlg.setOption(QFileDialog::DontUseNativeDialog, true);
         dlg.setSizeGripEnabled(true);
-        // Read-only files cannot hold a database the program writes to.
-        dlg.setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Writable);
+        dlg.setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
+        dlg.setProxyModel(new WritableFilesProxy(&dlg));
         if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
             file = dlg.selectedFiles().constFirst();
     }

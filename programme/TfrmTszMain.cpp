@@ -1,5 +1,6 @@
 #include "programme/TfrmTszMain.h"
 
+#include "model/Krv3Connection.h"
 #include "model/TfrmLogin.h"
 #include "platform/db/DbError.h"
 #include "platform/report/ReportError.h"
@@ -461,22 +462,35 @@ void TfrmTszMain::ConnectDatabase(int Kind, qw::Database& Database)
                                 QStringLiteral("sql_role_name=krv_role")});
         }
         Database.connect();
+        Krv3Connection::requireRole(Database);
         actConnect->setEnabled(false);
     } catch (const std::exception& e) {
-        qw::Messages::error(
-            QStringLiteral("Не могу подключиться к базе данных. Пожалуйста, настройте соединение.\r"
-                           "Дополнительные сведения:\r") +
-                errorText(e) + QStringLiteral("\r(Нажатие Ctrl+C скопирует содержимое этого окна в буфер обмена)"),
-            QStringLiteral("Ошибка"));
+        qw::Messages::error(Krv3Connection::failureText(errorText(e)), QStringLiteral("Ошибка"));
     }
     UpdateActions();
 }
 
 void TfrmTszMain::actConnectExecute()
 {
-    ConnectDatabase(TszSettings::TszDatabase, m_data->IBDatabase1);
-    if (m_data->IBDatabase1.connected())
+    qw::Database& db = m_data->IBDatabase1;
+    ConnectDatabase(TszSettings::TszDatabase, db);
+    if (!db.connected())
+        return;
+    try {
         ReloadNavigation();
+    } catch (const std::exception& e) {
+        // A connection whose first read fails is of no use: the user is to set it up and
+        // connect again, not to face an empty window until a restart.
+        ClearNavigation();
+        try {
+            db.disconnect();
+        } catch (const std::exception&) {
+            // The server may be gone; the attachment is given up all the same.
+        }
+        actConnect->setEnabled(true);
+        UpdateActions();
+        qw::Messages::error(Krv3Connection::failureText(errorText(e)), QStringLiteral("Ошибка"));
+    }
 }
 
 void TfrmTszMain::actSetupConnectionsExecute()

@@ -23,6 +23,8 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+
+#include <algorithm>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -30,6 +32,8 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -139,7 +143,9 @@ void TfrmResultView::Build()
         headerRows = std::max(headerRows, p.row + p.rowSpan);
     m_header = new QWidget(this);
     m_header->setObjectName(QStringLiteral("pnHeader"));
-    m_header->setFixedHeight(headerRows * kPanelHeight);
+    // A parallel's headings may take two lines over their narrow columns.
+    m_panelHeight = isParal() ? std::max(kPanelHeight, 2 * fontMetrics().lineSpacing() + 4) : kPanelHeight;
+    m_header->setFixedHeight(headerRows * m_panelHeight);
     m_header->setVisible(headerRows > 0);
     for (const ResultViews::Panel& p : v.panels) {
         auto* panel = new QFrame(m_header);
@@ -154,6 +160,8 @@ void TfrmResultView::Build()
         }
         auto* text = new QLabel(p.text, panel);
         text->setAlignment(Qt::AlignCenter);
+        // A heading over narrow columns breaks between words rather than run past the grid.
+        text->setWordWrap(true);
         pl->addWidget(text, 1);
         m_panels.append({p, panel});
     }
@@ -207,7 +215,7 @@ void TfrmResultView::Build()
 bool TfrmResultView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_header && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
-        LayoutPanels();
+        FitColumns();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -218,22 +226,36 @@ void TfrmResultView::LayoutPanels()
     for (const auto& [p, w] : m_panels) {
         const int left = h->sectionViewportPosition(p.first);
         const int right = h->sectionViewportPosition(p.last) + h->sectionSize(p.last);
-        w->setGeometry(x0 + left, p.row * kPanelHeight, right - left, p.rowSpan * kPanelHeight);
+        w->setGeometry(x0 + left, p.row * m_panelHeight, right - left, p.rowSpan * m_panelHeight);
     }
 }
 
 void TfrmResultView::SetRows(const ResultViews::Rows& rows)
 {
     m_model->setRows(view(), rows);
+    FitColumns();
+}
+
+void TfrmResultView::FitColumns()
+{
     dbg->resizeColumnsToContents();
+    // A parallel's columns are of one width, as wide as the grid shown allows up to their
+    // designed width: a view of five levels (memory, thinking) would otherwise run past the
+    // window's edge with its last heading cut.
+    int least = 48;
+    if (isParal()) {
+        least = 110;
+        if (const int columns = m_model->columnCount(); columns > 0 && m_header->isVisible())
+            least = std::clamp(dbg->viewport()->width() / columns, 48, least);
+    }
     for (int c = 0; c < m_model->columnCount(); ++c)
-        dbg->setColumnWidth(c, std::max(dbg->columnWidth(c), isParal() ? 110 : 48));
+        dbg->setColumnWidth(c, std::max(dbg->columnWidth(c), least));
     // A header panel is as wide as its text (and button): its columns share what is missing.
     for (const auto& [p, w] : m_panels) {
         int width = 0;
         for (int c = p.first; c <= p.last; ++c)
             width += dbg->columnWidth(c);
-        const int needed = w->sizeHint().width();
+        const int needed = isParal() ? w->minimumSizeHint().width() : w->sizeHint().width();
         const int columns = p.last - p.first + 1;
         if (width < needed) {
             for (int c = p.first; c <= p.last; ++c)

@@ -47,10 +47,14 @@ protected:
 private:
     void Build();
     void LayoutPanels();
+    // Columns as wide as their texts and headings need, a parallel's as wide as the grid
+    // shown allows up to their designed width; then the heading panels over them.
+    void FitColumns();
 
     std::optional<ResultViews::Klass> m_klass;
     std::optional<ResultViews::Paral> m_paral;
     ResultRowsModel* m_model = nullptr;
     QWidget* m_header = nullptr;
     QList<QPair<ResultViews::Panel, QWidget*>> m_panels;
+    int m_panelHeight = 0; // of one row of heading panels
 };

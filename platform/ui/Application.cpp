@@ -3,6 +3,7 @@
 #include "platform/db/Engine.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/ScreenFit.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -20,6 +21,7 @@ Application::Application(int &argc, char **argv, const QString &name)
     if (m_qtTranslator.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(&m_qtTranslator);
     setUpLocale();
+    keepWindowsOnScreen();
     Engine::setUp();
     Engine::quitOnSignals();
 }

@@ -6,8 +6,9 @@
 
 namespace qw {
 
-// The application object of every program: Russian Qt texts and numbers, and one error box
-// for an exception that escapes an event handler, after which the program goes on. It sets
+// The application object of every program: Russian Qt texts and numbers, windows that open
+// within the screen, and one error box for an exception that escapes an event handler,
+// after which the program goes on. It sets
 // up the embedded engine before anything attaches, ends the event loop on SIGTERM, SIGINT
 // and SIGHUP, and shuts the engine down when it goes, after the program's windows and
 // data modules have closed their databases.

@@ -1,15 +1,18 @@
 #include "platform/ui/VirtualTree.h"
 
 #include "platform/ui/DesignScale.h"
+#include "platform/ui/PlainText.h"
 #include "platform/ui/TreeItemDelegate.h"
 
 #include <QDrag>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
 #include <QScopedValueRollback>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -96,10 +99,11 @@ void VirtualTree::setColumnVisible(int column, bool visible)
     fitFillColumn();
 }
 
-void VirtualTree::setFillColumn(int column)
+void VirtualTree::setFillColumn(int column, int minimum)
 {
     restoreFillColumn();
     m_fillColumn = column;
+    m_fillMinimum = minimum;
     fitFillColumn();
 }
 
@@ -143,6 +147,10 @@ void VirtualTree::fitFillColumn()
     // texts, they give up what their own texts and captions do not need, so that names
     // are not cut while a column beside them stands half empty; a width the user gave a
     // column stays.
+    // The least the fill column may have: its own width, or the minimum it may narrow to.
+    int least = m_columnWidths[fill];
+    if (m_fillMinimum >= 0 && fill == m_fillColumn)
+        least = std::min(least, std::max(m_fillMinimum, header()->sectionSizeHint(fill)));
     int short_ = 0;
     if (m_fillColumn >= 0) {
         int own = 0;
@@ -150,7 +158,9 @@ void VirtualTree::fitFillColumn()
             if (c != fill && !isColumnHidden(c))
                 own += c < m_columnWidths.size() ? m_columnWidths[c] : header()->sectionSize(c);
         }
-        short_ = sizeHintForColumn(fill) - std::max(m_columnWidths[fill], room - own);
+        // A fill column that may narrow gets only what the others leave: they give up what
+        // they do not need first to come into view, then to widen it.
+        short_ = sizeHintForColumn(fill) - (least < m_columnWidths[fill] ? room - own : std::max(least, room - own));
     }
     int others = 0;
     for (int c = 0; c < header()->count(); ++c) {
@@ -170,11 +180,25 @@ void VirtualTree::fitFillColumn()
         }
         others += width;
     }
-    header()->resizeSection(fill, std::max(m_columnWidths[fill], room - others));
+    header()->resizeSection(fill, std::max(least, room - others));
 }
 
 bool VirtualTree::viewportEvent(QEvent *event)
 {
+    // A text cut by its column shows whole in a tool tip, unless the node gives a hint of
+    // its own.
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (index.isValid() && index.data(Qt::ToolTipRole).isNull()) {
+            const QRect cell = visualRect(index);
+            const QString text = index.data(Qt::DisplayRole).toString();
+            if (!text.isEmpty() && sizeHintForIndex(index).width() > cell.width()) {
+                QToolTip::showText(help->globalPos(), plainToolTip(text), viewport(), cell);
+                return true;
+            }
+        }
+    }
     const bool done = QTreeView::viewportEvent(event);
     // A scroll bar coming or going resizes the viewport, not the tree.
     if (event->type() == QEvent::Resize)

@@ -43,7 +43,10 @@ public:
     // a narrow column at the end spreads over the rest of the window). A named column whose
     // texts would be cut also takes from the other columns what their texts and captions
     // do not need.
-    void setFillColumn(int column);
+    // A minimum at or above zero lets the fill column narrow below its own width, down to
+    // that minimum, so that the columns beside it stay within the visible area; its cut
+    // texts then show whole in their tool tips.
+    void setFillColumn(int column, int minimum = -1);
     int fillColumn() const;
     int columnCount() const { return m_model->definedColumnCount(); }
     int columnTag(int column) const { return m_model->column(column).tag; }
@@ -213,6 +216,7 @@ private:
     QList<int> m_columnWidths; // as added, scaled
     bool m_fitting = false;
     int m_fillColumn = -1; // -1: the last visible column
+    int m_fillMinimum = -1; // -1: the fill column keeps at least its own width
     bool m_fitQueued = false;
     QSet<int> m_givenWidths; // columns whose width the user or the program set after adding
     CellPaintFn m_beforeCellPaint;

@@ -274,6 +274,8 @@ private slots:
             QVERIFY(runCode<TfrmKrv3ImportVPTG>(&frame, 27, Answer::Accept, [&](TfrmKrv3ImportVPTG* d) {
                 QCOMPARE(d->leName->text(), before.SubjectName);
                 QCOMPARE(d->leMPName->text(), before.MPName);
+                // The greyed field may cut the name: its tool tip holds it whole.
+                QCOMPARE(d->leMPName->toolTip(), before.MPName);
             }));
             verifyCompleted();
             QCOMPARE(watch.captions, QStringList{QStringLiteral("Импорт планируемых результатов...")});

@@ -9,6 +9,7 @@
 #include "tests/support/ConnectFixture.h"
 #include "tests/support/RecordPrompts.h"
 #include "tests/support/RegistryValues.h"
+#include "tests/support/ServerAccounts.h"
 #include "tests/support/TestDb.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
 
@@ -178,6 +180,50 @@ private slots:
         // The dialog keeps the user name for the next attempt and never keeps the password shown.
         QCOMPARE(frmLogin->leUserName->text(), QStringLiteral("SYSDBA"));
         QVERIFY(frmLogin->lePassword->text().isEmpty());
+    }
+
+    // An ordinary user of the server whose administrator forgot to grant KRV_ROLE in the
+    // model database: the engine would drop the role silently and every read fail on a
+    // missing right. The program says which grant is missing, stays disconnected, and
+    // connects once the role is granted.
+    void roleNotGranted()
+    {
+        const qw::test::TestServer server = qw::test::TestServer::get();
+        if (!server.running())
+            QSKIP("the test server is not running (ctest starts it with the fbserver fixture)");
+        makeProgramFolder(true);
+        const QString host = QStringLiteral("127.0.0.1/%1").arg(server.port);
+        const QString file = m_folder->dataFile(QStringLiteral("MERIDANKRV2.FDB"));
+        const QString serverName = host + QLatin1Char(':') + file;
+        const QString user = QStringLiteral("KRV_NOROLE_%1").arg(QCoreApplication::applicationPid());
+        const QString password = QStringLiteral("no-role");
+        QString err = qw::test::createServerUser(serverName, user, password);
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+        writeValues({{qw::Hive::CurrentUser, "Host", host},
+                     {qw::Hive::CurrentUser, "FileName", file},
+                     {qw::Hive::CurrentUser, "UseLocal", 0}});
+        bool shown = false;
+        qw::test::answerLogin(user, password, true, &shown);
+        frmKrv3Main->actConnect->trigger();
+        QVERIFY(shown);
+        qw::test::verifyConnectFailure(
+            m_prompts,
+            QStringLiteral("роль KRV_ROLE не выдана пользователю %1 в базе %2").arg(user, serverName));
+        QVERIFY(!dmKrv3->IBDatabase1.connected());
+        QVERIFY(frmKrv3Main->actConnect->isEnabled());
+        QCOMPARE(frmKrv3Main->pcViews->count(), 0);
+
+        err = qw::test::createServerUser(serverName, user, password, QStringLiteral("KRV_ROLE"));
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+        m_prompts.clear();
+        shown = false;
+        qw::test::answerLogin(user, password, true, &shown);
+        frmKrv3Main->actConnect->trigger();
+        QVERIFY(shown);
+        QVERIFY2(m_prompts.isEmpty(), m_prompts.isEmpty() ? "" : qPrintable(m_prompts.first().text));
+        QVERIFY(dmKrv3->IBDatabase1.connected());
+        QVERIFY(!frmKrv3Main->actConnect->isEnabled());
+        QVERIFY(frmKrv3Main->pcViews->count() > 0);
     }
 };
 

@@ -1,7 +1,7 @@
-// The curriculum editor at the size it opens with, on a laptop's 1280x800 screen, with the
-// demo model's approved plan open: the window lies within the screen, its tool bars show
-// every command, no header caption is cut, and the grid's columns take what they show (the
-// subjects' names whole, "Всего" no wider than its numbers need).
+// The curriculum editor at the size it opens with, on a laptop's 1280x800 screen and a
+// projector's 1024x768, with the demo model's approved plan open: the window lies within the
+// screen, its tool bars show every command, no header caption is cut, and the grid's columns
+// take what they show (the subjects' names whole, "Всего" no wider than its numbers need).
 #include "model/Krv3Startup.h"
 #include "model/TdmKrv3.h"
 #include "model/TfrmKrv3Main.h"

@@ -1,6 +1,7 @@
-// Every window of korvel3 at the size it opens with on a 1280x800 screen, connected to the
-// demo model: within the screen, no command hidden, no header caption or column cut. The
-// curriculum editor is checked with its own tests.
+// Every window of korvel3 at the size it opens with on a 1280x800 and a 1024x768 screen,
+// connected to the demo model: within the screen, no command hidden, no header caption or
+// column cut, no column past the right edge of its tree. The curriculum editor is checked
+// with its own tests.
 #include "model/Krv3Frames.h"
 #include "model/Krv3Planning.h"
 #include "model/Krv3Startup.h"

@@ -9,13 +9,17 @@
 #include "TszFixture.h"
 #include "tests/support/ConnectFixture.h"
 #include "tests/support/RecordPrompts.h"
+#include "tests/support/ServerAccounts.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 using namespace tsz::test;
@@ -177,6 +181,142 @@ private slots:
         QCOMPARE(m_prompts.size(), login.messages);
         QCOMPARE(frmTszMain->cbnChapters->topLevelItemCount() > 0, login.connected);
         QVERIFY(frmLogin->lePassword->text().isEmpty());
+    }
+
+    // An ordinary user of the school's server who holds KRV_ROLE in one of the two databases,
+    // or whose first read is refused. The database without the grant is not kept with a
+    // dropped role: the message names the role, the user and the database; "Подключиться"
+    // stays enabled, and once the administrator mends the grant the next attempt connects.
+    void roleMissingInOneDatabase_data()
+    {
+        QTest::addColumn<bool>("grantedInProgramme");
+        QTest::addColumn<bool>("grantedInModel");
+        QTest::addColumn<QString>("refusedProcedure"); // the role's right revoked in the programme database
+        QTest::newRow("granted in the model database only") << false << true << QString();
+        QTest::newRow("granted in the programme database only") << true << false << QString();
+        QTest::newRow("the chapters cannot be read") << true << true << QStringLiteral("TSZ_GETCHAPTERS");
+    }
+
+    void roleMissingInOneDatabase()
+    {
+        QFETCH(bool, grantedInProgramme);
+        QFETCH(bool, grantedInModel);
+        QFETCH(QString, refusedProcedure);
+        const qw::test::TestServer server = qw::test::TestServer::get();
+        if (!server.running())
+            QSKIP("the test server is not running (ctest starts it with the fbserver fixture)");
+        m_folder = std::make_unique<ProgramFolder>(true, true);
+        const QString host = QStringLiteral("127.0.0.1/%1").arg(server.port);
+        const QString programme = host + QLatin1Char(':') + m_folder->tszFile();
+        const auto setRight = [&](const char* statement) {
+            if (refusedProcedure.isEmpty())
+                return;
+            const QString err = qw::test::runAsServerOwner(
+                programme, {QString::fromLatin1(statement).arg(refusedProcedure)});
+            QVERIFY2(err.isEmpty(), qPrintable(err));
+        };
+        setRight("revoke execute on procedure %1 from KRV_ROLE");
+        const QString model = host + QLatin1Char(':') + m_folder->modelFile();
+        const QString user = QStringLiteral("TSZ_ONEDB_%1").arg(QCoreApplication::applicationPid());
+        const QString password = QStringLiteral("one-db");
+        const auto grant = [&](const QString& database, bool granted) {
+            const QString err = qw::test::createServerUser(database, user, password,
+                                                           granted ? QStringLiteral("KRV_ROLE") : QString());
+            QVERIFY2(err.isEmpty(), qPrintable(err));
+        };
+        // Users belong to the server; a grant of a role belongs to one database.
+        grant(programme, grantedInProgramme);
+        grant(model, grantedInModel);
+        writeValues({{H::CurrentUser, "Host", host},
+                     {H::CurrentUser, "FileName", m_folder->tszFile()},
+                     {H::CurrentUser, "UseLocal", 0},
+                     {H::CurrentUser, "Krv3Host", host},
+                     {H::CurrentUser, "Krv3FileName", m_folder->modelFile()},
+                     {H::CurrentUser, "Krv3UseLocal", 0}});
+        const auto connectAs = [&](int kind) {
+            bool shown = false;
+            qw::test::answerLogin(user, password, true, &shown);
+            if (kind == TszSettings::TszDatabase)
+                frmTszMain->actConnect->trigger();
+            else
+                frmTszMain->ConnectDatabase(kind, dmTszReports->dbReport);
+            QVERIFY(shown);
+        };
+        const bool programmeFails = !grantedInProgramme || !refusedProcedure.isEmpty();
+        connectAs(TszSettings::TszDatabase);
+        if (!programmeFails)
+            connectAs(TszSettings::Krv3Database);
+        const QString details = !refusedProcedure.isEmpty() ? refusedProcedure
+                                : QStringLiteral("роль KRV_ROLE не выдана пользователю %1 в базе %2")
+                                      .arg(user, programmeFails ? programme : model);
+        qw::test::verifyConnectFailure(m_prompts, details);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(dmTszData->IBDatabase1.connected(), !programmeFails);
+        QVERIFY(!dmTszReports->dbReport.connected());
+        if (programmeFails) {
+            QVERIFY(frmTszMain->actConnect->isEnabled());
+            QCOMPARE(frmTszMain->cbnChapters->topLevelItemCount(), 0);
+            QVERIFY(!frmTszMain->actPrintAll->isEnabled());
+        }
+
+        // The administrator mends the grant; the program connects without a restart.
+        m_prompts.clear();
+        setRight("grant execute on procedure %1 to KRV_ROLE");
+        grant(programmeFails ? programme : model, true);
+        connectAs(programmeFails ? TszSettings::TszDatabase : TszSettings::Krv3Database);
+        QVERIFY2(m_prompts.isEmpty(), m_prompts.isEmpty() ? "" : qPrintable(m_prompts.first().text));
+        QVERIFY(dmTszData->IBDatabase1.connected());
+        QVERIFY(frmTszMain->cbnChapters->topLevelItemCount() > 0);
+        QVERIFY(!frmTszMain->actConnect->isEnabled());
+        QCOMPARE(dmTszReports->dbReport.connected(), !programmeFails);
+    }
+
+    // "…" beside the file name opens a chooser over the folder of the file named: it lists
+    // the folder's database files, whatever the case of their suffix (the demo files are
+    // .FDB), and its sub-folders, and hides other files and database files that cannot be
+    // written.
+    void fileChooserListsDatabaseFiles()
+    {
+        m_folder = std::make_unique<ProgramFolder>(false, false);
+        const QDir dir(m_folder->path(QStringLiteral("bin/Data")));
+        for (const char* name : {"tessora.FDB", "school.fdb", "ostrel.gdb", "notes.txt", "readonly.fdb"}) {
+            QFile f(dir.filePath(QString::fromLatin1(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(dir.mkdir(QStringLiteral("archive")));
+        const QString readOnly = dir.filePath(QStringLiteral("readonly.fdb"));
+        QVERIFY(QFile::setPermissions(readOnly, QFileDevice::ReadOwner));
+        QStringList expected{QStringLiteral("archive"), QStringLiteral("ostrel.gdb"), QStringLiteral("school.fdb"),
+                             QStringLiteral("tessora.FDB")};
+        if (QFileInfo(readOnly).isWritable()) // run as root: nothing is read-only
+            expected << QStringLiteral("readonly.fdb");
+        expected.sort(Qt::CaseInsensitive);
+
+        TfrSetupConnection* fr = frmSetupConnections->frTsz;
+        fr->feFileName->setText(dir.filePath(QStringLiteral("tessora.FDB")));
+        QStringList listed;
+        bool shown = false;
+        qw::test::whenModalShown<QFileDialog>(
+            [&](QFileDialog* dlg) {
+                const auto* view = dlg->findChild<QListView*>(QStringLiteral("listView"));
+                // The folder is read in the background; its entries come in as they are read.
+                for (int i = 0; view && i < 200 && listed != expected; ++i) {
+                    QTest::qWait(20);
+                    listed.clear();
+                    const QModelIndex root = view->rootIndex();
+                    for (int r = 0; r < view->model()->rowCount(root); ++r)
+                        listed << view->model()->index(r, 0, root).data().toString();
+                    listed.sort(Qt::CaseInsensitive);
+                }
+                dlg->reject();
+            },
+            &shown);
+        fr->btnFileName->click();
+        QVERIFY(shown);
+        QCOMPARE(listed, expected);
+        // Cancelled: the file name stays.
+        QCOMPARE(fr->feFileName->text(), dir.filePath(QStringLiteral("tessora.FDB")));
     }
 
     void useLocalCheckBoxRule()

@@ -75,22 +75,25 @@ int main(int argc, char** argv)
     const int pupil = argc > 3 ? QByteArray(argv[3]).toInt() : 0;
     const bool closed = argc > 2 && QByteArray(argv[2]) == "closed";
     const bool motivation = argc > 2 && QByteArray(argv[2]) == "motivation";
-    QTimer::singleShot(300, [pupil, closed, motivation, out] {
+    // One timer at a time, in one order: open the page, then either the chart (whose own
+    // modal loop the picture is taken from) or the picture of the page. A second timer
+    // running beside the chart's loop would end the program under the open chart.
+    QTimer::singleShot(300, [pupil, closed, motivation, out, grab] {
         frmMain->cbUch->setCurrentIndex(pupil);
         frmMain->cbUchChange();
         frmMain->sbInd->click();
         if (closed)
             frmMain->sbClose->click();
         if (motivation && frmMain->IndFrame()) {
-            // The chart runs its own modal loop: leave from inside it once the picture is taken.
             QTimer::singleShot(1200, [out] {
                 qw::test::grabScreen(out);
                 std::_Exit(0);
             });
             frmMain->IndFrame()->btnMotiv->click();
+            return;
         }
+        QTimer::singleShot(1200, grab);
     });
-    QTimer::singleShot(1500, grab);
     const int rc = app.exec();
     delete frmMain;
     delete DM;

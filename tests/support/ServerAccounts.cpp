@@ -288,6 +288,14 @@ QString createServerUser(const QString& serverDatabase, const QString& user, con
 QString createServerUserOnce(const QString& serverDatabase, const QString& user, const QString& password,
                              const QString& role)
 {
+    QStringList sql{QStringLiteral("create or alter user %1 password '%2' using plugin Srp").arg(user, password)};
+    if (!role.isEmpty())
+        sql << QStringLiteral("grant %1 to user %2").arg(role, user);
+    return runAsServerOwner(serverDatabase, sql);
+}
+
+QString runAsServerOwner(const QString& serverDatabase, const QStringList& statements)
+{
     const TestServer server = TestServer::get();
     Database db;
     db.setDatabaseName(serverDatabase);
@@ -297,10 +305,7 @@ QString createServerUserOnce(const QString& serverDatabase, const QString& user,
         db.connect();
         Transaction tr(&db);
         SqlCommand q(&db, &tr);
-        QStringList sql{QStringLiteral("create or alter user %1 password '%2' using plugin Srp").arg(user, password)};
-        if (!role.isEmpty())
-            sql << QStringLiteral("grant %1 to user %2").arg(role, user);
-        for (const QString& s : sql) {
+        for (const QString& s : statements) {
             q.setSql(s);
             q.execQuery();
         }

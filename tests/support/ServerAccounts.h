@@ -53,6 +53,10 @@ QStringList ungrantedReached(qw::Database& ownerDb, const QList<SourceStatement>
 QString createServerUser(const QString& serverDatabase, const QString& user, const QString& password,
                          const QString& role = QString());
 
+// Runs the statements on a database of the private test server (a server name) as SYSDBA,
+// in one transaction committed at the end. Returns the server's text on failure.
+QString runAsServerOwner(const QString& serverDatabase, const QStringList& statements);
+
 // The connection parameters with which korvel3 and tessora work on a server as an ordinary
 // user holding the role.
 QStringList roleUserParams(const QString& user, const QString& password, const QString& role);

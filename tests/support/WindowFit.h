@@ -2,14 +2,17 @@
 
 // What a person sees of a window at the size it opens with: the window lies within the
 // screen, no tool bar hides a command behind its extension button, no header caption
-// of a tree or grid is cut, and no names are cut while another column of the same view
-// has room to spare. Tests that use it run on the 1280x800 offscreen screen of
-// qw_add_window_test (tests/support/screen-1280x800.json); each finding is a line naming
-// the window and what is wrong, so a table of windows reports all of them at once.
+// of a tree or grid is cut, no names are cut while another column of the same view has
+// room to spare, and no column lies past the right edge of its view. Tests that use it run
+// on the offscreen screens of qw_add_window_test, a laptop's 1280x800 and a projector's
+// 1024x768 (tests/support/screen-*.json); each finding is a line naming the window and
+// what is wrong, so a table of windows reports all of them at once.
 //
 //     window->show();
 //     const QStringList problems = qw::test::windowFitProblems(window);
 //     QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+
+#include "platform/ui/ScreenFit.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
@@ -26,7 +29,22 @@
 #include <QToolButton>
 #include <QWidget>
 
+// The programs' application object keeps every window on its screen as it shows; a test's
+// plain application does the same, so that windows are checked as the programs place them.
+inline void qwWindowFitKeepOnScreen()
+{
+    qw::keepWindowsOnScreen();
+}
+Q_COREAPP_STARTUP_FUNCTION(qwWindowFitKeepOnScreen)
+
 namespace qw::test {
+
+// The size of the screen the test runs on, as its CTest entry names it ("1280x800").
+inline QSize testScreenSize()
+{
+    const QList<QByteArray> wh = qgetenv("QW_TEST_SCREEN").split('x');
+    return wh.size() == 2 ? QSize(wh[0].toInt(), wh[1].toInt()) : QSize(1280, 800);
+}
 
 // Lets pending layouts and resizes run, as the first paint would.
 inline void settle(QWidget* window)
@@ -114,9 +132,44 @@ inline QStringList cutBesideSpareColumns(const QAbstractItemView* view, const QH
     return out;
 }
 
+// The columns of a view whose caption or texts lie past the right edge of its viewport as
+// the view opens: a column that cannot be seen, or only in part, without scrolling
+// sideways. Only as much of a column as its caption and texts need counts (a wide column
+// whose empty end lies past the edge is not a finding).
+inline QStringList columnsPastTheEdge(const QAbstractItemView* view, const QHeaderView* header)
+{
+    QStringList out;
+    const QAbstractItemModel* model = view->model();
+    if (!model || header->orientation() != Qt::Horizontal)
+        return out;
+    // A few pixels are margins and grid lines, not texts.
+    constexpr int kSlack = 4;
+    const int right = view->viewport()->width();
+    const QFontMetrics fm(header->font());
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int i = 0; i < header->count(); ++i) {
+        if (header->isSectionHidden(i) || header->sectionSize(i) <= 0)
+            continue;
+        const QString caption = model->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+        int captionWidth = 0;
+        for (const QString& line : caption.split(QLatin1Char('\n')))
+            captionWidth = qMax(captionWidth, fm.horizontalAdvance(line));
+        const int needed = qMin(header->sectionSize(i), qMax(captionWidth + 2 * margin, view->sizeHintForColumn(i)));
+        const int start = header->sectionViewportPosition(i);
+        const int past = start + needed - right;
+        if (past > kSlack)
+            out << QStringLiteral("\"%1\" lies %2 px past the right edge of the visible %3 px")
+                       .arg(caption)
+                       .arg(qMin(past, needed))
+                       .arg(right);
+    }
+    return out;
+}
+
 // Everything that keeps a person from seeing the window whole, as readable lines; empty
-// when the window fits.
-inline QStringList windowFitProblems(QWidget* window)
+// when the window fits. The views named in scrollsSideways (by object name) are meant to be
+// scrolled sideways: their columns may lie past the visible area.
+inline QStringList windowFitProblems(QWidget* window, const QStringList& scrollsSideways = {})
 {
     QStringList out;
     settle(window);
@@ -150,6 +203,10 @@ inline QStringList windowFitProblems(QWidget* window)
         if (const auto* items = qobject_cast<const QAbstractItemView*>(view)) {
             for (const QString& cut : cutBesideSpareColumns(items, header))
                 out << QStringLiteral("%1: column %2 of %3").arg(name, cut, widgetName(view));
+            if (!scrollsSideways.contains(view->objectName())) {
+                for (const QString& past : columnsPastTheEdge(items, header))
+                    out << QStringLiteral("%1: column %2 of %3").arg(name, past, widgetName(view));
+            }
         }
     }
     return out;

@@ -119,9 +119,12 @@ private slots:
         layout->addWidget(bar);
         layout->addStretch(1);
         qw::fitToolBarCaptions(bar);
-        window.resize(width, 300);
         window.show();
+        // Sized once shown: the application keeps a window within the (offscreen, 800 px)
+        // screen as it shows, and this bar is to be as wide as the row says.
+        window.resize(width, 300);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(bar->width(), window.width() - 2 * layout->contentsMargins().left());
         // Every button on the bar, none behind the "more" button.
         const auto *more = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
         QVERIFY(!more || !more->isVisible());

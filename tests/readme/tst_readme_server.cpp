@@ -1,0 +1,209 @@
+// The README's section on a Firebird server is a set of shell blocks that a new user runs
+// in order. This test runs them as they stand, in a home folder and registry of its own,
+// and then connects korvel3, tessora and ostrel as the users the blocks created, so the
+// section cannot drift from what works.
+#include "model/Krv3Startup.h"
+#include "model/TdmKrv3.h"
+#include "model/TfrmKrv3Main.h"
+#include "model/TfrmLogin.h"
+#include "programme/TdmTszData.h"
+#include "programme/TdmTszReports.h"
+#include "programme/TfrmTszMain.h"
+#include "programme/TszStartup.h"
+#include "psychology/TDM.h"
+#include "tests/support/ConnectFixture.h"
+#include "tests/support/RecordPrompts.h"
+
+#include <QAction>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+// The fenced blocks of a README section ("## title" up to the next "## "), with the
+// language named after the opening fence ("sh", or empty).
+struct Block {
+    QString language;
+    QString text;
+};
+
+QList<Block> sectionBlocks(const QString& readme, const QString& title)
+{
+    QList<Block> out;
+    const qsizetype start = readme.indexOf(QStringLiteral("\n## ") + title + QLatin1Char('\n'));
+    if (start < 0)
+        return out;
+    const qsizetype end = readme.indexOf(QStringLiteral("\n## "), start + 4);
+    const QStringList lines = readme.mid(start, end < 0 ? -1 : end - start).split(QLatin1Char('\n'));
+    Block* open = nullptr;
+    for (const QString& line : lines) {
+        if (line.startsWith(QStringLiteral("```"))) {
+            if (open) {
+                open = nullptr;
+            } else {
+                out.append({line.mid(3).trimmed(), QString()});
+                open = &out.last();
+            }
+        } else if (open) {
+            open->text += line + QLatin1Char('\n');
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+class TestReadmeServer : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<qw::test::ProgramFolder> m_folder;
+    QList<qw::Prompt> m_prompts;
+    QString m_output;
+    QList<Block> m_blocks;
+    // What the blocks set: the server's folder, its address and the databases' folder.
+    QString m_server, m_host, m_data;
+
+    static QString readme()
+    {
+        QFile f(QString::fromUtf8(QW_SOURCE_DIR) + QStringLiteral("/README.md"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_blocks = sectionBlocks(readme(), QStringLiteral("Using a Firebird server"));
+        QString script = QStringLiteral("set -euo pipefail\n");
+        for (const Block& b : m_blocks) {
+            if (b.language == QLatin1String("sh"))
+                script += b.text;
+        }
+        // Where the blocks put things, for the programs to use and for the server to stop.
+        script += QStringLiteral("printf '%s\\n' \"$QW_SERVER\" \"$HOST\" \"$QW_DATA\" > \"$QW_README_OUT\"\n");
+
+        // A checkout as the README expects it: its scripts, and the build beside them.
+        m_folder = std::make_unique<qw::test::ProgramFolder>();
+        const QString checkout = m_folder->path(QStringLiteral("checkout"));
+        QVERIFY(QDir().mkpath(checkout));
+        QVERIFY(QFile::link(QString::fromUtf8(QW_SOURCE_DIR) + QStringLiteral("/scripts"),
+                            checkout + QStringLiteral("/scripts")));
+        QVERIFY(QFile::link(QString::fromUtf8(QW_BUILD_DIR), checkout + QStringLiteral("/build")));
+        const QString home = m_folder->path(QStringLiteral("home"));
+        QVERIFY(QDir().mkpath(home));
+        const QString out = m_folder->path(QStringLiteral("out.txt"));
+
+        QProcess bash;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("QW_REGISTRY_USER"), m_folder->path(QStringLiteral("user.json")));
+        env.insert(QStringLiteral("QW_REGISTRY_MACHINE"), m_folder->path(QStringLiteral("machine.json")));
+        env.insert(QStringLiteral("QW_README_OUT"), out);
+        env.remove(QStringLiteral("ISC_USER"));
+        env.remove(QStringLiteral("ISC_PASSWORD"));
+        bash.setProcessEnvironment(env);
+        bash.setWorkingDirectory(checkout);
+        bash.setProcessChannelMode(QProcess::MergedChannels);
+        bash.start(QStringLiteral("bash"), {QStringLiteral("-c"), script});
+        QVERIFY(bash.waitForFinished(120000));
+        m_output = QString::fromLocal8Bit(bash.readAll());
+        QFile o(out);
+        if (o.open(QIODevice::ReadOnly)) {
+            const QStringList set = QString::fromLocal8Bit(o.readAll()).split(QLatin1Char('\n'));
+            m_server = set.value(0);
+            m_host = set.value(1);
+            m_data = set.value(2);
+        }
+        QVERIFY2(bash.exitStatus() == QProcess::NormalExit && bash.exitCode() == 0, qPrintable(m_output));
+        QVERIFY2(!m_host.isEmpty() && !m_data.isEmpty(), qPrintable(m_output));
+    }
+
+    void cleanupTestCase()
+    {
+        if (!m_server.isEmpty())
+            QProcess::execute(QStringLiteral("bash"), {QString::fromUtf8(QW_SOURCE_DIR) + QStringLiteral("/scripts/fbserver"),
+                                                       QStringLiteral("stop"), m_server});
+        m_folder.reset();
+    }
+
+    void init() { qw::test::recordPrompts(m_prompts); }
+    void cleanup() { qw::Messages::setPromptHandler({}); }
+
+    // The account check connects as the new user and shows the role in use.
+    void accountCheckShowsTheRole()
+    {
+        QVERIFY2(m_output.contains(QRegularExpression(QStringLiteral("IVANOVA\\s+KRV_ROLE"))), qPrintable(m_output));
+    }
+
+    // The registry file's example names the same key and values as the qwreg lines.
+    void registryFileExample()
+    {
+        QJsonObject example;
+        for (const Block& b : m_blocks) {
+            const QJsonDocument doc = QJsonDocument::fromJson(b.text.toUtf8());
+            if (b.language.isEmpty() && doc.isObject())
+                example = doc.object();
+        }
+        const QJsonObject key = example.value(QStringLiteral("keys")).toObject().value(
+            QStringLiteral("SOFTWARE\\QUELLWERK\\KORVEL3")).toObject();
+        QCOMPARE(QStringList(key.keys()), (QStringList{QStringLiteral("FileName"), QStringLiteral("Host"),
+                                                       QStringLiteral("UseLocal")}));
+        QCOMPARE(key.value(QStringLiteral("UseLocal")).toInt(-1), 0);
+    }
+
+    void korvel3ConnectsAsTheUser()
+    {
+        CreateKrv3Forms();
+        const auto done = qScopeGuard([] { delete frmKrv3Main; });
+        bool shown = false;
+        qw::test::answerLogin(QStringLiteral("IVANOVA"), QStringLiteral("a-password"), true, &shown);
+        frmKrv3Main->actConnect->trigger();
+        QVERIFY(shown);
+        QVERIFY2(m_prompts.isEmpty(), m_prompts.isEmpty() ? "" : qPrintable(m_prompts.first().text));
+        QVERIFY(dmKrv3->IBDatabase1.connected());
+        QCOMPARE(dmKrv3->IBDatabase1.databaseName(), m_host + QLatin1Char(':') + m_data + QStringLiteral("/model.fdb"));
+        QVERIFY(frmKrv3Main->pcViews->count() > 0);
+    }
+
+    void tessoraConnectsAsTheUser()
+    {
+        CreateTszForms();
+        const auto done = qScopeGuard([] { delete frmTszMain; });
+        bool shown = false;
+        qw::test::answerLogin(QStringLiteral("IVANOVA"), QStringLiteral("a-password"), true, &shown);
+        frmTszMain->actConnect->trigger();
+        QVERIFY(shown);
+        QVERIFY2(m_prompts.isEmpty(), m_prompts.isEmpty() ? "" : qPrintable(m_prompts.first().text));
+        QVERIFY(dmTszData->IBDatabase1.connected());
+        QVERIFY(frmTszMain->cbnChapters->topLevelItemCount() > 0);
+        // The model database, which its reports read.
+        shown = false;
+        qw::test::answerLogin(QStringLiteral("IVANOVA"), QStringLiteral("a-password"), true, &shown);
+        frmTszMain->ConnectDatabase(1, dmTszReports->dbReport);
+        QVERIFY(shown);
+        QVERIFY2(m_prompts.isEmpty(), m_prompts.isEmpty() ? "" : qPrintable(m_prompts.first().text));
+        QVERIFY(dmTszReports->dbReport.connected());
+    }
+
+    // ostrel connects first as its connection account, which reads the school's name, and
+    // then works as the teacher account.
+    void ostrelConnectsAsItsAccounts()
+    {
+        TDM dm;
+        QVERIFY2(!dm.Failed, m_prompts.isEmpty() ? "" : qPrintable(m_prompts.first().text));
+        QVERIFY(!dm.LocalMode);
+        QVERIFY(dm.IBD.connected());
+        QVERIFY2(dm.ExecQuery(1, QStringLiteral("SELECT * FROM GETSSCHOOLNAME"), false, true), qPrintable(dm.LastError));
+        QVERIFY2(dm.ConnectAs(dm.Server.Teacher.UserName, dm.Server.Teacher.Password), qPrintable(dm.LastError));
+        QVERIFY2(dm.ExecQuery(1, QStringLiteral("SELECT ID FROM USERS"), false, true), qPrintable(dm.LastError));
+        QVERIFY(m_prompts.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestReadmeServer)
+#include "tst_readme_server.moc"
