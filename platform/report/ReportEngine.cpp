@@ -1129,6 +1129,8 @@ void ReportEngine::prepare(const ReportTemplate& t, ReportContext& ctx, Prepared
     }
     ReportRun run(t, ctx, result, total);
     run.run();
+    // Pages that could not be opened again are not handed on.
+    result.checkLimits();
     out = result;
 }
 
