@@ -20,7 +20,13 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TDM* DM = nullptr;
 
@@ -354,10 +360,23 @@ QString TDM::LogFileName()
 
 void TDM::WriteLog(const QString& Line)
 {
-    QFile f(LogFileName());
-    // The lines hold pupils' values: a new log is for its user alone, as the settings are.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    // The lines hold pupils' values: the log is for its user alone, as the settings are,
+    // also one that was there before with wider rights. A link in its place is not
+    // followed, so the lines never land in a file somewhere else.
+    const QByteArray name = QFile::encodeName(LogFileName());
+    const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw std::runtime_error(std::strerror(errno));
+    if (::fchmod(fd, 0600) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw std::runtime_error(std::strerror(error));
+    }
+    QFile f;
+    if (!f.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         throw std::runtime_error(f.errorString().toStdString());
+    }
     QString line = Line;
     line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     const QByteArray bytes = line.toUtf8() + '\n';

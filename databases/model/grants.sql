@@ -2,10 +2,12 @@
    script last).
 
    korvel3 and tessora change the model only through its procedures, so the role may run
-   every procedure, draw every generator and meet every exception, and it reads directly
-   only the tables that the programs' own selects name. Procedures and triggers get the
-   rights on what they use themselves, so that they work for a user who holds no right
-   on those tables. */
+   the procedures the programs call, and it reads directly only the tables that the
+   programs' own selects name. Procedures and triggers get the rights on what they use
+   themselves (tables, the procedures they call, generators and exceptions), so that they
+   work for a user who holds no right on those. The role draws no generator itself: new
+   identifiers come only from the procedures that own the generators and record what they
+   hand out, so no one can set a generator back onto rows that exist. */
 
 SET TERM ^ ;
 EXECUTE BLOCK AS
@@ -34,21 +36,21 @@ BEGIN
 END^
 COMMIT^
 
+/* Every procedure but the helpers that only other procedures run: these work on the rows
+   their caller has checked (claiming a new identifier, placing and counting items, the
+   parts of an import), so a user must not call them directly. */
 EXECUTE BLOCK AS
 DECLARE NAME VARCHAR(63);
 BEGIN
   FOR SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES
       WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$PACKAGE_NAME IS NULL
+        AND TRIM(RDB$PROCEDURE_NAME) NOT IN ('KRV3_CLAIMNEWID', 'KRV3_EX_DELETEOUTERLINKS',
+          'KRV3_EX_DELOCALNUM', 'KRV3_EX_FINDDE', 'KRV3_EX_LOCALPART', 'KRV3_EX_TREEPLACE',
+          'KRV3_GETCOREPLACE', 'KRV3_GETDELINKCOUNT', 'KRV3_GETDEPLACE', 'KRV3_GETTPUSEDSECTIONS',
+          'KRV3_GETVPTGCHILDCOUNT', 'KRV3_GETVPTGFOLDERPLACE', 'KRV3_GETVPTGPLACE',
+          'KRV3_GETVTGLINKCOUNT', 'KRV3_GETVTGPLACE', 'KRV3_PLANBANDPARALLELHOURS')
       INTO :NAME DO
     EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE "' || NAME || '" TO ROLE KRV_ROLE';
-  FOR SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS
-      WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0
-      INTO :NAME DO
-    EXECUTE STATEMENT 'GRANT USAGE ON SEQUENCE "' || NAME || '" TO ROLE KRV_ROLE';
-  FOR SELECT TRIM(RDB$EXCEPTION_NAME) FROM RDB$EXCEPTIONS
-      WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0
-      INTO :NAME DO
-    EXECUTE STATEMENT 'GRANT USAGE ON EXCEPTION "' || NAME || '" TO ROLE KRV_ROLE';
 END^
 SET TERM ; ^
 
@@ -74,14 +76,4 @@ GRANT SELECT ON KRV3_MP_DELINKS TO ROLE KRV_ROLE;
 GRANT SELECT ON KRV3_VPTG_VPTGLINKS TO ROLE KRV_ROLE;
 GRANT SELECT ON KRV3_VPTG_SRLINKS TO ROLE KRV_ROLE;
 GRANT SELECT ON KRV3_VPTG_VTGLINKS TO ROLE KRV_ROLE;
-GRANT SELECT ON KRV3_DE TO ROLE KRV_ROLE;
-GRANT SELECT ON KRV3_VPTG TO ROLE KRV_ROLE;
-GRANT SELECT ON KRV3_VPTGCONCRETE TO ROLE KRV_ROLE;
-GRANT SELECT ON KRV3_VPTGFOLDERS TO ROLE KRV_ROLE;
 
-COMMIT;
-
-/* The import's own procedures: a folder's level of inclusion, and the units a link of an
-   older file may mean. */
-GRANT EXECUTE ON PROCEDURE KRV3_EX_SETVPTGFOLDERLEVEL TO ROLE KRV_ROLE;
-GRANT EXECUTE ON PROCEDURE KRV3_EX_FINDDECANDIDATES TO ROLE KRV_ROLE;

@@ -1,13 +1,9 @@
--- The program reads the document and writes only variant texts and prepared block reports,
--- through its procedures.
-GRANT SELECT ON TSZ_PROGRAMS TO KRV_ROLE;
+-- The program reads the chapters, paragraphs and blocks it shows and writes only variant
+-- texts and prepared block reports, through its procedures; block reports and forms it
+-- reads through its procedures too, and it draws no identifier.
 GRANT SELECT ON TSZ_CHAPTERS TO KRV_ROLE;
 GRANT SELECT ON TSZ_PARAS TO KRV_ROLE;
 GRANT SELECT ON TSZ_TSZBLOCKS TO KRV_ROLE;
-GRANT SELECT ON TSZ_REPFORMS TO KRV_ROLE;
-GRANT SELECT ON TSZ_KRVREPORTS TO KRV_ROLE;
-GRANT SELECT ON TSZ_BLOCKREPORTS TO KRV_ROLE;
-GRANT USAGE ON GENERATOR GEN_TSZ_ID TO KRV_ROLE;
 GRANT SELECT ON TSZ_CHAPTERS TO PROCEDURE TSZ_GETCHAPTERS;
 GRANT SELECT ON TSZ_CHAPTERS TO PROCEDURE TSZ_GETPARAS;
 GRANT SELECT ON TSZ_PARAS TO PROCEDURE TSZ_GETPARAS;

@@ -54,8 +54,17 @@ QByteArray readEntry(QIODevice* device, const QString& entryName, qint64 cap)
     if (!zip.open(QuaZip::mdUnzip))
         throw ArchiveError(QStringLiteral("Файл не является zip-архивом"));
 
+    // An exchange archive holds a few entries: one with very many takes long to search.
+    const auto tooMany = [] {
+        return ArchiveError(QStringLiteral("В архиве больше %1 файлов").arg(MaxEntries));
+    };
+    if (zip.getEntriesCount() > MaxEntries)
+        throw tooMany();
     bool found = false;
+    int read = 0;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        if (++read > MaxEntries)
+            throw tooMany();
         if (zip.getCurrentFileName() == entryName) {
             found = true;
             break;

@@ -31,6 +31,8 @@ private:
 namespace ZipArchive {
 
 constexpr qint64 DefaultEntryCap = 64 * 1024 * 1024;
+// The entries a read looks through; an archive with more is refused.
+constexpr int MaxEntries = 1000;
 
 // The archive bytes with one deflated entry (UTF-8 name, no date, no attributes).
 QByteArray build(const QString& entryName, const QByteArray& content);
@@ -38,7 +40,8 @@ QByteArray build(const QString& entryName, const QByteArray& content);
 void writeSingleEntry(const QString& path, const QString& entryName, const QByteArray& content);
 
 // The inflated content of the entry. Throws ArchiveError when the data is not a zip
-// archive, has no entry of that name, or the entry is too large or damaged.
+// archive, has more than MaxEntries entries, has no entry of that name, or the entry is
+// too large or damaged.
 QByteArray readEntry(QIODevice* device, const QString& entryName, qint64 cap = DefaultEntryCap);
 QByteArray readEntry(const QString& path, const QString& entryName, qint64 cap = DefaultEntryCap);
 QByteArray readEntryFromBytes(const QByteArray& archive, const QString& entryName, qint64 cap = DefaultEntryCap);

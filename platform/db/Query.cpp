@@ -54,8 +54,13 @@ void Query::open()
         m_textBlob[i] = m_core.isTextBlob(i);
     }
     m_rows.clear();
+    m_rowLimitExceeded = false;
     try {
         while (!m_core.eof()) {
+            if (m_rowLimit >= 0 && m_rows.size() >= m_rowLimit) {
+                m_rowLimitExceeded = true;
+                break;
+            }
             QVector<QVariant> row(n);
             for (int i = 0; i < n; ++i)
                 row[i] = m_core.exactValue(i);

@@ -58,6 +58,10 @@ public:
 
     // Runs the statement; a statement without a result set is simply executed.
     void open();
+    // With a limit of 0 or more, open() keeps at most that many rows: a statement that has
+    // more stops being read there and rowLimitExceeded() tells so. -1: every row.
+    void setRowLimit(qsizetype limit) { m_rowLimit = limit; }
+    bool rowLimitExceeded() const { return m_rowLimitExceeded; }
     // Prepares the statement without running it; isSelect() then tells whether it is a
     // select (open() prepares on its own).
     void prepare() { m_core.prepare(); }
@@ -133,6 +137,8 @@ private:
     bool m_bof = true;
     bool m_modified = false;
     bool m_closedByTransaction = false;
+    qsizetype m_rowLimit = -1;
+    bool m_rowLimitExceeded = false;
     State m_state = State::Inactive;
 };
 

@@ -5,11 +5,13 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QImageReader>
+#include <QSet>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <zlib.h>
 
 namespace qw {
@@ -229,26 +231,102 @@ bool PreparedReport::pictureSizeAllowed(const QSize& size)
            qint64(size.width()) * size.height() <= kMaxPicturePixels;
 }
 
-QImage PreparedReport::decodePicture(const QByteArray& encoded)
+namespace {
+
+// A reader of PNG or JPEG bytes within the size limit; none for anything else.
+std::unique_ptr<QImageReader> pictureReader(const QByteArray& encoded, QBuffer& buffer)
 {
-    if (encoded.isEmpty() || encoded.size() > kMaxPictureBytes)
+    if (encoded.isEmpty() || encoded.size() > PreparedReport::kMaxPictureBytes)
         return {};
-    QBuffer buffer;
-    buffer.setData(encoded);
-    buffer.open(QIODevice::ReadOnly);
     const bool png = encoded.startsWith("\x89PNG");
     const bool jpeg = encoded.startsWith("\xff\xd8");
     if (!png && !jpeg)
         return {};
-    QImageReader reader(&buffer, png ? "png" : "jpeg");
+    buffer.setData(encoded);
+    buffer.open(QIODevice::ReadOnly);
+    return std::make_unique<QImageReader>(&buffer, png ? "png" : "jpeg");
+}
+
+} // namespace
+
+QImage PreparedReport::decodePicture(const QByteArray& encoded)
+{
+    QBuffer buffer;
+    const auto reader = pictureReader(encoded, buffer);
+    if (!reader)
+        return {};
     // The size comes from the header: a picture too large is refused before decoding.
-    const QSize size = reader.size();
+    const QSize size = reader->size();
     if (!pictureSizeAllowed(size))
         return {};
     QImage image;
-    if (!reader.read(&image) || image.isNull() || image.size() != size)
+    if (!reader->read(&image) || image.isNull() || image.size() != size)
         return {};
     return image;
+}
+
+qint64 PreparedReport::picturePixels(const QByteArray& encoded)
+{
+    QBuffer buffer;
+    const auto reader = pictureReader(encoded, buffer);
+    if (!reader)
+        return 0;
+    const QSize size = reader->size();
+    return pictureSizeAllowed(size) ? qint64(size.width()) * size.height() : 0;
+}
+
+void PreparedReport::checkLimits(const PreparedLimits& limits) const
+{
+    if (quint64(pages.size()) > limits.maxPages)
+        tooLarge(QStringLiteral("больше %1 страниц").arg(limits.maxPages));
+    if (quint64(fonts.size()) > limits.maxFonts)
+        tooLarge(QStringLiteral("больше %1 шрифтов").arg(limits.maxFonts));
+    for (const PreparedFont& f : fonts)
+        if (f.family.size() > limits.maxFontName)
+            tooLarge(QStringLiteral("имя шрифта длиннее %1 знаков").arg(limits.maxFontName));
+    qsizetype pictureBytes = 0;
+    QList<qint64> pixels;
+    qint64 pixelsInAll = 0;
+    for (const QByteArray& pic : pictures) {
+        pictureBytes += pic.size();
+        pixels.append(picturePixels(pic));
+        pixelsInAll += pixels.last();
+    }
+    if (pictureBytes > limits.maxPictureBytesInAll)
+        tooLarge(QStringLiteral("рисунки больше %1 МБ").arg(limits.maxPictureBytesInAll / (1024 * 1024)));
+    if (pixelsInAll > limits.maxPicturePixelsInAll)
+        tooLarge(QStringLiteral("рисунки больше %1 млн точек").arg(limits.maxPicturePixelsInAll / 1000000));
+    qint64 items = 0;
+    qsizetype textInAll = 0;
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        const QList<PreparedItem>& list = pages[p].items;
+        if (quint64(list.size()) > limits.maxItemsPerPage)
+            tooLarge(QStringLiteral("больше %1 элементов на странице %2").arg(limits.maxItemsPerPage).arg(p + 1));
+        items += list.size();
+        if (items > qint64(limits.maxItems))
+            tooLarge(QStringLiteral("больше %1 элементов").arg(limits.maxItems));
+        qsizetype text = 0;
+        QSet<quint32> shown;
+        qint64 pagePixels = 0;
+        for (const PreparedItem& it : list) {
+            if (it.text.size() > limits.maxTextLength)
+                tooLong(limits.maxTextLength);
+            text += it.text.size();
+            if (it.kind == PreparedItem::Kind::Image && it.image < quint32(pixels.size()) && !shown.contains(it.image)) {
+                shown.insert(it.image);
+                pagePixels += pixels[it.image];
+            }
+        }
+        textInAll += text;
+        if (text > limits.maxTextPerPage)
+            tooLarge(QStringLiteral("больше %1 знаков текста на странице %2").arg(limits.maxTextPerPage).arg(p + 1));
+        if (textInAll > limits.maxTextInAll)
+            tooLarge(QStringLiteral("больше %1 знаков текста").arg(limits.maxTextInAll));
+        if (pagePixels > limits.maxPicturePixelsPerPage)
+            tooLarge(QStringLiteral("рисунки страницы %1 больше %2 млн точек")
+                         .arg(p + 1)
+                         .arg(limits.maxPicturePixelsPerPage / 1000000));
+    }
 }
 
 QImage PreparedReport::picture(quint32 index) const
@@ -387,9 +465,11 @@ PreparedReport PreparedReport::load(const QByteArray& bytes, const PreparedLimit
     PreparedReport r;
     In in(payload);
     const quint32 fontCount = in.count(4 + 8 + 1);
+    if (fontCount > limits.maxFonts)
+        tooLarge(QStringLiteral("больше %1 шрифтов").arg(limits.maxFonts));
     for (quint32 i = 0; i < fontCount; ++i) {
         PreparedFont f;
-        f.family = in.str(limits.maxTextLength);
+        f.family = in.str(limits.maxFontName);
         f.size = in.f64();
         if (f.size <= 0 || f.size > 1000)
             broken(QStringLiteral("недопустимый размер шрифта"));
@@ -403,8 +483,13 @@ PreparedReport PreparedReport::load(const QByteArray& bytes, const PreparedLimit
     quint32 pictureCount = 0;
     if (version >= 2) {
         pictureCount = in.count(4);
-        for (quint32 i = 0; i < pictureCount; ++i)
+        qsizetype pictureBytes = 0;
+        for (quint32 i = 0; i < pictureCount; ++i) {
             r.pictures.append(in.picture());
+            pictureBytes += r.pictures.last().size();
+            if (pictureBytes > limits.maxPictureBytesInAll)
+                tooLarge(QStringLiteral("рисунки больше %1 МБ").arg(limits.maxPictureBytesInAll / (1024 * 1024)));
+        }
     }
     const quint32 pageCount = in.count(version >= 2 ? 6 * 8 + 4 : 8 + 8 + 4);
     if (pageCount > limits.maxPages)
@@ -436,6 +521,7 @@ PreparedReport PreparedReport::load(const QByteArray& bytes, const PreparedLimit
             tooLarge(QStringLiteral("больше %1 элементов").arg(limits.maxItems));
         itemsInAll += itemCount;
         page.items.reserve(itemCount);
+        qsizetype pageText = 0;
         for (quint32 i = 0; i < itemCount; ++i) {
             PreparedItem it;
             const quint8 kind = in.u8();
@@ -460,6 +546,9 @@ PreparedReport PreparedReport::load(const QByteArray& bytes, const PreparedLimit
             textInAll += it.text.size();
             if (textInAll > limits.maxTextInAll)
                 tooLarge(QStringLiteral("больше %1 знаков текста").arg(limits.maxTextInAll));
+            pageText += it.text.size();
+            if (pageText > limits.maxTextPerPage)
+                tooLarge(QStringLiteral("больше %1 знаков текста на странице %2").arg(limits.maxTextPerPage).arg(p + 1));
             page.items.append(it);
         }
         r.pages.append(page);
@@ -481,6 +570,8 @@ PreparedReport PreparedReport::load(const QByteArray& bytes, const PreparedLimit
     }
     if (in.left() != 0)
         broken(QStringLiteral("лишние данные в конце"));
+    // What only the whole file tells: the pixels of the pictures each page shows.
+    r.checkLimits(limits);
     return r;
 }
 

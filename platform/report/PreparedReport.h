@@ -57,16 +57,29 @@ struct PreparedPage {
 };
 
 // What loading accepts: the size of the file and of its contents, pages per file, items
-// per page and items in all; more is refused with ReportError. The contents are inflated
-// in steps, so a header that claims much takes no more memory than the data behind it.
+// per page and items in all, texts, fonts and pictures; more is refused with ReportError.
+// The contents are inflated in steps, so a header that claims much takes no more memory
+// than the data behind it. Within these bounds opening a file and drawing any of its pages
+// stays within a few hundred megabytes and a few seconds: every text of a page is laid out
+// when it is drawn, and so is every picture decoded that the page shows.
 struct PreparedLimits {
-    qsizetype maxBytes = 512ll * 1024 * 1024;
+    qsizetype maxBytes = 128ll * 1024 * 1024;
     quint32 maxPages = 10000;
     quint32 maxItemsPerPage = 100000;
     quint32 maxItems = 1000000;
-    // Characters of one text (a line, or a word of a justified line) and of all of them.
+    // Characters of one text (a line, or a word of a justified line), of the texts of one
+    // page and of all of them.
     qsizetype maxTextLength = 100000;
-    qsizetype maxTextInAll = 64ll * 1024 * 1024;
+    qsizetype maxTextPerPage = 100000;
+    qsizetype maxTextInAll = 16ll * 1024 * 1024;
+    // Fonts, and the characters of a font's family name (installed faces have short ones).
+    quint32 maxFonts = 10000;
+    qsizetype maxFontName = 255;
+    // The encoded bytes of all pictures; the decoded pixels of the pictures one page shows
+    // and of all pictures.
+    qsizetype maxPictureBytesInAll = 64ll * 1024 * 1024;
+    qint64 maxPicturePixelsPerPage = 16ll * 1000 * 1000;
+    qint64 maxPicturePixelsInAll = 100ll * 1000 * 1000;
 };
 
 // The pages a report prepared: what the preview shows, the printer prints and the
@@ -108,11 +121,16 @@ public:
     // Decodes PNG or JPEG bytes within the limits; null otherwise.
     static QImage decodePicture(const QByteArray& encoded);
     static bool pictureSizeAllowed(const QSize& pixels);
+    // The pixels the picture decodes to, read from its header; 0 for one that is not drawn.
+    static qint64 picturePixels(const QByteArray& encoded);
     // Plain text of a page: its text items in reading order, one line per baseline.
     QString pageText(int page) const;
 
     QByteArray save() const;
     static PreparedReport load(const QByteArray& bytes, const PreparedLimits& limits = {});
+    // Throws ReportError when the pages hold more than loading accepts; the report engine
+    // checks what it prepared, so that its pages always open again.
+    void checkLimits(const PreparedLimits& limits = {}) const;
     bool operator==(const PreparedReport& o) const
     {
         return pages == o.pages && fonts == o.fonts && pictures == o.pictures && outline == o.outline;
@@ -120,9 +138,11 @@ public:
 
     static constexpr qsizetype kMaxBytes = PreparedLimits().maxBytes;
     static constexpr qsizetype kMaxPictureBytes = 32ll * 1024 * 1024;     // encoded
-    static constexpr qsizetype kMaxPicturePixels = 40ll * 1000 * 1000;   // decoded
+    static constexpr qsizetype kMaxPicturePixels = PreparedLimits().maxPicturePixelsPerPage; // decoded
     static constexpr int kMaxPictureSide = 20000;
-    static constexpr qsizetype kMaxDecodedBytes = 64ll * 1024 * 1024;
+    // Room for the decoded pictures of a page at its limit, so that drawing it again
+    // decodes nothing.
+    static constexpr qsizetype kMaxDecodedBytes = 4 * PreparedLimits().maxPicturePixelsPerPage;
     // What the decoded pictures kept for drawing take.
     qsizetype decodedBytes() const { return m_decodedBytes; }
     static constexpr int kMaxOutlineLevel = 32;

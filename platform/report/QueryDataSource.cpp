@@ -61,7 +61,12 @@ void QueryDataSource::openData()
                               .arg(name()));
     for (const QString& p : m_query->paramNames())
         m_query->setParam(p, param(p));
+    m_query->setRowLimit(m_rowLimit);
     m_query->open();
+    if (m_query->rowLimitExceeded()) {
+        m_query->close();
+        throw ReportError::tooLarge(m_rowLimit, m_rowLimitWhat);
+    }
     m_query->first();
 }
 

@@ -27,12 +27,21 @@ public:
     int recNo() const override;
 
     Query& query() { return *m_query; }
+    // A statement with more than `limit` rows is refused with ReportError::tooLarge(limit,
+    // what) once it has read that many.
+    void setRowLimit(qint64 limit, const QString& what)
+    {
+        m_rowLimit = limit;
+        m_rowLimitWhat = what;
+    }
 
 protected:
     void openData() override;
 
 private:
     std::unique_ptr<Query> m_query;
+    qint64 m_rowLimit = -1;
+    QString m_rowLimitWhat;
 };
 
 } // namespace qw

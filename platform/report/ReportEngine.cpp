@@ -23,6 +23,8 @@ namespace {
 constexpr double kEps = 1e-6;
 constexpr double kPad = 0.5;         // mm between a text object's frame and its text
 constexpr int kMaxSubreportDepth = 8;
+// What the limit on laid out bands and objects counts, as its refusal names it.
+const QString kObjectsWhat = QStringLiteral("полос и объектов");
 
 struct LaidObject {
     double top = 0, height = 0;
@@ -296,9 +298,7 @@ public:
     {
         made += more;
         if (made > limit)
-            throw ReportError(QStringLiteral("Отчет слишком велик: больше %1 %2. Подготовка остановлена.")
-                                  .arg(limit)
-                                  .arg(what));
+            throw ReportError::tooLarge(limit, what);
     }
 
 private:
@@ -594,6 +594,9 @@ void ReportRun::setupDatasets()
             m_transaction->start();
         }
         auto src = std::make_unique<QueryDataSource>(q.name, m_ctx.database, m_transaction.get(), q.sql);
+        // Every row lays out a band at least: a query with more rows than the run may lay
+        // out is refused as soon as it has read that many, not after reading them all.
+        src->setRowLimit(ReportEngine::kMaxObjects, kObjectsWhat);
         m_datasets.insert(q.name.toLower(), src.get());
         m_owned.push_back(std::move(src));
         mine.append(&q);
@@ -782,7 +785,7 @@ void ReportRun::printBand(const ReportBand& b, const ReportPage& page, Sink& sin
 
 LaidBand ReportRun::layoutBand(const ReportBand& b, const ReportPage& page, bool callHooks)
 {
-    tooLarge(m_objects, 1 + b.objects.size(), ReportEngine::kMaxObjects, QStringLiteral("полос и объектов"));
+    tooLarge(m_objects, 1 + b.objects.size(), ReportEngine::kMaxObjects, kObjectsWhat);
     const ReportBand* savedBand = m_band;
     const QList<ObjectState*> savedStates = m_states;
     m_band = &b;
@@ -1126,6 +1129,8 @@ void ReportEngine::prepare(const ReportTemplate& t, ReportContext& ctx, Prepared
     }
     ReportRun run(t, ctx, result, total);
     run.run();
+    // Pages that could not be opened again are not handed on.
+    result.checkLimits();
     out = result;
 }
 

@@ -14,6 +14,13 @@ public:
         : std::runtime_error(message.toStdString()), m_message(message) {}
     QString message() const { return m_message; }
 
+    // The refusal of a preparation that goes past one of its limits: more than `limit` of
+    // `what`.
+    static ReportError tooLarge(qint64 limit, const QString& what)
+    {
+        return ReportError(QStringLiteral("Отчет слишком велик: больше %1 %2. Подготовка остановлена.").arg(limit).arg(what));
+    }
+
 private:
     QString m_message;
 };

@@ -539,7 +539,11 @@ void ReportPreview::loadPrepared(const QString& fileName)
         f.size() > PreparedReport::kMaxBytes ? std::nullopt : readBounded(f, PreparedReport::kMaxBytes);
     if (!bytes)
         throw ReportError(QStringLiteral("Файл \"%1\" слишком велик.").arg(fileName));
-    setReport(PreparedReport::load(*bytes));
+    try {
+        setReport(PreparedReport::load(*bytes));
+    } catch (const ReportError& e) {
+        throw ReportError(QStringLiteral("Не удалось открыть файл \"%1\": %2").arg(fileName, e.message()));
+    }
 }
 
 void ReportPreview::exportTo(ReportExporter& exporter, const QString& fileName) const

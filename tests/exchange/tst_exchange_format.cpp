@@ -107,6 +107,34 @@ QByteArray subjectXml(const QByteArray& inner, const QByteArray& rootAttrs = QBy
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><KRV3_Subject" + rootAttrs + ">" + inner + "</KRV3_Subject>";
 }
 
+// A zip archive of `count` empty stored entries named "x", its directory in the 64-bit form
+// that counts beyond 65,535; only the first entry has its local header (a reader scanning
+// the directory never reaches the others' data).
+QByteArray archiveOfEntries(quint32 count)
+{
+    // Little-endian fields, each a (value, width in bytes) pair.
+    const auto fields = [](std::initializer_list<std::pair<quint64, int>> list) {
+        QByteArray out;
+        for (const auto& [v, bytes] : list)
+            for (int i = 0; i < bytes; ++i)
+                out += static_cast<char>((v >> (8 * i)) & 0xff);
+        return out;
+    };
+    // local header: signature, version, flags, method, time, date, crc, sizes; name length 1
+    QByteArray out = fields({{0x04034b50, 4}, {10, 2}, {0, 2}, {0, 2}, {0, 4}, {0, 4}, {0, 4}, {0, 4}, {1, 2}, {0, 2}}) + 'x';
+    const quint64 directory = out.size();
+    // directory entry: as above with its own versions, then comment, disk, attributes, offset 0
+    const QByteArray entry = fields({{0x02014b50, 4}, {20, 2}, {10, 2}, {0, 2}, {0, 2}, {0, 4}, {0, 4}, {0, 4}, {0, 4},
+                                     {1, 2}, {0, 2}, {0, 2}, {0, 2}, {0, 2}, {0, 4}, {0, 4}}) + 'x';
+    out += entry.repeated(count);
+    const quint64 size = out.size() - directory, end64 = out.size();
+    out += fields({{0x06064b50, 4}, {44, 8}, {45, 2}, {45, 2}, {0, 4}, {0, 4}, {count, 8}, {count, 8}, {size, 8},
+                   {directory, 8}});
+    out += fields({{0x07064b50, 4}, {0, 4}, {end64, 8}, {1, 4}});
+    out += fields({{0x06054b50, 4}, {0, 2}, {0, 2}, {0xffff, 2}, {0xffff, 2}, {0xffffffff, 4}, {0xffffffff, 4}, {0, 2}});
+    return out;
+}
+
 } // namespace
 
 class TestExchangeFormat : public QObject {
@@ -361,6 +389,8 @@ private slots:
         QTest::newRow("size understated") << bomb << "повреждён";
         QTest::newRow("larger than the cap")
             << qw::ZipArchive::build(SubjectEntry, QByteArray(2 * 1024 * 1024, ' ')) << "больше";
+        // Searching a directory of this many entries takes far longer than a user waits.
+        QTest::newRow("600,000 entries") << archiveOfEntries(600 * 1000) << "больше 1000 файлов";
     }
     void malformedArchivesAreRefused()
     {

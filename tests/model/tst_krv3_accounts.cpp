@@ -18,10 +18,8 @@ class TestKrv3Accounts : public QObject {
     const QString kPassword = QStringLiteral("krv-teacher");
     std::unique_ptr<qw::test::TestDb> m_db;
 
-    static QList<qw::test::SourceStatement> statements()
-    {
-        return qw::test::sourceStatements({QStringLiteral("model"), QStringLiteral("planning"), QStringLiteral("programme")});
-    }
+    static QStringList sources() { return {QStringLiteral("model"), QStringLiteral("planning"), QStringLiteral("programme")}; }
+    static QList<qw::test::SourceStatement> statements() { return qw::test::sourceStatements(sources()); }
 
 private slots:
     void init()
@@ -46,6 +44,16 @@ private slots:
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
     }
 
+    // The role holds no right that no statement of the programs needs: each one more is a way
+    // around the procedures, such as drawing identifiers or reading what no window shows.
+    void roleHoldsNoNeedlessGrant()
+    {
+        // Procedure names the code puts into its statements count as named there.
+        const QStringList needless = qw::test::needlessGrants(
+            *m_db, statements() + qw::test::sourceNames(sources()), QStringLiteral("KRV_ROLE"));
+        QVERIFY2(needless.isEmpty(), qPrintable(needless.join(QLatin1Char('\n'))));
+    }
+
     void statementsRunAsRoleUser()
     {
         if (!qw::test::TestServer::get().running())
@@ -59,6 +67,79 @@ private slots:
         QVERIFY2(qw::test::noneRefused(refused), qPrintable(refused.value(0)));
     }
 
+    // A generator set back (by the owner: the role may not draw one) hands a program an id
+    // that a row holds already. Saving the "new" record with it is refused, and no other
+    // record is renamed or moved.
+    void newIdTakenByARowIsRefused_data()
+    {
+        QTest::addColumn<QString>("generator");
+        QTest::addColumn<QString>("table");      // where the id handed out is taken
+        QTest::addColumn<QString>("procedure");  // the program's generator procedure
+        QTest::addColumn<QString>("save");       // the program's save of a new record, with :id
+        QTest::newRow("unit") << "GEN_KRV3_ITEM_ID" << "KRV3_DE" << "GET_GEN_KRV_DE_ID"
+                              << "execute procedure KRV_IU_DE_ITEMS(:id, 'Новая единица', 1, null, 1, 1, "
+                                 "(select max(ID) from KRV3_EDUTREE where ITEMTYPE = 3), null, null)";
+        QTest::newRow("extracurricular direction")
+            << "GEN_KRV3_EXTRASTUDYTYPES_ID" << "KRV3_EXTRASTUDYTYPES" << "KRV3_GEN_EXTRASTUDYTYPES_ID"
+            << "execute procedure KRV3_EXTRASTUDYTYPES_IU(:id, 'Новое направление', 9)";
+        QTest::newRow("curriculum") << "GEN_KRV_PLANS_ID" << "KRV3_PLANS" << "KRV3_GENPLANS_ID"
+                                    << "execute procedure KRV3_SETPLANPROPERTIES(:id, 'Новый план', 1, 2, null, "
+                                       "null, 1, 5, 2024, null, 2)";
+    }
+    void newIdTakenByARowIsRefused()
+    {
+        QFETCH(QString, generator);
+        QFETCH(QString, table);
+        QFETCH(QString, procedure);
+        QFETCH(QString, save);
+        if (!qw::test::TestServer::get().running())
+            QSKIP("the test server is not running (ctest starts it with the fbserver fixture)");
+        qw::Database owner;
+        QString err = qw::test::connectAsOwner(owner, *m_db);
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+        {
+            qw::Transaction tr(&owner);
+            qw::SqlCommand q(&owner, &tr);
+            q.setSql(QStringLiteral("select min(ID) from %1").arg(table));
+            q.execQuery();
+            const int taken = q.field(0).asInteger();
+            QVERIFY(taken > 0);
+            q.close();
+            q.setSql(QStringLiteral("select gen_id(%1, %2 - gen_id(%1, 0)) from rdb$database").arg(generator).arg(taken - 1));
+            q.execQuery();
+            q.close();
+            tr.commit();
+        }
+        const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(owner);
+
+        err = qw::test::connectAsRoleUser(dmKrv3->IBDatabase1, *m_db, kUser, kPassword, QStringLiteral("KRV_ROLE"));
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+        QString failure;
+        {
+            qw::Transaction tr(&dmKrv3->IBDatabase1);
+            qw::SqlCommand c(&dmKrv3->IBDatabase1, &tr);
+            try {
+                c.setSql(QStringLiteral("select * from %1").arg(procedure));
+                c.execQuery();
+                const int id = c.field(0).asInteger();
+                c.close();
+                c.setSql(save);
+                c.setParam(QStringLiteral("id"), id);
+                c.execQuery();
+                c.close();
+                tr.commit();
+            } catch (const qw::DbError& e) {
+                failure = e.message();
+                if (tr.active())
+                    tr.rollback();
+            }
+        }
+        QVERIFY2(failure.contains(QStringLiteral("уже занят")), qPrintable(failure));
+        const qw::test::DbDiff d = qw::test::DbSnapshot::take(owner).diff(before);
+        QVERIFY2(d.isEmpty(), qPrintable(d.text()));
+        owner.disconnect();
+    }
+
     // The role deletes units, sections and planned results only through procedures that
     // delete the rows of the subject or set they name: a statement that empties a table is
     // refused, and a procedure given a row of another target deletes nothing.
@@ -69,8 +150,8 @@ private slots:
         for (const char* table : {"KRV3_DE", "KRV3_EDUTREE", "KRV3_VPTG", "KRV3_VPTGCONCRETE", "KRV3_VPTGFOLDERS"})
             QTest::newRow(table) << QStringLiteral("delete from %1").arg(QLatin1String(table)) << true;
         QTest::newRow("a unit of another subject")
-            << QStringLiteral("execute procedure KRV3_EX_DROPDE(10009, (select min(d.ID) from KRV3_DE d join "
-                              "KRV3_EDUTREE t on t.ID = d.TREEID where t.ROOTID = 10007))")
+            << QStringLiteral("execute procedure KRV3_EX_DROPDE(10009, {select min(d.ID) from KRV3_DE d join "
+                              "KRV3_EDUTREE t on t.ID = d.TREEID where t.ROOTID = 10007})")
             << false;
         QTest::newRow("a section of another subject")
             << QStringLiteral("execute procedure KRV3_EX_DROPPARA(10009, (select min(ID) from KRV3_EDUTREE "
@@ -78,21 +159,21 @@ private slots:
             << false;
         QTest::newRow("a subject as a section of itself")
             << QStringLiteral("execute procedure KRV3_EX_DROPPARA(10007, 10007)") << false;
-        // the sets' identifiers are filled in as the owner reads them (the role may not)
+        // the identifiers in braces are filled in as the owner reads them (the role may not)
         const QString otherSet = QStringLiteral("{otherSet}");
         const QString ownSet = QStringLiteral("{ownSet}");
         QTest::newRow("a planned result of another set")
-            << QStringLiteral("execute procedure KRV3_EX_DROPVPTG(%1, (select min(ID) from KRV3_VPTG where SETID = %2))")
+            << QStringLiteral("execute procedure KRV3_EX_DROPVPTG(%1, {select min(ID) from KRV3_VPTG where SETID = %2})")
                    .arg(otherSet, ownSet)
             << false;
         QTest::newRow("a skill of another set's result")
-            << QStringLiteral("execute procedure KRV3_EX_DROPVPTGCONCRETE(%1, (select min(c.ID) from "
-                              "KRV3_VPTGCONCRETE c join KRV3_VPTG v on v.ID = c.VPTGID where v.SETID = %2))")
+            << QStringLiteral("execute procedure KRV3_EX_DROPVPTGCONCRETE(%1, {select min(c.ID) from "
+                              "KRV3_VPTGCONCRETE c join KRV3_VPTG v on v.ID = c.VPTGID where v.SETID = %2})")
                    .arg(otherSet, ownSet)
             << false;
         QTest::newRow("a folder of another set")
-            << QStringLiteral("execute procedure KRV3_EX_DROPVPTGFOLDER(%1, (select min(ID) from KRV3_VPTGFOLDERS "
-                              "where SETID = %2))")
+            << QStringLiteral("execute procedure KRV3_EX_DROPVPTGFOLDER(%1, {select min(ID) from KRV3_VPTGFOLDERS "
+                              "where SETID = %2})")
                    .arg(otherSet, ownSet)
             << false;
     }
@@ -115,6 +196,16 @@ private slots:
             q.setSql(QLatin1String(read));
             q.execQuery();
             sql.replace(QLatin1String(token), QString::number(q.field(0).asInteger()));
+            q.close();
+            tr.commit();
+        }
+        static const QRegularExpression ownerRead(QStringLiteral("\\{(select [^{}]*)\\}"));
+        for (auto m = ownerRead.match(sql); m.hasMatch(); m = ownerRead.match(sql)) {
+            qw::Transaction tr(&owner);
+            qw::SqlCommand q(&owner, &tr);
+            q.setSql(m.captured(1));
+            q.execQuery();
+            sql.replace(m.capturedStart(), m.capturedLength(), QString::number(q.field(0).asInteger()));
             q.close();
             tr.commit();
         }

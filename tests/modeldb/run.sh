@@ -26,13 +26,14 @@ cp "$tmp/bare.fdb" "$tmp/smoke.fdb"
 printf "INPUT '%s';\nINPUT '%s';\n" "$here/checks.sql" "$here/smoke.sql" > "$tmp/smoke.sql"
 run "$tmp/smoke.fdb" 'SMOKE OK' -ch UTF8 -user SYSDBA -i "$tmp/smoke.sql" || fail "procedure checks failed"
 
-# The role alone lets a user read, write and draw identifiers; without it nothing is open.
+# The role alone lets a user read, write and draw identifiers through the procedures that
+# own the generators; without it nothing is open.
 cp "$tmp/bare.fdb" "$tmp/role.fdb"
 echo "GRANT KRV_ROLE TO USER KRVUSER; COMMIT;" | "$isql" -q -bail -user SYSDBA "$tmp/role.fdb"
 cat > "$tmp/role.sql" <<'SQL'
 SELECT COUNT(*) FROM KRV3_GETMETAPROGRAMS;
 SELECT * FROM GET_GEN_KRV_DE_ID;
-SELECT GEN_ID(GEN_KRV_PLANS_ID, 1) FROM RDB$DATABASE;
+SELECT * FROM KRV3_GENPLANS_ID;
 SELECT COUNT(*) FROM krv3_vea_vtglinks lnk WHERE lnk.vtgidlink = 1;
 SELECT OID, EDULEVELNAME FROM KRV3_CREATESUBJECT(NULL, 'Проба роли', 1, 1, 1);
 EXECUTE PROCEDURE KRV3_DELETEVPTGSETBYSUBJECT(-1);
@@ -45,6 +46,21 @@ if out=$(echo "SELECT COUNT(*) FROM KRV3_GETMETAPROGRAMS;" | "$isql" -q -bail -u
    && ! echo "$out" | grep -q 'no permission'; then
   fail "a user without the role can read the model"
 fi
+
+# What no program runs the role may not run either: set a generator back past the
+# procedures that record what they hand out, call a helper on rows no caller checked, raise
+# the model's exception itself, read a table no program's select names.
+refused=("SELECT GEN_ID(GEN_KRV3_ITEM_ID, -5) FROM RDB\$DATABASE;"
+         "SELECT GEN_ID(GEN_KRV_PLANS_ID, 0) FROM RDB\$DATABASE;"
+         "SELECT CNT FROM KRV3_GETDELINKCOUNT(1);"
+         "SELECT FULLNUM FROM KRV3_GETDEPLACE(1);"
+         $'SET TERM ^ ;\nEXECUTE BLOCK AS BEGIN EXCEPTION KRV_ERROR; END^'
+         "SELECT COUNT(*) FROM KRV3_DE;"
+         "SELECT COUNT(*) FROM KRV3_VPTGFOLDERS;")
+for sql in "${refused[@]}"; do
+  out=$(printf '%s\n' "$sql" | "$isql" -q -user KRVUSER -role KRV_ROLE "$tmp/role.fdb" 2>&1) || true
+  echo "$out" | grep -q 'no permission' || fail "the role may run what no program does: $sql: $out"
+done
 
 # A procedure's Cyrillic error text reaches the client intact in either character set.
 want='Предмет с кодом 424242 не найден'

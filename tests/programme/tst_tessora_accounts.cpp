@@ -14,10 +14,8 @@ class TestTessoraAccounts : public QObject {
     const QString kPassword = QStringLiteral("tsz-teacher");
     std::unique_ptr<qw::test::TestDb> m_db;
 
-    static QList<qw::test::SourceStatement> statements()
-    {
-        return qw::test::sourceStatements({QStringLiteral("programme")});
-    }
+    static QStringList sources() { return {QStringLiteral("programme")}; }
+    static QList<qw::test::SourceStatement> statements() { return qw::test::sourceStatements(sources()); }
 
     bool serverRunning() const { return qw::test::TestServer::get().running(); }
 
@@ -60,6 +58,16 @@ private slots:
     {
         const QStringList missing = qw::test::ungrantedReached(*m_db, statements(), QStringLiteral("KRV_ROLE"));
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
+    }
+
+    // The role holds no right that no statement of the program needs: each one more is a way
+    // around the procedures, such as drawing identifiers or reading what no window shows.
+    void roleHoldsNoNeedlessGrant()
+    {
+        // Procedure names the code puts into its statements count as named there.
+        const QStringList needless = qw::test::needlessGrants(
+            *m_db, statements() + qw::test::sourceNames(sources()), QStringLiteral("KRV_ROLE"));
+        QVERIFY2(needless.isEmpty(), qPrintable(needless.join(QLatin1Char('\n'))));
     }
 
     void statementsRunAsRoleUser()

@@ -678,6 +678,52 @@ private slots:
             QVERIFY(shown[i].contains(QStringLiteral("NO_SUCH_TABLE")));
     }
 
+    // A log that is already there, readable by others, is closed to them before pupils'
+    // values go in; a link in its place is not followed, so nothing reaches the file it
+    // points to, and the failure is shown once like any log that cannot be written.
+    void existingLogIsTheUsersAlone_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("log readable by others") << false;
+        QTest::newRow("link in the log's place") << true;
+    }
+
+    void existingLogIsTheUsersAlone()
+    {
+        QFETCH(bool, link);
+        makeProgramFolder(true, true);
+        const QString target = link ? m_dir->filePath(QStringLiteral("elsewhere.txt")) : logFile();
+        {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("earlier line\n");
+        }
+        QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        if (link)
+            QVERIFY(QFile::link(target, logFile()));
+        DM = new TDM;
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(!DM->ExecQuery(1, QStringLiteral("SELECT * FROM NO_SUCH_TABLE"), false, false));
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(target).constData(), &st) == 0);
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        const QStringList shown = prompts(QStringLiteral("Ошибка"));
+        if (link) {
+            QCOMPARE(text, QByteArray("earlier line\n"));
+            QCOMPARE(st.st_mode & 0777, 0644u);
+            QVERIFY(QFileInfo(logFile()).isSymLink());
+            QCOMPARE(shown.size(), 3);
+            QVERIFY(shown.first().contains(QStringLiteral("ostrel.log")));
+        } else {
+            QCOMPARE(st.st_mode & 0777, 0600u);
+            QVERIFY2(text.startsWith("earlier line\nSELECT * FROM NO_SUCH_TABLE -- "), text.constData());
+            QCOMPARE(logLines().size(), 3);
+            QCOMPARE(shown.size(), 2);
+        }
+    }
+
     void classesAndPupils()
     {
         openMainWindow();

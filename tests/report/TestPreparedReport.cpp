@@ -5,11 +5,13 @@
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportExporter.h"
 #include "platform/report/ReportPainter.h"
+#include "platform/report/ReportPreview.h"
 #include "tests/support/ResidentMemory.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
 
@@ -110,6 +112,8 @@ private slots:
     void damagedPictureLeavesTheRestOfItsPage();
     void decodedPicturesStayWithinBudget_data();
     void decodedPicturesStayWithinBudget();
+    void openedFilesStayWithinBounds_data();
+    void openedFilesStayWithinBounds();
 };
 
 void TestPreparedReport::savedPagesLoadBackIdentical()
@@ -178,7 +182,7 @@ void TestPreparedReport::refused_data()
         << QStringLiteral("Подготовленный отчет слишком велик: текст длиннее 100000 знаков.");
     QTest::newRow("font name of 100,001 characters")
         << wrap(u32(1) + u32(quint32(longText.size())) + longText + f64(10) + QByteArray(1, '\0') + u32(0))
-        << QStringLiteral("Подготовленный отчет слишком велик: текст длиннее 100000 знаков.");
+        << QStringLiteral("Подготовленный отчет слишком велик: текст длиннее 255 знаков.");
 }
 
 void TestPreparedReport::refused()
@@ -208,7 +212,7 @@ void TestPreparedReport::limits_data()
     QTest::newRow("longest text, on A0") << wrap(font + u32(1) + f64(841) + f64(1189) + u32(1) + longLine) << 10u << 10u << 10u
                                          << QString();
     QTest::newRow("texts in all over the limit")
-        << wrap(font + u32(1) + f64(841) + f64(1189) + u32(11) + longLine.repeated(11)) << 10u << 20u << 20u
+        << wrap(font + u32(11) + (f64(841) + f64(1189) + u32(1) + longLine).repeated(11)) << 20u << 20u << 20u
         << QStringLiteral("Подготовленный отчет слишком велик: больше 1000000 знаков текста.");
     const auto page = [&](int items) { return f64(210) + f64(297) + u32(quint32(items)) + item.repeated(items); };
     const QByteArray threePages = wrap(u32(0) + u32(3) + page(0) + page(0) + page(0));
@@ -350,6 +354,120 @@ void TestPreparedReport::decodedPicturesStayWithinBudget()
     QVERIFY2(t.elapsed() < 30000, qPrintable(QStringLiteral("%1 ms").arg(t.elapsed())));
     if (sameBytes)
         QCOMPARE(back.picture(11).cacheKey(), back.picture(0).cacheKey());
+}
+
+void TestPreparedReport::openedFilesStayWithinBounds_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("accepted");
+    const auto picturePage = [](PreparedReport& r, QList<quint32> pictures) {
+        PreparedPage page;
+        for (quint32 index : pictures) {
+            PreparedItem pic;
+            pic.kind = PreparedItem::Kind::Image;
+            pic.rect = QRectF(10, 10 + index % 20, 100, 100);
+            pic.image = index;
+            page.items.append(pic);
+        }
+        r.pages.append(page);
+    };
+    const auto textPage = [](PreparedReport& r, int items, const QString& text) {
+        if (r.fonts.isEmpty())
+            r.fonts.append(PreparedFont{QStringLiteral("Arial"), 10});
+        PreparedPage page;
+        for (int i = 0; i < items; ++i) {
+            PreparedItem t;
+            t.rect = QRectF(10, 10 + i % 250, 190, 5);
+            t.baseline = 4;
+            t.text = text;
+            page.items.append(t);
+        }
+        r.pages.append(page);
+    };
+    {
+        // Picture bytes that are no picture, many megabytes of them, in a small file.
+        PreparedReport r;
+        for (int i = 0; i < 7; ++i)
+            r.pictures.append("\x89PNG" + QByteArray(30 * 1024 * 1024 - 4 - i, '\0'));
+        picturePage(r, {0});
+        QTest::newRow("picture bytes inflating to 210 MB") << r.save() << false;
+    }
+    {
+        PreparedReport r;
+        QList<quint32> all;
+        for (int i = 0; i < 10; ++i) {
+            r.pictures.append(pngOf(QSize(5600, 5600), qRgb(10 * i, 20, 30)));
+            all.append(quint32(i));
+        }
+        picturePage(r, all);
+        // Each is beyond what one picture may decode to: none is drawn, the page stays light.
+        QTest::newRow("ten pictures of 5600 x 5600 on one page") << r.save() << true;
+    }
+    {
+        PreparedReport r;
+        textPage(r, 200, QStringLiteral("ж").repeated(100000));
+        QTest::newRow("twenty million characters on one page") << r.save() << false;
+    }
+    {
+        PreparedReport r;
+        for (int i = 0; i < 2000; ++i)
+            r.fonts.append(PreparedFont{QString::number(i) + QString(30000, QLatin1Char('f')), 10});
+        textPage(r, 1, QStringLiteral("текст"));
+        QTest::newRow("two thousand fonts of 30,000-character names") << r.save() << false;
+    }
+    {
+        // A page at the bounds: one large picture, a full sheet of text, fonts of long names.
+        PreparedReport r;
+        r.pictures.append(pngOf(QSize(4000, 4000), qRgb(200, 20, 30)));
+        for (int i = 0; i < 100; ++i)
+            r.fonts.append(PreparedFont{QString::number(i) + QString(200, QLatin1Char('f')), 10});
+        textPage(r, 100, QStringLiteral("Тема урока. ").repeated(83));
+        r.pages.last().items.append(PreparedItem{PreparedItem::Kind::Image, QRectF(10, 10, 100, 100)});
+        QTest::newRow("a page at the bounds") << r.save() << true;
+    }
+}
+
+// Opening a prepared-pages file in the preview and drawing each of its pages twice (as
+// paging through it and back does) stays within 300 MB and 10 s; a file that would take
+// more is refused on opening, and the message names the file.
+void TestPreparedReport::openedFilesStayWithinBounds()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, accepted);
+    QVERIFY(file.size() < 1024 * 1024);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pages.qwp"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file);
+    }
+    file.clear();
+    QString refusal;
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 grown = test::peakGrowth([&] {
+        ReportPreview preview;
+        try {
+            preview.loadPrepared(path);
+        } catch (const ReportError& e) {
+            refusal = e.message();
+            return;
+        }
+        QImage sheet(420, 600, QImage::Format_RGB32);
+        for (int pass = 0; pass < 2; ++pass)
+            for (int page = 0; page < preview.report().pageCount(); ++page) {
+                sheet.fill(Qt::white);
+                QPainter p(&sheet);
+                paintPreparedPage(p, preview.report(), page, 2.0);
+            }
+    });
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY2(grown < 300ll * 1024 * 1024, qPrintable(QStringLiteral("%1 MB").arg(grown >> 20)));
+    QVERIFY2(elapsed < 10000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    QVERIFY2(refusal.isEmpty() == accepted, qPrintable(refusal));
+    if (!accepted)
+        QVERIFY2(refusal.contains(path), qPrintable(refusal));
 }
 
 int runTestPreparedReport(int argc, char** argv)

@@ -7,6 +7,7 @@
 #include "platform/report/QueryDataSource.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportError.h"
+#include "tests/support/ResidentMemory.h"
 #include "tests/support/TestDb.h"
 
 #include <QtTest>
@@ -22,6 +23,7 @@ private slots:
     void templateQueriesCannotWrite_data();
     void templateQueriesCannotWrite();
     void programQueriesWithMasterLink();
+    void queryBeyondTheLimitIsRefusedAtOnce();
 };
 
 namespace {
@@ -144,6 +146,45 @@ void TestReportDatabase::programQueriesWithMasterLink()
     QCOMPARE(lines.size(), 5);
 }
 
+// A template whose query joins system tables into millions of rows: the run stops reading
+// rows at the engine's limit and refuses with the limit's message, without holding every
+// row first.
+void TestReportDatabase::queryBeyondTheLimitIsRefusedAtOnce()
+{
+    Connected c;
+    QVERIFY2(c.file.ok(), qPrintable(c.file.error()));
+    c.db.connect();
+    const ReportTemplate t = loadTemplate(QByteArrayLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<report format="qw-report" version="1" name="rows">
+ <query name="qryRows">
+  <sql>select 1 as N from RDB$TYPES a cross join RDB$TYPES b cross join (select first 60 1 as X from RDB$TYPES) c</sql>
+ </query>
+ <page name="Page1" width="210" height="297" margins="10 10 10 10" font-family="Arial" font-size="10">
+  <band type="master-data" name="mdRows" height="6" dataset="qryRows">
+   <text name="memN" x="0" y="0" width="190" height="6">[qryRows."N"]</text>
+  </band>
+ </page>
+</report>)"));
+    ReportContext ctx;
+    ctx.database = &c.db;
+    PreparedReport r;
+    QString refusal;
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 grown = test::peakGrowth([&] {
+        try {
+            ReportEngine::prepare(t, ctx, r);
+        } catch (const ReportError& e) {
+            refusal = e.message();
+        }
+    });
+    QCOMPARE(refusal, QStringLiteral("Отчет слишком велик: больше %1 полос и объектов. Подготовка остановлена.")
+                          .arg(ReportEngine::kMaxObjects));
+    QCOMPARE(r.pageCount(), 0);
+    QVERIFY2(grown < 150ll * 1024 * 1024, qPrintable(QStringLiteral("%1 MB").arg(grown >> 20)));
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+}
+
 int runTestReportDatabase(int argc, char** argv)
 {
     TestReportDatabase t;
@@ -151,3 +192,4 @@ int runTestReportDatabase(int argc, char** argv)
 }
 
 #include "TestReportDatabase.moc"
+

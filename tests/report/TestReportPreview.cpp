@@ -304,7 +304,10 @@ void TestReportPreview::brokenFileShowsMessageAndKeepsPages()
     w.showError = [&](const QString& m) { errors << m; };
     w.chooseFile = [&](bool, const QString&, const QString&) { return file; };
     w.actOpen->trigger();
-    QCOMPARE(errors, QStringList{QStringLiteral("Подготовленный отчет поврежден: сжатые данные не читаются.")});
+    // The message names the file, so the user knows which one was refused.
+    QCOMPARE(errors, QStringList{QStringLiteral("Не удалось открыть файл \"%1\": Подготовленный отчет поврежден: сжатые "
+                                                "данные не читаются.")
+                                     .arg(file)});
     QVERIFY(w.report() == before);
 }
 

@@ -125,46 +125,78 @@ QList<QStringList> rows(Database& db, const QString& sql)
 
 } // namespace
 
+namespace {
+
+// The C++ files under the folders of the source tree, in a fixed order.
+QStringList sourceFiles(const QStringList& folders)
+{
+    QStringList files;
+    const QString root = QStringLiteral(QW_SOURCE_DIR);
+    for (const QString& folder : folders) {
+        QStringList inFolder;
+        QDirIterator it(root + QLatin1Char('/') + folder, {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            inFolder << it.next();
+        inFolder.sort();
+        files << inFolder;
+    }
+    return files;
+}
+
+} // namespace
+
+QList<SourceStatement> sourceNames(const QStringList& folders)
+{
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
+    const qsizetype rootLength = qsizetype(qstrlen(QW_SOURCE_DIR)) + 1;
+    QList<SourceStatement> out;
+    QSet<QString> seen;
+    for (const QString& path : sourceFiles(folders)) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (const Literal& lit : literals(QString::fromUtf8(f.readAll())))
+            if (name.match(lit.text).hasMatch() && !seen.contains(lit.text)) {
+                seen.insert(lit.text);
+                out << SourceStatement{path.mid(rootLength) + QLatin1Char(':') + QString::number(lit.line), lit.text};
+            }
+    }
+    return out;
+}
+
 QList<SourceStatement> sourceStatements(const QStringList& folders)
 {
     QList<SourceStatement> out;
     QSet<QString> seen;
-    const QString root = QStringLiteral(QW_SOURCE_DIR);
-    for (const QString& folder : folders) {
-        QStringList files;
-        QDirIterator it(root + QLatin1Char('/') + folder, {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
-                        QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files << it.next();
-        files.sort();
-        for (const QString& path : files) {
-            QFile f(path);
-            if (!f.open(QIODevice::ReadOnly))
-                continue;
-            const QList<Literal> lits = literals(QString::fromUtf8(f.readAll()));
-            for (qsizetype i = 0; i < lits.size(); ++i) {
-                const bool inLines = QString(lits[i].before).remove(QRegularExpression(QStringLiteral("\\s")))
-                                         .endsWith(QStringLiteral("lines({"));
-                QString sql = lits[i].text;
-                qsizetype j = i + 1;
-                for (; j < lits.size(); ++j) {
-                    const QString between = lits[j].before.trimmed();
-                    if (between.isEmpty())
-                        sql += lits[j].text;
-                    else if (inLines && between == u",")
-                        sql += QLatin1Char('\n') + lits[j].text;
-                    else
-                        break;
-                }
-                const int line = lits[i].line;
-                i = j - 1;
-                if (!statementStart().match(sql).hasMatch() || sql.contains(QRegularExpression(QStringLiteral("%\\d"))))
-                    continue;
-                if (seen.contains(sql))
-                    continue;
-                seen.insert(sql);
-                out << SourceStatement{path.mid(root.size() + 1) + QLatin1Char(':') + QString::number(line), sql};
+    const qsizetype rootLength = qsizetype(qstrlen(QW_SOURCE_DIR)) + 1;
+    for (const QString& path : sourceFiles(folders)) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QList<Literal> lits = literals(QString::fromUtf8(f.readAll()));
+        for (qsizetype i = 0; i < lits.size(); ++i) {
+            const bool inLines = QString(lits[i].before).remove(QRegularExpression(QStringLiteral("\\s")))
+                                     .endsWith(QStringLiteral("lines({"));
+            QString sql = lits[i].text;
+            qsizetype j = i + 1;
+            for (; j < lits.size(); ++j) {
+                const QString between = lits[j].before.trimmed();
+                if (between.isEmpty())
+                    sql += lits[j].text;
+                else if (inLines && between == u",")
+                    sql += QLatin1Char('\n') + lits[j].text;
+                else
+                    break;
             }
+            const int line = lits[i].line;
+            i = j - 1;
+            if (!statementStart().match(sql).hasMatch() || sql.contains(QRegularExpression(QStringLiteral("%\\d"))))
+                continue;
+            if (seen.contains(sql))
+                continue;
+            seen.insert(sql);
+            out << SourceStatement{path.mid(rootLength) + QLatin1Char(':') + QString::number(line), sql};
         }
     }
     return out;
@@ -200,71 +232,153 @@ QStringList refusedStatements(Database& db, const QList<SourceStatement>& statem
     return refused;
 }
 
-QStringList ungrantedReached(Database& ownerDb, const QList<SourceStatement>& statements, const QString& grantee,
-                             bool userGrantee)
+namespace {
+
+// Rights by key: "X:P:NAME" run a procedure, "G:E:NAME" raise an exception, "G:G:NAME" draw
+// a generator, "S:R:NAME" (and I, U, D) read (insert, change, delete) a table.
+QString rightKey(const QString& privilege, int objectType, const QString& name)
 {
-    // Object keys: "P:NAME" procedure, "E:NAME" exception, "T:NAME" trigger, "R:NAME" table.
-    QSet<QString> procedures;
-    for (const QStringList& r : rows(ownerDb, QStringLiteral("select rdb$procedure_name from rdb$procedures "
-                                                             "where coalesce(rdb$system_flag, 0) = 0")))
-        procedures.insert(r[0]);
-    QMultiHash<QString, QString> triggersOf;
-    for (const QStringList& r : rows(ownerDb, QStringLiteral("select rdb$relation_name, rdb$trigger_name from rdb$triggers "
-                                                             "where coalesce(rdb$system_flag, 0) = 0 "
+    const QString kind = objectType == 5 ? QStringLiteral("P") : objectType == 7 ? QStringLiteral("E")
+                       : objectType == 14 ? QStringLiteral("G") : QStringLiteral("R");
+    return privilege + u':' + kind + u':' + name;
+}
+
+// What the rights of a grantee (user type: 13 role, 8 user, 5 procedure, 2 trigger) are.
+QSet<QString> rightsOf(Database& ownerDb, const QString& grantee, int userType)
+{
+    QSet<QString> out;
+    for (const QStringList& r : rows(ownerDb, QStringLiteral(
+             "select trim(rdb$privilege), rdb$object_type, trim(rdb$relation_name) from rdb$user_privileges "
+             "where rdb$user = '%1' and rdb$user_type = %2 and rdb$privilege in ('S', 'I', 'U', 'D', 'X', 'G')")
+                                                  .arg(grantee.toUpper())
+                                                  .arg(userType)))
+        out.insert(rightKey(r[0], r[1].toInt(), r[2]));
+    return out;
+}
+
+// The rights a grantee needs for the statements: what they name themselves, and what the
+// routines they reach (procedures, and the triggers of the tables they write) use without
+// holding the right on it themselves. A routine's own rights count for what it runs, so
+// what it holds the grantee need not.
+QSet<QString> neededRights(Database& ownerDb, const QList<SourceStatement>& statements)
+{
+    QHash<QString, int> objects; // name -> object type (0 table, 5 procedure, 7 exception, 14 generator)
+    for (const QStringList& r : rows(ownerDb, QStringLiteral(
+             "select trim(rdb$relation_name), 0 from rdb$relations where coalesce(rdb$system_flag, 0) = 0 "
+             "union all select trim(rdb$procedure_name), 5 from rdb$procedures where coalesce(rdb$system_flag, 0) = 0 "
+             "union all select trim(rdb$exception_name), 7 from rdb$exceptions where coalesce(rdb$system_flag, 0) = 0 "
+             "union all select trim(rdb$generator_name), 14 from rdb$generators where coalesce(rdb$system_flag, 0) = 0")))
+        objects.insert(r[0], r[1].toInt());
+    QMultiHash<QString, QString> triggersOf; // table -> trigger
+    for (const QStringList& r : rows(ownerDb, QStringLiteral("select trim(rdb$relation_name), trim(rdb$trigger_name) "
+                                                             "from rdb$triggers where coalesce(rdb$system_flag, 0) = 0 "
                                                              "and rdb$relation_name is not null")))
-        triggersOf.insert(QStringLiteral("R:") + r[0], QStringLiteral("T:") + r[1]);
-    QMultiHash<QString, QString> uses;
+        triggersOf.insert(r[0], r[1]);
+    struct Use {
+        QString name;
+        int type;
+    };
+    QMultiHash<QString, Use> uses; // "P:NAME" / "T:NAME" -> what it uses
     for (const QStringList& r : rows(ownerDb, QStringLiteral(
              "select distinct iif(rdb$dependent_type = 5, 'P:', 'T:') || trim(rdb$dependent_name), "
-             "decode(rdb$depended_on_type, 0, 'R:', 5, 'P:', 'E:') || trim(rdb$depended_on_name) "
-             "from rdb$dependencies where rdb$dependent_type in (2, 5) and rdb$depended_on_type in (0, 5, 7)")))
-        uses.insert(r[0], r[1]);
+             "trim(rdb$depended_on_name), rdb$depended_on_type from rdb$dependencies "
+             "where rdb$dependent_type in (2, 5) and rdb$depended_on_type in (0, 5, 7, 14) "
+             "and rdb$depended_on_name not starting with 'RDB$'")))
+        uses.insert(r[0], Use{r[1], r[2].toInt()});
 
-    QStringList pending;
+    QSet<QString> needed;
+    QStringList pending; // routines reached: "P:NAME" / "T:NAME"
     static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_$]*"));
     static const QRegularExpression written(
-        QStringLiteral(R"((?:insert\s+into|update\s+or\s+insert\s+into|update|delete\s+from)\s+([A-Za-z_][A-Za-z0-9_$]*))"),
+        QStringLiteral(R"((insert\s+into|update\s+or\s+insert\s+into|update|delete\s+from)\s+([A-Za-z_][A-Za-z0-9_$]*))"),
         QRegularExpression::CaseInsensitiveOption);
     for (const SourceStatement& st : statements) {
         for (auto it = word.globalMatch(st.sql); it.hasNext();) {
             const QString w = it.next().captured(0).toUpper();
-            if (procedures.contains(w))
+            const auto o = objects.constFind(w);
+            if (o == objects.constEnd())
+                continue;
+            needed.insert(rightKey(*o == 5 ? QStringLiteral("X") : *o == 0 ? QStringLiteral("S") : QStringLiteral("G"),
+                                   *o, w));
+            if (*o == 5)
                 pending << QStringLiteral("P:") + w;
         }
-        for (auto it = written.globalMatch(st.sql); it.hasNext();)
-            pending << triggersOf.values(QStringLiteral("R:") + it.next().captured(1).toUpper());
+        for (auto it = written.globalMatch(st.sql); it.hasNext();) {
+            const auto m = it.next();
+            const QString verb = m.captured(1).simplified().toLower(), table = m.captured(2).toUpper();
+            for (const QString& privilege : verb.startsWith(u'i')   ? QStringList{QStringLiteral("I")}
+                                            : verb.startsWith(u'd') ? QStringList{QStringLiteral("D")}
+                                            : verb == u"update"     ? QStringList{QStringLiteral("U")}
+                                                                    : QStringList{QStringLiteral("I"), QStringLiteral("U")})
+                needed.insert(rightKey(privilege, 0, table));
+            for (const QString& t : triggersOf.values(table))
+                pending << QStringLiteral("T:") + t;
+        }
     }
     QSet<QString> reached;
     while (!pending.isEmpty()) {
-        const QString key = pending.takeLast();
-        if (reached.contains(key))
+        const QString routine = pending.takeLast();
+        if (reached.contains(routine))
             continue;
-        reached.insert(key);
-        for (const QString& used : uses.values(key)) {
+        reached.insert(routine);
+        const QSet<QString> own = rightsOf(ownerDb, routine.mid(2), routine.startsWith(u'P') ? 5 : 2);
+        for (const Use& used : uses.values(routine)) {
+            bool held = false;
+            for (const char* privilege : {"S", "I", "U", "D", "X", "G"})
+                held = held || own.contains(rightKey(QLatin1String(privilege), used.type, used.name));
+            if (!held) {
+                if (used.type == 0)
+                    needed.insert(rightKey(QStringLiteral("*"), 0, used.name));
+                else
+                    needed.insert(rightKey(used.type == 5 ? QStringLiteral("X") : QStringLiteral("G"), used.type, used.name));
+            }
+            if (used.type == 5)
+                pending << QStringLiteral("P:") + used.name;
             // A routine that uses a table may write it: the table's triggers may fire.
-            if (used.startsWith(u'R'))
-                pending << triggersOf.values(used);
-            else
-                pending << used;
+            if (used.type == 0)
+                for (const QString& t : triggersOf.values(used.name))
+                    pending << QStringLiteral("T:") + t;
         }
     }
+    return needed;
+}
 
-    QSet<QString> granted;
-    for (const QStringList& r : rows(ownerDb, QStringLiteral(
-             "select iif(rdb$object_type = 5, 'P:', 'E:') || trim(rdb$relation_name) from rdb$user_privileges "
-             "where rdb$user = '%1' and rdb$user_type = %2 and "
-             "((rdb$object_type = 5 and rdb$privilege = 'X') or (rdb$object_type = 7 and rdb$privilege = 'G'))")
-                                                  .arg(grantee.toUpper())
-                                                  .arg(userGrantee ? 8 : 13)))
-        granted.insert(r[0]);
+QString rightText(const QString& key)
+{
+    const QStringList p = key.split(u':');
+    const QString kind = p[1] == u"P" ? QStringLiteral("procedure") : p[1] == u"E" ? QStringLiteral("exception")
+                       : p[1] == u"G" ? QStringLiteral("generator") : QStringLiteral("table");
+    return QStringLiteral("%1 %2 (%3)").arg(kind, p[2], p[0]);
+}
+
+} // namespace
+
+QStringList ungrantedReached(Database& ownerDb, const QList<SourceStatement>& statements, const QString& grantee,
+                             bool userGrantee)
+{
+    const QSet<QString> granted = rightsOf(ownerDb, grantee, userGrantee ? 8 : 13);
     QStringList missing;
-    for (const QString& key : reached) {
-        if (key.startsWith(u'T') || granted.contains(key))
-            continue;
-        missing << (key.startsWith(u'P') ? QStringLiteral("procedure ") : QStringLiteral("exception ")) + key.mid(2);
+    for (const QString& key : neededRights(ownerDb, statements)) {
+        const QStringList p = key.split(u':');
+        if ((p[1] == u"P" || p[1] == u"E") && !granted.contains(key))
+            missing << (p[1] == u"P" ? QStringLiteral("procedure ") : QStringLiteral("exception ")) + p[2];
     }
     missing.sort();
     return missing;
+}
+
+QStringList needlessGrants(Database& ownerDb, const QList<SourceStatement>& statements, const QString& grantee,
+                           bool userGrantee)
+{
+    const QSet<QString> needed = neededRights(ownerDb, statements);
+    QStringList needless;
+    for (const QString& key : rightsOf(ownerDb, grantee, userGrantee ? 8 : 13)) {
+        const QString anyRight = QStringLiteral("*") + key.mid(key.indexOf(u':'));
+        if (!needed.contains(key) && !needed.contains(anyRight))
+            needless << rightText(key);
+    }
+    needless.sort();
+    return needless;
 }
 
 QString createServerUserOnce(const QString& serverDatabase, const QString& user, const QString& password,
@@ -360,6 +474,16 @@ QStringList ungrantedReached(const TestDb& copy, const QList<SourceStatement>& s
     db.setParams(embeddedParams());
     db.connect();
     return ungrantedReached(db, statements, grantee, userGrantee);
+}
+
+QStringList needlessGrants(const TestDb& copy, const QList<SourceStatement>& statements, const QString& grantee,
+                           bool userGrantee)
+{
+    Database db;
+    db.setDatabaseName(copy.path());
+    db.setParams(embeddedParams());
+    db.connect();
+    return needlessGrants(db, statements, grantee, userGrantee);
 }
 
 bool noneRefused(const QStringList& refused)

@@ -30,6 +30,10 @@ struct SourceStatement {
 // piece of a statement that the code completes (it does not prepare).
 QList<SourceStatement> sourceStatements(const QStringList& folders);
 
+// The names that the C++ files under the folders hold as string literals of their own
+// (a procedure the code puts into "execute procedure %1"), each as a statement of one word.
+QList<SourceStatement> sourceNames(const QStringList& folders);
+
 // Runs each statement on the connection as its user: prepares it, binds every parameter
 // from values (by lower-case name) or else the integer 1, executes it and reads its first
 // row, in one transaction rolled back at the end. Returns one line per statement the server
@@ -40,12 +44,20 @@ QStringList refusedStatements(qw::Database& db, const QList<SourceStatement>& st
                               const QHash<QString, QVariant>& values = {});
 
 // The procedures and exceptions that the statements reach, looked up in the database
-// (connected as its owner): those named in a statement, those that the triggers of the
-// tables a statement writes use, and in turn what those procedures and triggers use.
-// Returns those of them that the grantee (a role, or a user with userGrantee) may not run
-// or raise, as "procedure NAME" / "exception NAME".
+// (connected as its owner): those named in a statement, and those that the procedures and
+// triggers reached (the triggers of the tables a statement writes, and in turn what those
+// routines use) use without holding the right on them themselves. Returns those of them
+// that the grantee (a role, or a user with userGrantee) may not run or raise, as
+// "procedure NAME" / "exception NAME".
 QStringList ungrantedReached(qw::Database& ownerDb, const QList<SourceStatement>& statements, const QString& grantee,
                              bool userGrantee = false);
+
+// The grants of the grantee that no statement needs, reaching as ungrantedReached does
+// (a table a statement names may be read, one it writes written; a generator, procedure
+// or exception it names used), as "table NAME (S)", "generator NAME (G)", "procedure NAME
+// (X)". A right that the routines hold themselves is not the grantee's to need.
+QStringList needlessGrants(qw::Database& ownerDb, const QList<SourceStatement>& statements, const QString& grantee,
+                           bool userGrantee = false);
 
 // Creates (or resets) an ordinary user of the private test server with the password and,
 // when role is not empty, grants it that role in the database (a server name, as
@@ -74,6 +86,10 @@ QString connectAsOwner(Database& db, const TestDb& copy);
 // ungrantedReached on a test database's file, opened as its owner.
 QStringList ungrantedReached(const TestDb& copy, const QList<SourceStatement>& statements, const QString& grantee,
                              bool userGrantee = false);
+
+// needlessGrants on a test database's file, opened as its owner.
+QStringList needlessGrants(const TestDb& copy, const QList<SourceStatement>& statements, const QString& grantee,
+                           bool userGrantee = false);
 
 // Writes every refused statement to the test log; true when there is none.
 bool noneRefused(const QStringList& refused);
