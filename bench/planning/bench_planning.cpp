@@ -182,8 +182,9 @@ void saving()
         QString err;
         QElapsedTimer t;
         t.start();
-        // No stored rows given: every cell of the grid is written, as the raw run writes them.
-        const bool ok = Krv3PlanReads::SavePlan(plan, weekCount, {weekCount, true}, weeksInYear, {weeksInYear, true},
+        // No stored rows given: every cell of the grid is written, as the raw run writes them;
+        // the plan's properties are as stored, so they are not written again.
+        const bool ok = Krv3PlanReads::SavePlan(plan, plan, weekCount, {weekCount, true}, weeksInYear, {weeksInYear, true},
                                                 grid, {}, err);
         ours = std::min(ours, t.nsecsElapsed() / 1e6);
         if (!ok) {
