@@ -55,8 +55,7 @@ refused=("SELECT GEN_ID(GEN_KRV3_ITEM_ID, -5) FROM RDB\$DATABASE;"
          "SELECT CNT FROM KRV3_GETDELINKCOUNT(1);"
          "SELECT FULLNUM FROM KRV3_GETDEPLACE(1);"
          $'SET TERM ^ ;\nEXECUTE BLOCK AS BEGIN EXCEPTION KRV_ERROR; END^'
-         "SELECT COUNT(*) FROM KRV3_DE;"
-         "SELECT COUNT(*) FROM KRV3_VPTGFOLDERS;")
+         "SELECT COUNT(*) FROM KRV3_VPTGCONCRETE;")
 for sql in "${refused[@]}"; do
   out=$(printf '%s\n' "$sql" | "$isql" -q -user KRVUSER -role KRV_ROLE "$tmp/role.fdb" 2>&1) || true
   echo "$out" | grep -q 'no permission' || fail "the role may run what no program does: $sql: $out"

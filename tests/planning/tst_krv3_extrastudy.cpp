@@ -24,6 +24,7 @@
 #include "tests/support/RecordPrompts.h"
 #include "tests/support/TestDb.h"
 
+#include <QHeaderView>
 #include <QAction>
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -241,7 +242,8 @@ private slots:
                  QStringLiteral("Название"));
         QCOMPARE(vst->treeModel()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
                  QStringLiteral("Используется"));
-        QVERIFY(vst->columnWidth(1) >= qw::scaled(100));
+        // The name column takes what the dock leaves; "Используется" keeps its caption whole.
+        QVERIFY(vst->columnWidth(1) >= vst->header()->sectionSizeHint(1));
         QVERIFY(!vst->isHeaderHidden());
         QVERIFY(tree()->editActions() == (TEditActions{29, 30, 31, 32}));
     }

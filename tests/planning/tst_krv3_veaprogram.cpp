@@ -15,6 +15,7 @@
 #include "tests/model/Krv3TreeWalk.h"
 #include "tests/support/AnswerDialog.h"
 
+#include <QHeaderView>
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
@@ -104,8 +105,12 @@ private slots:
             QCOMPARE(vst->treeModel()->headerData(c, Qt::Horizontal).toString(), captions[c]);
             QCOMPARE(vst->columnTag(c), c < 2 ? 0 : c - 1);
         }
-        QCOMPARE(vst->columnWidth(0), qw::scaled(300));
-        QCOMPARE(vst->columnWidth(4), qw::scaled(50));
+        // The name column narrows below its own width, down to its least, so that the
+        // marks of every parallel stay in view in the dock.
+        QVERIFY(vst->columnWidth(0) <= qw::scaled(300));
+        QVERIFY(vst->columnWidth(0) >= qw::scaled(160));
+        for (int c = 1; c < captions.size(); ++c)
+            QVERIFY(vst->columnWidth(c) >= vst->header()->sectionSizeHint(c));
         QVERIFY(vst->treeModel()->column(1).alignment & Qt::AlignRight);
         QVERIFY(vst->treeModel()->column(3).alignment & Qt::AlignHCenter);
         QVERIFY(tree()->editActions().empty());
