@@ -1,5 +1,5 @@
-// Every window of tessora at the size it opens with on a 1280x800 screen, with the demo
-// databases: within the screen, no command hidden, no header caption or column cut.
+// Every window of tessora at the size it opens with on a 1280x800 and a 1024x768 screen, with
+// the demo databases: within the screen, no command hidden, no header caption or column cut.
 #include "programme/TfrmSetupConnections.h"
 #include "programme/TfrmTszMain.h"
 #include "programme/TszStartup.h"
