@@ -70,7 +70,8 @@ constexpr int kChaptersWidth = 240;
 constexpr int kBlocksWidth = 190;
 constexpr int kChaptersMinWidth = 140;
 constexpr int kBlocksMinWidth = 110;
-// What the block's side needs for its widest tool bar, the preview's, to show every command.
+// What the block's side needs for its widest tool bar, the preview's, to show every command
+// with page numbers of two digits.
 constexpr int kBlockSideWidth = 720;
 
 // The opening widths of the chapters, the blocks and the block's side in a splitter with
@@ -364,6 +365,10 @@ void TfrmTszMain::buildForm()
     frxPreview1->setObjectName(QStringLiteral("frxPreview1"));
     (new QVBoxLayout(tsPreview))->addWidget(frxPreview1);
     PageControl1->addTab(tsPreview, QStringLiteral("Предпросмотр блока"));
+
+    // Narrow margins inside the pages: their tool bars keep the width for their commands.
+    for (QWidget* page : {tsInvariant, tsVariant, tsReport, tsPreview})
+        page->layout()->setContentsMargins(3, 3, 3, 3);
 
     // The RTF, PDF and HTML exports are offered in every preview of the program.
     for (qw::ReportPreview* preview : {frxPreview1, frxPreview2})
