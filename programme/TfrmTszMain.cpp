@@ -55,6 +55,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TfrmTszMain* frmTszMain = nullptr;
 
 namespace {
@@ -62,6 +64,28 @@ namespace {
 // Light colours that tell the chapters apart.
 const QColor kChapterColors[] = {QColor(0xdc, 0xe8, 0xf5), QColor(0xe3, 0xf1, 0xdc), QColor(0xf6, 0xed, 0xd7),
                                  QColor(0xee, 0xe2, 0xf2), QColor(0xf5, 0xde, 0xde)};
+
+// The navigation's designed widths and the narrowest it is laid out or dragged to.
+constexpr int kChaptersWidth = 240;
+constexpr int kBlocksWidth = 190;
+constexpr int kChaptersMinWidth = 140;
+constexpr int kBlocksMinWidth = 110;
+// What the block's side needs for its widest tool bar, the preview's, to show every command
+// with page numbers of two digits.
+constexpr int kBlockSideWidth = 720;
+
+// The opening widths of the chapters, the blocks and the block's side in a splitter with
+// `width` pixels for its panes: the block's side keeps what its tool bars need, and the
+// navigation has the rest, up to its designed widths and shared in their proportion. On a
+// projector's narrower screen the navigation wraps its captions into more lines rather
+// than the preview hiding its commands.
+QList<int> openingSplit(int width)
+{
+    const int navigation = std::clamp(width - kBlockSideWidth, kChaptersMinWidth + kBlocksMinWidth,
+                                      kChaptersWidth + kBlocksWidth);
+    const int chapters = navigation * kChaptersWidth / (kChaptersWidth + kBlocksWidth);
+    return {chapters, navigation - chapters, std::max(0, width - navigation)};
+}
 
 QString errorText(const std::exception& e)
 {
@@ -269,7 +293,7 @@ void TfrmTszMain::buildForm()
     cbnChapters->setIndentation(0);
     cbnChapters->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     cbnChapters->header()->setStretchLastSection(true);
-    cbnChapters->setMinimumWidth(220);
+    cbnChapters->setMinimumWidth(kChaptersMinWidth);
 
     btgTszBlocks = new QWidget;
     btgTszBlocks->setObjectName(QStringLiteral("btgTszBlocks"));
@@ -282,7 +306,7 @@ void TfrmTszMain::buildForm()
     auto* blocksScroll = new QScrollArea;
     blocksScroll->setWidget(btgTszBlocks);
     blocksScroll->setWidgetResizable(true);
-    blocksScroll->setMinimumWidth(180);
+    blocksScroll->setMinimumWidth(kBlocksMinWidth);
     blocksScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     // The block.
@@ -342,6 +366,10 @@ void TfrmTszMain::buildForm()
     (new QVBoxLayout(tsPreview))->addWidget(frxPreview1);
     PageControl1->addTab(tsPreview, QStringLiteral("Предпросмотр блока"));
 
+    // Narrow margins inside the pages: their tool bars keep the width for their commands.
+    for (QWidget* page : {tsInvariant, tsVariant, tsReport, tsPreview})
+        page->layout()->setContentsMargins(3, 3, 3, 3);
+
     // The RTF, PDF and HTML exports are offered in every preview of the program.
     for (qw::ReportPreview* preview : {frxPreview1, frxPreview2})
         for (const auto& exporter : PrintExporters())
@@ -397,16 +425,13 @@ void TfrmTszMain::buildForm()
     rightSplit->setStretchFactor(1, 1);
     rightLayout->addWidget(rightSplit, 1);
 
-    auto* split = new QSplitter(Qt::Horizontal);
-    split->setObjectName(QStringLiteral("Splitter1"));
-    split->addWidget(cbnChapters);
-    split->addWidget(blocksScroll);
-    split->addWidget(right);
-    split->setStretchFactor(2, 1);
-    // The navigation wraps its captions; the block's side gets the width that its preview
-    // tool bar needs to show every command.
-    split->setSizes({240, 190, 770});
-    setCentralWidget(split);
+    Splitter1 = new QSplitter(Qt::Horizontal);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->addWidget(cbnChapters);
+    Splitter1->addWidget(blocksScroll);
+    Splitter1->addWidget(right);
+    Splitter1->setStretchFactor(2, 1);
+    setCentralWidget(Splitter1);
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     resize(1200, 760);
 
@@ -776,6 +801,17 @@ void TfrmTszMain::PageControl1Change(int Index)
         frxPreview1->setFocus();
         frxPreview1->setZoomMode(qw::ReportPreview::ZoomMode::PageWidth);
     }
+}
+
+void TfrmTszMain::showEvent(QShowEvent* e)
+{
+    // Laid out once, at the size the window opens with on its screen; later the user's
+    // dragging stays.
+    if (!m_splitPlaced) {
+        m_splitPlaced = true;
+        Splitter1->setSizes(openingSplit(width() - Splitter1->handleWidth() * (Splitter1->count() - 1)));
+    }
+    QMainWindow::showEvent(e);
 }
 
 void TfrmTszMain::closeEvent(QCloseEvent* e)

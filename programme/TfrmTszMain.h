@@ -14,6 +14,7 @@ class QButtonGroup;
 class QGroupBox;
 class QLabel;
 class QMenu;
+class QSplitter;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
@@ -45,6 +46,7 @@ public:
     static constexpr int IdRole = Qt::UserRole;
     static constexpr int CategoryRole = Qt::UserRole + 1;
 
+    QSplitter* Splitter1;
     QTreeWidget* cbnChapters;
     QWidget* btgTszBlocks;
     QButtonGroup* grpTszBlocks;
@@ -128,6 +130,7 @@ public slots:
     void UpdateActions();
 
 protected:
+    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private slots:
@@ -144,6 +147,7 @@ private:
 
     TTszBlockData* m_currentBlock = nullptr;
     bool m_modified = false;
+    bool m_splitPlaced = false;
     TdmTszData* m_data = nullptr;
     TdmTszReports* m_reports = nullptr;
 };

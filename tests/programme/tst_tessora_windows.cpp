@@ -1,8 +1,9 @@
-// Every window of tessora at the size it opens with on a 1280x800 screen, with the demo
-// databases: within the screen, no command hidden, no header caption or column cut.
+// Every window of tessora at the size it opens with on a 1280x800 and a 1024x768 screen, with
+// the demo databases: within the screen, no command hidden, no header caption or column cut.
 #include "programme/TfrmSetupConnections.h"
 #include "programme/TfrmTszMain.h"
 #include "programme/TszStartup.h"
+#include "platform/report/ReportPreview.h"
 #include "platform/ui/Messages.h"
 #include "tests/programme/TszFixture.h"
 #include "tests/support/AnswerDialog.h"
@@ -81,6 +82,15 @@ private slots:
             return frmTszMain;
         });
         QTest::newRow("main window, block preview") << Opener([] { return mainWindowOn(frmTszMain->tsPreview); });
+        // A long variant previews on many pages: the page caption widens the tool bar.
+        QTest::newRow("main window, block preview on page 10 of 12") << Opener([] {
+            mainWindowOn(frmTszMain->tsPreview);
+            qw::PreparedReport report;
+            report.pages.resize(12);
+            frmTszMain->frxPreview1->setReport(report);
+            frmTszMain->frxPreview1->setCurrentPage(9);
+            return frmTszMain;
+        });
         QTest::newRow("connection settings") << Opener([] {
             frmSetupConnections->show();
             return frmSetupConnections;
