@@ -1,6 +1,7 @@
 #include "health/ClassReportRules.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include <cmath>
 
@@ -92,6 +93,34 @@ int TwoLineWidth(const QString& text, const std::function<int(const QString&)>& 
         best = std::min(best, std::max(width(words.mid(0, i).join(QLatin1Char(' '))),
                                        width(words.mid(i).join(QLatin1Char(' ')))));
     return best;
+}
+
+std::vector<int> FitColumnWidths(const std::vector<int>& natural, const std::vector<int>& least, int room)
+{
+    const std::size_t n = std::min(natural.size(), least.size());
+    std::vector<int> wide(n);
+    for (std::size_t i = 0; i < n; ++i)
+        wide[i] = std::max(natural[i], least[i]);
+    // The widths with every column narrowed to `cap`, where it is wider and may be.
+    const auto capped = [&](int cap) {
+        std::vector<int> out(n);
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = std::max(least[i], std::min(wide[i], cap));
+        return out;
+    };
+    const auto sum = [](const std::vector<int>& w) { return std::accumulate(w.begin(), w.end(), 0); };
+    if (sum(wide) <= room)
+        return wide;
+    if (sum(capped(0)) > room)
+        return capped(0);
+    // The widest common width that still fits.
+    int fits = 0;
+    int tooWide = *std::max_element(wide.begin(), wide.end());
+    while (tooWide - fits > 1) {
+        const int mid = fits + (tooWide - fits) / 2;
+        (sum(capped(mid)) <= room ? fits : tooWide) = mid;
+    }
+    return capped(fits);
 }
 
 } // namespace ClassReportRules

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 // Rules of the class report that need neither widgets nor the database.
 namespace ClassReportRules {
@@ -38,5 +39,11 @@ TColor LevelTextColor(int level);
 // The width a caption needs when it may run over two lines, broken between words where
 // the longer line is shortest; `width` measures a line.
 int TwoLineWidth(const QString& text, const std::function<int(const QString&)>& width);
+
+// Widths of columns that share `room` pixels. Where their natural widths fit, they are kept;
+// otherwise the widest columns are narrowed to one common width, as wide as still fits, and
+// no column below its least width (then the columns need more than the room). A natural
+// width below the least one counts as the least.
+std::vector<int> FitColumnWidths(const std::vector<int>& natural, const std::vector<int>& least, int room);
 
 } // namespace ClassReportRules

@@ -20,9 +20,11 @@
 #include <QToolButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 TfrmRep1ByClass* frmRep1ByClass = nullptr;
 
@@ -34,6 +36,11 @@ constexpr int kColumns = 8;
 // The size the report has before it is filled, and at least after.
 constexpr int kWidth = 620;
 constexpr int kHeight = 462;
+constexpr int kRowHeight = 20;
+// The room a column keeps for the sort glyph beside its caption, and a data text's margins
+// in a column narrowed to fit the screen.
+constexpr int kSortRoom = 24;
+constexpr int kCellPad = 8;
 
 // The level columns and the result columns their levels are read from.
 constexpr int kFirstLevelCol = 3;
@@ -54,6 +61,37 @@ bool isLevelCol(int col)
     return col >= kFirstLevelCol && col < kColumns;
 }
 
+// The lines a text takes when it wraps between words within `width` pixels, as drawn.
+int wrappedLines(const QFont& font, const QString& text, int width)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    int lines = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ++lines;
+    }
+    layout.endLayout();
+    return std::max(lines, 1);
+}
+
+// The width of a text in a font, whole pixels up, so that a box this wide holds it.
+int textPixels(const QFontMetricsF& fm, const QString& text)
+{
+    return int(std::ceil(fm.horizontalAdvance(text)));
+}
+
+int widestWord(const QFontMetricsF& fm, const QString& text)
+{
+    int widest = 0;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        widest = std::max(widest, textPixels(fm, word));
+    return widest;
+}
+
 } // namespace
 
 TfrmRep1ByClass::TfrmRep1ByClass(QWidget* owner)
@@ -72,8 +110,10 @@ TfrmRep1ByClass::TfrmRep1ByClass(QWidget* owner)
     sgReport = new qw::FrozenStringGrid(this);
     sgReport->setObjectName(QStringLiteral("sgReport"));
     sgReport->setDefaultColWidth(60);
-    sgReport->setDefaultRowHeight(20);
+    sgReport->setDefaultRowHeight(kRowHeight);
     sgReport->setShowGrid(true);
+    // Texts run over more lines when the columns are narrowed to fit a small screen.
+    sgReport->setWordWrap(true);
     sgReport->setDrawCellHook([this](QPainter& p, int col, int row, const QRect& r, bool selected) {
         sgReportDrawCell(p, col, row, r, selected);
     });
@@ -235,36 +275,85 @@ void TfrmRep1ByClass::FitToGrid()
     const int others = layout()->sizeHint().height() - sgReport->sizeHint().height();
     QSize want(m.left() + gridW + m.right(), others + gridH);
     want = want.expandedTo(QSize(kWidth, kHeight));
+    want = want.boundedTo(ClientRoom());
+    resize(want);
     if (const QScreen* screen = this->screen()) {
         const QRect avail = screen->availableGeometry();
-        // The window's frame comes around what is asked for (known once it has been shown).
-        const QSize frame = (frameGeometry().size() - size()).expandedTo(QSize(16, 40));
-        want = want.boundedTo(avail.size() - frame);
-        resize(want);
-        move(avail.x() + (avail.width() - want.width()) / 2, avail.y() + (avail.height() - want.height() - frame.height()) / 2);
-    } else {
-        resize(want);
+        const int frameH = avail.height() - ClientRoom().height();
+        move(avail.x() + (avail.width() - want.width()) / 2, avail.y() + (avail.height() - want.height() - frameH) / 2);
     }
+}
+
+QSize TfrmRep1ByClass::ClientRoom() const
+{
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // The window's frame comes around what is asked for (known once it has been shown).
+    const QSize frame = (frameGeometry().size() - size()).expandedTo(QSize(16, 40));
+    return screen->availableGeometry().size() - frame;
 }
 
 void TfrmRep1ByClass::AutoSizeColumns()
 {
-    // The captions may run over two lines: the columns are then as wide as their values
-    // ask, and the eight of them fit a laptop's screen.
+    // Each column as wide as its widest value and the sort glyph ask, its caption over two
+    // lines where one would be wider. Where the screen cannot hold the columns so, the
+    // widest are narrowed alike until they fit, each still wide enough for its longest word;
+    // their captions and values then run over more lines and the rows grow to hold them.
     QHeaderView* header = sgReport->horizontalHeader();
-    const QFontMetrics fm(header->font());
-    const auto measure = [&fm](const QString& line) { return fm.horizontalAdvance(line); };
-    for (int c = 0; c < sgReport->colCount(); ++c) {
-        const int caption = c == 0 ? sgReport->textWidth(c, 0, 0)
-                                   : ClassReportRules::TwoLineWidth(sgReport->cells(c, 0), measure);
-        sgReport->setColWidths(c, std::max(caption, sgReport->textWidth(c, 1)) + 24);
+    const QFontMetricsF captionFm(header->font());
+    const QFontMetricsF nameFm(sgReport->verticalHeader()->font());
+    const auto measure = [&captionFm](const QString& line) { return textPixels(captionFm, line); };
+    const int cols = sgReport->colCount();
+    std::vector<int> natural(std::size_t(cols), 0);
+    std::vector<int> least(std::size_t(cols), 0);
+    for (int c = 0; c < cols; ++c) {
+        const QString caption = sgReport->cells(c, 0);
+        const QFontMetricsF fm(CellFont(c));
+        int single = 0;
+        int word = 0;
+        for (int r = 1; r < sgReport->rowCount(); ++r) {
+            const QString text = sgReport->cells(c, r);
+            single = std::max(single, textPixels(c == 0 ? nameFm : fm, text));
+            word = std::max(word, widestWord(fm, text));
+        }
+        const int captionWidth = c == 0 ? sgReport->textWidth(c, 0, 0) : ClassReportRules::TwoLineWidth(caption, measure);
+        // A bold value wider than the grid font's measure still shows whole.
+        natural[std::size_t(c)] = std::max(std::max(captionWidth, sgReport->textWidth(c, 1)) + kSortRoom, single + kCellPad);
+        // The names and the corner's caption keep one line.
+        least[std::size_t(c)] = c == 0 ? std::max(captionWidth + kSortRoom, single + kCellPad)
+                                       : std::max(widestWord(captionFm, caption) + kSortRoom, word + kCellPad);
     }
+    const int bar = sgReport->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, sgReport);
+    const QMargins m = layout()->contentsMargins();
+    const int room = ClientRoom().width() - m.left() - m.right() - 2 * sgReport->frameWidth() - bar;
+    const std::vector<int> widths = ClassReportRules::FitColumnWidths(natural, least, room);
+    for (int c = 0; c < cols; ++c)
+        sgReport->setColWidths(c, widths[std::size_t(c)]);
+
     header->setDefaultAlignment(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter) | Qt::Alignment(Qt::TextWordWrap));
     const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-    sgReport->setRowHeights(0, 2 * fm.lineSpacing() + 2 * margin + 2);
+    int captionLines = 2;
+    int dataLines = 1;
+    for (int c = 1; c < cols; ++c) {
+        const int w = sgReport->colWidths(c);
+        captionLines = std::max(captionLines, wrappedLines(header->font(), sgReport->cells(c, 0), w - kSortRoom));
+        for (int r = 1; r < sgReport->rowCount(); ++r)
+            dataLines = std::max(dataLines, wrappedLines(CellFont(c), sgReport->cells(c, r), w - kCellPad));
+    }
+    sgReport->setRowHeights(0, captionLines * QFontMetrics(header->font()).lineSpacing() + 2 * margin + 2);
+    for (int r = 1; r < sgReport->rowCount(); ++r)
+        sgReport->setRowHeights(r, kRowHeight + (dataLines - 1) * QFontMetrics(sgReport->font()).lineSpacing());
     lblDiffHint->setFixedWidth(sgReport->colWidths(0));
     lblDiffHint->adjustSize();
     gbDiffButtons->setFixedHeight(std::max(lblDiffHint->height(), kButtonHeight) + lblDiffHint->y() + 6);
+}
+
+QFont TfrmRep1ByClass::CellFont(int col) const
+{
+    QFont font = sgReport->font();
+    font.setBold(isLevelCol(col));
+    return font;
 }
 
 void TfrmRep1ByClass::CreateDiffButtons()
@@ -426,13 +515,19 @@ void TfrmRep1ByClass::sgReportDrawCell(QPainter& painter, int col, int row, cons
         if (mark) {
             brush = TdmData::ToQColor(TdmData::LevelColor(mark->Level));
             text = TdmData::ToQColor(ClassReportRules::LevelTextColor(mark->Level));
-            font.setBold(true);
+            font = CellFont(col);
         }
         painter.fillRect(rect, brush);
         painter.setFont(font);
         painter.setPen(text);
-        painter.drawText(rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                         sgReport->cells(col, row));
+        // In a row grown for another cell's lines, the text stands in the middle, as the
+        // texts of the other columns do.
+        const QString cell = sgReport->cells(col, row);
+        QRect box = rect.adjusted(2, 2, -(kCellPad - 2), 0);
+        const int lines = wrappedLines(font, cell, box.width());
+        const int spare = rect.height() - kRowHeight - (lines - 1) * QFontMetrics(font).lineSpacing();
+        box.translate(0, std::max(spare, 0) / 2);
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, cell);
     }
     if (row == 0 && col > 0) {
         // The caption over two lines where one would not hold it: the header itself draws
@@ -446,7 +541,8 @@ void TfrmRep1ByClass::sgReportDrawCell(QPainter& painter, int col, int row, cons
         const int margin = sgReport->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, sgReport->horizontalHeader());
         painter.setFont(sgReport->horizontalHeader()->font());
         painter.setPen(sgReport->horizontalHeader()->palette().color(QPalette::ButtonText));
-        painter.drawText(rect.adjusted(margin, 0, -margin, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+        // The caption ends where the sort glyph's room begins.
+        painter.drawText(rect.adjusted(margin, 0, margin - kSortRoom, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
                          sgReport->cells(col, 0));
     }
     if (row == 0 && mark) {

@@ -79,6 +79,10 @@ public slots:
     void sgReportTopLeftChanged();
 
 private:
+    // The size the screen leaves for the window inside its frame.
+    QSize ClientRoom() const;
+    // The font of a column's data cells: bold in the level columns.
+    QFont CellFont(int col) const;
     void sgReportDrawCell(QPainter& painter, int col, int row, const QRect& rect, bool selected);
     void CreatePictures();
 };

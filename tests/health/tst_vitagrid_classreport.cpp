@@ -12,6 +12,7 @@
 #include "tests/support/AnswerDialog.h"
 #include "tests/support/OtherWorkstation.h"
 #include "tests/support/TestDb.h"
+#include "tests/support/WindowFit.h"
 
 #include <QAbstractItemModelTester>
 #include <QChart>
@@ -111,12 +112,15 @@ private slots:
     void distributionShades();
     void levelTextColour_data();
     void levelTextColour();
+    void fitColumnWidths_data();
+    void fitColumnWidths();
 
     void procedureMatchesCard_data();
     void procedureMatchesCard();
     void procedureEdgeRows();
 
     void fillShowsHeaderPupilsAndLevels();
+    void textsWholeInTheirCells();
     void smallAndEmptyResults();
     void sortingReversesAndColoursTravel();
     void distributionButtonsFollowScrolling();
@@ -200,6 +204,33 @@ void TestVitagridClassReport::levelTextColour()
     QFETCH(int, level);
     QFETCH(uint, text);
     QCOMPARE(uint(ClassReportRules::LevelTextColor(level)), text);
+}
+
+void TestVitagridClassReport::fitColumnWidths_data()
+{
+    using Widths = std::vector<int>;
+    QTest::addColumn<Widths>("natural");
+    QTest::addColumn<Widths>("least");
+    QTest::addColumn<int>("room");
+    QTest::addColumn<Widths>("widths");
+    QTest::newRow("natural widths fit") << Widths{150, 100, 170} << Widths{140, 80, 120} << 500 << Widths{150, 100, 170};
+    QTest::newRow("exactly the room") << Widths{150, 100, 170} << Widths{140, 80, 120} << 420 << Widths{150, 100, 170};
+    QTest::newRow("the widest narrowed first") << Widths{150, 100, 170} << Widths{100, 80, 120} << 400 << Widths{150, 100, 150};
+    QTest::newRow("the wide ones narrowed alike") << Widths{150, 100, 170} << Widths{100, 80, 120} << 360 << Widths{130, 100, 130};
+    QTest::newRow("none below its least") << Widths{150, 100, 170} << Widths{140, 80, 120} << 360 << Widths{140, 100, 120};
+    QTest::newRow("the least ones past the room") << Widths{150, 100, 170} << Widths{140, 80, 120} << 300 << Widths{140, 80, 120};
+    QTest::newRow("a natural width below its least") << Widths{150, 60, 170} << Widths{140, 80, 120} << 500 << Widths{150, 80, 170};
+    QTest::newRow("one pixel too many") << Widths{100, 100} << Widths{50, 50} << 199 << Widths{99, 99};
+}
+
+void TestVitagridClassReport::fitColumnWidths()
+{
+    using Widths = std::vector<int>;
+    QFETCH(Widths, natural);
+    QFETCH(Widths, least);
+    QFETCH(int, room);
+    QFETCH(Widths, widths);
+    QCOMPARE(ClassReportRules::FitColumnWidths(natural, least, room), widths);
 }
 
 void TestVitagridClassReport::procedureMatchesCard_data()
@@ -349,14 +380,45 @@ void TestVitagridClassReport::fillShowsHeaderPupilsAndLevels()
     QCOMPARE(grid()->leftCol(), 1);
     QCOMPARE(frmRep1ByClass->DiffButtons.size(), 7);
     QCOMPARE(frmRep1ByClass->DiffButtons[2]->toolTip(), QStringLiteral("Распределение по уровню физического развития"));
-    // Each column holds its widest value and the glyph's room; a caption may take two
-    // lines, so a column is never wider than its one-line caption asks.
-    QCOMPARE(grid()->colWidths(0), grid()->textWidth(0) + 24);
-    for (int c = 1; c < 8; ++c) {
-        QVERIFY(grid()->colWidths(c) >= grid()->textWidth(c, 1) + 24);
-        QVERIFY(grid()->colWidths(c) <= grid()->textWidth(c) + 24);
+    // On a laptop's screen each column holds its widest value and the glyph's room; a
+    // caption may take two lines, so a column is never wider than its one-line caption asks.
+    // (A projector's narrower screen narrows them: textsWholeInTheirCells.)
+    if (qw::test::testScreenSize().width() >= 1280) {
+        QCOMPARE(grid()->colWidths(0), grid()->textWidth(0) + 24);
+        for (int c = 1; c < 8; ++c) {
+            QVERIFY(grid()->colWidths(c) >= grid()->textWidth(c, 1) + 24);
+            QVERIFY(grid()->colWidths(c) <= grid()->textWidth(c) + 24);
+        }
     }
     QCOMPARE(frmRep1ByClass->lblDiffHint->width(), grid()->colWidths(0));
+}
+
+void TestVitagridClassReport::textsWholeInTheirCells()
+{
+    // However the columns are narrowed to the screen, every caption and value shows whole:
+    // wrapped between words within its cell and as many lines as the row is tall.
+    Fixture f;
+    frmRep1ByClass->FillClassReport(kClass, kAutumn2026);
+    QHeaderView* header = grid()->horizontalHeader();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    QStringList cut;
+    const auto check = [&cut](const QFont& font, const QString& text, int width, int height) {
+        const QRect need = QFontMetrics(font).boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, text);
+        if (need.width() > width || need.height() > height)
+            cut << QStringLiteral("\"%1\" needs %2x%3, has %4x%5").arg(text).arg(need.width()).arg(need.height()).arg(width).arg(height);
+    };
+    for (int c = 1; c < grid()->colCount(); ++c) {
+        const int w = grid()->colWidths(c);
+        // The caption beside the sort glyph's room.
+        check(header->font(), grid()->cells(c, 0), w - 24, grid()->rowHeights(0) - 2 * margin);
+        QFont font = grid()->font();
+        font.setBold(c >= 3);
+        for (int r = 1; r < grid()->rowCount(); ++r)
+            check(font, grid()->cells(c, r), w - 8, grid()->rowHeights(r) - 2);
+    }
+    for (int r = 1; r < grid()->rowCount(); ++r)
+        check(grid()->verticalHeader()->font(), grid()->cells(0, r), grid()->colWidths(0) - 8, grid()->rowHeights(r) - 2);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
 }
 
 void TestVitagridClassReport::smallAndEmptyResults()
@@ -440,10 +502,11 @@ void TestVitagridClassReport::sortingReversesAndColoursTravel()
 void TestVitagridClassReport::distributionButtonsFollowScrolling()
 {
     Fixture f;
-    frmRep1ByClass->resize(420, 462);
     frmRep1ByClass->show();
     QVERIFY(QTest::qWaitForWindowExposed(frmRep1ByClass));
     frmRep1ByClass->FillClassReport(kClass, kAutumn2026);
+    // Narrower than the columns, whatever the screen, so that they scroll.
+    frmRep1ByClass->resize(420, 462);
     QCoreApplication::processEvents();
     auto centreInGrid = [](int i) {
         QToolButton* b = frmRep1ByClass->DiffButtons[i];

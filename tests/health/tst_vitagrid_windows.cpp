@@ -1,6 +1,6 @@
-// Every window of vitagrid as it opens on a school laptop's 1280x800 screen over the demo
-// database: within the screen, every tool bar command shown, every header caption whole,
-// and the tables showing all their columns.
+// Every window of vitagrid as it opens on a school laptop's 1280x800 screen and on a
+// projector's 1024x768 one, over the demo database: within the screen, every tool bar
+// command shown, every header caption whole, and the tables showing all their columns.
 #include "health/TParamHolder.h"
 #include "health/TdmData.h"
 #include "health/TfrmIndividualCard.h"
