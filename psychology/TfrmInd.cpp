@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -66,11 +67,11 @@ TfrmInd::TfrmInd(QWidget* owner)
     top->addWidget(dbName, 1);
     root->addLayout(top);
 
-    auto* columns = new QHBoxLayout;
-    root->addLayout(columns, 1);
+    m_columns = new QHBoxLayout;
+    root->addLayout(m_columns, 1);
 
     // Start of the year: readiness for school.
-    auto* gStart = stageGroup(QStringLiteral(" Начало года (сентябрь) "), this);
+    QGroupBox* gStart = m_stages[0] = stageGroup(QStringLiteral(" Начало года (сентябрь) "), this);
     auto* lStart = new QVBoxLayout(gStart);
     dbeD1 = addDate(lStart, QStringLiteral("D1"));
     gbS = blockGroup("gbS", QStringLiteral(" Готовность "), gStart);
@@ -87,10 +88,10 @@ TfrmInd::TfrmInd(QWidget* owner)
     addEdit(fS, QStringLiteral("S"), QStringLiteral("Сумма"), true);
     lStart->addWidget(gbS);
     lStart->addStretch();
-    columns->addWidget(gStart);
+    m_columns->addWidget(gStart);
 
     // Middle of the year: stage 1 of motivation and anxiety.
-    auto* gMid = stageGroup(QStringLiteral(" Середина года (ноябрь - декабрь) "), this);
+    QGroupBox* gMid = m_stages[1] = stageGroup(QStringLiteral(" Середина года (ноябрь - декабрь) "), this);
     auto* lMid = new QVBoxLayout(gMid);
     dbeD3 = addDate(lMid, QStringLiteral("D3"));
     const QString answersA = QStringLiteral("Ответы \"А\"");
@@ -151,10 +152,12 @@ TfrmInd::TfrmInd(QWidget* owner)
     lMid->addWidget(gbB1);
     lMid->addWidget(gbT1);
     lMid->addStretch();
-    columns->addWidget(gMid);
+    m_midColumn = new QVBoxLayout;
+    m_midColumn->addWidget(gMid, 1);
+    m_columns->addLayout(m_midColumn);
 
     // End of the year: stage 2 of every block.
-    auto* gEnd = stageGroup(QStringLiteral(" Конец года (май) "), this);
+    QGroupBox* gEnd = m_stages[2] = stageGroup(QStringLiteral(" Конец года (май) "), this);
     auto* lEnd = new QVBoxLayout(gEnd);
     dbeD4 = addDate(lEnd, QStringLiteral("D4"));
     auto* grid = new QGridLayout;
@@ -199,15 +202,19 @@ TfrmInd::TfrmInd(QWidget* owner)
     grid->addWidget(gbMS2, 2, 0);
     grid->addWidget(gbS2, 2, 1);
     lEnd->addStretch();
-    columns->addWidget(gEnd);
+    m_columns->addWidget(gEnd);
 
-    auto* gInfo = stageGroup(QStringLiteral(" Дополнительная информация "), this);
+    QGroupBox* gInfo = m_stages[3] = stageGroup(QStringLiteral(" Дополнительная информация "), this);
     auto* lInfo = new QVBoxLayout(gInfo);
     dbmINFO = new QPlainTextEdit(gInfo);
     dbmINFO->setObjectName(QStringLiteral("dbmINFO"));
     dbmINFO->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     lInfo->addWidget(dbmINFO);
-    columns->addWidget(gInfo, 1);
+    // The page opens with the information under the middle of the year, the arrangement
+    // that fits any screen; it goes to its own column once the page is wide enough.
+    m_midColumn->addWidget(gInfo, 1);
+    m_midColumn->setStretchFactor(gMid, 0);
+    m_columns->setStretchFactor(m_midColumn, 1);
     connect(dbmINFO, &QPlainTextEdit::textChanged, this, [this] {
         if (m_loading || !BeginEdit())
             return;
@@ -217,6 +224,40 @@ TfrmInd::TfrmInd(QWidget* owner)
     connect(btnTrev, &QToolButton::clicked, this, &TfrmInd::btnTrevClick);
 
     LoadRow();
+}
+
+int TfrmInd::ColumnsWidth() const
+{
+    const QMargins m = layout()->contentsMargins();
+    int width = m.left() + m.right() + 3 * m_columns->spacing();
+    for (const QGroupBox* g : m_stages)
+        width += g->minimumSizeHint().width();
+    return width;
+}
+
+void TfrmInd::ArrangeColumns(bool sideBySide)
+{
+    QGroupBox* gMid = m_stages[1];
+    QGroupBox* gInfo = m_stages[3];
+    if (sideBySide == (m_columns->indexOf(gInfo) >= 0))
+        return;
+    if (sideBySide) {
+        m_midColumn->removeWidget(gInfo);
+        m_midColumn->setStretchFactor(gMid, 1);
+        m_columns->setStretchFactor(m_midColumn, 0);
+        m_columns->addWidget(gInfo, 1);
+    } else {
+        m_columns->removeWidget(gInfo);
+        m_midColumn->addWidget(gInfo, 1);
+        m_midColumn->setStretchFactor(gMid, 0);
+        m_columns->setStretchFactor(m_midColumn, 1);
+    }
+}
+
+void TfrmInd::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    ArrangeColumns(event->size().width() >= ColumnsWidth());
 }
 
 QVariant TfrmInd::CurrentValue(const QString& column) const

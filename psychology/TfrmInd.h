@@ -7,10 +7,12 @@ class QCheckBox;
 class QDateEdit;
 class QFrame;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
+class QVBoxLayout;
 
 // The pupil's individual results page: edits bound to the current row of DM->ibqRes.
 // Leaving an edit checks the value, derives the dependent values and category codes,
@@ -47,23 +49,33 @@ public:
     // The exit handler of the edit bound to `column`; false when the value was refused.
     bool FieldExit(const QString& column);
 
+    // The width the four stages and the information take side by side. A page narrower
+    // than that (a projector's screen) shows the information under the middle of the year.
+    int ColumnsWidth() const;
+
     // The charts of the current row, saved or not; an empty value reads as 0.
     void btnMotivClick();
     void btnTrevClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QLineEdit* addEdit(class QFormLayout* form, const QString& column, const QString& label, bool readOnly = false);
     QCheckBox* addNoData(QGroupBox* group, class QVBoxLayout* layout, const QString& column);
     QDateEdit* addDate(class QVBoxLayout* layout, const QString& column);
+    // Puts the information in a column of its own or under the middle of the year.
+    void ArrangeColumns(bool sideBySide);
     void NoDataClick(QCheckBox* box);
     void EnableBlock(QCheckBox* box);
     bool BeginEdit();
     bool Editing() const;
     QVariant CurrentValue(const QString& column) const;
 
+    QHBoxLayout* m_columns = nullptr;
+    QVBoxLayout* m_midColumn = nullptr;  // the middle of the year, and the information on a narrow page
+    QGroupBox* m_stages[4] = {};  // start, middle and end of the year, the information
     QHash<QString, QLineEdit*> m_edits;
     QHash<QCheckBox*, QString> m_flags;
     QHash<QCheckBox*, QGroupBox*> m_blocks;

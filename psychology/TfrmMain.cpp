@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TfrmMain* frmMain = nullptr;
 
 namespace {
@@ -150,6 +152,9 @@ TfrmMain::TfrmMain(QWidget* parent)
     pn->setObjectName(QStringLiteral("pn"));
     auto* bar = new QHBoxLayout(pn);
     bar->setContentsMargins(2, 4, 2, 4);
+    // Speed buttons sit side by side as in a tool bar, the groups apart: the whole bar then
+    // fits the width of a projector's 1024 pixels.
+    bar->setSpacing(2);
     cbParal = new QComboBox(pn);
     cbParal->setObjectName(QStringLiteral("cbParal"));
     cbParal->setToolTip(QStringLiteral("Параллель"));
@@ -173,6 +178,7 @@ TfrmMain::TfrmMain(QWidget* parent)
     gbKlass->setObjectName(QStringLiteral("gbKlass"));
     auto* kl = new QHBoxLayout(gbKlass);
     kl->setContentsMargins(0, 0, 0, 0);
+    kl->setSpacing(0);
     cbKlass = new QComboBox(gbKlass);
     cbKlass->setObjectName(QStringLiteral("cbKlass"));
     cbKlass->setToolTip(QStringLiteral("Класс"));
@@ -203,6 +209,7 @@ TfrmMain::TfrmMain(QWidget* parent)
     gbUch->setObjectName(QStringLiteral("gbUch"));
     auto* ul = new QHBoxLayout(gbUch);
     ul->setContentsMargins(0, 0, 0, 0);
+    ul->setSpacing(0);
     sbFirst = button(gbUch, "sbFirst", QString(), QStringLiteral("Первая запись"), QStyle::SP_MediaSkipBackward);
     spPrev = button(gbUch, "spPrev", QString(), QStringLiteral("Предыдущая запись"), QStyle::SP_MediaSeekBackward);
     DBText1 = new QLabel(gbUch);
@@ -216,6 +223,9 @@ TfrmMain::TfrmMain(QWidget* parent)
     cbUch->setToolTip(QStringLiteral("Ученик"));
     cbUch->setMaxVisibleItems(10);
     cbUch->setMinimumContentsLength(18);
+    // Room for 18 letters where the screen has it; on a projector's narrow screen the bar
+    // takes it down to 14.
+    cbUch->setMinimumWidth(cbUch->minimumSizeHint().width() - 4 * cbUch->fontMetrics().horizontalAdvance(QLatin1Char('X')));
     sbNext = button(gbUch, "sbNext", QString(), QStringLiteral("Следующая запись"), QStyle::SP_MediaSeekForward);
     sbLast = button(gbUch, "sbLast", QString(), QStringLiteral("Последняя запись"), QStyle::SP_MediaSkipForward);
     sbInd = button(gbUch, "sbInd", QStringLiteral("Инд."), QStringLiteral("Индивидуальные данные"));
@@ -334,11 +344,14 @@ void TfrmMain::ShowView(QWidget* frame)
 // The window has its designed size unless the view shown needs more, never more than the
 // screen gives, and is centred again whenever its size changes: a view that widened it
 // would otherwise push its right edge, with the close button, off the screen, and the
-// window would keep that width after the view is closed.
+// window would keep that width after the view is closed. The pupil page is given the
+// width of its columns side by side where the screen has it.
 void TfrmMain::FitToView()
 {
     layout()->activate();
     QSize want = kDesignedSize.expandedTo(minimumSizeHint());
+    if (const TfrmInd* page = IndFrame())
+        want.setWidth(std::max(want.width(), page->ColumnsWidth() + pnLeft->width() + pnRight->width()));
     if (const QScreen* s = screen())
         want = want.boundedTo(s->availableGeometry().size());
     if (want != size())

@@ -23,8 +23,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
-
-#include <algorithm>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -34,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -138,15 +137,13 @@ void TfrmResultView::Build()
     if (!(!isParal() && klass() == ResultViews::Klass::SR))
         dbg->setItemDelegate(new PlainRowDelegate(dbg));
 
-    int headerRows = 0;
     for (const ResultViews::Panel& p : v.panels)
-        headerRows = std::max(headerRows, p.row + p.rowSpan);
+        m_headerRows = std::max(m_headerRows, p.row + p.rowSpan);
     m_header = new QWidget(this);
     m_header->setObjectName(QStringLiteral("pnHeader"));
-    // A parallel's headings may take two lines over their narrow columns.
-    m_panelHeight = isParal() ? std::max(kPanelHeight, 2 * fontMetrics().lineSpacing() + 4) : kPanelHeight;
-    m_header->setFixedHeight(headerRows * m_panelHeight);
-    m_header->setVisible(headerRows > 0);
+    m_panelHeight = PanelLinesHeight();
+    m_header->setFixedHeight(m_headerRows * m_panelHeight);
+    m_header->setVisible(m_headerRows > 0);
     for (const ResultViews::Panel& p : v.panels) {
         auto* panel = new QFrame(m_header);
         panel->setFrameShape(QFrame::Panel);
@@ -230,6 +227,40 @@ void TfrmResultView::LayoutPanels()
     }
 }
 
+int TfrmResultView::PanelLinesHeight() const
+{
+    // A parallel's headings take two lines over their narrow columns, a class's one.
+    return isParal() ? std::max(kPanelHeight, 2 * fontMetrics().lineSpacing() + 4) : kPanelHeight;
+}
+
+int TfrmResultView::PanelWidth(const QWidget* panel, int rowSpan) const
+{
+    const int high = rowSpan * PanelLinesHeight();
+    int narrow = panel->minimumSizeHint().width();
+    if (!panel->hasHeightForWidth() || panel->heightForWidth(narrow) <= high)
+        return narrow;
+    // The narrowest width at which the heading's lines fit the height of its row.
+    int wide = narrow;
+    while (panel->heightForWidth(wide) > high && wide < 4096)
+        wide *= 2;
+    while (wide - narrow > 1) {
+        const int mid = (narrow + wide) / 2;
+        if (panel->heightForWidth(mid) > high)
+            narrow = mid;
+        else
+            wide = mid;
+    }
+    return wide;
+}
+
+int TfrmResultView::PanelWidthShown(const ResultViews::Panel& p) const
+{
+    int width = 0;
+    for (int c = p.first; c <= p.last; ++c)
+        width += dbg->columnWidth(c);
+    return width;
+}
+
 void TfrmResultView::SetRows(const ResultViews::Rows& rows)
 {
     m_model->setRows(view(), rows);
@@ -250,19 +281,69 @@ void TfrmResultView::FitColumns()
     }
     for (int c = 0; c < m_model->columnCount(); ++c)
         dbg->setColumnWidth(c, std::max(dbg->columnWidth(c), least));
-    // A header panel is as wide as its text (and button): its columns share what is missing.
+    // A header panel is as wide as its text (and button) needs on the lines of its row: its
+    // columns share what is missing.
     for (const auto& [p, w] : m_panels) {
-        int width = 0;
-        for (int c = p.first; c <= p.last; ++c)
-            width += dbg->columnWidth(c);
-        const int needed = isParal() ? w->minimumSizeHint().width() : w->sizeHint().width();
+        const int width = PanelWidthShown(p);
+        const int needed = PanelWidth(w, p.rowSpan);
         const int columns = p.last - p.first + 1;
         if (width < needed) {
             for (int c = p.first; c <= p.last; ++c)
                 dbg->setColumnWidth(c, dbg->columnWidth(c) + (needed - width + columns - 1) / columns);
         }
     }
+    NarrowToGrid();
+    // Headings that the narrowed columns break onto more lines make their row higher.
+    int high = PanelLinesHeight();
+    for (const auto& [p, w] : m_panels) {
+        if (w->hasHeightForWidth())
+            high = std::max(high, (w->heightForWidth(PanelWidthShown(p)) + p.rowSpan - 1) / p.rowSpan);
+    }
+    if (high != m_panelHeight) {
+        m_panelHeight = high;
+        m_header->setFixedHeight(m_headerRows * m_panelHeight);
+    }
     LayoutPanels();
+}
+
+void TfrmResultView::NarrowToGrid()
+{
+    QHeaderView* h = dbg->horizontalHeader();
+    const int count = m_model->columnCount();
+    int total = 0;
+    for (int c = 0; c < count; ++c)
+        total += dbg->columnWidth(c);
+    const int excess = total - dbg->viewport()->width();
+    if (excess <= 0)
+        return;
+    // What a column cannot give up: its texts, its heading, and its share of the longest
+    // word of the heading panel over it.
+    const QAbstractItemView* grid = dbg;  // a table view keeps its measure protected
+    const QFontMetrics fm(h->font());
+    const int margin = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    QList<int> least(count);
+    for (int c = 0; c < count; ++c) {
+        const int heading = h->isVisible() ? fm.horizontalAdvance(m_model->headerData(c, Qt::Horizontal).toString()) + margin : 0;
+        least[c] = std::min(dbg->columnWidth(c), std::max({48, grid->sizeHintForColumn(c), heading}));
+    }
+    for (const auto& [p, w] : m_panels) {
+        int width = 0;
+        for (int c = p.first; c <= p.last; ++c)
+            width += least[c];
+        const int missing = w->minimumSizeHint().width() - width;
+        const int columns = p.last - p.first + 1;
+        for (int c = p.first; missing > 0 && c <= p.last; ++c)
+            least[c] = std::min(dbg->columnWidth(c), least[c] + (missing + columns - 1) / columns);
+    }
+    int spare = 0;
+    for (int c = 0; c < count; ++c)
+        spare += dbg->columnWidth(c) - least[c];
+    if (spare <= 0)
+        return;
+    // Every column gives up the same part of what it has to spare.
+    const double part = std::min(1.0, double(excess) / spare);
+    for (int c = 0; c < count; ++c)
+        dbg->setColumnWidth(c, dbg->columnWidth(c) - int(std::ceil((dbg->columnWidth(c) - least[c]) * part)));
 }
 
 void TfrmResultView::Refresh()

@@ -50,6 +50,15 @@ private:
     // Columns as wide as their texts and headings need, a parallel's as wide as the grid
     // shown allows up to their designed width; then the heading panels over them.
     void FitColumns();
+    // Columns that together run past the grid shown give up what their texts and headings
+    // can spare.
+    void NarrowToGrid();
+    // The height of one row of heading panels before any heading needs more lines.
+    int PanelLinesHeight() const;
+    // The width a heading panel needs to show its text on the lines of its rows.
+    int PanelWidth(const QWidget* panel, int rowSpan) const;
+    // The width of the columns under a heading panel.
+    int PanelWidthShown(const ResultViews::Panel& p) const;
 
     std::optional<ResultViews::Klass> m_klass;
     std::optional<ResultViews::Paral> m_paral;
@@ -57,4 +66,5 @@ private:
     QWidget* m_header = nullptr;
     QList<QPair<ResultViews::Panel, QWidget*>> m_panels;
     int m_panelHeight = 0; // of one row of heading panels
+    int m_headerRows = 0;
 };

@@ -1,22 +1,53 @@
-// Every window of ostrel at the size it opens with on a 1280x800 screen, with the demo
-// database: within the screen, no command hidden, no header caption or column cut.
+// Every window of ostrel at the size it opens with on a laptop's 1280x800 screen and on a
+// projector's 1024x768, with the demo database: within the screen, no command hidden, no
+// header caption, heading or column cut.
 #include "psychology/DiagWindows.h"
 #include "psychology/TDM.h"
 #include "psychology/TfrmAuth.h"
 #include "psychology/TfrmDiagBase.h"
+#include "psychology/TfrmInd.h"
 #include "psychology/TfrmMain.h"
 #include "psychology/TfrmResultView.h"
 #include "tests/psychology/OstrelFixture.h"
 #include "tests/support/WindowFit.h"
 
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
 using Opener = std::function<QWidget*()>;
 Q_DECLARE_METATYPE(Opener)
+
+// The headings over a result view's column groups that do not show their texts whole: too
+// low for the lines they wrap to, or narrower than a word (a line, when they do not wrap).
+static QStringList cutHeadings(const QWidget* window)
+{
+    QStringList out;
+    for (const QWidget* panels : window->findChildren<QWidget*>(QStringLiteral("pnHeader"))) {
+        if (!panels->isVisible())
+            continue;
+        for (const QLabel* l : panels->findChildren<QLabel*>()) {
+            const QRect room = l->contentsRect();
+            int widest = 0;
+            for (const QString& piece : l->text().split(l->wordWrap() ? QLatin1Char(' ') : QLatin1Char('\n')))
+                widest = std::max(widest, l->fontMetrics().horizontalAdvance(piece));
+            const int high = l->wordWrap() ? l->heightForWidth(l->width()) : l->sizeHint().height();
+            if (widest > room.width() || high > l->height())
+                out << QStringLiteral("heading \"%1\" needs %2x%3 px, has %4x%5")
+                           .arg(l->text())
+                           .arg(widest)
+                           .arg(high)
+                           .arg(room.width())
+                           .arg(l->height());
+        }
+    }
+    return out;
+}
 
 class TestOstrelWindows : public OstrelFixture {
     Q_OBJECT
@@ -88,6 +119,25 @@ private slots:
         }
     }
 
+    // Where the screen has room the pupil page keeps its stages and the information side by
+    // side; on a projector's screen the information stands under the middle of the year.
+    void pupilPageColumns()
+    {
+        TfrmMain* w = mainWindow();
+        w->sbInd->click();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        qw::test::settle(w);
+        const QList<QGroupBox*> groups = w->IndFrame()->findChildren<QGroupBox*>(QStringLiteral("stage"), Qt::FindDirectChildrenOnly);
+        QCOMPARE(groups.size(), 4);
+        const QRect middle = groups[1]->geometry(), end = groups[2]->geometry(), info = groups[3]->geometry();
+        if (qw::test::testScreenSize().width() >= 1280) {
+            QVERIFY2(info.left() > end.right(), qPrintable(QStringLiteral("%1 px wide").arg(w->width())));
+        } else {
+            QVERIFY(info.top() > middle.bottom());
+            QCOMPARE(info.left(), middle.left());
+        }
+    }
+
     void windowsFit()
     {
         QFETCH(Opener, open);
@@ -96,7 +146,7 @@ private slots:
         std::unique_ptr<QWidget> own(window == frmMain ? nullptr : window);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        const QStringList problems = qw::test::windowFitProblems(window);
+        const QStringList problems = qw::test::windowFitProblems(window) + cutHeadings(window);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 };
