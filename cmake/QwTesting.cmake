@@ -14,17 +14,12 @@ function(qw_add_test name)
 endfunction()
 
 # A widget test that looks at windows as they open on a school laptop's 1280x800 screen,
-# run once more as <name>_1024x768 on a school projector's 1024x768 screen. LAPTOP_ONLY:
-# a table whose windows do not open whole at 1024x768 yet runs on the laptop's screen alone.
+# run once more as <name>_1024x768 on a school projector's 1024x768 screen.
 function(qw_add_window_test name)
-  cmake_parse_arguments(W "LAPTOP_ONLY" "" "" ${ARGN})
-  qw_add_test(${name} ${W_UNPARSED_ARGUMENTS})
+  qw_add_test(${name} ${ARGN})
   set(env QW_SOURCE_DIR=${CMAKE_SOURCE_DIR} QW_TEST_DB_DIR=${CMAKE_BINARY_DIR}/databases)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_SOURCE_DIR}/tests/support/screen-1280x800.json;QW_TEST_SCREEN=1280x800;${env}")
-  if(W_LAPTOP_ONLY)
-    return()
-  endif()
   add_test(NAME ${name}_1024x768 COMMAND ${name})
   set_tests_properties(${name}_1024x768 PROPERTIES TIMEOUT 600 ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_SOURCE_DIR}/tests/support/screen-1024x768.json;QW_TEST_SCREEN=1024x768;${env}")

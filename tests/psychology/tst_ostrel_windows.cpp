@@ -13,41 +13,13 @@
 
 #include <QComboBox>
 #include <QGroupBox>
-#include <QLabel>
 #include <QToolButton>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 
 using Opener = std::function<QWidget*()>;
 Q_DECLARE_METATYPE(Opener)
-
-// The headings over a result view's column groups that do not show their texts whole: too
-// low for the lines they wrap to, or narrower than a word (a line, when they do not wrap).
-static QStringList cutHeadings(const QWidget* window)
-{
-    QStringList out;
-    for (const QWidget* panels : window->findChildren<QWidget*>(QStringLiteral("pnHeader"))) {
-        if (!panels->isVisible())
-            continue;
-        for (const QLabel* l : panels->findChildren<QLabel*>()) {
-            const QRect room = l->contentsRect();
-            int widest = 0;
-            for (const QString& piece : l->text().split(l->wordWrap() ? QLatin1Char(' ') : QLatin1Char('\n')))
-                widest = std::max(widest, l->fontMetrics().horizontalAdvance(piece));
-            const int high = l->wordWrap() ? l->heightForWidth(l->width()) : l->sizeHint().height();
-            if (widest > room.width() || high > l->height())
-                out << QStringLiteral("heading \"%1\" needs %2x%3 px, has %4x%5")
-                           .arg(l->text())
-                           .arg(widest)
-                           .arg(high)
-                           .arg(room.width())
-                           .arg(l->height());
-        }
-    }
-    return out;
-}
 
 class TestOstrelWindows : public OstrelFixture {
     Q_OBJECT
@@ -146,7 +118,7 @@ private slots:
         std::unique_ptr<QWidget> own(window == frmMain ? nullptr : window);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        const QStringList problems = qw::test::windowFitProblems(window) + cutHeadings(window);
+        const QStringList problems = qw::test::windowFitProblems(window);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 };

@@ -1,8 +1,8 @@
 #pragma once
 
 // What a person sees of a window at the size it opens with: the window lies within the
-// screen, no tool bar hides a command behind its extension button, no header caption
-// of a tree or grid is cut, no names are cut while another column of the same view has
+// screen, no tool bar hides a command behind its extension button, no label and no header
+// caption of a tree or grid is cut, no names are cut while another column of the same view has
 // room to spare, and no column lies past the right edge of its view. Tests that use it run
 // on the offscreen screens of qw_add_window_test, a laptop's 1280x800 and a projector's
 // 1024x768 (tests/support/screen-*.json); each finding is a line naming the window and
@@ -19,6 +19,9 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLabel>
+#include <QtMath>
+#include <QTextDocument>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStringList>
@@ -166,6 +169,44 @@ inline QStringList columnsPastTheEdge(const QAbstractItemView* view, const QHead
     return out;
 }
 
+// The labels whose text does not fit the room the label has: a caption cut at its end or a
+// wrapped text with lines below the label's bottom. Rich text is measured as laid out.
+inline QStringList cutLabels(const QWidget* window)
+{
+    QStringList out;
+    for (const QLabel* l : window->findChildren<QLabel*>()) {
+        if (!l->isVisible() || l->text().isEmpty() || l->width() <= 0)
+            continue;
+        const QRect room = l->contentsRect().marginsRemoved(QMargins(l->margin(), l->margin(), l->margin(), l->margin()));
+        int wide = 0;
+        int high = 0;
+        if (Qt::mightBeRichText(l->text()) && l->textFormat() != Qt::PlainText) {
+            QTextDocument doc;
+            doc.setDefaultFont(l->font());
+            doc.setDocumentMargin(0);
+            doc.setHtml(l->text());
+            if (l->wordWrap())
+                doc.setTextWidth(room.width());
+            wide = qCeil(doc.idealWidth());
+            high = qCeil(doc.size().height());
+        } else {
+            const QFontMetrics fm = l->fontMetrics();
+            const QStringList pieces = l->wordWrap() ? l->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)
+                                                     : l->text().split(QLatin1Char('\n'));
+            for (const QString& p : pieces)
+                wide = qMax(wide, fm.horizontalAdvance(p));
+            high = l->wordWrap() ? fm.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, l->text()).height()
+                                 : fm.height() * int(l->text().count(QLatin1Char('\n')) + 1);
+        }
+        constexpr int kSlack = 2;
+        if (wide > room.width() + kSlack || high > room.height() + kSlack)
+            out << QStringLiteral("label %1 \"%2\" needs %3x%4 px, has %5x%6")
+                       .arg(widgetName(l), l->text().left(60))
+                       .arg(wide).arg(high).arg(room.width()).arg(room.height());
+    }
+    return out;
+}
+
 // Everything that keeps a person from seeing the window whole, as readable lines; empty
 // when the window fits. The views named in scrollsSideways (by object name) are meant to be
 // scrolled sideways: their columns may lie past the visible area.
@@ -209,6 +250,8 @@ inline QStringList windowFitProblems(QWidget* window, const QStringList& scrolls
             }
         }
     }
+    for (const QString& cut : cutLabels(window))
+        out << QStringLiteral("%1: %2").arg(name, cut);
     return out;
 }
 

@@ -2,6 +2,8 @@
 #include "tests/support/WindowFit.h"
 
 #include <QDialog>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QMainWindow>
 #include <QStandardItemModel>
 #include <QTest>
@@ -74,6 +76,43 @@ private slots:
         } else {
             QCOMPARE(problems.size(), 1);
             QVERIFY2(problems[0].contains(finding), qPrintable(problems[0]));
+        }
+    }
+
+    void findsCutLabels_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("wraps");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("cut");
+        const QString caption = QStringLiteral("Образовательная система: Основная образовательная программа");
+        QTest::newRow("caption whole") << caption << false << QSize(600, 30) << false;
+        QTest::newRow("caption cut at its end") << caption << false << QSize(200, 30) << true;
+        QTest::newRow("wrapped text whole") << caption << true << QSize(200, 80) << false;
+        QTest::newRow("wrapped text below the bottom") << caption << true << QSize(200, 20) << true;
+        QTest::newRow("rich text cut") << QStringLiteral("<b>%1</b>").arg(caption) << false << QSize(200, 30) << true;
+    }
+
+    void findsCutLabels()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, wraps);
+        QFETCH(QSize, size);
+        QFETCH(bool, cut);
+        QDialog window;
+        window.setObjectName(QStringLiteral("frmProbe"));
+        auto* label = new QLabel(text, &window);
+        label->setObjectName(QStringLiteral("lblSystem"));
+        label->setWordWrap(wraps);
+        label->setGeometry(QRect(QPoint(10, 10), size));
+        window.resize(700, 200);
+        window.show();
+        const QStringList problems = qw::test::windowFitProblems(&window);
+        if (!cut) {
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        } else {
+            QCOMPARE(problems.size(), 1);
+            QVERIFY2(problems[0].contains(QStringLiteral("label lblSystem")), qPrintable(problems[0]));
         }
     }
 
