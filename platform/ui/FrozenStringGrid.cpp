@@ -253,6 +253,35 @@ int FrozenStringGrid::colLeft(int col) const
     return frameWidth() + verticalHeader()->width() + columnViewportPosition(col - 1);
 }
 
+void FrozenStringGrid::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    if (dx)
+        alignScrolledColumns();
+}
+
+void FrozenStringGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    alignScrolledColumns();
+}
+
+void FrozenStringGrid::alignScrolledColumns()
+{
+    // At the end of its range a table view lines the last column up with the right edge,
+    // which shows the column before the first one scrolled to in part, cut on its left.
+    // The scrolled columns always start whole, the last ones with room to spare after them.
+    QHeaderView* header = horizontalHeader();
+    const int value = horizontalScrollBar()->value();
+    if (value < 0 || value >= header->count())
+        return;
+    const int wanted = header->sectionPosition(header->logicalIndex(value));
+    if (header->offset() == wanted)
+        return;
+    header->setOffset(wanted);
+    viewport()->update();
+}
+
 bool FrozenStringGrid::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_corner && event->type() == QEvent::Paint) {

@@ -69,9 +69,14 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
 
 private:
     friend class FrozenStringGridModel;
+
+    // Puts the column the scroll position names right after the fixed one.
+    void alignScrolledColumns();
 
     FrozenStringGridModel* m_model = nullptr;
     QWidget* m_corner = nullptr;

@@ -1,5 +1,6 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/AppPaths.h"
+#include "platform/ui/FrozenStringGrid.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/ToolBarFit.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -80,6 +82,56 @@ private slots:
     {
         AppPaths::setProgramDir(QString());
         Messages::setPromptHandler(nullptr);
+    }
+
+    // ---- a grid's scrolled columns ----
+
+    void scrolledColumnsStartAfterTheFixedOne_data()
+    {
+        QTest::addColumn<QList<int>>("widths"); // of the columns after the fixed one
+        QTest::addColumn<int>("viewport");
+        QTest::newRow("the last columns leave room to spare") << QList<int>{120, 120, 90, 90, 90} << 250;
+        QTest::newRow("the last columns fill the view exactly") << QList<int>{120, 120, 100, 150} << 250;
+        QTest::newRow("each column wider than half the view") << QList<int>{160, 170, 180, 190} << 250;
+        QTest::newRow("a narrow last column") << QList<int>{200, 200, 200, 30} << 250;
+    }
+
+    // Wherever the user scrolls, the first column shown starts right after the fixed one,
+    // the last position included (where a table view would line the last column up with
+    // the right edge and show the column before it in part), and the last column can be
+    // seen whole.
+    void scrolledColumnsStartAfterTheFixedOne()
+    {
+        QFETCH(QList<int>, widths);
+        QFETCH(int, viewport);
+        qw::FrozenStringGrid grid;
+        grid.setColCount(int(widths.size()) + 1);
+        grid.setRowCount(3);
+        grid.setColWidths(0, 80);
+        for (int c = 0; c < widths.size(); ++c)
+            grid.setColWidths(c + 1, widths[c]);
+        grid.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        grid.show();
+        grid.resize(viewport + 80 + grid.verticalScrollBar()->sizeHint().width() + 2 * grid.frameWidth(), 200);
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QCoreApplication::processEvents();
+        QScrollBar *bar = grid.horizontalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        const int fixedEdge = grid.frameWidth() + grid.colWidths(0);
+        const int last = int(widths.size());
+        bool lastSeen = false;
+        for (int value = 0; value <= bar->maximum(); ++value) {
+            bar->setValue(value);
+            QCoreApplication::processEvents();
+            QCOMPARE(grid.leftCol(), value + 1);
+            QCOMPARE(grid.colLeft(grid.leftCol()), fixedEdge);
+            lastSeen = lastSeen || grid.colLeft(last) + grid.colWidths(last) <= fixedEdge + grid.viewport()->width();
+        }
+        QVERIFY(lastSeen);
+        // The view keeps its place when the grid is resized at the last position.
+        grid.resize(grid.width() - 10, grid.height());
+        QCoreApplication::processEvents();
+        QCOMPARE(grid.colLeft(grid.leftCol()), fixedEdge);
     }
 
     // ---- tool bars of long captions ----
