@@ -210,11 +210,10 @@ TfrmInd::TfrmInd(QWidget* owner)
     dbmINFO->setObjectName(QStringLiteral("dbmINFO"));
     dbmINFO->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     lInfo->addWidget(dbmINFO);
+    m_columns->addWidget(gInfo, 1);
     // The page opens with the information under the middle of the year, the arrangement
     // that fits any screen; it goes to its own column once the page is wide enough.
-    m_midColumn->addWidget(gInfo, 1);
-    m_midColumn->setStretchFactor(gMid, 0);
-    m_columns->setStretchFactor(m_midColumn, 1);
+    ArrangeColumns(false);
     connect(dbmINFO, &QPlainTextEdit::textChanged, this, [this] {
         if (m_loading || !BeginEdit())
             return;
