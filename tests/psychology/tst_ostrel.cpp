@@ -16,6 +16,7 @@
 #include "tests/psychology/OstrelFixture.h"
 #include "tests/support/DbSnapshot.h"
 #include "tests/support/MarkupName.h"
+#include "tests/support/ServerAccounts.h"
 #include "tests/support/TestDb.h"
 
 #include <QApplication>
@@ -358,12 +359,19 @@ private slots:
         const QString host = QStringLiteral("127.0.0.1/%1").arg(server.port);
         const QStringList sysdba{QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=") + server.password,
                                  QStringLiteral("lc_ctype=WIN1251")};
+        // The server's user list is shared with the tests running beside this one, which
+        // set up the same fixed accounts.
+        const QList<std::pair<QString, QString>> accounts{
+            {QStringLiteral("CONNECTAGENT"), QStringLiteral("qowdrup")},
+            {QStringLiteral("ESUBJECTTEACHER"), QStringLiteral("wopsadurimecvalotnu,qexab")},
+            {QStringLiteral("PSYAGENT"), QStringLiteral("agent-pw")},
+            {QStringLiteral("PSYTEACHER"), QStringLiteral("teacher-pw")}};
+        for (const auto& [user, password] : accounts) {
+            const QString err = qw::test::createServerUser(host + QLatin1Char(':') + gdb(), user, password);
+            QVERIFY2(err.isEmpty(), qPrintable(err));
+        }
         runSql(host + QLatin1Char(':') + gdb(), sysdba,
-               {QStringLiteral("create or alter user CONNECTAGENT password 'qowdrup'"),
-                QStringLiteral("create or alter user ESUBJECTTEACHER password 'wopsadurimecvalotnu,qexab'"),
-                QStringLiteral("create or alter user PSYAGENT password 'agent-pw'"),
-                QStringLiteral("create or alter user PSYTEACHER password 'teacher-pw'"),
-                QStringLiteral("grant execute on procedure GETSSCHOOLNAME to user PSYAGENT"),
+               {QStringLiteral("grant execute on procedure GETSSCHOOLNAME to user PSYAGENT"),
                 QStringLiteral("grant select on USERS to user PSYTEACHER"),
                 // the login replaces a password hash of an older count
                 QStringLiteral("grant update (PWDLINE) on USERS to user PSYTEACHER"),
