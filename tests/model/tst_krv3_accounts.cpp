@@ -9,6 +9,8 @@
 
 #include <QtTest>
 
+#include <functional>
+
 // korvel3 (and tessora's model reads) as an ordinary user of a school's server, who holds
 // nothing but KRV_ROLE.
 class TestKrv3Accounts : public QObject {
@@ -20,6 +22,36 @@ class TestKrv3Accounts : public QObject {
 
     static QStringList sources() { return {QStringLiteral("model"), QStringLiteral("planning"), QStringLiteral("programme")}; }
     static QList<qw::test::SourceStatement> statements() { return qw::test::sourceStatements(sources()); }
+
+    // The first value of a read, in a transaction of its own.
+    static int readInt(qw::Database& db, const QString& sql)
+    {
+        qw::Transaction tr(&db);
+        qw::SqlCommand q(&db, &tr);
+        q.setSql(sql);
+        q.execQuery();
+        const int value = q.field(0).asInteger();
+        q.close();
+        tr.commit();
+        return value;
+    }
+
+    // Runs the steps in one transaction of the connection: the server's refusal, or an empty
+    // text when they were committed.
+    static QString refusalOf(qw::Database& db, const std::function<void(qw::SqlCommand&)>& steps)
+    {
+        qw::Transaction tr(&db);
+        qw::SqlCommand c(&db, &tr);
+        try {
+            steps(c);
+            tr.commit();
+        } catch (const qw::DbError& e) {
+            if (tr.active())
+                tr.rollback();
+            return e.message();
+        }
+        return QString();
+    }
 
 private slots:
     void init()
@@ -97,43 +129,23 @@ private slots:
         qw::Database owner;
         QString err = qw::test::connectAsOwner(owner, *m_db);
         QVERIFY2(err.isEmpty(), qPrintable(err));
-        {
-            qw::Transaction tr(&owner);
-            qw::SqlCommand q(&owner, &tr);
-            q.setSql(QStringLiteral("select min(ID) from %1").arg(table));
-            q.execQuery();
-            const int taken = q.field(0).asInteger();
-            QVERIFY(taken > 0);
-            q.close();
-            q.setSql(QStringLiteral("select gen_id(%1, %2 - gen_id(%1, 0)) from rdb$database").arg(generator).arg(taken - 1));
-            q.execQuery();
-            q.close();
-            tr.commit();
-        }
+        const int taken = readInt(owner, QStringLiteral("select min(ID) from %1").arg(table));
+        QVERIFY(taken > 0);
+        readInt(owner, QStringLiteral("select gen_id(%1, %2 - gen_id(%1, 0)) from rdb$database").arg(generator).arg(taken - 1));
         const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(owner);
 
         err = qw::test::connectAsRoleUser(dmKrv3->IBDatabase1, *m_db, kUser, kPassword, QStringLiteral("KRV_ROLE"));
         QVERIFY2(err.isEmpty(), qPrintable(err));
-        QString failure;
-        {
-            qw::Transaction tr(&dmKrv3->IBDatabase1);
-            qw::SqlCommand c(&dmKrv3->IBDatabase1, &tr);
-            try {
-                c.setSql(QStringLiteral("select * from %1").arg(procedure));
-                c.execQuery();
-                const int id = c.field(0).asInteger();
-                c.close();
-                c.setSql(save);
-                c.setParam(QStringLiteral("id"), id);
-                c.execQuery();
-                c.close();
-                tr.commit();
-            } catch (const qw::DbError& e) {
-                failure = e.message();
-                if (tr.active())
-                    tr.rollback();
-            }
-        }
+        const QString failure = refusalOf(dmKrv3->IBDatabase1, [&](qw::SqlCommand& c) {
+            c.setSql(QStringLiteral("select * from %1").arg(procedure));
+            c.execQuery();
+            const int id = c.field(0).asInteger();
+            c.close();
+            c.setSql(save);
+            c.setParam(QStringLiteral("id"), id);
+            c.execQuery();
+            c.close();
+        });
         QVERIFY2(failure.contains(QStringLiteral("уже занят")), qPrintable(failure));
         const qw::test::DbDiff d = qw::test::DbSnapshot::take(owner).diff(before);
         QVERIFY2(d.isEmpty(), qPrintable(d.text()));
@@ -190,42 +202,18 @@ private slots:
         err = qw::test::connectAsOwner(owner, *m_db);
         QVERIFY2(err.isEmpty(), qPrintable(err));
         for (const auto& [token, read] : {std::pair{"{ownSet}", "select min(ID) from KRV3_VPTGSETS where SUBJECTID = 10007"},
-                                          std::pair{"{otherSet}", "select min(ID) from KRV3_VPTGSETS where SUBJECTID <> 10007"}}) {
-            qw::Transaction tr(&owner);
-            qw::SqlCommand q(&owner, &tr);
-            q.setSql(QLatin1String(read));
-            q.execQuery();
-            sql.replace(QLatin1String(token), QString::number(q.field(0).asInteger()));
-            q.close();
-            tr.commit();
-        }
+                                          std::pair{"{otherSet}", "select min(ID) from KRV3_VPTGSETS where SUBJECTID <> 10007"}})
+            sql.replace(QLatin1String(token), QString::number(readInt(owner, QLatin1String(read))));
         static const QRegularExpression ownerRead(QStringLiteral("\\{(select [^{}]*)\\}"));
-        for (auto m = ownerRead.match(sql); m.hasMatch(); m = ownerRead.match(sql)) {
-            qw::Transaction tr(&owner);
-            qw::SqlCommand q(&owner, &tr);
-            q.setSql(m.captured(1));
-            q.execQuery();
-            sql.replace(m.capturedStart(), m.capturedLength(), QString::number(q.field(0).asInteger()));
-            q.close();
-            tr.commit();
-        }
+        for (auto m = ownerRead.match(sql); m.hasMatch(); m = ownerRead.match(sql))
+            sql.replace(m.capturedStart(), m.capturedLength(), QString::number(readInt(owner, m.captured(1))));
         const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(owner);
 
-        QString failure;
-        {
-            qw::Transaction tr(&dmKrv3->IBDatabase1);
-            qw::SqlCommand c(&dmKrv3->IBDatabase1, &tr);
-            try {
-                c.setSql(sql);
-                c.execQuery();
-                c.close();
-                tr.commit();
-            } catch (const qw::DbError& e) {
-                failure = e.message();
-                if (tr.active())
-                    tr.rollback();
-            }
-        }
+        const QString failure = refusalOf(dmKrv3->IBDatabase1, [&](qw::SqlCommand& c) {
+            c.setSql(sql);
+            c.execQuery();
+            c.close();
+        });
         if (refused)
             QVERIFY2(failure.contains(QStringLiteral("no permission"), Qt::CaseInsensitive), qPrintable(failure));
         else
