@@ -5,6 +5,7 @@
 #include "platform/db/SqlCommand.h"
 #include "platform/db/Transaction.h"
 #include "tests/support/DbSnapshot.h"
+#include "tests/support/ServerAccounts.h"
 #include "tests/support/TestDb.h"
 
 #include <QRandomGenerator>
@@ -749,8 +750,7 @@ void TestDbLayer::serverRefusesWrongPassword()
     const QString err = errorOf([&] { db.connect(); });
     QVERIFY2(err.contains(QStringLiteral("user name and password are not defined")), qPrintable(err));
     QVERIFY(!db.connected());
-    db.setParams({QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=") + server.password,
-                  QStringLiteral("lc_ctype=WIN1251")});
+    db.setParams(test::serverOwnerParams());
     db.connect();
     QVERIFY(db.connected());
 

@@ -31,9 +31,7 @@ struct Model {
             if (!error.isEmpty())
                 qFatal("%s", qPrintable(error));
             owner.setDatabaseName(file.serverName());
-            owner.setParams({QStringLiteral("user_name=SYSDBA"),
-                             QStringLiteral("password=") + qw::test::TestServer::get().password,
-                             QStringLiteral("lc_ctype=WIN1251")});
+            owner.setParams(qw::test::serverOwnerParams());
             owner.connect();
         } else {
             dm.IBDatabase1.setDatabaseName(file.path());

@@ -17,6 +17,7 @@
 #include "platform/ui/DesignScale.h"
 #include "platform/ui/Messages.h"
 #include "tests/support/DbSnapshot.h"
+#include "tests/support/ServerAccounts.h"
 #include "tests/model/Krv3FrameFixture.h"
 #include "tests/model/Krv3TestDb.h"
 #include "tests/model/Krv3TreeWalk.h"
@@ -155,10 +156,7 @@ class TestKrv3ExtraStudy : public QObject, private Krv3FrameFixture<TfrKrv3Extra
     {
         if (!qEnvironmentVariableIsSet("QW_ROLE_USER"))
             return qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
-        return qw::test::DbSnapshot::take(m_file->serverName(),
-                                          {QStringLiteral("user_name=SYSDBA"),
-                                           QStringLiteral("password=") + qw::test::TestServer::get().password,
-                                           QStringLiteral("lc_ctype=WIN1251")});
+        return qw::test::DbSnapshot::take(m_file->serverName(), qw::test::serverOwnerParams());
     }
 
 private slots:

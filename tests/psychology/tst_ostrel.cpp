@@ -357,8 +357,7 @@ private slots:
             QSKIP("the private Firebird server is not running");
         makeProgramFolder(false, true);
         const QString host = QStringLiteral("127.0.0.1/%1").arg(server.port);
-        const QStringList sysdba{QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=") + server.password,
-                                 QStringLiteral("lc_ctype=WIN1251")};
+        const QStringList sysdba = qw::test::serverOwnerParams();
         // The server's user list is shared with the tests running beside this one, which
         // set up the same fixed accounts.
         const QList<std::pair<QString, QString>> accounts{

@@ -90,9 +90,7 @@ private slots:
         if (!qw::test::TestServer::get().running())
             QSKIP("the test server is not running (ctest starts it with the fbserver fixture)");
         connectAs(kTeacher, kTeacherPassword);
-        const QStringList owner{QStringLiteral("user_name=SYSDBA"),
-                                QStringLiteral("password=") + qw::test::TestServer::get().password,
-                                QStringLiteral("lc_ctype=WIN1251")};
+        const QStringList owner = qw::test::serverOwnerParams();
         const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(m_db->serverName(), owner);
         QVERIFY(!before.tables().value(QStringLiteral("DV_RES")).rows.isEmpty()); // the demo results are there
         qw::Transaction tr(&m_conn);

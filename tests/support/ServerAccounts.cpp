@@ -410,11 +410,9 @@ QString createServerUserOnce(const QString& serverDatabase, const QString& user,
 
 QString runAsServerOwner(const QString& serverDatabase, const QStringList& statements)
 {
-    const TestServer server = TestServer::get();
     Database db;
     db.setDatabaseName(serverDatabase);
-    db.setParams({QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=") + server.password,
-                  QStringLiteral("lc_ctype=WIN1251")});
+    db.setParams(serverOwnerParams());
     try {
         db.connect();
         Transaction tr(&db);
@@ -429,6 +427,12 @@ QString runAsServerOwner(const QString& serverDatabase, const QStringList& state
         return e.message();
     }
     return QString();
+}
+
+QStringList serverOwnerParams()
+{
+    return {QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=") + TestServer::get().password,
+            QStringLiteral("lc_ctype=WIN1251")};
 }
 
 QStringList roleUserParams(const QString& user, const QString& password, const QString& role)
@@ -456,8 +460,7 @@ QString connectAsRoleUser(Database& db, const TestDb& copy, const QString& user,
 QString connectAsOwner(Database& db, const TestDb& copy)
 {
     db.setDatabaseName(copy.serverName());
-    db.setParams({QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=") + TestServer::get().password,
-                  QStringLiteral("lc_ctype=WIN1251")});
+    db.setParams(serverOwnerParams());
     try {
         db.connect();
     } catch (const DbError& e) {

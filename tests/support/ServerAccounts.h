@@ -69,6 +69,9 @@ QString createServerUser(const QString& serverDatabase, const QString& user, con
 // in one transaction committed at the end. Returns the server's text on failure.
 QString runAsServerOwner(const QString& serverDatabase, const QStringList& statements);
 
+// The connection parameters of the private test server's owner (SYSDBA).
+QStringList serverOwnerParams();
+
 // The connection parameters with which korvel3 and tessora work on a server as an ordinary
 // user holding the role.
 QStringList roleUserParams(const QString& user, const QString& password, const QString& role);
