@@ -272,14 +272,10 @@ void FrozenStringGrid::alignScrolledColumns()
     // which shows the column before the first one scrolled to in part, cut on its left.
     // The scrolled columns always start whole, the last ones with room to spare after them.
     QHeaderView* header = horizontalHeader();
-    const int value = horizontalScrollBar()->value();
-    if (value < 0 || value >= header->count())
-        return;
-    const int wanted = header->sectionPosition(header->logicalIndex(value));
-    if (header->offset() == wanted)
-        return;
-    header->setOffset(wanted);
-    viewport()->update();
+    const int before = header->offset();
+    header->setOffsetToSectionPosition(horizontalScrollBar()->value());
+    if (header->offset() != before)
+        viewport()->update();
 }
 
 bool FrozenStringGrid::eventFilter(QObject* watched, QEvent* event)
