@@ -4,7 +4,9 @@
 #include "platform/richtext/RtfReader.h"
 #include "platform/ui/Messages.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
@@ -38,6 +40,22 @@ QByteArray inlinePictureData(const QString& name)
     if (header.endsWith(QLatin1String(";base64"), Qt::CaseInsensitive))
         return QByteArray::fromBase64(payload.toLatin1());
     return QByteArray::fromPercentEncoding(payload.toLatin1());
+}
+
+// The form of a pasted picture when it is one that photos and screenshots come in, whose
+// readers take nothing but the bytes given; null for any other form, whose reader may follow
+// what its data names (a drawing's linked pictures).
+const char* pastedPictureForm(const QByteArray& data)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray form = QImageReader::imageFormat(&buffer);
+    for (const char* allowed : {"png", "jpeg", "gif", "bmp"}) {
+        if (form == allowed)
+            return allowed;
+    }
+    return nullptr;
 }
 
 struct PictureNotes {
@@ -80,8 +98,9 @@ PictureNotes takeInlinePictures(QTextDocument& part)
         c.setPosition(*at + 1, QTextCursor::KeepAnchor);
         QTextImageFormat f = c.charFormat().toImageFormat();
         const QByteArray data = inlinePictureData(f.name());
+        const char* form = pastedPictureForm(data);
         QSize stored;
-        const QImage image = decodePicture(data, nullptr, &stored, budget);
+        const QImage image = form ? decodePicture(data, form, &stored, budget) : QImage();
         if (image.isNull()) {
             ++notes.left;
             c.removeSelectedText();

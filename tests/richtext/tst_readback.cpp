@@ -332,6 +332,12 @@ void TestReadBack::pasteOpensNoFile_data()
     QTest::newRow("an inline picture") << htmlMime(img.arg(inline7x5)) << QList<QSize>{QSize(7, 5)};
     QTest::newRow("an inline picture and a device")
         << htmlMime(img.arg(inline7x5) + img.arg(QStringLiteral("file:///dev/zero"))) << QList<QSize>{QSize(7, 5)};
+    // Only the forms photos and screenshots come in are decoded: the reader of another form
+    // may follow what its data names, as a drawing's linked pictures.
+    QTest::newRow("an inline picture of another form")
+        << htmlMime(img.arg(QStringLiteral("data:image/x-xpixmap;base64,") +
+                            QString::fromLatin1(encoded(photo(6, 3), "XPM").toBase64())))
+        << QList<QSize>{};
     auto image = std::make_shared<QMimeData>();
     image->setImageData(photo(9, 4));
     QTest::newRow("the clipboard's own picture") << image << QList<QSize>{QSize(9, 4)};
