@@ -5,7 +5,6 @@
 #include "platform/ui/Messages.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -444,11 +443,6 @@ void RichEdit::keyPressEvent(QKeyEvent* e)
         }
     }
     QTextEdit::keyPressEvent(e);
-}
-
-QVariant RichEdit::loadResource(int, const QUrl&)
-{
-    return {};
 }
 
 } // namespace qw

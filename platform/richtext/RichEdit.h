@@ -65,7 +65,6 @@ protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
     void keyPressEvent(QKeyEvent* e) override;
-    QVariant loadResource(int type, const QUrl& name) override;
 
 private:
     // Puts `part` in place of the selection when the document then still reads back
