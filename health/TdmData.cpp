@@ -78,7 +78,6 @@ TdmData::TdmData(QObject* owner)
                                        "set intvalue = :intvalue, floatvalue = :floatvalue, enumid = :enumid,",
                                        "    strvalue = :strvalue, resdate = :resdate",
                                        "where id = :id"}));
-    bindC(sqlCountSchoolValue, lines({"select count(*) from vg_schoolvalues where id = :id"}));
     bindC(sqlGetSchoolValue, lines({"select v.intvalue, v.floatvalue, e.strvalue, v.strvalue from vg_schoolvalues v",
                                     "left join vg_enumvalues e on e.id = v.enumid",
                                     "where v.id = :id"}));

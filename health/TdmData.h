@@ -71,7 +71,6 @@ public:
     // carried over to the values measured with it.
     qw::SqlCommand sqlUpdateSchoolParam;
     qw::SqlCommand sqlMoveSchoolRoot;
-    qw::SqlCommand sqlCountSchoolValue;
     // A school value row's value by id, as sqlGetStoredParam gives a pupil's, with its text.
     qw::SqlCommand sqlGetSchoolValue;
     // Another room record (not :id) of that name and date.

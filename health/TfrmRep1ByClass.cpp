@@ -522,12 +522,8 @@ void TfrmRep1ByClass::sgReportDrawCell(QPainter& painter, int col, int row, cons
         painter.setPen(text);
         // In a row grown for another cell's lines, the text stands in the middle, as the
         // texts of the other columns do.
-        const QString cell = sgReport->cells(col, row);
-        QRect box = rect.adjusted(2, 2, -(kCellPad - 2), 0);
-        const int lines = wrappedLines(font, cell, box.width());
-        const int spare = rect.height() - kRowHeight - (lines - 1) * QFontMetrics(font).lineSpacing();
-        box.translate(0, std::max(spare, 0) / 2);
-        painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, cell);
+        painter.drawText(rect.adjusted(2, 0, -(kCellPad - 2), 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+                         sgReport->cells(col, row));
     }
     if (row == 0 && col > 0) {
         // The caption over two lines where one would not hold it: the header itself draws

@@ -306,15 +306,6 @@ bool TfrmSchoolParams::SaveParams()
             gen.close();
             return id;
         };
-        // A row another workstation deleted is not written again in its place.
-        auto stillThere = [](int id) {
-            qw::SqlCommand& count = dmData->sqlCountSchoolValue;
-            count.setParam(QStringLiteral("id"), id);
-            count.execQuery();
-            const bool exists = !count.eof() && count.field(0).asInteger() > 0;
-            count.close();
-            return exists;
-        };
         if (roomMarked) {
             const QDate date = roomEdit->DatePicker->Date();
             // One record per room and date: a new or moved record meeting another one
@@ -336,11 +327,13 @@ bool TfrmSchoolParams::SaveParams()
                 ins.setParam(QStringLiteral("resdate"), date);
                 ins.execQuery();
             } else {
-                if (!stillThere(rootId))
-                    throw qw::DbError(QStringLiteral("Запись кабинета удалена с другого рабочего места."));
-                // Renamed meanwhile on another workstation: replaced only when the user says so.
+                // A row another workstation deleted is not written again in its place.
                 const std::optional<QString> now = dmData->ReadSchoolValueText(rootId);
-                if (now && *now != roomEdit->StoredText
+                if (!now)
+                    throw qw::DbError(QStringLiteral("Запись кабинета удалена с другого рабочего места."));
+                // Renamed meanwhile on another workstation: replaced only when the user says so
+                // (no question when it already holds the name typed).
+                if (*now != roomEdit->StoredText && *now != roomName
                     && !qw::Messages::askYesNo(ParamPanels::ReplaceQuestion(roomEdit->ParamName, roomEdit->StoredText,
                                                                             m_rootDate, *now, roomName))) {
                     dmData->FailRead();

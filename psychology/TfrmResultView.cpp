@@ -24,6 +24,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -211,8 +213,16 @@ void TfrmResultView::Build()
 
 bool TfrmResultView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_header && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+    if (watched == m_header && event->type() == QEvent::Show)
         FitColumns();
+    // Only a change of width changes the columns' room; a strip grown for another line of
+    // headings (FitColumns' own doing) keeps the widths, a user's own among them.
+    if (watched == m_header && event->type() == QEvent::Resize) {
+        if (static_cast<QResizeEvent*>(event)->oldSize().width() != m_header->width())
+            FitColumns();
+        else
+            LayoutPanels();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -269,6 +279,11 @@ void TfrmResultView::SetRows(const ResultViews::Rows& rows)
 
 void TfrmResultView::FitColumns()
 {
+    // Its own resizes of the columns and the heading strip come back through the event
+    // filter while it runs.
+    if (m_fitting)
+        return;
+    const QScopedValueRollback<bool> fitting(m_fitting, true);
     dbg->resizeColumnsToContents();
     // A parallel's columns are of one width, as wide as the grid shown allows up to their
     // designed width: a view of five levels (memory, thinking) would otherwise run past the

@@ -67,4 +67,5 @@ private:
     QList<QPair<ResultViews::Panel, QWidget*>> m_panels;
     int m_panelHeight = 0; // of one row of heading panels
     int m_headerRows = 0;
+    bool m_fitting = false; // while FitColumns runs
 };

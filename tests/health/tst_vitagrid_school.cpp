@@ -152,6 +152,8 @@ private slots:
     void recordMeetingAnotherOfItsRoomAndDateIsRefused();
     void valueChangedElsewhereReplacedOnlyWhenAsked_data();
     void valueChangedElsewhereReplacedOnlyWhenAsked();
+    void roomChangedElsewhere_data();
+    void roomChangedElsewhere();
     void textTakesWhatItsColumnHolds();
     void wheelOverUnfocusedFields_data();
     void wheelOverUnfocusedFields();
@@ -377,6 +379,17 @@ qw::test::DbSnapshot snapshot()
     return qw::test::DbSnapshot::take(dmData->IBDatabase);
 }
 
+// The one row a save replaced in place, as it stands now, when that is all the save did;
+// else the whole difference.
+QString onlyChangedRow(const qw::test::DbDiff& d)
+{
+    const qw::test::TableDiff t = d.table(QStringLiteral("VG_SCHOOLVALUES"));
+    if (d.tableNames() == QStringList({QStringLiteral("VG_SCHOOLVALUES")}) && t.changed.size() == 1 && t.added.isEmpty()
+        && t.removed.isEmpty())
+        return t.changed[0].second;
+    return d.text();
+}
+
 // Types over the field's text, then leaves the field.
 void typeNumber(int paramId, const QString& keys)
 {
@@ -508,11 +521,59 @@ void TestVitagridSchool::valueChangedElsewhereReplacedOnlyWhenAsked()
         QVERIFY2(d.isEmpty(), qPrintable(d.text()));
         return;
     }
-    const qw::test::TableDiff t = d.table(QStringLiteral("VG_SCHOOLVALUES"));
-    QVERIFY2(d.tableNames() == QStringList({QStringLiteral("VG_SCHOOLVALUES")}) && t.changed.size() == 1
-                 && t.added.isEmpty() && t.removed.isEmpty(),
-             qPrintable(d.text()));
-    QVERIFY2(t.changed[0].second.startsWith(QStringLiteral("8 | 3 | 6 | 57 | NULL | NULL | NULL | ")), qPrintable(d.text()));
+    QVERIFY2(onlyChangedRow(d).startsWith(QStringLiteral("8 | 3 | 6 | 57 | NULL | NULL | NULL | ")), qPrintable(d.text()));
+}
+
+void TestVitagridSchool::roomChangedElsewhere_data()
+{
+    QTest::addColumn<QString>("elsewhere");  // what another workstation did after the dialog loaded the record
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("prompt");     // a part of the one message shown; empty: none shown
+    QTest::addColumn<QString>("changed");    // the room's row after the save; empty: no row changed
+    QTest::newRow("renamed as the user types it")
+        << "update vg_schoolvalues set strvalue = 'Кабинет 8' where id = 20" << int(QMessageBox::No) << QString()
+        << QString();
+    QTest::newRow("renamed otherwise, Нет")
+        << "update vg_schoolvalues set strvalue = 'Кабинет 9' where id = 20" << int(QMessageBox::No)
+        << "Сохранено: Кабинет 9\rНовое значение: Кабинет 8" << QString();
+    QTest::newRow("renamed otherwise, Да")
+        << "update vg_schoolvalues set strvalue = 'Кабинет 9' where id = 20" << int(QMessageBox::Yes)
+        << "Сохранено: Кабинет 9\rНовое значение: Кабинет 8" << "20 | 1 | NULL | NULL | NULL | NULL | 'Кабинет 8' | 2026-09-15";
+    QTest::newRow("deleted") << "delete from vg_schoolvalues where rootid = 20 or id = 20" << int(QMessageBox::Yes)
+                             << "Запись кабинета удалена с другого рабочего места" << QString();
+}
+
+// The user renames "Кабинет 7а" to "Кабинет 8" while another workstation changes that
+// record: the name it holds now is replaced only when the user says so, without a question
+// when it already is the typed one, and a deleted record is not written again.
+void TestVitagridSchool::roomChangedElsewhere()
+{
+    QFETCH(QString, elsewhere);
+    QFETCH(int, answer);
+    QFETCH(QString, prompt);
+    QFETCH(QString, changed);
+    Fixture f;
+    qw::test::recordPrompts(f.prompts, &answer);
+    chooseRoom(kRoom7a, QDate(2026, 9, 15));
+    auto* room = panelOf<TStrParamHolder>(1);
+    room->Edit->selectAll();
+    typeText(room->Edit, QStringLiteral("Кабинет 8"));
+    f.exec(elsewhere);
+    const qw::test::DbSnapshot before = snapshot();
+    frmSchoolParams->Button2->click();
+
+    if (prompt.isEmpty()) {
+        QVERIFY2(f.prompts.isEmpty(), f.prompts.isEmpty() ? "" : qPrintable(f.prompts.first().text));
+    } else {
+        QCOMPARE(f.prompts.size(), 1);
+        QVERIFY2(f.prompts[0].text.contains(prompt), qPrintable(f.prompts[0].text));
+    }
+    const qw::test::DbDiff d = snapshot().diff(before);
+    if (changed.isEmpty()) {
+        QVERIFY2(d.isEmpty(), qPrintable(d.text()));
+        return;
+    }
+    QCOMPARE(onlyChangedRow(d), changed);
 }
 
 // A text field takes what its column holds; a refusal of the engine still reaching the

@@ -13,6 +13,8 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QTableView>
 #include <QToolButton>
 
 #include <functional>
@@ -108,6 +110,42 @@ private slots:
             QVERIFY(info.top() > middle.bottom());
             QCOMPARE(info.left(), middle.left());
         }
+    }
+
+    // A column the user widened by hand keeps its width while the headings' strip over the
+    // grid only changes its height (as when a heading takes another line): the columns' room
+    // stays what it was.
+    void widenedColumnKeptOnHeightChange_data()
+    {
+        QTest::addColumn<int>("tag");  // 0: the class view of attention, else the parallel view
+        QTest::newRow("class view") << 0;
+        QTest::newRow("parallel view") << 5;
+    }
+
+    void widenedColumnKeptOnHeightChange()
+    {
+        QFETCH(int, tag);
+        TfrmMain* w = mainWindow();
+        if (tag == 0)
+            w->sbKlassV->click();
+        else
+            w->sbPClick(tag);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        qw::test::settle(w);
+        TfrmResultView* frame = w->ResultFrame();
+        QVERIFY(frame);
+        QHeaderView* header = frame->dbg->horizontalHeader();
+        const int widened = frame->dbg->columnWidth(1) + 40;
+        header->resizeSection(1, widened);
+        qw::test::settle(w);
+        QCOMPARE(frame->dbg->columnWidth(1), widened);
+        auto* strip = frame->findChild<QWidget*>(QStringLiteral("pnHeader"));
+        QVERIFY(strip && strip->isVisible());
+        const int stripWidth = strip->width();
+        strip->setFixedHeight(strip->height() + 12);
+        qw::test::settle(w);
+        QCOMPARE(strip->width(), stripWidth);
+        QCOMPARE(frame->dbg->columnWidth(1), widened);
     }
 
     void windowsFit()
