@@ -348,7 +348,8 @@ void TfrKrv3ExtraStudy::MoveFocused(bool Up)
         for (const auto& [n, num] : nums) {
             // Only the number changes: the rest goes back as stored now, so that a name
             // another workstation gave the item after the tree read it stays. An item no
-            // longer stored here goes as the tree has it, for the database to refuse.
+            // longer stored here goes as the tree has it: the database refuses one deleted
+            // meanwhile, and the move is reported and undone.
             const auto s = stored.constFind(rec(n).ID);
             if (s != stored.cend() && s->Num == num)
                 continue;
