@@ -1,5 +1,6 @@
 #include "health/TParamHolder.h"
 
+#include "platform/ui/SpinTyping.h"
 #include "platform/ui/WheelGuard.h"
 
 #include <QCheckBox>
@@ -42,12 +43,7 @@ TDecimalSpinEdit::TDecimalSpinEdit(QWidget* parent)
     // A whole number typed counts as an edit even when it equals the one shown (the
     // minimum of an empty panel typed again); an unfinished one ("2" on the way to 25)
     // does not.
-    connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
-        QString copy = text;
-        int pos = 0;
-        if (validate(copy, pos) == QValidator::Acceptable)
-            emit Edited();
-    });
+    qw::OnValueTyped(this, this, [this] { emit Edited(); });
 }
 
 QString TDecimalSpinEdit::NormalizedSeparators(QString text) const

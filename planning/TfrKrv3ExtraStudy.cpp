@@ -48,6 +48,23 @@ TreeEditSpec<T3ExtraStudy> dialogSpec(TfrmKrv3ExtraStudyPropBase* Dlg, bool IsNe
     return spec;
 }
 
+// A direction as KRV3_GETEXTRASTUDYTYPES gives it, or an activity as KRV3_GETEXTRASTUDY does.
+T3ExtraStudy itemRow(qw::SqlCommand& q, bool Direction)
+{
+    T3ExtraStudy r;
+    r.ID = intField(q, "id");
+    r.Num = intField(q, Direction ? "posnum" : "num");
+    r.Name = textField(q, "name");
+    r.UseCount = intField(q, "usedcount");
+    if (Direction) {
+        r.Kind = NodeKind::ExtraStudyType;
+    } else {
+        r.Kind = static_cast<std::uint8_t>(intField(q, "itemtype"));
+        r.ExtraStudyType = intField(q, "extrastudytype");
+    }
+    return r;
+}
+
 } // namespace
 
 TfrKrv3ExtraStudy::TfrKrv3ExtraStudy(QWidget* owner) : TfrKrv3Tree(owner)
@@ -78,12 +95,7 @@ void TfrKrv3ExtraStudy::LoadFirstLevel()
     const Krv3TreeBatch batch(vst);
     Krv3ReadRows(QStringLiteral("select * from KRV3_GETEXTRASTUDYTYPES"), {}, [this](qw::SqlCommand& q) {
         qw::TreeNode* node = vst->addChild(nullptr);
-        T3ExtraStudy& r = rec(node);
-        r.ID = intField(q, "id");
-        r.Num = intField(q, "posnum");
-        r.Name = textField(q, "name");
-        r.Kind = NodeKind::ExtraStudyType;
-        r.UseCount = intField(q, "usedcount");
+        rec(node) = itemRow(q, true);
         if (intField(q, "childcount") > 0)
             vst->setHasChildren(node, true);
     });
@@ -97,15 +109,10 @@ void TfrKrv3ExtraStudy::vstInitChildren(qw::TreeNode* Node)
     Krv3ReadRows(
         QStringLiteral("select * from KRV3_GETEXTRASTUDY(?parentid)"),
         [directionId](qw::SqlCommand& q) { q.setParam(QStringLiteral("parentid"), directionId); },
-        [this, Node, directionId](qw::SqlCommand& q) {
+        [this, Node](qw::SqlCommand& q) {
             qw::TreeNode* node = vst->addChild(Node);
             T3ExtraStudy& r = rec(node);
-            r.ID = intField(q, "id");
-            r.Num = intField(q, "num");
-            r.Name = textField(q, "name");
-            r.UseCount = intField(q, "usedcount");
-            r.Kind = static_cast<std::uint8_t>(intField(q, "itemtype"));
-            r.ExtraStudyType = directionId;
+            r = itemRow(q, false);
             // An activity the curriculum already has cannot be picked a second time.
             if (CheckMode && r.Kind == NodeKind::ExtraStudy && !IsLinkedID(r.ID))
                 vst->setCheckType(node, qw::CheckType::CheckBox);
@@ -175,27 +182,28 @@ bool TfrKrv3ExtraStudy::WriteItem(T3ExtraStudy& Rec, bool IsNew, QString& ErrMsg
                                                 : dmKrv3->ExtraStudyIU(Rec, IsNew, ErrMsg);
 }
 
-QMap<int, int> TfrKrv3ExtraStudy::StoredNums(const T3ExtraStudy* Direction)
+QMap<int, T3ExtraStudy> TfrKrv3ExtraStudy::StoredItems(const T3ExtraStudy* Direction)
 {
-    QMap<int, int> nums;
+    QMap<int, T3ExtraStudy> items;
+    const auto keep = [&](const T3ExtraStudy& r) { items.insert(r.ID, r); };
     if (!Direction) {
         Krv3ReadRows(QStringLiteral("select * from KRV3_GETEXTRASTUDYTYPES"), {},
-                     [&](qw::SqlCommand& q) { nums.insert(intField(q, "id"), intField(q, "posnum")); });
+                     [&](qw::SqlCommand& q) { keep(itemRow(q, true)); });
     } else {
         const int id = Direction->ID;
         Krv3ReadRows(
             QStringLiteral("select * from KRV3_GETEXTRASTUDY(?parentid)"),
             [id](qw::SqlCommand& q) { q.setParam(QStringLiteral("parentid"), id); },
-            [&](qw::SqlCommand& q) { nums.insert(intField(q, "id"), intField(q, "num")); });
+            [&](qw::SqlCommand& q) { keep(itemRow(q, false)); });
     }
-    return nums;
+    return items;
 }
 
 int TfrKrv3ExtraStudy::NextStoredNum(const T3ExtraStudy* Direction)
 {
     int last = 0;
-    for (int n : StoredNums(Direction))
-        last = std::max(last, n);
+    for (const T3ExtraStudy& r : StoredItems(Direction))
+        last = std::max(last, r.Num);
     return last + 1;
 }
 
@@ -213,7 +221,7 @@ void TfrKrv3ExtraStudy::EditExtraStudyType(bool IsNew)
             return;
         item = rec(focused);
         // The wording is what the dialog changes: the number stays the stored one.
-        item.Num = StoredNums(nullptr).value(item.ID, item.Num);
+        item.Num = StoredItems(nullptr).value(item.ID, item).Num;
     }
     auto dlg = std::make_unique<TfrmKrv3ExtraStudyTypeProp>(this);
     dlg->SetIsNew(IsNew);
@@ -260,7 +268,7 @@ void TfrKrv3ExtraStudy::EditExtraStudy(bool IsNew)
         if (kind != NodeKind::ExtraStudy)
             return;
         item = rec(focused);
-        item.Num = StoredNums(&rec(focused->parent())).value(item.ID, item.Num);
+        item.Num = StoredItems(&rec(focused->parent())).value(item.ID, item).Num;
     }
     auto dlg = std::make_unique<TfrmKrv3ExtraStudyProp>(this);
     dlg->SetIsNew(IsNew);
@@ -322,9 +330,9 @@ void TfrKrv3ExtraStudy::MoveFocused(bool Up)
     // The two rows exchange the numbers the database holds for them. Where those are equal
     // (items numbered by another workstation, or by an older version after a deletion) an
     // exchange would change nothing, so the whole level is numbered anew in the new order.
-    const QMap<int, int> stored = StoredNums(parent ? &rec(parent) : nullptr);
-    const int a = stored.value(rec(node).ID, rec(node).Num);
-    const int b = stored.value(rec(sibling).ID, rec(sibling).Num);
+    const QMap<int, T3ExtraStudy> stored = StoredItems(parent ? &rec(parent) : nullptr);
+    const int a = stored.value(rec(node).ID, rec(node)).Num;
+    const int b = stored.value(rec(sibling).ID, rec(sibling)).Num;
     vst->moveNode(node, sibling, Up ? Attach::InsertBefore : Attach::InsertAfter);
     QVector<QPair<qw::TreeNode*, int>> nums;
     if (a != b) {
@@ -338,9 +346,16 @@ void TfrKrv3ExtraStudy::MoveFocused(bool Up)
     {
         TdmKrv3::WriteScope scope(*dmKrv3);
         for (const auto& [n, num] : nums) {
-            T3ExtraStudy r = rec(n);
+            // Only the number changes: the rest goes back as stored now, so that a name
+            // another workstation gave the item after the tree read it stays. An item no
+            // longer stored here goes as the tree has it: the database refuses one deleted
+            // meanwhile, and the move is reported and undone.
+            const auto s = stored.constFind(rec(n).ID);
+            if (s != stored.cend() && s->Num == num)
+                continue;
+            T3ExtraStudy r = s != stored.cend() ? *s : rec(n);
             r.Num = num;
-            if (stored.value(r.ID, -1) != num && !WriteItem(r, false, err)) {
+            if (!WriteItem(r, false, err)) {
                 ok = false;
                 break;
             }

@@ -38,10 +38,10 @@ public:
 private:
     // Writes a direction or an activity as the kind of its record says.
     static bool WriteItem(T3ExtraStudy& Rec, bool IsNew, QString& ErrMsg);
-    // The numbers the database holds for the directions (Direction null) or for the
-    // activities of one direction, by id. A deletion renumbers only the tree, so the tree's
-    // numbers may differ from these.
-    static QMap<int, int> StoredNums(const T3ExtraStudy* Direction);
+    // The directions (Direction null) or the activities of one direction as the database
+    // holds them now, by id. A deletion renumbers only the tree, so the tree's numbers may
+    // differ from these, and another workstation may have renamed an item meanwhile.
+    static QMap<int, T3ExtraStudy> StoredItems(const T3ExtraStudy* Direction);
     // The number after the largest one stored at that level (1 when there is none).
     static int NextStoredNum(const T3ExtraStudy* Direction);
 };

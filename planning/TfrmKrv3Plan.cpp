@@ -17,6 +17,7 @@
 #include "platform/report/ReportEngine.h"
 #include "platform/report/TemplateXml.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/SpinTyping.h"
 #include "platform/ui/VirtualTree.h"
 #include "platform/ui/ToolBarFit.h"
 #include "planning/PlanEditorFrame.h"
@@ -216,6 +217,13 @@ void TfrmKrv3Plan::buildPropertiesPage()
     connect(leSpecName, &QLineEdit::textChanged, this, &TfrmKrv3Plan::leNameChange);
     connect(seYear, &QSpinBox::valueChanged, this, &TfrmKrv3Plan::leNameChange);
     connect(seYear, &QSpinBox::valueChanged, this, [this] { YearEdited = true; });
+    // The year the box shows typed over itself is set too: over a stored year the box
+    // cannot show (none, or one outside its years) it is the user's choice, though the
+    // box's value stays the same.
+    qw::OnValueTyped(seYear, this, [this] {
+        YearEdited = true;
+        leNameChange();
+    });
     connect(cmbPlanStatus, &QComboBox::activated, this, &TfrmKrv3Plan::cmbPlanStatusChange);
     connect(btnPlanInfo, &QPushButton::clicked, this, &TfrmKrv3Plan::btnPlanInfoClick);
 }

@@ -2,6 +2,7 @@
 
 #include "model/Krv3Widgets.h"
 #include "planning/TfrmThemeSubItem.h"
+#include "platform/ui/SpinTyping.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -55,6 +56,7 @@ TfrmThemeProp::TfrmThemeProp(QWidget* owner) : QDialog(owner)
     seHours->setObjectName(QStringLiteral("seHours"));
     seHours->setRange(0, 100000);
     seHours->setDecimals(2);
+    qw::OnValueTyped(seHours, this, [this] { HoursTyped = true; });
     auto* lblHours = new QLabel(QStringLiteral("Количество часов"), tsProperties);
     lblHours->setBuddy(seHours);
     auto* props = new QVBoxLayout(tsProperties);
@@ -90,6 +92,7 @@ void TfrmThemeProp::SetItem(const TThemePlanItem& Value)
     seNum->setValue(Item.Num);
     seHours->setValue(Item.Hours);
     ShownHours = seHours->value();
+    HoursTyped = false;
     Krv3Widgets::showStored(memThemeText, Item.Text);
 }
 
@@ -119,7 +122,7 @@ void TfrmThemeProp::GetItem(TThemePlanItem& Value)
     // What the user left as it was goes back as it was stored.
     Item.Name = Krv3Widgets::typedOrStored(leName);
     Item.Num = seNum->value();
-    if (seHours->value() != ShownHours)
+    if (HoursTyped || seHours->value() != ShownHours)
         Item.Hours = seHours->value();
     Item.Text = Krv3Widgets::typedOrStored(memThemeText);
     Value = Item;

@@ -55,6 +55,8 @@ private:
     int LastNum = 0;
     // The hours as the box showed them: the box rounds to two decimals.
     double ShownHours = -1;
+    // The user typed the hours, maybe the very number shown over stored hours it rounds.
+    bool HoursTyped = false;
 };
 
 extern TfrmThemeProp* frmThemeProp;

@@ -14,6 +14,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/SqlCommand.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/SpinTyping.h"
 #include "platform/ui/PlainText.h"
 #include "platform/ui/VirtualTree.h"
 
@@ -240,10 +241,14 @@ void TfrmThemesPlan::buildPropertiesPage()
         Plan.TeacherCategory = leTeacherCategory->text();
         setModified();
     });
-    connect(seYear, &QSpinBox::valueChanged, this, [this] {
+    // The year the box shows typed over itself is set too: over a plan stored without a
+    // year, or with one the box cannot show, it is the user's choice.
+    const auto yearSet = [this] {
         Plan.ApplyYear = seYear->value();
         setModified();
-    });
+    };
+    connect(seYear, &QSpinBox::valueChanged, this, yearSet);
+    qw::OnValueTyped(seYear, this, yearSet);
     // What is typed into the provision fields is kept in the plan, so a save stores it.
     connect(leStudyProgram, &QLineEdit::textChanged, this, [this] {
         Plan.StudyProgram = leStudyProgram->text();

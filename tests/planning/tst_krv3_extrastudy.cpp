@@ -17,6 +17,7 @@
 #include "platform/ui/DesignScale.h"
 #include "platform/ui/Messages.h"
 #include "tests/support/DbSnapshot.h"
+#include "tests/support/OtherWorkstation.h"
 #include "tests/support/ServerAccounts.h"
 #include "tests/model/Krv3FrameFixture.h"
 #include "tests/model/Krv3TestDb.h"
@@ -770,6 +771,61 @@ private slots:
         // Read again, the tree shows the same order.
         tree()->Refresh();
         QCOMPARE(numbers(tree(), direction ? path({direction}) : nullptr), after);
+    }
+
+    // A move writes the numbers and nothing else: a name another workstation gave an item
+    // of the level after the tree read it stays, whether the two rows exchange their
+    // numbers or the level is numbered anew because stored numbers were equal.
+    void moveKeepsWhatChangedMeanwhile_data()
+    {
+        QTest::addColumn<QString>("numbering");  // before the tree reads; empty: the demo's
+        QTest::addColumn<QList<int>>("focusPath");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("meanwhile");   // another workstation, after the read
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("activities exchange, the moved one renamed")
+            << QString() << QList<int>{2, 3} << 32
+            << "update KRV3_EXTRASTUDY set name = 'Краеведы' where id = 3"
+            << QStringList{"KRV3_EXTRASTUDY 3 NUM: 1 => 2", "KRV3_EXTRASTUDY 4 NUM: 2 => 1"};
+        QTest::newRow("activities exchange, the other one renamed")
+            << QString() << QList<int>{2, 3} << 32
+            << "update KRV3_EXTRASTUDY set name = 'Истоки края' where id = 4"
+            << QStringList{"KRV3_EXTRASTUDY 3 NUM: 1 => 2", "KRV3_EXTRASTUDY 4 NUM: 2 => 1"};
+        QTest::newRow("equal activity numbers, the other one renamed")
+            << "update KRV3_EXTRASTUDY set num = 1 where extrastudytype = 2" << QList<int>{2, 4} << 31
+            << "update KRV3_EXTRASTUDY set name = 'Краеведы' where id = 3"
+            << QStringList{"KRV3_EXTRASTUDY 3 NUM: 1 => 2"};
+        QTest::newRow("equal direction numbers, a third one renamed")
+            << "update KRV3_EXTRASTUDYTYPES set posnum = 1" << QList<int>{3} << 31
+            << "update KRV3_EXTRASTUDYTYPES set name = 'Кружки' where id = 5"
+            << QStringList{"KRV3_EXTRASTUDYTYPES 2 POSNUM: 1 => 3", "KRV3_EXTRASTUDYTYPES 3 POSNUM: 1 => 2",
+                           "KRV3_EXTRASTUDYTYPES 4 POSNUM: 1 => 4", "KRV3_EXTRASTUDYTYPES 5 POSNUM: 1 => 5"};
+        QTest::newRow("directions exchange, the other one renamed")
+            << QString() << QList<int>{3} << 31
+            << "update KRV3_EXTRASTUDYTYPES set name = 'Интеллектуальное направление' where id = 2"
+            << QStringList{"KRV3_EXTRASTUDYTYPES 2 POSNUM: 2 => 3", "KRV3_EXTRASTUDYTYPES 3 POSNUM: 3 => 2"};
+    }
+
+    void moveKeepsWhatChangedMeanwhile()
+    {
+        QFETCH(QString, numbering);
+        QFETCH(QList<int>, focusPath);
+        QFETCH(int, code);
+        QFETCH(QString, meanwhile);
+        QFETCH(QStringList, expected);
+        if (!numbering.isEmpty()) {
+            exec(numbering);
+            tree()->Refresh();
+        }
+        focus(focusPath);
+        qw::TreeNode* node = tree()->vst->focusedNode();
+        QVERIFY(node);
+        qw::test::execAsOtherWorkstation(m_file->path(), meanwhile);
+        const qw::test::DbSnapshot before = wholeDatabase();
+        tree()->DoEditAction(TEditAction(code));
+        QVERIFY2(m_prompts.isEmpty(), qPrintable(m_prompts.value(0).text));
+        QCOMPARE(wholeDatabase().changes(before).join(QLatin1Char('\n')), expected.join(QLatin1Char('\n')));
+        QCOMPARE(tree()->vst->focusedNode(), node);
     }
 
     // A deletion renumbers the tree only; the items made after it and the moves between

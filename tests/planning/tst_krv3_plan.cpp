@@ -1158,6 +1158,44 @@ private slots:
         QCOMPARE(yearShown, QString());
     }
 
+    // A year the box cannot show (none, or one outside the years it offers) appears as its
+    // nearest offer or not at all; the user typing that very year sets it, and only it,
+    // while looking at the box writes nothing.
+    void typedYearIsKept_data()
+    {
+        QTest::addColumn<QString>("stored");  // APPLYYEAR as another program may leave it
+        QTest::addColumn<QString>("typed");   // empty: the box is entered and left alone
+        for (const char* stored : {"0", "null", "1999", "2051"}) {
+            QTest::addRow("%s, looked at", stored) << QString::fromLatin1(stored) << QString();
+            for (const char* typed : {"2000", "2050"})
+                QTest::addRow("%s, %s typed", stored, typed) << QString::fromLatin1(stored) << QString::fromLatin1(typed);
+        }
+    }
+
+    void typedYearIsKept()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        krv3test::exec(QStringLiteral("update KRV3_PLANS set applyyear = %1 where id = 1").arg(stored));
+        TfrKrv3Plans plans;
+        plansOfTheSchool(plans);
+        const qw::test::DbSnapshot before = snapshot();
+        m_prompts.clear();
+        m_answer = QMessageBox::Yes;
+        throughPlansTree(plans, 1, [&] {
+            QSpinBox* year = form()->seYear;
+            form()->pgPlans->setCurrentWidget(form()->tsPlanProperties);
+            year->setFocus();
+            year->selectAll();
+            QTest::keyClicks(year, typed);
+            QCOMPARE(form()->actSavePlan->isEnabled(), !typed.isEmpty());
+        });
+        QCOMPARE(m_prompts.size(), typed.isEmpty() ? 0 : 1);
+        const QString was = stored == QLatin1String("null") ? QStringLiteral("NULL") : stored;
+        QCOMPARE(snapshot().changes(before).join(QLatin1Char('\n')),
+                 typed.isEmpty() ? QString() : QStringLiteral("KRV3_PLANS 1 APPLYYEAR: %1 => %2").arg(was, typed));
+    }
+
     // The maximum load stands for every subject of the plan: a subject deleted and added
     // again, its hours typed in, counts there as before, on screen, in the print and after
     // the plan is opened again.

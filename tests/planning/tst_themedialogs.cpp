@@ -150,6 +150,45 @@ private slots:
         QCOMPARE(out.DE.Name, before.DE.Name);
     }
 
+    // Hours the box cannot show (more decimals than it has, or outside its range) appear
+    // rounded or at the bound and come back as stored while left alone; the user typing
+    // the number shown sets it.
+    void hoursTypedAsShown_data()
+    {
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("three decimals, left alone") << 2.345 << false << 2.345;
+        QTest::newRow("three decimals, shown typed") << 2.345 << true << 2.35;
+        QTest::newRow("below the range, shown typed") << -1.0 << true << 0.0;
+        QTest::newRow("above the range, shown typed") << 100001.0 << true << 100000.0;
+        QTest::newRow("shown as stored, typed") << 2.5 << true << 2.5;
+    }
+
+    void hoursTypedAsShown()
+    {
+        QFETCH(double, stored);
+        QFETCH(bool, typed);
+        QFETCH(double, expected);
+        TfrmThemeProp dlg;
+        TThemePlanItem theme = work(14);
+        theme.Hours = stored;
+        dlg.SetItem(theme);
+        dlg.InitDialog(1);
+        const QString shown = dlg.seHours->text();
+        QCOMPARE(runModal(dlg, [&] {
+                     dlg.seHours->setFocus();
+                     dlg.seHours->selectAll();
+                     if (typed)
+                         QTest::keyClicks(dlg.seHours, shown);
+                     QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
+                 }),
+                 int(QDialog::Accepted));
+        TThemePlanItem out;
+        dlg.GetItem(out);
+        QCOMPARE(out.Hours, expected);
+    }
+
     void subItemModes_data()
     {
         QTest::addColumn<int>("mode");

@@ -590,6 +590,45 @@ private slots:
         QVERIFY(krv3test::lines(*title).join(QLatin1Char(' ')).contains(QStringLiteral("%1/%2").arg(shown).arg(shown + 1)));
     }
 
+    // A year the box cannot show (none: it shows this year; or one outside the years it
+    // offers: it shows the nearest) is set by the user typing the year shown, and only it;
+    // entering the box and leaving it alone changes nothing.
+    void typedYearIsKept_data()
+    {
+        QTest::addColumn<QString>("stored");  // APPLYYEAR as another program may leave it
+        QTest::addColumn<bool>("typed");      // the year shown typed over itself
+        for (const char* stored : {"null", "0", "1999", "2051"}) {
+            QTest::addRow("%s, looked at", stored) << QString::fromLatin1(stored) << false;
+            QTest::addRow("%s, the year shown typed", stored) << QString::fromLatin1(stored) << true;
+        }
+    }
+
+    void typedYearIsKept()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, typed);
+        krv3test::exec(QStringLiteral("update KRV_THEMEPLANS set applyyear = %1 where id = %2")
+                           .arg(stored)
+                           .arg(russianPlanID()));
+        open();
+        form()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form()));
+        const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+        QSpinBox* year = form()->seYear;
+        const QString shown = year->text();
+        year->setFocus();
+        year->selectAll();
+        if (typed)
+            QTest::keyClicks(year, shown);
+        QCOMPARE(form()->actSave->isEnabled(), typed);
+        form()->actSave->trigger();
+        QCOMPARE(m_prompts.size(), 0);
+        const QString was = stored == QLatin1String("null") ? QStringLiteral("NULL") : stored;
+        QCOMPARE(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).changes(before).join(QLatin1Char('\n')),
+                 typed ? QStringLiteral("KRV_THEMEPLANS %1 APPLYYEAR: %2 => %3").arg(russianPlanID()).arg(was, shown)
+                       : QString());
+    }
+
     // A provision stored with the plan (by another program: no list here offers one) stays
     // when the plan is saved; the row changes in what was typed alone.
     void storedProvisionKept()

@@ -10,6 +10,8 @@
 #include <QTime>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace qw::test {
 
 namespace {
@@ -188,6 +190,40 @@ DbDiff DbSnapshot::diff(const DbSnapshot& earlier) const
             d.tables.append(td);
     }
     return d;
+}
+
+QStringList DbSnapshot::changes(const DbSnapshot& earlier) const
+{
+    QStringList out;
+    for (auto it = earlier.m_tables.cbegin(); it != earlier.m_tables.cend(); ++it)
+        if (!m_tables.contains(it.key()))
+            out << QLatin1Char('-') + it.key();
+    for (auto it = m_tables.cbegin(); it != m_tables.cend(); ++it) {
+        const QString& table = it.key();
+        if (!earlier.m_tables.contains(table)) {
+            out << QLatin1Char('+') + table;
+            continue;
+        }
+        const TableRows& before = earlier.m_tables[table];
+        const TableRows& after = it.value();
+        for (auto r = before.rows.cbegin(); r != before.rows.cend(); ++r) {
+            const auto a = after.rows.constFind(r.key());
+            if (a == after.rows.cend()) {
+                out << QStringLiteral("-%1 %2").arg(table, r.value());
+            } else if (a.value() != r.value()) {
+                const QStringList was = r.value().split(QStringLiteral(" | "));
+                const QStringList now = a.value().split(QStringLiteral(" | "));
+                for (int i = 0; i < std::max(was.size(), now.size()); ++i)
+                    if (was.value(i) != now.value(i))
+                        out << QStringLiteral("%1 %2 %3: %4 => %5")
+                                   .arg(table, r.key(), after.columns.value(i), was.value(i), now.value(i));
+            }
+        }
+        for (auto r = after.rows.cbegin(); r != after.rows.cend(); ++r)
+            if (!before.rows.contains(r.key()))
+                out << QStringLiteral("+%1 %2").arg(table, r.value());
+    }
+    return out;
 }
 
 TableDiff DbDiff::table(const QString& name) const

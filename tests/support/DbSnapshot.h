@@ -61,6 +61,11 @@ public:
 
     // What changed from `earlier` to this reading.
     DbDiff diff(const DbSnapshot& earlier) const;
+    // The same, value by value, one a line: "TABLE key COLUMN: before => after" for each
+    // changed value of a row, "+TABLE row" and "-TABLE row" for a row added or removed,
+    // "+TABLE" and "-TABLE" for a table. A test lists the exact changes a write may make
+    // and sees everything else it made.
+    QStringList changes(const DbSnapshot& earlier) const;
 
     const QMap<QString, TableRows>& tables() const { return m_tables; }
 
