@@ -265,13 +265,32 @@ QImage PreparedReport::decodePicture(const QByteArray& encoded)
     return image;
 }
 
-qint64 PreparedReport::picturePixels(const QByteArray& encoded)
+QImage PreparedReport::decodeScaledPicture(const QByteArray& encoded, const QSize& size)
 {
     QBuffer buffer;
     const auto reader = pictureReader(encoded, buffer);
-    if (!reader)
-        return 0;
-    const QSize size = reader->size();
+    if (!reader || !pictureSizeAllowed(size))
+        return {};
+    const QSize source = reader->size();
+    if (!source.isValid() || source.isEmpty() || qint64(source.width()) * source.height() > kMaxScaledSourcePixels)
+        return {};
+    reader->setScaledSize(size);
+    QImage image;
+    if (!reader->read(&image) || image.isNull() || image.size() != size)
+        return {};
+    return image;
+}
+
+QSize PreparedReport::encodedPictureSize(const QByteArray& encoded)
+{
+    QBuffer buffer;
+    const auto reader = pictureReader(encoded, buffer);
+    return reader ? reader->size() : QSize();
+}
+
+qint64 PreparedReport::picturePixels(const QByteArray& encoded)
+{
+    const QSize size = encodedPictureSize(encoded);
     return pictureSizeAllowed(size) ? qint64(size.width()) * size.height() : 0;
 }
 
