@@ -133,8 +133,9 @@ public:
 
     QByteArray save() const;
     static PreparedReport load(const QByteArray& bytes, const PreparedLimits& limits = {});
-    // Throws ReportError when the pages hold more than loading accepts; the report engine
-    // checks what it prepared, so that its pages always open again.
+    // Throws ReportError when the pages hold more than loading accepts, or would be saved to
+    // more bytes than it reads; the report engine checks what it prepared, so that its pages
+    // always open again.
     void checkLimits(const PreparedLimits& limits = {}) const;
     bool operator==(const PreparedReport& o) const
     {
@@ -160,6 +161,9 @@ public:
     static constexpr qsizetype kMaxTextLength = PreparedLimits().maxTextLength;
 
 private:
+    // checkLimits() without the size of the saved stream.
+    void checkContents(const PreparedLimits& limits) const;
+
     QHash<QString, quint32> m_fontIndex;
     QHash<QByteArray, quint32> m_pictureIndex; // by digest
     struct Decoded {
