@@ -581,7 +581,8 @@ void TestReportRichContent::largePicturesKeptAtPrintSize()
     QCOMPARE(r.pageCount(), 1);
     const QList<const PreparedItem*> pictures = items(r, PreparedItem::Kind::Image);
     QCOMPARE(pictures.size(), count);
-    for (const PreparedItem* pic : pictures) {
+    for (int i = 0; i < pictures.size(); ++i) {
+        const PreparedItem* pic = pictures[i];
         QCOMPARE(qRound(pic->rect.width() * 100), qRound(shown.width() * 25.4 / 96 * 100));
         QCOMPARE(qRound(pic->rect.height() * 100), qRound(shown.height() * 25.4 / 96 * 100));
         const QImage kept = r.picture(pic->image);
@@ -599,6 +600,16 @@ void TestReportRichContent::largePicturesKeptAtPrintSize()
                  qPrintable(QStringLiteral("%1 x %2 for %3 x %4 mm").arg(kept.width()).arg(kept.height())
                                 .arg(pic->rect.width()).arg(pic->rect.height())));
         QVERIFY(qAbs(double(kept.width()) / kept.height() - double(pixels.width()) / pixels.height()) < 0.01);
+        // The whole picture made smaller: points in the middle of squares of its pattern
+        // keep their colours.
+        const QImage given = photo(pixels, i);
+        for (const QPoint at : {QPoint(1025, 525), QPoint(2025, 1525), QPoint(3025, 2525)}) {
+            const QRgb a = given.pixel(at);
+            const QRgb b = kept.pixel(at.x() * kept.width() / pixels.width(), at.y() * kept.height() / pixels.height());
+            QVERIFY2(qAbs(qRed(a) - qRed(b)) < 30 && qAbs(qGreen(a) - qGreen(b)) < 30 && qAbs(qBlue(a) - qBlue(b)) < 30,
+                     qPrintable(QStringLiteral("%1 against %2 at %3, %4")
+                                    .arg(b, 0, 16).arg(a, 0, 16).arg(at.x()).arg(at.y())));
+        }
     }
     QCOMPARE(r.pictures.size(), count);
     r.checkLimits();
