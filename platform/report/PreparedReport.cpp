@@ -49,11 +49,87 @@ public:
         u32(quint32(u.size()));
         m_b.append(u);
     }
+    void raw(const QByteArray& b) { m_b.append(b); }
     QByteArray& bytes() { return m_b; }
 
 private:
     QByteArray m_b;
 };
+
+// Counts what Out would write without writing it; texts at most their UTF-8 length (a
+// character that does not convert takes fewer bytes than counted).
+class Measure {
+public:
+    void u8(quint8) { m_n += 1; }
+    void u32(quint32) { m_n += 4; }
+    void f64(double) { m_n += 8; }
+    void str(const QString& s)
+    {
+        m_n += 4;
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            const char16_t c = s[i].unicode();
+            if (c < 0x80) {
+                m_n += 1;
+            } else if (c < 0x800) {
+                m_n += 2;
+            } else if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+                m_n += 4;
+                ++i;
+            } else {
+                m_n += 3;
+            }
+        }
+    }
+    void raw(const QByteArray& b) { m_n += b.size(); }
+    qint64 size() const { return m_n; }
+
+private:
+    qint64 m_n = 0;
+};
+
+// The payload of the stream: what save() compresses, and what checkLimits() measures.
+template <class Sink>
+void writePayload(const PreparedReport& r, Sink& o)
+{
+    o.u32(quint32(r.fonts.size()));
+    for (const PreparedFont& f : r.fonts) {
+        o.str(f.family);
+        o.f64(f.size);
+        o.u8(quint8((f.bold ? 1 : 0) | (f.italic ? 2 : 0) | (f.underline ? 4 : 0) | (f.strikeOut ? 8 : 0)));
+    }
+    o.u32(quint32(r.pictures.size()));
+    for (const QByteArray& pic : r.pictures) {
+        o.u32(quint32(pic.size()));
+        o.raw(pic);
+    }
+    o.u32(quint32(r.pages.size()));
+    for (const PreparedPage& p : r.pages) {
+        o.f64(p.width);
+        o.f64(p.height);
+        for (double m : {p.marginLeft, p.marginTop, p.marginRight, p.marginBottom})
+            o.f64(m);
+        o.u32(quint32(p.items.size()));
+        for (const PreparedItem& it : p.items) {
+            o.u8(quint8(it.kind));
+            o.f64(it.rect.x());
+            o.f64(it.rect.y());
+            o.f64(it.rect.width());
+            o.f64(it.rect.height());
+            o.f64(it.baseline);
+            o.f64(it.lineWidth);
+            o.u32(it.color);
+            o.u32(it.kind == PreparedItem::Kind::Image ? it.image : it.font);
+            o.str(it.text);
+        }
+    }
+    o.u32(quint32(r.outline.size()));
+    for (const PreparedOutlineItem& e : r.outline) {
+        o.str(e.text);
+        o.u32(quint32(e.page));
+        o.f64(e.y);
+        o.u32(quint32(e.level));
+    }
+}
 
 [[noreturn]] void broken(const QString& what)
 {
@@ -141,6 +217,35 @@ private:
 {
     throw ReportError(QStringLiteral("Подготовленный отчет слишком велик: %1.").arg(what));
 }
+
+constexpr qsizetype kMB = 1024 * 1024;
+
+// Each bound of the pages with its refusal, so that loading and the engine's check refuse
+// alike. Pages are counted from 0 and named from 1.
+class Bounds {
+public:
+    explicit Bounds(const PreparedLimits& limits) : m_l(limits) {}
+    void pages(quint64 n) const { atMost(n, m_l.maxPages, "страниц"); }
+    void fonts(quint64 n) const { atMost(n, m_l.maxFonts, "шрифтов"); }
+    void itemsOnPage(quint64 n, qsizetype page) const { atMost(n, m_l.maxItemsPerPage, "элементов", page); }
+    void items(quint64 n) const { atMost(n, m_l.maxItems, "элементов"); }
+    void textOnPage(qsizetype n, qsizetype page) const { atMost(n, m_l.maxTextPerPage, "знаков текста", page); }
+    void text(qsizetype n) const { atMost(n, m_l.maxTextInAll, "знаков текста"); }
+
+private:
+    // "больше <max> <what>", "на странице <page>" added for a bound of one page.
+    static void atMost(qint64 n, qint64 max, const char* what, qsizetype page = -1)
+    {
+        if (n <= max)
+            return;
+        QString text = QStringLiteral("больше %1 %2").arg(max).arg(QString::fromUtf8(what));
+        if (page >= 0)
+            text += QStringLiteral(" на странице %1").arg(page + 1);
+        tooLarge(text);
+    }
+
+    const PreparedLimits& m_l;
+};
 
 // Inflates in steps, so memory follows what the stream really holds; more output than
 // the header declared stops the read at once.
@@ -265,22 +370,51 @@ QImage PreparedReport::decodePicture(const QByteArray& encoded)
     return image;
 }
 
-qint64 PreparedReport::picturePixels(const QByteArray& encoded)
+QImage PreparedReport::decodeScaledPicture(const QByteArray& encoded, const QSize& size)
 {
     QBuffer buffer;
     const auto reader = pictureReader(encoded, buffer);
-    if (!reader)
-        return 0;
-    const QSize size = reader->size();
+    if (!reader || !pictureSizeAllowed(size))
+        return {};
+    const QSize source = reader->size();
+    if (!source.isValid() || source.isEmpty() || qint64(source.width()) * source.height() > kMaxScaledSourcePixels)
+        return {};
+    reader->setScaledSize(size);
+    QImage image;
+    if (!reader->read(&image) || image.isNull() || image.size() != size)
+        return {};
+    return image;
+}
+
+QSize PreparedReport::encodedPictureSize(const QByteArray& encoded)
+{
+    QBuffer buffer;
+    const auto reader = pictureReader(encoded, buffer);
+    return reader ? reader->size() : QSize();
+}
+
+qint64 PreparedReport::picturePixels(const QByteArray& encoded)
+{
+    const QSize size = encodedPictureSize(encoded);
     return pictureSizeAllowed(size) ? qint64(size.width()) * size.height() : 0;
 }
 
 void PreparedReport::checkLimits(const PreparedLimits& limits) const
 {
-    if (quint64(pages.size()) > limits.maxPages)
-        tooLarge(QStringLiteral("больше %1 страниц").arg(limits.maxPages));
-    if (quint64(fonts.size()) > limits.maxFonts)
-        tooLarge(QStringLiteral("больше %1 шрифтов").arg(limits.maxFonts));
+    checkContents(limits);
+    // What save() writes opens again: the stream, compressed as badly as it can be, within
+    // the size loading accepts.
+    Measure payload;
+    writePayload(*this, payload);
+    if (kHeaderSize + qint64(compressBound(uLong(payload.size()))) > limits.maxBytes)
+        tooLarge(QStringLiteral("больше %1 МБ").arg(limits.maxBytes / kMB));
+}
+
+void PreparedReport::checkContents(const PreparedLimits& limits) const
+{
+    const Bounds bounds(limits);
+    bounds.pages(quint64(pages.size()));
+    bounds.fonts(quint64(fonts.size()));
     for (const PreparedFont& f : fonts)
         if (f.family.size() > limits.maxFontName)
             tooLarge(QStringLiteral("имя шрифта длиннее %1 знаков").arg(limits.maxFontName));
@@ -293,18 +427,16 @@ void PreparedReport::checkLimits(const PreparedLimits& limits) const
         pixelsInAll += pixels.last();
     }
     if (pictureBytes > limits.maxPictureBytesInAll)
-        tooLarge(QStringLiteral("рисунки больше %1 МБ").arg(limits.maxPictureBytesInAll / (1024 * 1024)));
+        tooLarge(QStringLiteral("рисунки больше %1 МБ").arg(limits.maxPictureBytesInAll / kMB));
     if (pixelsInAll > limits.maxPicturePixelsInAll)
         tooLarge(QStringLiteral("рисунки больше %1 млн точек").arg(limits.maxPicturePixelsInAll / 1000000));
     qint64 items = 0;
     qsizetype textInAll = 0;
     for (qsizetype p = 0; p < pages.size(); ++p) {
         const QList<PreparedItem>& list = pages[p].items;
-        if (quint64(list.size()) > limits.maxItemsPerPage)
-            tooLarge(QStringLiteral("больше %1 элементов на странице %2").arg(limits.maxItemsPerPage).arg(p + 1));
+        bounds.itemsOnPage(quint64(list.size()), p);
         items += list.size();
-        if (items > qint64(limits.maxItems))
-            tooLarge(QStringLiteral("больше %1 элементов").arg(limits.maxItems));
+        bounds.items(quint64(items));
         qsizetype text = 0;
         QSet<quint32> shown;
         qint64 pagePixels = 0;
@@ -318,10 +450,8 @@ void PreparedReport::checkLimits(const PreparedLimits& limits) const
             }
         }
         textInAll += text;
-        if (text > limits.maxTextPerPage)
-            tooLarge(QStringLiteral("больше %1 знаков текста на странице %2").arg(limits.maxTextPerPage).arg(p + 1));
-        if (textInAll > limits.maxTextInAll)
-            tooLarge(QStringLiteral("больше %1 знаков текста").arg(limits.maxTextInAll));
+        bounds.textOnPage(text, p);
+        bounds.text(textInAll);
         if (pagePixels > limits.maxPicturePixelsPerPage)
             tooLarge(QStringLiteral("рисунки страницы %1 больше %2 млн точек")
                          .arg(p + 1)
@@ -384,44 +514,7 @@ QString PreparedReport::pageText(int page) const
 QByteArray PreparedReport::save() const
 {
     Out o;
-    o.u32(quint32(fonts.size()));
-    for (const PreparedFont& f : fonts) {
-        o.str(f.family);
-        o.f64(f.size);
-        o.u8(quint8((f.bold ? 1 : 0) | (f.italic ? 2 : 0) | (f.underline ? 4 : 0) | (f.strikeOut ? 8 : 0)));
-    }
-    o.u32(quint32(pictures.size()));
-    for (const QByteArray& pic : pictures) {
-        o.u32(quint32(pic.size()));
-        o.bytes().append(pic);
-    }
-    o.u32(quint32(pages.size()));
-    for (const PreparedPage& p : pages) {
-        o.f64(p.width);
-        o.f64(p.height);
-        for (double m : {p.marginLeft, p.marginTop, p.marginRight, p.marginBottom})
-            o.f64(m);
-        o.u32(quint32(p.items.size()));
-        for (const PreparedItem& it : p.items) {
-            o.u8(quint8(it.kind));
-            o.f64(it.rect.x());
-            o.f64(it.rect.y());
-            o.f64(it.rect.width());
-            o.f64(it.rect.height());
-            o.f64(it.baseline);
-            o.f64(it.lineWidth);
-            o.u32(it.color);
-            o.u32(it.kind == PreparedItem::Kind::Image ? it.image : it.font);
-            o.str(it.text);
-        }
-    }
-    o.u32(quint32(outline.size()));
-    for (const PreparedOutlineItem& e : outline) {
-        o.str(e.text);
-        o.u32(quint32(e.page));
-        o.f64(e.y);
-        o.u32(quint32(e.level));
-    }
+    writePayload(*this, o);
     const QByteArray& payload = o.bytes();
 
     uLongf packedSize = compressBound(uLong(payload.size()));
@@ -464,9 +557,12 @@ PreparedReport PreparedReport::load(const QByteArray& bytes, const PreparedLimit
 
     PreparedReport r;
     In in(payload);
+    // Counts are held to their bounds before their records are read, and texts as they
+    // grow, so that memory follows the bounds rather than the file; the rest is checked
+    // once all is read.
+    const Bounds bounds(limits);
     const quint32 fontCount = in.count(4 + 8 + 1);
-    if (fontCount > limits.maxFonts)
-        tooLarge(QStringLiteral("больше %1 шрифтов").arg(limits.maxFonts));
+    bounds.fonts(fontCount);
     for (quint32 i = 0; i < fontCount; ++i) {
         PreparedFont f;
         f.family = in.str(limits.maxFontName);
@@ -483,17 +579,11 @@ PreparedReport PreparedReport::load(const QByteArray& bytes, const PreparedLimit
     quint32 pictureCount = 0;
     if (version >= 2) {
         pictureCount = in.count(4);
-        qsizetype pictureBytes = 0;
-        for (quint32 i = 0; i < pictureCount; ++i) {
+        for (quint32 i = 0; i < pictureCount; ++i)
             r.pictures.append(in.picture());
-            pictureBytes += r.pictures.last().size();
-            if (pictureBytes > limits.maxPictureBytesInAll)
-                tooLarge(QStringLiteral("рисунки больше %1 МБ").arg(limits.maxPictureBytesInAll / (1024 * 1024)));
-        }
     }
     const quint32 pageCount = in.count(version >= 2 ? 6 * 8 + 4 : 8 + 8 + 4);
-    if (pageCount > limits.maxPages)
-        tooLarge(QStringLiteral("больше %1 страниц").arg(limits.maxPages));
+    bounds.pages(pageCount);
     quint32 itemsInAll = 0;
     qsizetype textInAll = 0;
     for (quint32 p = 0; p < pageCount; ++p) {
@@ -515,13 +605,10 @@ PreparedReport PreparedReport::load(const QByteArray& bytes, const PreparedLimit
                 broken(QStringLiteral("недопустимые поля страницы"));
         }
         const quint32 itemCount = in.count(kMinItemBytes);
-        if (itemCount > limits.maxItemsPerPage)
-            tooLarge(QStringLiteral("больше %1 элементов на странице %2").arg(limits.maxItemsPerPage).arg(p + 1));
-        if (quint64(itemsInAll) + itemCount > limits.maxItems)
-            tooLarge(QStringLiteral("больше %1 элементов").arg(limits.maxItems));
+        bounds.itemsOnPage(itemCount, p);
+        bounds.items(quint64(itemsInAll) + itemCount);
         itemsInAll += itemCount;
         page.items.reserve(itemCount);
-        qsizetype pageText = 0;
         for (quint32 i = 0; i < itemCount; ++i) {
             PreparedItem it;
             const quint8 kind = in.u8();
@@ -544,11 +631,7 @@ PreparedReport PreparedReport::load(const QByteArray& bytes, const PreparedLimit
                 broken(QStringLiteral("ссылка на отсутствующий шрифт"));
             it.text = in.str(limits.maxTextLength);
             textInAll += it.text.size();
-            if (textInAll > limits.maxTextInAll)
-                tooLarge(QStringLiteral("больше %1 знаков текста").arg(limits.maxTextInAll));
-            pageText += it.text.size();
-            if (pageText > limits.maxTextPerPage)
-                tooLarge(QStringLiteral("больше %1 знаков текста на странице %2").arg(limits.maxTextPerPage).arg(p + 1));
+            bounds.text(textInAll);
             page.items.append(it);
         }
         r.pages.append(page);
@@ -570,8 +653,8 @@ PreparedReport PreparedReport::load(const QByteArray& bytes, const PreparedLimit
     }
     if (in.left() != 0)
         broken(QStringLiteral("лишние данные в конце"));
-    // What only the whole file tells: the pixels of the pictures each page shows.
-    r.checkLimits(limits);
+    // The stream's size is bounded by the file it came in.
+    r.checkContents(limits);
     return r;
 }
 

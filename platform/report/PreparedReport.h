@@ -87,8 +87,8 @@ struct PreparedLimits {
 // file; loading checks every count, length and index and refuses anything else with
 // ReportError.
 //
-// Pictures are kept once each, as the PNG or JPEG bytes they came in, and decoded when
-// drawn. A picture that does not decode, or whose encoded or decoded size is beyond the
+// Pictures are kept once each, as PNG or JPEG bytes (the layout of rich text makes large
+// ones smaller first), and decoded when drawn. A picture that does not decode, or whose encoded or decoded size is beyond the
 // limits below, is not drawn; its place on the page stays empty and nothing else is lost.
 // Decoded pictures are kept for the next drawing up to kMaxDecodedBytes in all (the ones
 // drawn longest ago go first; the last one drawn stays whatever its size); pictures with
@@ -120,6 +120,11 @@ public:
     QImage picture(quint32 index) const;
     // Decodes PNG or JPEG bytes within the limits; null otherwise.
     static QImage decodePicture(const QByteArray& encoded);
+    // Decodes PNG or JPEG bytes of up to kMaxScaledSourcePixels straight to `size`, which is
+    // within the limits; null otherwise.
+    static QImage decodeScaledPicture(const QByteArray& encoded, const QSize& size);
+    // The size PNG or JPEG bytes declare in their header; invalid for any other bytes.
+    static QSize encodedPictureSize(const QByteArray& encoded);
     static bool pictureSizeAllowed(const QSize& pixels);
     // The pixels the picture decodes to, read from its header; 0 for one that is not drawn.
     static qint64 picturePixels(const QByteArray& encoded);
@@ -128,8 +133,9 @@ public:
 
     QByteArray save() const;
     static PreparedReport load(const QByteArray& bytes, const PreparedLimits& limits = {});
-    // Throws ReportError when the pages hold more than loading accepts; the report engine
-    // checks what it prepared, so that its pages always open again.
+    // Throws ReportError when the pages hold more than loading accepts, or would be saved to
+    // more bytes than it reads; the report engine checks what it prepared, so that its pages
+    // always open again.
     void checkLimits(const PreparedLimits& limits = {}) const;
     bool operator==(const PreparedReport& o) const
     {
@@ -140,6 +146,9 @@ public:
     static constexpr qsizetype kMaxPictureBytes = 32ll * 1024 * 1024;     // encoded
     static constexpr qsizetype kMaxPicturePixels = PreparedLimits().maxPicturePixelsPerPage; // decoded
     static constexpr int kMaxPictureSide = 20000;
+    // Pictures of up to this many pixels are read to be kept smaller; decoding one takes a
+    // few hundred megabytes for a moment.
+    static constexpr qint64 kMaxScaledSourcePixels = 40ll * 1000 * 1000;
     // Room for the decoded pictures of a page at its limit, so that drawing it again
     // decodes nothing.
     static constexpr qsizetype kMaxDecodedBytes = 4 * PreparedLimits().maxPicturePixelsPerPage;
@@ -152,6 +161,9 @@ public:
     static constexpr qsizetype kMaxTextLength = PreparedLimits().maxTextLength;
 
 private:
+    // checkLimits() without the size of the saved stream.
+    void checkContents(const PreparedLimits& limits) const;
+
     QHash<QString, quint32> m_fontIndex;
     QHash<QByteArray, quint32> m_pictureIndex; // by digest
     struct Decoded {

@@ -17,6 +17,7 @@
 #include <QTextTable>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #ifdef QW_HAVE_RICHTEXT
@@ -82,34 +83,76 @@ public:
     void drawObject(QPainter*, const QRectF&, QTextDocument*, int, const QTextFormat&) override {}
 };
 
-// The picture a name stands for, as PNG or JPEG bytes, with its size in pixels; empty
-// when there is none or it is damaged or too large.
-QByteArray pictureBytes(const QTextDocument& doc, const QString& name, QSize* pixels)
+// Pictures are kept with the pixels print needs where they are shown, and no more: a
+// photograph kept whole would make its pages many times heavier than they need to be.
+constexpr double kPrintDpi = 300;
+
+// A picture of a document as it came: PNG or JPEG bytes, or an image; `size` is invalid
+// when there is none.
+struct SourcePicture {
+    QByteArray bytes;
+    QImage image;
+    QSize size;
+};
+
+SourcePicture sourcePicture(const QTextDocument& doc, const QString& name)
 {
+    SourcePicture s;
     const QVariant res = doc.resource(QTextDocument::ImageResource, QUrl(name));
     if (res.typeId() == QMetaType::QByteArray) {
-        const QByteArray bytes = res.toByteArray();
-        const QImage img = PreparedReport::decodePicture(bytes);
-        if (img.isNull())
-            return {};
-        *pixels = img.size();
-        return bytes;
+        s.bytes = res.toByteArray();
+        s.size = PreparedReport::encodedPictureSize(s.bytes);
+        return s;
     }
-    QImage img;
     if (res.typeId() == QMetaType::QImage)
-        img = res.value<QImage>();
+        s.image = res.value<QImage>();
     else if (res.typeId() == QMetaType::QPixmap)
-        img = res.value<QPixmap>().toImage();
-    if (img.isNull() || !PreparedReport::pictureSizeAllowed(img.size()))
+        s.image = res.value<QPixmap>().toImage();
+    s.size = s.image.size();
+    return s;
+}
+
+// The pixels a picture of `pixels` keeps when shown `w` x `h` layout pixels: what print
+// needs in the direction that needs more, in the picture's own proportions, never more
+// than it has.
+QSize printPixels(QSize pixels, double w, double h)
+{
+    const double perLayoutPx = kPrintDpi / kLayoutDpi;
+    const double scale =
+        std::max(std::ceil(w * perLayoutPx) / pixels.width(), std::ceil(h * perLayoutPx) / pixels.height());
+    if (scale >= 1)
+        return pixels;
+    return QSize(std::max(1, qRound(pixels.width() * scale)), std::max(1, qRound(pixels.height() * scale)));
+}
+
+// The bytes a picture is kept as when shown `w` x `h` layout pixels: those it came in
+// when it needs all its pixels, else the picture made smaller, as JPEG when it came as
+// JPEG and as PNG otherwise; empty when it is damaged or beyond the limits.
+QByteArray storedPicture(const SourcePicture& s, double w, double h)
+{
+    if (!s.size.isValid() || s.size.isEmpty())
         return {};
-    QByteArray png;
-    QBuffer buffer(&png);
+    const QSize size = printPixels(s.size, w, h);
+    if (!PreparedReport::pictureSizeAllowed(size))
+        return {};
+    QImage img;
+    if (!s.bytes.isEmpty()) {
+        if (size == s.size)
+            return PreparedReport::decodePicture(s.bytes).isNull() ? QByteArray() : s.bytes;
+        img = PreparedReport::decodeScaledPicture(s.bytes, size);
+    } else {
+        img = size == s.size ? s.image : s.image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    if (img.isNull())
+        return {};
+    const bool jpeg = s.bytes.startsWith("\xff\xd8");
+    QByteArray out;
+    QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
-    // Light compression: pictures are encoded again on every band that prints them.
-    if (!img.save(&buffer, "PNG", 80))
+    // Light compression for PNG: pictures are encoded again on every band that prints them.
+    if (!img.save(&buffer, jpeg ? "JPEG" : "PNG", jpeg ? 90 : 80))
         return {};
-    *pixels = img.size();
-    return png;
+    return out;
 }
 
 // Gives every picture its size (scaled down to `widthPx`, or to its table column) and
@@ -129,24 +172,8 @@ void preparePictures(QTextDocument& rich, double widthPx, std::vector<QByteArray
         }
     QTextCursor cursor(&rich);
     for (Found& f : found) {
-        QSize px;
-        const QByteArray bytes = pictureBytes(rich, f.format.name(), &px);
-        double w = f.format.width() > 0 ? f.format.width() : 0;
-        double h = f.format.height() > 0 ? f.format.height() : 0;
-        if (!px.isEmpty()) {
-            if (w <= 0 && h <= 0) {
-                w = px.width();
-                h = px.height();
-            } else if (w <= 0) {
-                w = px.width() * h / px.height();
-            } else if (h <= 0) {
-                h = px.height() * w / px.width();
-            }
-        }
-        w *= kLayoutPxPerCssPx;
-        h *= kLayoutPxPerCssPx;
-        double limit = widthPx;
         cursor.setPosition(f.position);
+        double limit = widthPx;
         if (QTextTable* table = cursor.currentTable()) {
             const QTextTableFormat tf = table->format();
             const QTextLength len = tf.columnWidthConstraints().value(table->cellAt(f.position).column());
@@ -154,12 +181,36 @@ void preparePictures(QTextDocument& rich, double widthPx, std::vector<QByteArray
                 limit = std::min(limit, (len.rawValue() - 2 * tf.cellPadding() - tf.border()) * kLayoutPxPerCssPx);
         }
         limit = std::max(1.0, limit);
-        if (w > limit) {
-            h *= limit / w;
-            w = limit;
-        }
-        f.format.setProperty(kPictureWidth, w);
-        f.format.setProperty(kPictureHeight, h);
+        // The size shown, in layout pixels, for a picture of `px` (empty: none read).
+        const auto shownSize = [&](QSize px) {
+            double w = f.format.width() > 0 ? f.format.width() : 0;
+            double h = f.format.height() > 0 ? f.format.height() : 0;
+            if (!px.isEmpty()) {
+                if (w <= 0 && h <= 0) {
+                    w = px.width();
+                    h = px.height();
+                } else if (w <= 0) {
+                    w = px.width() * h / px.height();
+                } else if (h <= 0) {
+                    h = px.height() * w / px.width();
+                }
+            }
+            w *= kLayoutPxPerCssPx;
+            h *= kLayoutPxPerCssPx;
+            if (w > limit) {
+                h *= limit / w;
+                w = limit;
+            }
+            return QSizeF(w, h);
+        };
+        const SourcePicture source = sourcePicture(rich, f.format.name());
+        QSizeF shown = shownSize(source.size);
+        const QByteArray bytes = storedPicture(source, shown.width(), shown.height());
+        // One that cannot be read keeps the place its format gives it.
+        if (bytes.isEmpty())
+            shown = shownSize({});
+        f.format.setProperty(kPictureWidth, shown.width());
+        f.format.setProperty(kPictureHeight, shown.height());
         f.format.setProperty(kPictureIndex, bytes.isEmpty() ? -1 : int(pictures.size()));
         if (!bytes.isEmpty())
             pictures.push_back(bytes);

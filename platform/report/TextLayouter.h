@@ -26,8 +26,10 @@ LayoutItems layoutPlainText(const QString& text, const FontSpec& font, double wi
 // Lays out a rich-text document `width` mm wide and returns its runs as text items, its
 // pictures as image items (at their size, scaled down to the width or to their table
 // column) and its tables' borders and cell shading. Each table cell is kept whole by a
-// keeper, so a page break falls between rows. A picture that cannot be read, or is
-// beyond the limits of prepared pages, is left out with its place kept.
+// keeper, so a page break falls between rows. Pictures are kept with the pixels print
+// needs at the size they are shown (300 dots an inch), never with more than they have. A
+// picture that cannot be read, or is beyond the limits of prepared pages, is left out
+// with its place kept.
 LayoutItems layoutRichText(QTextDocument& rich, double width, PreparedReport& doc, double* height);
 
 // Fills `doc` from RTF, or else from plain text (markup included, as characters).

@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -107,6 +108,8 @@ private slots:
     void refused();
     void limits_data();
     void limits();
+    void checkedPagesOpenAgain_data();
+    void checkedPagesOpenAgain();
     void everyTruncationRefused();
     void everyFlippedByteRefused();
     void damagedPictureLeavesTheRestOfItsPage();
@@ -257,6 +260,63 @@ void TestPreparedReport::limits()
         QVERIFY(r.pageCount() > 0);
     } catch (const ReportError& e) {
         QCOMPARE(e.message(), message);
+    }
+}
+
+void TestPreparedReport::checkedPagesOpenAgain_data()
+{
+    QTest::addColumn<PreparedReport>("report");
+    QTest::addColumn<bool>("accepted");
+    // Bytes that do not compress, as photographs' are.
+    const auto noise = [](qsizetype size) {
+        QByteArray b(size, Qt::Uninitialized);
+        QRandomGenerator gen(7);
+        for (char& c : b)
+            c = char(gen.bounded(256));
+        return b;
+    };
+    const auto withPicture = [](const QByteArray& bytes) {
+        PreparedReport r;
+        r.pictures.append(bytes);
+        r.pages.append(PreparedPage{});
+        return r;
+    };
+    QTest::newRow("pictures well within the file") << withPicture(noise(960 * 1024)) << true;
+    QTest::newRow("pictures filling the file") << withPicture(noise(1024 * 1024 - 100)) << false;
+    PreparedReport text;
+    text.fonts.append(PreparedFont{QStringLiteral("Arial"), 10});
+    for (int p = 0; p < 10; ++p) {
+        PreparedPage page;
+        for (int i = 0; i < 2000; ++i) {
+            PreparedItem t;
+            t.rect = QRectF(10, 10 + i % 250, 190, 5);
+            t.baseline = 4;
+            t.text = QStringLiteral("Тема урока");
+            page.items.append(t);
+        }
+        text.pages.append(page);
+    }
+    QTest::newRow("text beyond the file, well compressed") << text << false;
+}
+
+// What the report engine accepts opens again: the checks made on prepared pages bound the
+// size of the file they are saved to as loading does.
+void TestPreparedReport::checkedPagesOpenAgain()
+{
+    QFETCH(PreparedReport, report);
+    QFETCH(bool, accepted);
+    PreparedLimits limits;
+    limits.maxBytes = 1024 * 1024;
+    const QByteArray saved = report.save();
+    try {
+        report.checkLimits(limits);
+        QVERIFY2(accepted, "accepted");
+        QVERIFY(PreparedReport::load(saved, limits) == report);
+    } catch (const ReportError& e) {
+        QVERIFY2(!accepted, qPrintable(e.message()));
+        QCOMPARE(e.message(), QStringLiteral("Подготовленный отчет слишком велик: больше 1 МБ."));
+        // Refused rightly: the file would not open.
+        QVERIFY_THROWS_EXCEPTION(ReportError, PreparedReport::load(saved, limits));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ReportTestUtil.h"
 
 #include "platform/report/ReportEngine.h"
+#include "platform/report/ReportError.h"
 #include "platform/report/ReportExporter.h"
 #include "platform/richtext/Rtf.h"
 
@@ -14,6 +15,7 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 #include <zlib.h>
 
@@ -193,6 +195,61 @@ QByteArray hugePngHeader()
     return b + QByteArray(64, '\0');
 }
 
+// A photograph-like picture: smooth shades with a pattern of its own per `seed`, so that
+// no two seeds give the same bytes.
+QImage photo(QSize size, int seed)
+{
+    QImage img(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = qRgb((x * 255 / size.width() + seed * 40) % 256, (y * 255 / size.height()) % 256,
+                           ((x / 50 + y / 50) % 2) * 120 + seed * 10);
+    }
+    return img;
+}
+
+QByteArray encoded(const QImage& img, const char* format)
+{
+    QByteArray b;
+    QBuffer buf(&b);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, format, qstrcmp(format, "JPEG") == 0 ? 90 : -1);
+    return b;
+}
+
+// A stored text of one paragraph holding `count` JPEG pictures of `pixels`, each shown at
+// `shown` CSS pixels.
+QByteArray rtfWithPhotos(int count, QSize pixels, QSize shown)
+{
+    QByteArray rtf("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Arial;}}\\f0 ");
+    for (int i = 0; i < count; ++i)
+        rtf += "{\\pict\\jpegblip\\picw" + QByteArray::number(pixels.width()) + "\\pich" +
+               QByteArray::number(pixels.height()) + "\\picwgoal" + QByteArray::number(shown.width() * 15) +
+               "\\pichgoal" + QByteArray::number(shown.height() * 15) + "\n" +
+               encoded(photo(pixels, i), "JPEG").toHex() + "}";
+    return rtf + "\\par}";
+}
+
+// A document of one paragraph holding `count` pictures, each a resource of its own made by
+// `resource` and shown at `shown` CSS pixels.
+std::unique_ptr<QTextDocument> documentWithPictures(int count, QSize shown,
+                                                    const std::function<QVariant(int)>& resource)
+{
+    auto doc = std::make_unique<QTextDocument>();
+    QTextCursor c(doc.get());
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("photo%1").arg(i);
+        doc->addResource(QTextDocument::ImageResource, QUrl(name), resource(i));
+        QTextImageFormat f;
+        f.setName(name);
+        f.setWidth(shown.width());
+        f.setHeight(shown.height());
+        c.insertImage(f);
+    }
+    return doc;
+}
+
 } // namespace
 
 class TestReportRichContent : public QObject {
@@ -210,6 +267,8 @@ private slots:
     void unreadablePictureKeepsItsPlace_data();
     void unreadablePictureKeepsItsPlace();
     void widePictureScaledToTheObject();
+    void largePicturesKeptAtPrintSize_data();
+    void largePicturesKeptAtPrintSize();
     void tableRowsStayWholeAcrossPages();
 };
 
@@ -466,6 +525,95 @@ void TestReportRichContent::widePictureScaledToTheObject()
     QVERIFY(pictures[0]->rect.width() <= 267 && pictures[0]->rect.width() > 260);
     QCOMPARE(qRound(pictures[0]->rect.width() / pictures[0]->rect.height()), 2);
     QVERIFY(pictures[0]->rect.right() <= 297 - 15 + 0.01);
+}
+
+void TestReportRichContent::largePicturesKeptAtPrintSize_data()
+{
+    QTest::addColumn<QByteArray>("stored");  // the stored text, or empty for `hookDoc`
+    QTest::addColumn<std::shared_ptr<QTextDocument>>("hookDoc");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QSize>("pixels");       // of each picture given
+    QTest::addColumn<QSize>("shown");        // CSS pixels
+    QTest::addColumn<bool>("sameBytes");     // the picture kept as it came
+
+    const QSize twelveMp(4000, 3000), twentyFourMp(6000, 4000);
+    QTest::newRow("three 12 MP photos in a stored text, on one page")
+        << rtfWithPhotos(3, twelveMp, QSize(300, 225)) << std::shared_ptr<QTextDocument>() << 3 << twelveMp
+        << QSize(300, 225) << false;
+    QTest::newRow("photo shown in a square keeps its proportions")
+        << rtfWithPhotos(1, twelveMp, QSize(200, 200)) << std::shared_ptr<QTextDocument>() << 1 << twelveMp
+        << QSize(200, 200) << false;
+    const auto jpeg = [=](int i) { return QVariant(encoded(photo(twelveMp, i), "JPEG")); };
+    QTest::newRow("two 12 MP JPEG photos from a hook")
+        << QByteArray() << std::shared_ptr<QTextDocument>(documentWithPictures(2, QSize(400, 300), jpeg)) << 2
+        << twelveMp << QSize(400, 300) << false;
+    const auto png = [=](int i) { return QVariant(encoded(photo(twentyFourMp, i), "PNG")); };
+    QTest::newRow("24 MP PNG picture from a hook")
+        << QByteArray() << std::shared_ptr<QTextDocument>(documentWithPictures(1, QSize(600, 400), png)) << 1
+        << twentyFourMp << QSize(600, 400) << false;
+    const auto image = [=](int i) { return QVariant(photo(twentyFourMp, i)); };
+    QTest::newRow("24 MP decoded picture from a hook")
+        << QByteArray() << std::shared_ptr<QTextDocument>(documentWithPictures(1, QSize(600, 400), image)) << 1
+        << twentyFourMp << QSize(600, 400) << false;
+    const auto small = [](int) { return QVariant(pngBytes(samplePicture())); };
+    QTest::newRow("small picture is not enlarged")
+        << QByteArray() << std::shared_ptr<QTextDocument>(documentWithPictures(1, QSize(160, 80), small)) << 1
+        << QSize(160, 80) << QSize(160, 80) << true;
+}
+
+// Large pictures are kept with the pixels their place on the page needs in print, never
+// more and never fewer than they have: a text with a few photographs prepares, and every
+// picture keeps its place and size on the page.
+void TestReportRichContent::largePicturesKeptAtPrintSize()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(std::shared_ptr<QTextDocument>, hookDoc);
+    QFETCH(int, count);
+    QFETCH(QSize, pixels);
+    QFETCH(QSize, shown);
+    QFETCH(bool, sameBytes);
+    PreparedReport r;
+    try {
+        r = stored.isEmpty() ? prepare(QString(), hookDoc.get()) : prepare(stored);
+    } catch (const ReportError& e) {
+        QFAIL(qPrintable(e.message()));
+    }
+    QCOMPARE(r.pageCount(), 1);
+    const QList<const PreparedItem*> pictures = items(r, PreparedItem::Kind::Image);
+    QCOMPARE(pictures.size(), count);
+    for (int i = 0; i < pictures.size(); ++i) {
+        const PreparedItem* pic = pictures[i];
+        QCOMPARE(qRound(pic->rect.width() * 100), qRound(shown.width() * 25.4 / 96 * 100));
+        QCOMPARE(qRound(pic->rect.height() * 100), qRound(shown.height() * 25.4 / 96 * 100));
+        const QImage kept = r.picture(pic->image);
+        QVERIFY(!kept.isNull());
+        if (sameBytes) {
+            QCOMPARE(kept.size(), pixels);
+            QCOMPARE(r.pictures[int(pic->image)], pngBytes(samplePicture()));
+            continue;
+        }
+        // 300 dots an inch of the place it is shown at, exactly so in the direction that
+        // needs more of its pixels.
+        const double needW = pic->rect.width() / 25.4 * 300, needH = pic->rect.height() / 25.4 * 300;
+        QVERIFY2(kept.width() >= std::floor(needW) - 1 && kept.height() >= std::floor(needH) - 1 &&
+                     (kept.width() <= std::ceil(needW) + 1 || kept.height() <= std::ceil(needH) + 1),
+                 qPrintable(QStringLiteral("%1 x %2 for %3 x %4 mm").arg(kept.width()).arg(kept.height())
+                                .arg(pic->rect.width()).arg(pic->rect.height())));
+        QVERIFY(qAbs(double(kept.width()) / kept.height() - double(pixels.width()) / pixels.height()) < 0.01);
+        // The whole picture made smaller: points in the middle of squares of its pattern
+        // keep their colours.
+        const QImage given = photo(pixels, i);
+        for (const QPoint at : {QPoint(1025, 525), QPoint(2025, 1525), QPoint(3025, 2525)}) {
+            const QRgb a = given.pixel(at);
+            const QRgb b = kept.pixel(at.x() * kept.width() / pixels.width(), at.y() * kept.height() / pixels.height());
+            QVERIFY2(qAbs(qRed(a) - qRed(b)) < 30 && qAbs(qGreen(a) - qGreen(b)) < 30 && qAbs(qBlue(a) - qBlue(b)) < 30,
+                     qPrintable(QStringLiteral("%1 against %2 at %3, %4")
+                                    .arg(b, 0, 16).arg(a, 0, 16).arg(at.x()).arg(at.y())));
+        }
+    }
+    QCOMPARE(r.pictures.size(), count);
+    r.checkLimits();
+    QVERIFY(PreparedReport::load(r.save()) == r);
 }
 
 void TestReportRichContent::tableRowsStayWholeAcrossPages()
