@@ -482,7 +482,10 @@ void TestPreparedReport::openedFilesStayWithinBounds_data()
         for (int i = 0; i < 100; ++i)
             r.fonts.append(PreparedFont{QString::number(i) + QString(200, QLatin1Char('f')), 10});
         textPage(r, 100, QStringLiteral("Тема урока. ").repeated(83));
-        r.pages.last().items.append(PreparedItem{PreparedItem::Kind::Image, QRectF(10, 10, 100, 100)});
+        PreparedItem picture;
+        picture.kind = PreparedItem::Kind::Image;
+        picture.rect = QRectF(10, 10, 100, 100);
+        r.pages.last().items.append(picture);
         QTest::newRow("a page at the bounds") << r.save() << true;
     }
 }
