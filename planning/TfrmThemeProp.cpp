@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
 
 TfrmThemeProp* frmThemeProp = nullptr;
@@ -89,7 +90,7 @@ void TfrmThemeProp::SetItem(const TThemePlanItem& Value)
 {
     Item = Value;
     Krv3Widgets::showStored(leName, Item.Name);
-    seNum->setValue(Item.Num);
+    Krv3Widgets::showStored(seNum, Item.Num);
     seHours->setValue(Item.Hours);
     ShownHours = seHours->value();
     HoursTyped = false;
@@ -109,7 +110,8 @@ void TfrmThemeProp::InitDialog(std::uint8_t NewMode)
     if (Mode == 0) {
         leName->clear();
         seHours->setValue(1);
-        seNum->setValue(LastNum + 1);
+        // The number offered is the one saved unless the user changes it.
+        Krv3Widgets::showStored(seNum, std::max(seNum->minimum(), LastNum + 1));
         btnOk->setText(captions.Create);
     } else {
         btnOk->setText(captions.Edit);
@@ -121,7 +123,7 @@ void TfrmThemeProp::GetItem(TThemePlanItem& Value)
 {
     // What the user left as it was goes back as it was stored.
     Item.Name = Krv3Widgets::typedOrStored(leName);
-    Item.Num = seNum->value();
+    Item.Num = Krv3Widgets::typedOrStored(seNum);
     if (HoursTyped || seHours->value() != ShownHours)
         Item.Hours = seHours->value();
     Item.Text = Krv3Widgets::typedOrStored(memThemeText);
