@@ -2,6 +2,7 @@
 
 #include "model/Krv3Widgets.h"
 #include "planning/TfrmThemeSubItem.h"
+#include "platform/ui/DecimalSpinBox.h"
 #include "platform/ui/SpinTyping.h"
 
 #include <QDialogButtonBox>
@@ -53,7 +54,7 @@ TfrmThemeProp::TfrmThemeProp(QWidget* owner) : QDialog(owner)
     lblNum->setObjectName(QStringLiteral("lblNum"));
     seNum = Krv3Widgets::numberSpin(tsProperties, "seNum", 1, INT_MAX);
     lblNum->setBuddy(seNum);
-    seHours = new QDoubleSpinBox(tsProperties);
+    seHours = new qw::DecimalSpinBox(tsProperties);
     seHours->setObjectName(QStringLiteral("seHours"));
     seHours->setRange(0, 100000);
     seHours->setDecimals(2);
