@@ -37,7 +37,7 @@ constexpr double kRealOpen = 1e9;
 } // namespace
 
 TDecimalSpinEdit::TDecimalSpinEdit(QWidget* parent)
-    : QDoubleSpinBox(parent)
+    : qw::DecimalSpinBox(parent)
 {
     connect(lineEdit(), &QLineEdit::inputRejected, this, [this] { m_rejected = true; });
     // A whole number typed counts as an edit even when it equals the one shown (the
@@ -46,30 +46,9 @@ TDecimalSpinEdit::TDecimalSpinEdit(QWidget* parent)
     qw::OnValueTyped(this, this, [this] { emit Edited(); });
 }
 
-QString TDecimalSpinEdit::NormalizedSeparators(QString text) const
-{
-    if (decimals() == 0)
-        return text;
-    const QString point = locale().decimalPoint();
-    text.replace(QLatin1Char('.'), point);
-    text.replace(QLatin1Char(','), point);
-    return text;
-}
-
-QValidator::State TDecimalSpinEdit::validate(QString& input, int& pos) const
-{
-    input = NormalizedSeparators(input);
-    return QDoubleSpinBox::validate(input, pos);
-}
-
-double TDecimalSpinEdit::valueFromText(const QString& text) const
-{
-    return QDoubleSpinBox::valueFromText(NormalizedSeparators(text));
-}
-
 void TDecimalSpinEdit::stepBy(int steps)
 {
-    QDoubleSpinBox::stepBy(steps);
+    qw::DecimalSpinBox::stepBy(steps);
     emit Edited();
 }
 
@@ -124,7 +103,7 @@ void TDecimalSpinEdit::focusOutEvent(QFocusEvent* event)
 {
     // Leaving the field puts back the last whole value: say so, and why.
     ExplainUnfinished(true);
-    QDoubleSpinBox::focusOutEvent(event);
+    qw::DecimalSpinBox::focusOutEvent(event);
 }
 
 void TDecimalSpinEdit::keyPressEvent(QKeyEvent* event)
@@ -140,7 +119,7 @@ void TDecimalSpinEdit::keyPressEvent(QKeyEvent* event)
     const bool selection = lineEdit()->hasSelectedText();
     const QString typed = event->text();
     m_rejected = false;
-    QDoubleSpinBox::keyPressEvent(event);
+    qw::DecimalSpinBox::keyPressEvent(event);
     if (!m_rejected || typed.isEmpty() || !typed.at(0).isPrint())
         return;
     const QChar ch = typed.at(0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/DecimalSpinBox.h"
+
 #include <QDate>
 #include <QDoubleSpinBox>
 #include <QFrame>
@@ -133,7 +135,7 @@ protected:
 // The field of an integer or real parameter. "." and "," (the keypad's key too) both
 // stand for the decimal separator; a keystroke the field refuses, and a value it puts
 // back when left unfinished, are explained by a tip where the user is typing.
-class TDecimalSpinEdit : public QDoubleSpinBox {
+class TDecimalSpinEdit : public qw::DecimalSpinBox {
     Q_OBJECT
 
 public:
@@ -144,8 +146,6 @@ public:
     // The last tip shown, empty before any.
     QString LastTip() const { return m_lastTip; }
 
-    QValidator::State validate(QString& input, int& pos) const override;
-    double valueFromText(const QString& text) const override;
     void stepBy(int steps) override;
     // The allowed range as the tips name it.
     QString RangeText() const;
@@ -163,7 +163,6 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    QString NormalizedSeparators(QString text) const;
     void ShowTip(const QString& text);
     // Shows why the unfinished text cannot stand (and, when `restoring`, the value put
     // back); false when it can.

@@ -1,5 +1,7 @@
 #include "model/Krv3Widgets.h"
 
+#include "platform/ui/SpinTyping.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,9 +36,30 @@ QPlainTextEdit* memo(QWidget* parent, const char* name)
     return m;
 }
 
+namespace {
+
+// Marks the box as changed by the user, and a stored number it showed as replaced.
+const char* const kNumberEdited = "krv3NumberEdited";
+
+// A number box that knows when the user stepped it: arrows, keys and the wheel all step,
+// also at a bound where the number shown stays the same.
+class NumberSpin : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+
+    void stepBy(int steps) override
+    {
+        setProperty(kNumberEdited, true);
+        QSpinBox::stepBy(steps);
+    }
+};
+
+} // namespace
+
 QSpinBox* numberSpin(QWidget* parent, const char* name, int minimum, int maximum)
 {
-    auto* s = new QSpinBox(parent);
+    auto* s = new NumberSpin(parent);
+    qw::OnValueTyped(s, s, [s] { s->setProperty(kNumberEdited, true); });
     s->setObjectName(QLatin1String(name));
     s->setRange(minimum, maximum);
     s->setValue(minimum);
@@ -169,5 +192,21 @@ void showStored(QLineEdit* edit, const QString& text)
 }
 
 QString typedOrStored(const QLineEdit* edit) { return typedOrStoredText(edit, edit->text()); }
+
+void showStored(QSpinBox* box, int number)
+{
+    box->setValue(number);
+    box->setProperty(kStored, number);
+    box->setProperty(kShown, box->value());
+    box->setProperty(kNumberEdited, false);
+}
+
+int typedOrStored(const QSpinBox* box)
+{
+    const QVariant stored = box->property(kStored);
+    const bool left = stored.isValid() && !box->property(kNumberEdited).toBool()
+        && box->value() == box->property(kShown).toInt();
+    return left ? stored.toInt() : box->value();
+}
 
 } // namespace Krv3Widgets

@@ -24,6 +24,7 @@ namespace Krv3Widgets {
 QLineEdit* locationEdit(QWidget* parent, const char* name);
 // A memo with a vertical scroll bar.
 QPlainTextEdit* memo(QWidget* parent, const char* name);
+// A number box starting at its minimum; see showStored for a stored number it cannot show.
 QSpinBox* numberSpin(QWidget* parent, const char* name, int minimum, int maximum);
 // A drop-down list whose items carry identifiers.
 QComboBox* lookupList(QWidget* parent, const char* name);
@@ -52,6 +53,12 @@ void showStored(QPlainTextEdit* edit, const QString& text);
 QString typedOrStored(const QPlainTextEdit* edit);
 void showStored(QLineEdit* edit, const QString& text);
 QString typedOrStored(const QLineEdit* edit);
+// A stored number shown in a box made by numberSpin, and read back: a number the box cannot
+// show (below its minimum, say 0 or NULL read as 0) appears as the nearest bound and comes
+// back as stored until the user types a number into the box (the one shown included) or
+// steps it. A number the program sets afterwards (a new item's default) counts as shown.
+void showStored(QSpinBox* box, int number);
+int typedOrStored(const QSpinBox* box);
 
 // An action's hint "short|long": the short part is its tool tip, the long one its
 // status-bar text (a hint without "|" is both).

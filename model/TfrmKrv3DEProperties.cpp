@@ -51,7 +51,7 @@ void TfrmKrv3DEProperties::InitDialog()
 void TfrmKrv3DEProperties::SetData(const T3SubjectItem& Node)
 {
     m_item = Node;
-    seNum->setValue(Node.Num);
+    Krv3Widgets::showStored(seNum, Node.Num);
     Krv3Widgets::showStored(memName, Node.Name);
     TdmKrv3::SelectComboID(cbEduLevel, Node.EduLevelID);
     // A new unit keeps the offered grade; a stored unit shows its own, or none.
@@ -63,7 +63,7 @@ void TfrmKrv3DEProperties::SetData(const T3SubjectItem& Node)
 
 void TfrmKrv3DEProperties::GetData(T3SubjectItem& Node)
 {
-    m_item.Num = seNum->value();
+    m_item.Num = Krv3Widgets::typedOrStored(seNum);
     m_item.Name = Krv3Widgets::typedOrStored(memName);
     m_item.Kind = NodeKind::DE;
     m_item.EduLevelID = TdmKrv3::GetSelectedID(cbEduLevel);
@@ -77,13 +77,15 @@ void TfrmKrv3DEProperties::accept()
 {
     // Links and exchange files name a unit by its full number: two units of one number in a
     // section could not be told apart.
+    // The number checked is the one that will be saved.
+    const int num = Krv3Widgets::typedOrStored(seNum);
     bool taken = false;
     QString other;
     dmKrv3->Read([&] {
         Krv3ReadRows(QStringLiteral("select first 1 NAME from KRV3_DE where TREEID = ?owner and NUM = ?num and ID <> ?id"),
                      [&](qw::SqlCommand& q) {
                          q.setParam(QStringLiteral("owner"), m_item.OwnerID);
-                         q.setParam(QStringLiteral("num"), seNum->value());
+                         q.setParam(QStringLiteral("num"), num);
                          q.setParam(QStringLiteral("id"), IsNew ? -1 : m_item.ID);
                      },
                      [&](qw::SqlCommand& q) {
@@ -93,7 +95,7 @@ void TfrmKrv3DEProperties::accept()
     });
     if (taken) {
         qw::Messages::warning(QStringLiteral("Номер %1 уже есть у другой единицы этого раздела: «%2». Укажите другой номер.")
-                                  .arg(seNum->value())
+                                  .arg(num)
                                   .arg(other));
         return;
     }

@@ -156,7 +156,7 @@ void TfrmKrv3VEAPTGProperties::InitDialog()
 void TfrmKrv3VEAPTGProperties::SetItem(const T3VEAPlanTGItem& Item)
 {
     m_item = Item;
-    seNum->setValue(Item.Num);
+    Krv3Widgets::showStored(seNum, Item.Num);
     Krv3Widgets::showStored(memName, Item.Name);
     TdmKrv3::SelectComboID(cbEduLevel, Item.EduLevelID);
     if (IsNew)
@@ -167,7 +167,7 @@ void TfrmKrv3VEAPTGProperties::SetItem(const T3VEAPlanTGItem& Item)
 
 void TfrmKrv3VEAPTGProperties::GetItem(T3VEAPlanTGItem& Item) const
 {
-    Item.Num = seNum->value();
+    Item.Num = Krv3Widgets::typedOrStored(seNum);
     Item.Name = Krv3Widgets::typedOrStored(memName);
     Item.Kind = NodeKind::Vptg;
     Item.EduLevelID = TdmKrv3::GetSelectedID(cbEduLevel);
@@ -181,6 +181,8 @@ void TfrmKrv3VEAPTGProperties::accept()
     // Links and exchange files name a planned result by its full number: two results of one
     // number in a folder could not be told apart. The place is a folder of the set, or else
     // the group directly (as the planned results' procedure reads it).
+    // The number checked is the one that will be saved.
+    const int num = Krv3Widgets::typedOrStored(seNum);
     bool taken = false;
     QString other;
     dmKrv3->Read([&] {
@@ -191,7 +193,7 @@ void TfrmKrv3VEAPTGProperties::accept()
                      [&](qw::SqlCommand& q) {
                          q.setParam(QStringLiteral("setid"), m_item.VptgSetID);
                          q.setParam(QStringLiteral("reqtag"), int(m_item.ReqTag));
-                         q.setParam(QStringLiteral("num"), seNum->value());
+                         q.setParam(QStringLiteral("num"), num);
                          q.setParam(QStringLiteral("id"), IsNew ? -1 : m_item.ID);
                          q.setParam(QStringLiteral("parentid"), m_item.ParentID);
                      },
@@ -203,7 +205,7 @@ void TfrmKrv3VEAPTGProperties::accept()
     if (taken) {
         qw::Messages::warning(
             QStringLiteral("Номер %1 уже есть у другого планируемого результата этого раздела: «%2». Укажите другой номер.")
-                .arg(seNum->value())
+                .arg(num)
                 .arg(other));
         return;
     }

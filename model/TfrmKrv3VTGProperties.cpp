@@ -44,7 +44,7 @@ void TfrmKrv3VTGProperties::InitDialog()
 
 void TfrmKrv3VTGProperties::SetItem(const T3VEATargetItem& Item)
 {
-    seNum->setValue(Item.Num);
+    Krv3Widgets::showStored(seNum, Item.Num);
     memName->setPlainText(Item.Name);
     if (TdmKrv3::SelectComboID(cbEduLevel, Item.EduLevelID) < 0)
         cbEduLevel->setCurrentIndex(-1);
@@ -52,7 +52,7 @@ void TfrmKrv3VTGProperties::SetItem(const T3VEATargetItem& Item)
 
 void TfrmKrv3VTGProperties::GetItem(T3VEATargetItem& Item) const
 {
-    Item.Num = seNum->value();
+    Item.Num = Krv3Widgets::typedOrStored(seNum);
     Item.Name = memName->toPlainText();
     Item.EduLevelID = TdmKrv3::GetSelectedID(cbEduLevel);
     Item.EduLevelName = cbEduLevel->currentText();

@@ -32,14 +32,14 @@ void TfrmKrv3VeaProperties::InitDialog()
 
 void TfrmKrv3VeaProperties::SetData(const T3VeaItem& Node)
 {
-    seNum->setValue(Node.Num);
+    Krv3Widgets::showStored(seNum, Node.Num);
     memName->setPlainText(Node.Name);
     memMethods->setPlainText(Node.Methods);
 }
 
 void TfrmKrv3VeaProperties::GetData(T3VeaItem& Node) const
 {
-    Node.Num = seNum->value();
+    Node.Num = Krv3Widgets::typedOrStored(seNum);
     Node.Name = memName->toPlainText();
     Node.Kind = NodeKind::Vea;
     Node.Methods = memMethods->toPlainText();

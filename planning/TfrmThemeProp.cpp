@@ -2,6 +2,7 @@
 
 #include "model/Krv3Widgets.h"
 #include "planning/TfrmThemeSubItem.h"
+#include "platform/ui/DecimalSpinBox.h"
 #include "platform/ui/SpinTyping.h"
 
 #include <QDialogButtonBox>
@@ -14,6 +15,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
 
 TfrmThemeProp* frmThemeProp = nullptr;
@@ -52,7 +54,7 @@ TfrmThemeProp::TfrmThemeProp(QWidget* owner) : QDialog(owner)
     lblNum->setObjectName(QStringLiteral("lblNum"));
     seNum = Krv3Widgets::numberSpin(tsProperties, "seNum", 1, INT_MAX);
     lblNum->setBuddy(seNum);
-    seHours = new QDoubleSpinBox(tsProperties);
+    seHours = new qw::DecimalSpinBox(tsProperties);
     seHours->setObjectName(QStringLiteral("seHours"));
     seHours->setRange(0, 100000);
     seHours->setDecimals(2);
@@ -89,7 +91,7 @@ void TfrmThemeProp::SetItem(const TThemePlanItem& Value)
 {
     Item = Value;
     Krv3Widgets::showStored(leName, Item.Name);
-    seNum->setValue(Item.Num);
+    Krv3Widgets::showStored(seNum, Item.Num);
     seHours->setValue(Item.Hours);
     ShownHours = seHours->value();
     HoursTyped = false;
@@ -109,7 +111,8 @@ void TfrmThemeProp::InitDialog(std::uint8_t NewMode)
     if (Mode == 0) {
         leName->clear();
         seHours->setValue(1);
-        seNum->setValue(LastNum + 1);
+        // The number offered is the one saved unless the user changes it.
+        Krv3Widgets::showStored(seNum, std::max(seNum->minimum(), LastNum + 1));
         btnOk->setText(captions.Create);
     } else {
         btnOk->setText(captions.Edit);
@@ -121,7 +124,7 @@ void TfrmThemeProp::GetItem(TThemePlanItem& Value)
 {
     // What the user left as it was goes back as it was stored.
     Item.Name = Krv3Widgets::typedOrStored(leName);
-    Item.Num = seNum->value();
+    Item.Num = Krv3Widgets::typedOrStored(seNum);
     if (HoursTyped || seHours->value() != ShownHours)
         Item.Hours = seHours->value();
     Item.Text = Krv3Widgets::typedOrStored(memThemeText);

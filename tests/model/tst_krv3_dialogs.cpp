@@ -4,6 +4,7 @@
 #include "model/TfrmKrv3DEProperties.h"
 #include "model/TfrmKrv3Main.h"
 #include "model/TfrmKrv3SRProperties.h"
+#include "model/TfrmKrv3VTGProperties.h"
 #include "model/TfrmKrv3VEAPTGProperties.h"
 #include "model/TfrmKrv3VeaProperties.h"
 #include "platform/db/SqlCommand.h"
@@ -20,6 +21,8 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QtTest>
+
+#include <functional>
 
 using krv3test::scalar;
 
@@ -122,6 +125,66 @@ private slots:
         QCOMPARE(v.ID, 17);
         QCOMPARE(v.VeaTypeID, 2);
         QCOMPARE(v.Kind, NodeKind::Vea);
+    }
+
+    // A stored order number the box cannot show (0, below zero, NULL read as 0) appears as
+    // the box's lowest number and comes back as stored while the user leaves the box alone;
+    // typing the number shown, or stepping, sets it.
+    void storedNumberOutsideTheBox_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("action");  // "none", "type 1", "step up" or "step up and down"
+        QTest::addColumn<int>("expected");
+        for (const char* dialog : {"unit", "planned result", "learning action", "target"}) {
+            for (const int stored : {0, -3}) {
+                QTest::addRow("%s, %d, left alone", dialog, stored) << dialog << stored << "none" << stored;
+                QTest::addRow("%s, %d, 1 typed", dialog, stored) << dialog << stored << "type 1" << 1;
+                QTest::addRow("%s, %d, stepped up", dialog, stored) << dialog << stored << "step up" << 2;
+                QTest::addRow("%s, %d, stepped up and back", dialog, stored) << dialog << stored << "step up and down" << 1;
+            }
+        }
+    }
+    void storedNumberOutsideTheBox()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(int, stored);
+        QFETCH(QString, action);
+        QFETCH(int, expected);
+        std::unique_ptr<TfrmKrv3Properties> dlg;
+        QSpinBox* seNum = nullptr;
+        std::function<int()> readBack;
+        // Opens a dialog on a stored item numbered `stored`; readBack gives the number it returns.
+        const auto open = [&](auto* d, auto item, auto set, auto get) {
+            dlg.reset(d);
+            d->SetIsNew(false);
+            d->InitDialog();
+            item.ID = 5;
+            item.Num = stored;
+            (d->*set)(item);
+            seNum = d->seNum;
+            readBack = [d, item, get] { auto out = item; (d->*get)(out); return out.Num; };
+        };
+        if (dialog == QLatin1String("unit"))
+            open(new TfrmKrv3DEProperties, T3SubjectItem(), &TfrmKrv3DEProperties::SetData, &TfrmKrv3DEProperties::GetData);
+        else if (dialog == QLatin1String("planned result"))
+            open(new TfrmKrv3VEAPTGProperties, T3VEAPlanTGItem(), &TfrmKrv3VEAPTGProperties::SetItem,
+                 &TfrmKrv3VEAPTGProperties::GetItem);
+        else if (dialog == QLatin1String("learning action"))
+            open(new TfrmKrv3VeaProperties, T3VeaItem(), &TfrmKrv3VeaProperties::SetData, &TfrmKrv3VeaProperties::GetData);
+        else
+            open(new TfrmKrv3VTGProperties, T3VEATargetItem(), &TfrmKrv3VTGProperties::SetItem,
+                 &TfrmKrv3VTGProperties::GetItem);
+        QCOMPARE(seNum->value(), 1);
+        if (action == QLatin1String("type 1")) {
+            seNum->selectAll();
+            QTest::keyClicks(seNum, QStringLiteral("1"));
+        } else if (action.startsWith(QLatin1String("step up"))) {
+            QTest::keyClick(seNum, Qt::Key_Up);
+            if (action.endsWith(QLatin1String("down")))
+                QTest::keyClick(seNum, Qt::Key_Down);
+        }
+        QCOMPARE(readBack(), expected);
     }
 
     // A new unit is offered the first grade; a stored unit shows its own grade, and one stored

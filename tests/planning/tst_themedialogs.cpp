@@ -41,6 +41,29 @@ TThemePlanItem work(std::uint8_t kind)
     return w;
 }
 
+// Opens the edit dialog on `theme`, lets the user act on one of its boxes (focused, its
+// text selected), presses OK and reads the item back; the answer is the dialog's result.
+TThemePlanItem editedBox(const TThemePlanItem& theme, QAbstractSpinBox* (*box)(TfrmThemeProp&),
+                         const std::function<void(QAbstractSpinBox*)>& user, int& answer)
+{
+    TfrmThemeProp dlg;
+    dlg.SetItem(theme);
+    dlg.InitDialog(1);
+    answer = runModal(dlg, [&] {
+        QAbstractSpinBox* field = box(dlg);
+        field->setFocus();
+        field->selectAll();
+        user(field);
+        QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
+    });
+    TThemePlanItem out;
+    dlg.GetItem(out);
+    return out;
+}
+
+QAbstractSpinBox* hoursBox(TfrmThemeProp& dlg) { return dlg.seHours; }
+QAbstractSpinBox* numberBox(TfrmThemeProp& dlg) { return dlg.seNum; }
+
 } // namespace
 
 // The theme and sub-item dialogs of the thematic-plan editor, driven as a user drives them.
@@ -170,23 +193,71 @@ private slots:
         QFETCH(double, stored);
         QFETCH(bool, typed);
         QFETCH(double, expected);
-        TfrmThemeProp dlg;
         TThemePlanItem theme = work(14);
         theme.Hours = stored;
-        dlg.SetItem(theme);
-        dlg.InitDialog(1);
-        const QString shown = dlg.seHours->text();
-        QCOMPARE(runModal(dlg, [&] {
-                     dlg.seHours->setFocus();
-                     dlg.seHours->selectAll();
-                     if (typed)
-                         QTest::keyClicks(dlg.seHours, shown);
-                     QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
-                 }),
-                 int(QDialog::Accepted));
-        TThemePlanItem out;
-        dlg.GetItem(out);
+        int answer = 0;
+        const TThemePlanItem out = editedBox(theme, hoursBox, [&](QAbstractSpinBox* field) {
+            if (typed)
+                QTest::keyClicks(field, field->text());
+        }, answer);
+        QCOMPARE(answer, int(QDialog::Accepted));
         QCOMPARE(out.Hours, expected);
+    }
+
+    // A theme number the box cannot show (0, below zero, NULL read as 0) appears as 1 and
+    // comes back as stored while left alone; typing the number shown, or stepping, sets it.
+    void storedNumberOutsideTheBox_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("action");  // "none", "type 1", "step up" or "step up and down"
+        QTest::addColumn<int>("expected");
+        for (const int stored : {0, -3}) {
+            QTest::addRow("%d, left alone", stored) << stored << "none" << stored;
+            QTest::addRow("%d, 1 typed", stored) << stored << "type 1" << 1;
+            QTest::addRow("%d, stepped up", stored) << stored << "step up" << 2;
+            QTest::addRow("%d, stepped up and back", stored) << stored << "step up and down" << 1;
+        }
+    }
+
+    void storedNumberOutsideTheBox()
+    {
+        QFETCH(int, stored);
+        QFETCH(QString, action);
+        QFETCH(int, expected);
+        TThemePlanItem theme = work(14);
+        theme.Num = stored;
+        int answer = 0;
+        const TThemePlanItem out = editedBox(theme, numberBox, [&](QAbstractSpinBox* field) {
+            if (action == QLatin1String("type 1"))
+                QTest::keyClicks(field, QStringLiteral("1"));
+            else if (action.startsWith(QLatin1String("step up")))
+                QTest::keyClick(field, Qt::Key_Up);
+            if (action.endsWith(QLatin1String("down")))
+                QTest::keyClick(field, Qt::Key_Down);
+        }, answer);
+        QCOMPARE(answer, int(QDialog::Accepted));
+        QCOMPARE(out.Num, expected);
+    }
+
+    // A school types hours with a point or a comma, whatever the workstation's language.
+    void hoursTypedWithEitherSeparator_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("point") << QStringLiteral("2.5");
+        QTest::newRow("comma") << QStringLiteral("2,5");
+    }
+
+    void hoursTypedWithEitherSeparator()
+    {
+        QFETCH(QString, typed);
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        int answer = 0;
+        const TThemePlanItem out = editedBox(work(14), hoursBox,
+                                             [&](QAbstractSpinBox* field) { QTest::keyClicks(field, typed); }, answer);
+        QLocale::setDefault(before);
+        QCOMPARE(answer, int(QDialog::Accepted));
+        QCOMPARE(out.Hours, 2.5);
     }
 
     void subItemModes_data()
