@@ -45,7 +45,7 @@ void TfrmKrv3VTGProperties::InitDialog()
 void TfrmKrv3VTGProperties::SetItem(const T3VEATargetItem& Item)
 {
     Krv3Widgets::showStored(seNum, Item.Num);
-    memName->setPlainText(Item.Name);
+    Krv3Widgets::showStored(memName, Item.Name);
     if (TdmKrv3::SelectComboID(cbEduLevel, Item.EduLevelID) < 0)
         cbEduLevel->setCurrentIndex(-1);
 }
@@ -53,7 +53,7 @@ void TfrmKrv3VTGProperties::SetItem(const T3VEATargetItem& Item)
 void TfrmKrv3VTGProperties::GetItem(T3VEATargetItem& Item) const
 {
     Item.Num = Krv3Widgets::typedOrStored(seNum);
-    Item.Name = memName->toPlainText();
+    Item.Name = Krv3Widgets::typedOrStored(memName);
     Item.EduLevelID = TdmKrv3::GetSelectedID(cbEduLevel);
     Item.EduLevelName = cbEduLevel->currentText();
 }

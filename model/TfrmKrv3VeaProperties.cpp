@@ -33,16 +33,16 @@ void TfrmKrv3VeaProperties::InitDialog()
 void TfrmKrv3VeaProperties::SetData(const T3VeaItem& Node)
 {
     Krv3Widgets::showStored(seNum, Node.Num);
-    memName->setPlainText(Node.Name);
-    memMethods->setPlainText(Node.Methods);
+    Krv3Widgets::showStored(memName, Node.Name);
+    Krv3Widgets::showStored(memMethods, Node.Methods);
 }
 
 void TfrmKrv3VeaProperties::GetData(T3VeaItem& Node) const
 {
     Node.Num = Krv3Widgets::typedOrStored(seNum);
-    Node.Name = memName->toPlainText();
+    Node.Name = Krv3Widgets::typedOrStored(memName);
     Node.Kind = NodeKind::Vea;
-    Node.Methods = memMethods->toPlainText();
+    Node.Methods = Krv3Widgets::typedOrStored(memMethods);
 }
 
 TfrmKrv3VeaProperties::~TfrmKrv3VeaProperties()

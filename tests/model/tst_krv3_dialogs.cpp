@@ -187,6 +187,57 @@ private slots:
         QCOMPARE(readBack(), expected);
     }
 
+    // A wording stored with line breaks as other programs store them (CR LF) comes back byte
+    // for byte from a dialog left alone, so that saving it does not rewrite the text; once
+    // the user types, the typed text counts.
+    void storedWordingKept_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<bool>("typed");
+        for (const char* dialog : {"learning action", "target"}) {
+            QTest::addRow("%s, left alone", dialog) << dialog << false;
+            QTest::addRow("%s, typed", dialog) << dialog << true;
+        }
+    }
+    void storedWordingKept()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(bool, typed);
+        const QString stored = QStringLiteral("Первая строка\r\nвторая строка");
+        std::unique_ptr<TfrmKrv3Properties> dlg;
+        QList<QPlainTextEdit*> boxes;
+        std::function<QStringList()> readBack;
+        if (dialog == QLatin1String("learning action")) {
+            auto* d = new TfrmKrv3VeaProperties;
+            dlg.reset(d);
+            d->InitDialog();
+            T3VeaItem item;
+            item.Name = stored;
+            item.Methods = stored;
+            d->SetData(item);
+            boxes = {d->memName, d->memMethods};
+            readBack = [d, item] { auto out = item; d->GetData(out); return QStringList{out.Name, out.Methods}; };
+        } else {
+            auto* d = new TfrmKrv3VTGProperties;
+            dlg.reset(d);
+            d->InitDialog();
+            T3VEATargetItem item;
+            item.Name = stored;
+            d->SetItem(item);
+            boxes = {d->memName};
+            readBack = [d, item] { auto out = item; d->GetItem(out); return QStringList{out.Name}; };
+        }
+        QStringList expected;
+        for (QPlainTextEdit* box : boxes) {
+            if (typed) {
+                box->moveCursor(QTextCursor::End);
+                QTest::keyClicks(box, QStringLiteral("!"));
+            }
+            expected << (typed ? QStringLiteral("Первая строка\nвторая строка!") : stored);
+        }
+        QCOMPARE(readBack(), expected);
+    }
+
     // A new unit is offered the first grade; a stored unit shows its own grade, and one stored
     // without a grade (or with one the list does not hold) shows none and keeps what it has.
     void unitDialogPreselectsFirstGrade_data()
