@@ -45,6 +45,8 @@ struct RtfOmissions {
 enum RtfNoteKind { RtfFootnote = 1, RtfEndnote = 2 };
 constexpr int RtfNoteMarkProperty = QTextFormat::UserProperty + 0x5201;
 constexpr int RtfNoteTextProperty = QTextFormat::UserProperty + 0x5202;
+// The number a mark was read with: two marks side by side stay two fragments.
+constexpr int RtfNoteNumberProperty = QTextFormat::UserProperty + 0x5203;
 
 // Reads an RTF document into `doc`, replacing its content. Returns false with
 // a message in `error` when the data is not RTF, is malformed, or was not read

@@ -28,9 +28,6 @@ namespace qw {
 
 namespace {
 
-// The number of a note's mark, so that two marks side by side stay two fragments.
-constexpr int kNoteNumberProperty = RtfNoteMarkProperty + 0x10;
-
 // Layout units: the document works in pixels at 96 dpi, RTF in twips.
 constexpr double kTwipsPerPixel = 15.0;
 
@@ -1154,7 +1151,7 @@ void RtfReaderPrivate::handleWord(std::string_view word, bool hasParam, int para
             if (!runs.empty() && runs.back().fmt.intProperty(RtfNoteMarkProperty) == RtfFootnote) {
                 --footnotes;
                 runs.back().fmt.setProperty(RtfNoteMarkProperty, int(RtfEndnote));
-                runs.back().fmt.setProperty(kNoteNumberProperty, -endnotes - 1);
+                runs.back().fmt.setProperty(RtfNoteNumberProperty, -endnotes - 1);
                 runs.back().text = romanNumber(++endnotes);
             }
         }
@@ -1656,7 +1653,7 @@ QTextCharFormat RtfReaderPrivate::currentFormat()
         f.setProperty(RtfNoteTextProperty, ch.note);
     if (ch.noteMark != 0) {
         f.setProperty(RtfNoteMarkProperty, ch.noteMark);
-        f.setProperty(kNoteNumberProperty, ch.noteNumber);
+        f.setProperty(RtfNoteNumberProperty, ch.noteNumber);
     }
     if (!(f == format))
         ++formatGen;
