@@ -396,10 +396,12 @@ void TfrmMain::cbParalChange()
     cbKlass->clear();
     if (!DM)
         return;
+    // Classes in the order of the Russian alphabet ("1Ё" after "1Е", not before "1А" as
+    // the bytes of the database's character set would put it).
     DM->ExecQuery(1,
                   QStringLiteral("select classes.id, classes.shortname from parallels inner join classes on "
                                  "(parallels.id = classes.parallelid) where (parallels.num = 1) order by "
-                                 "classes.shortname"),
+                                 "classes.shortname collate PXW_CYRL, classes.shortname"),
                   false, false);
     if (DM->IBQ1.isOpen()) {
         for (DM->IBQ1.first(); !DM->IBQ1.eof(); DM->IBQ1.next())
