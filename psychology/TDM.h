@@ -33,6 +33,9 @@ public:
     qw::Query ibqSpisokKlassa;
     qw::Query ibqRes;
 
+    // As many characters as DV_RES.INFO holds.
+    static constexpr int InfoLength = 4000;
+
     bool Failed = false;
     bool LocalMode = false;
     QString SchoolName;

@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextCursor>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -1090,6 +1091,75 @@ private slots:
                 differ << columns[i];
         QCOMPARE(differ, changed);
         QCOMPARE(now.value(columns.indexOf(QStringLiteral("D1"))), QLatin1Char('\'') + d1 + QLatin1Char('\''));
+    }
+
+    // The note holds as much as its column: a paste or typing beyond it is refused with a
+    // message, the note keeps what it had, and the values typed beside it are saved.
+    void noteHeldToItsColumn_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("at the limit") << 4000 << false;
+        QTest::newRow("one over") << 4001 << true;
+        QTest::newRow("far over") << 100000 << true;
+    }
+
+    void noteHeldToItsColumn()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, refused);
+        openMainWindow();
+        {
+            // The page's limit is the column's.
+            qw::SqlCommand c(&DM->IBD, &DM->IBTr);
+            c.setSql(QStringLiteral("select f.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS r join RDB$FIELDS f on "
+                                    "f.RDB$FIELD_NAME = r.RDB$FIELD_SOURCE where r.RDB$RELATION_NAME = 'DV_RES' "
+                                    "and r.RDB$FIELD_NAME = 'INFO'"));
+            c.execQuery();
+            QCOMPARE(c.fieldByName(QStringLiteral("RDB$CHARACTER_LENGTH")).asInteger(), TDM::InfoLength);
+            c.close();
+        }
+        TfrmInd* frame = openEntryPage(2);
+        const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(gdb(), qw::test::embeddedParams());
+        QTest::mouseClick(frame->dbePN2, Qt::LeftButton);
+        QVERIFY(enter(frame, QStringLiteral("PZ2"), QStringLiteral("9")));
+        QVERIFY(enter(frame, QStringLiteral("PS2"), QStringLiteral("4")));
+        frame->dbmINFO->setFocus();
+        QTest::keyClicks(frame->dbmINFO, QStringLiteral("Lefty. "));
+        // Pasted in the middle of what was typed.
+        QTextCursor at = frame->dbmINFO->textCursor();
+        at.setPosition(3);
+        frame->dbmINFO->setTextCursor(at);
+        const QString pasted = QString(length - 7, QChar(u'ё'));
+        frame->dbmINFO->insertPlainText(pasted);
+        const QString note = refused ? QStringLiteral("Lefty. ") : QStringLiteral("Lef") + pasted + QStringLiteral("ty. ");
+        QCOMPARE(frame->dbmINFO->toPlainText(), note);
+        if (refused) {
+            QCOMPARE(prompts().size(), 1);
+            QVERIFY2(prompts()[0].contains(QStringLiteral("4000")), qPrintable(prompts()[0]));
+            QVERIFY2(prompts()[0].contains(QString::number(length)), qPrintable(prompts()[0]));
+            QCOMPARE(frame->dbmINFO->textCursor().position(), 3);
+            // Typing on at the limit is refused the same way.
+            m_prompts.clear();
+            frame->dbmINFO->insertPlainText(QString(4000 - 7, QChar(u'ж')));
+            QCOMPARE(frame->dbmINFO->toPlainText().size(), 4000);
+            QTest::keyClicks(frame->dbmINFO, QStringLiteral("x"));
+            QCOMPARE(frame->dbmINFO->toPlainText().size(), 4000);
+            QCOMPARE(prompts().size(), 1);
+        } else {
+            QVERIFY(prompts().isEmpty());
+        }
+        const QString saved = frame->dbmINFO->toPlainText();
+        frmMain->sbSave->click();
+        QVERIFY2(prompts().size() == (refused ? 1 : 0), qPrintable(prompts().join(QLatin1Char('\n'))));
+        QVERIFY(!frmMain->sbSave->isEnabled());
+        QCOMPARE(stored(3, QStringLiteral("INFO")).toString(), saved);
+        const qw::test::DbDiff d = qw::test::DbSnapshot::take(gdb(), qw::test::embeddedParams()).diff(before);
+        QCOMPARE(d.tableNames(), QStringList{QStringLiteral("DV_RES")});
+        const qw::test::TableDiff t = d.table(QStringLiteral("DV_RES"));
+        QVERIFY2(t.added.isEmpty() && t.removed.isEmpty() && t.changed.size() == 1, qPrintable(d.text()));
+        QCOMPARE(stored(3, QStringLiteral("PZ2")).toInt(), 9);
+        QCOMPARE(stored(3, QStringLiteral("PS2")).toInt(), 4);
     }
 
     // Choosing the parallel or another class with an incomplete row, the save refused: the
