@@ -7,6 +7,7 @@
 #include "model/TfrmKrv3ImportVPTG.h"
 #include "model/TfrmProgress.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbRefusal.h"
 #include "platform/archive/ZipArchive.h"
 #include "platform/ui/Messages.h"
 
@@ -478,7 +479,7 @@ void TdmXML::RunFromTree(const std::function<ImportResult()>& Import, const std:
     } catch (const std::exception& e) {
         const auto* db = dynamic_cast<const qw::DbError*>(&e);
         const auto* file = dynamic_cast<const ExchangeError*>(&e);
-        const QString text = db ? db->message() : file ? file->message() : QString::fromUtf8(e.what());
+        const QString text = db ? qw::refusalText(*db) : file ? file->message() : QString::fromUtf8(e.what());
         qw::Messages::box(QStringLiteral("Текст ошибки: ") + text + QStringLiteral(" \rИмпорт не выполнен, данные не изменены"),
                           QStringLiteral("Ошибка"), QMessageBox::Critical, QMessageBox::Ok);
         return;

@@ -1,5 +1,6 @@
 #include "platform/ui/Application.h"
 
+#include "platform/db/DbRefusal.h"
 #include "platform/db/Engine.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Messages.h"
@@ -77,7 +78,8 @@ bool Application::notify(QObject *receiver, QEvent *event)
         return QApplication::notify(receiver, event);
     } catch (const Abort &) {
     } catch (const std::exception &e) {
-        report(QString::fromUtf8(e.what()));
+        // An engine refusal is said in Russian first, its own text below as detail.
+        report(refusalText(e));
     } catch (...) {
         report(QStringLiteral("Неизвестная ошибка"));
     }

@@ -1,3 +1,4 @@
+#include "platform/db/FbStatus.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/AppPaths.h"
 #include "platform/ui/FrozenStringGrid.h"
@@ -21,6 +22,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <iberror.h>
 #include <stdexcept>
 
 using qw::AppPaths;
@@ -53,7 +55,7 @@ class Thrower : public QObject
 {
     Q_OBJECT
 public:
-    enum Kind { Runtime, Abort, Unknown };
+    enum Kind { Runtime, Abort, Unknown, EngineRefusal };
     Kind kind = Runtime;
     QString message;
 
@@ -67,6 +69,13 @@ public slots:
             throw qw::Abort();
         case Unknown:
             throw 42;
+        case EngineRefusal: {
+            // A server out of reach, as the engine's status reports it.
+            static const char host[] = "school-server";
+            const ISC_STATUS status[] = {isc_arg_gds, isc_network_error, isc_arg_string, ISC_STATUS(host),
+                                         isc_arg_end};
+            qw::throwStatus(status);
+        }
         }
     }
 };
@@ -415,6 +424,11 @@ private slots:
         QTest::newRow("abort") << int(Thrower::Abort) << "" << QStringList{};
         QTest::newRow("not a std::exception") << int(Thrower::Unknown) << ""
                                               << QStringList{"Неизвестная ошибка"};
+        QTest::newRow("engine refusal") << int(Thrower::EngineRefusal) << ""
+                                        << QStringList{"Нет связи с сервером базы данных: проверьте, что сервер работает и "
+                                                       "доступен по сети, и что имя сервера и порт в настройках "
+                                                       "соединения указаны верно.\n\nСообщение базы данных:\n"
+                                                       "Unable to complete network request to host \"school-server\"."};
     }
 
     void exceptionInHandler()
