@@ -6,7 +6,6 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/ScreenFit.h"
 
-#include <QLibraryInfo>
 #include <QLocale>
 
 #include <exception>
@@ -17,10 +16,7 @@ Application::Application(int &argc, char **argv, const QString &name)
     : QApplication(argc, argv)
 {
     setApplicationName(name);
-    // Qt's own texts (standard buttons, file dialogs, context menus) in Russian whatever the
-    // system's language, like the rest of the user interface.
-    if (m_qtTranslator.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        installTranslator(&m_qtTranslator);
+    m_qtTexts.install();
     setUpLocale();
     keepWindowsOnScreen();
     Engine::setUp();

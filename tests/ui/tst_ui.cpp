@@ -4,6 +4,7 @@
 #include "platform/ui/FrozenStringGrid.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/QtRussianTexts.h"
 #include "platform/ui/ToolBarFit.h"
 
 #include <QAbstractButton>
@@ -11,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileIconProvider>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -352,6 +354,32 @@ private slots:
     {
         QFETCH(QString, text);
         QTEST(Messages::displayText(text), "shown");
+    }
+
+    // What the file dialogs show as an entry's type, and a text of Qt's own catalogue,
+    // with the programs' Russian set-up of Qt's texts.
+    void qtTextsInRussian_data()
+    {
+        QTest::addColumn<QString>("entry");  // "folder", made in a fresh folder, or a path
+        QTest::addColumn<QString>("type");
+        QTest::newRow("folder") << "folder" << "Папка";
+        QTest::newRow("root of the disk") << "/" << "Диск";
+    }
+
+    void qtTextsInRussian()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, type);
+        QTemporaryDir dir;
+        QString path = entry;
+        if (entry == QLatin1String("folder")) {
+            path = dir.filePath(QStringLiteral("Отчёты"));
+            QVERIFY(QDir().mkdir(path));
+        }
+        qw::QtRussianTexts texts;
+        texts.install();
+        QCOMPARE(QFileIconProvider().type(QFileInfo(path)), type);
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
     }
 
     // A real box: what it shows, Ctrl+C, and the answer of the button clicked.
