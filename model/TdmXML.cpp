@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSet>
 
 #include <functional>
@@ -1858,6 +1859,18 @@ TdmXML::ImportResult TdmXML::ImportThemePlans(int BandID)
         return result;
     ReadReport report;
     TPBandFile doc = loadTPBand(path, report);
+    // Hours below zero are a typing slip in the file; nothing is shown or written for it.
+    const auto refuseNegative = [](double Hours, const QString& What, const ThemePlanData& Plan) {
+        if (Hours < 0)
+            throw ExchangeError(QStringLiteral("%1 плана «%2»: отрицательное число часов (%3)")
+                                    .arg(What, Plan.Name, QLocale().toString(Hours)));
+    };
+    for (const ThemePlanData& p : std::as_const(doc.ThemePlans))
+        for (const Theme& t : p.Themes) {
+            refuseNegative(t.Hours, QStringLiteral("Тема «%1»").arg(t.Name), p);
+            for (const ThemeWork& w : t.ThemeItems)
+                refuseNegative(w.Hours, QStringLiteral("Работа «%1» темы «%2»").arg(w.Name, t.Name), p);
+        }
     doc.ID = BandID;  // the preview and the import both look at the target band
     const ThemeUnits units = planThemeUnits(BandID, doc);
     QSet<QString> sameText;

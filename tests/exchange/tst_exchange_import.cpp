@@ -669,6 +669,44 @@ private slots:
                  1);
     }
 
+    // Hours below zero, of a theme or of a work: the import names the item and its plan,
+    // shows no dialog and writes nothing.
+    void negativeHoursAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("theme");
+        QTest::addColumn<QByteArray>("work");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("theme") << QByteArray("-3") << QByteArray("1") << QStringLiteral("Тема «т»");
+        QTest::newRow("work") << QByteArray("2") << QByteArray("-0,5") << QStringLiteral("Работа «р» темы «т»");
+    }
+    void negativeHoursAreRefused()
+    {
+        QFETCH(QByteArray, theme);
+        QFETCH(QByteArray, work);
+        QFETCH(QString, named);
+        m_answer = file(QStringLiteral("negative.krv3"));
+        qw::ZipArchive::writeSingleEntry(
+            m_answer, ThemePlansEntry,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><KRV3_TPBand><ThemePlans><ThemePlan ID=\"5\" Name=\"Минус\" "
+            "ApplyYear=\"0\"><Themes><Theme Name=\"т\" Num=\"1\" ParallelNum=\"1\" Hours=\"" + theme +
+                "\"><ThemeItems><ThemeItem Name=\"р\" Num=\"1\" ItemType=\"4\" Hours=\"" + work +
+                "\"/></ThemeItems></Theme></Themes></ThemePlan></ThemePlans></KRV3_TPBand>");
+        const qw::test::DbSnapshot before = snapshot(*m_db);
+        bool shown = false;
+        runFromTree<TfrmKrv3ImportThemePlans>([] { return dmXML->ImportThemePlans(DemoBand); },
+                                              [](TfrmKrv3ImportThemePlans* d) {
+                                                  d->vstTPItems->setCheckState(d->vstTPItems->rootNode(0), Qt::Checked);
+                                                  d->accept();
+                                              },
+                                              &shown);
+        QVERIFY(!shown);
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY2(m_messages[0].text.contains(named + QStringLiteral(" плана «Минус»: отрицательное число часов")),
+                 qPrintable(m_messages[0].text));
+        QCOMPARE(m_reloads, 0);
+        EXCHANGE_VERIFY_UNCHANGED(*m_db, before);
+    }
+
     void brokenFilesChangeNothing_data()
     {
         QTest::addColumn<QByteArray>("archive");
