@@ -573,6 +573,41 @@ QString itemText(const QString& FullNum, const QString& Name)
     return QStringLiteral("«%1 %2»").arg(FullNum, Name).simplified();
 }
 
+// A text of the file longer than its column (Limits by column name) is refused before
+// anything is written, naming the item, the field and the limit.
+void checkLength(const QHash<QString, int>& Limits, const char* Column, const QString& Text, const QString& Item,
+                 const char* Field)
+{
+    const int limit = Limits.value(QLatin1String(Column), 0);
+    if (limit > 0 && Text.size() > limit)
+        throw ExchangeError(QStringLiteral("%1: поле «%2» длиннее %3 символов (в файле %4); сократите его в файле "
+                                           "и повторите импорт")
+                                .arg(Item, QString::fromUtf8(Field))
+                                .arg(limit)
+                                .arg(Text.size()));
+}
+
+// An element pasted twice into a file (the same text at the same place) would become two
+// rows: the file is refused naming it, before anything is shown or written.
+class OnceEach {
+public:
+    void check(const QString& Key, const QString& Item)
+    {
+        if (m_seen.contains(Key))
+            throw ExchangeError(QStringLiteral("В файле дважды записан элемент: %1; удалите повтор из файла и повторите импорт").arg(Item));
+        m_seen.insert(Key);
+    }
+
+private:
+    QSet<QString> m_seen;
+};
+
+// An item's text as a refusal names it: a long one by its beginning.
+QString shortText(const QString& Text)
+{
+    return Text.size() <= 60 ? Text : Text.left(60) + QStringLiteral("…");
+}
+
 // Pairs of a link table already written in this import; a link named twice (from both
 // of its ends, or twice in the file) is written once.
 class LinkSet {
@@ -882,6 +917,17 @@ struct TdmXML::VptgPlan {
     QHash<int, int> FolderLevels;            // per folder index: the level of inclusion to store
 };
 
+QHash<QString, int> TdmXML::textLimits(const char* Table)
+{
+    QHash<QString, int> out;
+    rows(m_outer,
+         QStringLiteral("select trim(rf.RDB$FIELD_NAME) as name, f.RDB$CHARACTER_LENGTH as n from RDB$RELATION_FIELDS rf "
+                        "join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE where rf.RDB$RELATION_NAME = ?t "
+                        "and f.RDB$CHARACTER_LENGTH is not null"),
+         {{"t", QLatin1String(Table)}}, [&](qw::SqlCommand& q) { out.insert(textField(q, "name"), intField(q, "n")); });
+    return out;
+}
+
 QSet<int> TdmXML::idsOf(const QString& Sql)
 {
     QSet<int> out;
@@ -1152,6 +1198,22 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
         return result;
     ReadReport report;
     SubjectFile doc = loadSubject(path, report);
+    {
+        OnceEach once;
+        const auto checkUnits = [&](const QList<SubjectDE>& List, int Owner) {
+            for (const SubjectDE& d : List) {
+                const QString item = QStringLiteral("единица «%1 %2»").arg(d.FullNum, shortText(d.Name));
+                once.check(QStringLiteral("%1\n%2\n%3").arg(Owner).arg(d.FullNum, d.Name), item);
+            }
+        };
+        checkUnits(doc.DEs, -1);
+        for (int i = 0; i < doc.Paras.size(); ++i) {
+            const SubjectPara& p = doc.Paras[i];
+            const QString item = QStringLiteral("раздел «%1 %2»").arg(p.FullNum, shortText(p.Name));
+            once.check(QStringLiteral("раздел\n%1\n%2\n%3").arg(p.ParentFullNum, p.FullNum, p.Name), item);
+            checkUnits(p.DEs, i);
+        }
+    }
     const QString fileSubject = doc.Name;  // the dialog lets the user edit the name
     const int fileSubjectID = doc.ID;
     frmKrv3ImportSubject->LoadLookups();
@@ -1587,6 +1649,22 @@ TdmXML::ImportResult TdmXML::ImportVPTGs(int SubjectID)
         return result;
     ReadReport report;
     const VptgSetFile doc = loadVptgSet(path, report);
+    {
+        OnceEach once;
+        const auto checkResults = [&](const QList<Vptg>& List, int Owner) {
+            for (const Vptg& v : List) {
+                once.check(QStringLiteral("%1\n%2\n%3").arg(Owner).arg(v.FullNum, v.Name),
+                           QStringLiteral("планируемый результат «%1 %2»").arg(v.FullNum, shortText(v.Name)));
+            }
+        };
+        checkResults(doc.VPTGS, -1);
+        for (int i = 0; i < doc.Folders.size(); ++i) {
+            const VptgFolder& f = doc.Folders[i];
+            once.check(QStringLiteral("папка\n%1\n%2\n%3\n%4").arg(f.ReqTag).arg(f.ParentFullNum, f.FullNum, f.Name),
+                       QStringLiteral("папка «%1 %2»").arg(f.FullNum, shortText(f.Name)));
+            checkResults(f.VPTGS, i);
+        }
+    }
     frmKrv3ImportVPTG->SetVptgSet(doc);
     if (frmKrv3ImportVPTG->exec() != QDialog::Accepted)
         return result;
@@ -1868,10 +1946,34 @@ TdmXML::ImportResult TdmXML::ImportThemePlans(int BandID)
     };
     for (const ThemePlanData& p : std::as_const(doc.ThemePlans))
         for (const Theme& t : p.Themes) {
-            refuseNegative(t.Hours, QStringLiteral("Тема «%1»").arg(t.Name), p);
+            refuseNegative(t.Hours, QStringLiteral("тема «%1»").arg(t.Name), p);
             for (const ThemeWork& w : t.ThemeItems)
-                refuseNegative(w.Hours, QStringLiteral("Работа «%1» темы «%2»").arg(w.Name, t.Name), p);
+                refuseNegative(w.Hours, QStringLiteral("работа «%1» темы «%2»").arg(w.Name, t.Name), p);
         }
+    {
+        QHash<QString, int> plans, themes, items;
+        inReadTransaction([&] {
+            plans = textLimits("KRV_THEMEPLANS");
+            themes = textLimits("KRV_THEMES");
+            items = textLimits("KRV_THEMEITEMS");
+        });
+        for (const ThemePlanData& p : std::as_const(doc.ThemePlans)) {
+            const QString plan = QStringLiteral("план «%1»").arg(shortText(p.Name));
+            checkLength(plans, "NAME", p.Name, plan, "Название");
+            checkLength(plans, "TEACHERNAME", p.TeacherName.value_or(QString()), plan, "Преподаватель");
+            checkLength(plans, "TEACHERCATEGORY", p.TeacherCategory.value_or(QString()), plan, "Категория преподавателя");
+            checkLength(plans, "STUDYPROGRAM", p.StudyProgram.value_or(QString()), plan, "Учебная программа");
+            checkLength(plans, "PROGRAMEDITOR", p.ProgramEditor.value_or(QString()), plan, "Программа утверждена");
+            checkLength(plans, "SUBJECTSYSTEM", p.SubjectSystem.value_or(QString()), plan, "Учебник (комплекс учебников)");
+            for (const Theme& t : p.Themes) {
+                const QString theme = QStringLiteral("тема «%1» плана «%2»").arg(shortText(t.Name), shortText(p.Name));
+                checkLength(themes, "NAME", t.Name, theme, "Название");
+                for (const ThemeWork& w : t.ThemeItems)
+                    checkLength(items, "NAME", w.Name, QStringLiteral("работа «%1» (%2)").arg(shortText(w.Name), theme),
+                                "Название");
+            }
+        }
+    }
     doc.ID = BandID;  // the preview and the import both look at the target band
     const ThemeUnits units = planThemeUnits(BandID, doc);
     QSet<QString> sameText;

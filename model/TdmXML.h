@@ -140,6 +140,9 @@ private:
     struct ThemeUnits;
     ThemeUnits planThemeUnits(int BandID, const krv3x::TPBandFile& Doc);
     VptgPlan planVptgs(int VptgSetID, const krv3x::VptgSetFile& Doc, QStringList& Skipped);
+    // The longest text each column of a table holds, by column name, as the database
+    // declares it: an import refuses a longer text before writing, naming the limit.
+    QHash<QString, int> textLimits(const char* Table);
     // The identifiers a select's column "id" gives.
     QSet<int> idsOf(const QString& Sql);
     // What goes with the dropped rows (identifier and label): ItemsSql (when there are

@@ -676,8 +676,8 @@ private slots:
         QTest::addColumn<QByteArray>("theme");
         QTest::addColumn<QByteArray>("work");
         QTest::addColumn<QString>("named");
-        QTest::newRow("theme") << QByteArray("-3") << QByteArray("1") << QStringLiteral("Тема «т»");
-        QTest::newRow("work") << QByteArray("2") << QByteArray("-0,5") << QStringLiteral("Работа «р» темы «т»");
+        QTest::newRow("theme") << QByteArray("-3") << QByteArray("1") << QStringLiteral("тема «т»");
+        QTest::newRow("work") << QByteArray("2") << QByteArray("-0,5") << QStringLiteral("работа «р» темы «т»");
     }
     void negativeHoursAreRefused()
     {
@@ -702,6 +702,95 @@ private slots:
         QVERIFY(!shown);
         QCOMPARE(m_messages.size(), 1);
         QVERIFY2(m_messages[0].text.contains(named + QStringLiteral(" плана «Минус»: отрицательное число часов")),
+                 qPrintable(m_messages[0].text));
+        QCOMPARE(m_reloads, 0);
+        EXCHANGE_VERIFY_UNCHANGED(*m_db, before);
+    }
+
+    // A text of a theme-plan file longer than its column: the import names the plan or
+    // theme, the field and the limit before its dialog, and writes nothing.
+    void longTextsAreRefusedByName_data()
+    {
+        QTest::addColumn<bool>("theme");  // the first theme's name, else the last plan's teacher
+        QTest::addColumn<QString>("said");
+        QTest::newRow("teacher of 330 characters")
+            << false << QStringLiteral("поле «Преподаватель» длиннее 250 символов (в файле 330)");
+        QTest::newRow("theme of 2001 characters")
+            << true << QStringLiteral("поле «Название» длиннее 2000 символов (в файле 2001)");
+    }
+    void longTextsAreRefusedByName()
+    {
+        QFETCH(bool, theme);
+        QFETCH(QString, said);
+        m_answer = file(QStringLiteral("long.krv3"));
+        TPBandFile b = dmXML->ReadThemePlans(DemoBand, true, 0);
+        ThemePlanData& plan = b.ThemePlans.last();
+        QVERIFY(!plan.Themes.isEmpty());
+        QString& text = theme ? plan.Themes[0].Name : *(plan.TeacherName = QString());
+        text += QString((theme ? 2001 : 330) - text.size(), QChar(0x0431));
+        const QString item = theme ? QStringLiteral("тема «%1").arg(text.left(60)) : QStringLiteral("план «%1").arg(plan.Name.left(60));
+        qw::ZipArchive::writeSingleEntry(m_answer, ThemePlansEntry, writeTPBand(b));
+        const qw::test::DbSnapshot before = snapshot(*m_db);
+        bool shown = false;
+        runFromTree<TfrmKrv3ImportThemePlans>([] { return dmXML->ImportThemePlans(DemoBand); },
+                                              [](TfrmKrv3ImportThemePlans* d) {
+                                                  for (int i = 0; i < d->vstTPItems->rootNodeCount(); ++i)
+                                                      d->vstTPItems->setCheckState(d->vstTPItems->rootNode(i), Qt::Checked);
+                                                  d->accept();
+                                              },
+                                              &shown);
+        QVERIFY(!shown);
+        QCOMPARE(m_messages.size(), 1);
+        const QString message = m_messages[0].text;
+        QVERIFY2(message.contains(item) && message.contains(said), qPrintable(message));
+        QCOMPARE(m_reloads, 0);
+        EXCHANGE_VERIFY_UNCHANGED(*m_db, before);
+    }
+
+    // An element pasted twice into a file: the import names it before its dialog and
+    // writes nothing, instead of making two rows of it.
+    void elementTwiceIsRefusedByName_data()
+    {
+        QTest::addColumn<QString>("element");
+        QTest::newRow("unit") << QStringLiteral("единица");
+        QTest::newRow("section") << QStringLiteral("раздел");
+        QTest::newRow("planned result") << QStringLiteral("планируемый результат");
+    }
+    void elementTwiceIsRefusedByName()
+    {
+        QFETCH(QString, element);
+        m_answer = file(QStringLiteral("twice.krv3"));
+        QString named;
+        const bool results = element == QStringLiteral("планируемый результат");
+        if (results) {
+            VptgSetFile v;
+            QVERIFY(dmXML->ReadVPTGs(DemoSubject, v));
+            QList<Vptg>& list = v.Folders.last().VPTGS;
+            list.append(list.first());
+            named = QStringLiteral("%1 «%2 %3").arg(element, list.first().FullNum, list.first().Name.left(60));
+            qw::ZipArchive::writeSingleEntry(m_answer, VptgEntry, writeVptgSet(v));
+        } else {
+            SubjectFile s = dmXML->ReadSubject(DemoSubject);
+            if (element == QStringLiteral("единица")) {
+                QList<SubjectDE>& list = s.Paras.last().DEs;
+                list.insert(1, list.first());
+                named = QStringLiteral("%1 «%2 %3").arg(element, list.first().FullNum, list.first().Name.left(60));
+            } else {
+                s.Paras.append(s.Paras.last());
+                named = QStringLiteral("%1 «%2 %3").arg(element, s.Paras.last().FullNum, s.Paras.last().Name.left(60));
+            }
+            qw::ZipArchive::writeSingleEntry(m_answer, SubjectEntry, writeSubject(s));
+        }
+        const qw::test::DbSnapshot before = snapshot(*m_db);
+        bool shown = false;
+        const auto accept = [](QDialog* d) { d->accept(); };
+        if (results)
+            runFromTree<TfrmKrv3ImportVPTG>([] { return dmXML->ImportVPTGs(DemoSubject); }, accept, &shown);
+        else
+            runFromTree<TfrmKrv3ImportSubject>([] { return dmXML->ImportSubject(DemoSubject); }, accept, &shown);
+        QVERIFY(!shown);
+        QVERIFY(!m_messages.isEmpty());
+        QVERIFY2(m_messages[0].text.contains(QStringLiteral("В файле дважды записан элемент: ") + named),
                  qPrintable(m_messages[0].text));
         QCOMPARE(m_reloads, 0);
         EXCHANGE_VERIFY_UNCHANGED(*m_db, before);
