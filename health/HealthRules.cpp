@@ -54,6 +54,9 @@ QString AsText(const QVariant& value)
 QString PassportAgeText(const QVariant& age1, const QVariant& age2)
 {
     const QString years = QStringLiteral(" лет");
+    // Without a birth date there is no age: the cell says what is missing.
+    if (age1.isNull() || age2.isNull())
+        return QStringLiteral("нет даты рождения");
     if (age1.toInt() == age2.toInt())
         return AsText(age1) + years;
     return AsText(age1) + years + QStringLiteral("/") + AsText(age2) + years;

@@ -207,6 +207,8 @@ void TestVitagridAssess::formats_data()
     QTest::newRow("%f of zero") << FormatF(0) << QStringLiteral("0,00");
     QTest::newRow("age 7 at both ends") << PassportAgeText(7, 7) << QStringLiteral("7 лет");
     QTest::newRow("age 7 and 8") << PassportAgeText(7, 8) << QStringLiteral("7 лет/8 лет");
+    // A pupil without a birth date has no age: the cell says why instead of a bare " лет".
+    QTest::newRow("no birth date") << PassportAgeText(QVariant(), QVariant()) << QStringLiteral("нет даты рождения");
     QTest::newRow("Sunday") << WeekdayName(QDate(2025, 4, 13)) << QStringLiteral("Воскресенье");
     QTest::newRow("Saturday") << WeekdayName(QDate(2025, 4, 12)) << QStringLiteral("Суббота");
     QTest::newRow("31 July is spring") << SeasonCaption(TdmData::DateToPeriod(QDate(2025, 7, 31)))
