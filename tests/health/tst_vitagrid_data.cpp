@@ -326,7 +326,13 @@ void TestVitagridData::valueTableRefusesWrongValues_data()
     QTest::addColumn<bool>("accepted");
     QTest::newRow("integer in range") << "insert into vg_values values (125, 1, 120, null, null, '2026-11-01')" << true;
     QTest::newRow("integer above range") << "insert into vg_values values (125, 1, 201, null, null, '2026-11-01')" << false;
-    QTest::newRow("open upper bound") << "insert into vg_values values (153, 1, 9999, null, null, '2026-11-01')" << true;
+    QTest::newRow("open upper bound") << "execute block as begin update vg_params set maxintvalue = null where id = 153; "
+                                         "insert into vg_values values (153, 1, 9999, null, null, '2026-11-01'); end" << true;
+    // Pull-ups and the forward bend have plausible upper bounds: a digit typed twice is refused.
+    QTest::newRow("pull-ups typed twice") << "insert into vg_values values (154, 1, 1212, null, null, '2026-11-01')" << false;
+    QTest::newRow("pull-ups, many") << "insert into vg_values values (154, 1, 60, null, null, '2026-11-01')" << true;
+    QTest::newRow("forward bend typed twice") << "insert into vg_values values (153, 1, 1212, null, null, '2026-11-01')" << false;
+    QTest::newRow("forward bend, far") << "insert into vg_values values (153, 1, 35, null, null, '2026-11-01')" << true;
     QTest::newRow("below open-topped range") << "insert into vg_values values (153, 1, -31, null, null, '2026-11-01')" << false;
     QTest::newRow("real for an integer") << "insert into vg_values values (125, 1, null, 120, null, '2026-11-01')" << false;
     QTest::newRow("item of another list") << "insert into vg_values values (130, 1, null, null, 7, '2026-11-01')" << false;

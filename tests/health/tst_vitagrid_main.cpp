@@ -480,10 +480,13 @@ void TestVitagridMain::fillWithoutValuesShowsMinimumAndHints_data()
     QTest::addColumn<int>("param");
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("hint");
-    QTest::newRow("real, both bounds") << 1 << 102 << 10.0 << "Действительное число, в диапазоне от 10,00 до 150,00";
-    QTest::newRow("integer, both bounds") << 3 << 125 << 60.0 << "Целое число, в диапазоне от 60 до 200";
-    QTest::newRow("integer, minimum only") << 6 << 153 << -30.0 << "Целое число";
-    QTest::newRow("integer, from 0 up") << 6 << 154 << 0.0 << "Целое число";
+    QTest::addColumn<bool>("openTop");  // the parameter's maximum taken away first
+    QTest::newRow("real, both bounds") << 1 << 102 << 10.0 << "Действительное число, в диапазоне от 10,00 до 150,00" << false;
+    QTest::newRow("integer, both bounds") << 3 << 125 << 60.0 << "Целое число, в диапазоне от 60 до 200" << false;
+    QTest::newRow("integer, minimum only") << 6 << 153 << -30.0 << "Целое число" << true;
+    QTest::newRow("integer, from 0 up") << 6 << 154 << 0.0 << "Целое число" << true;
+    QTest::newRow("forward bend") << 6 << 153 << -30.0 << "Целое число, в диапазоне от -30 до 50" << false;
+    QTest::newRow("pull-ups") << 6 << 154 << 0.0 << "Целое число, в диапазоне от 0 до 100" << false;
 }
 
 void TestVitagridMain::fillWithoutValuesShowsMinimumAndHints()
@@ -492,7 +495,10 @@ void TestVitagridMain::fillWithoutValuesShowsMinimumAndHints()
     QFETCH(int, param);
     QFETCH(double, value);
     QFETCH(QString, hint);
+    QFETCH(bool, openTop);
     App app;
+    if (openTop)
+        app.exec(QStringLiteral("update vg_params set maxintvalue = null where id = %1").arg(param));
     goToPupil(0, 0, 1);
     frmMain->FPeriod = THealthPeriod{0, 2024};  // nobody was measured then
     frmMain->FillParams(group, QStringLiteral("Группа"));
