@@ -203,28 +203,30 @@ void TdmData::FailRead() noexcept
     }
 }
 
-void TdmData::LoadNames(int id, std::uint8_t level)
+void TdmData::LoadNames(int id, std::uint8_t level, std::optional<THealthPeriod> period)
 {
     Names.clear();
     qryGetNames.close();
     qryGetNames.setSql(QString());
     switch (level) {
     case 0:
-        qryGetNames.setSql(QStringLiteral("select * from vg_getparallels"));
+        qryGetNames.setSql(QStringLiteral("select * from vg_getparallels(:iyear, :iperiod)"));
         break;
     case 1:
         ParallelId = id;
-        qryGetNames.setSql(QStringLiteral("select * from vg_getclasses(:iid)"));
+        qryGetNames.setSql(QStringLiteral("select * from vg_getclasses(:iid, :iyear, :iperiod)"));
         break;
     case 2:
         ClassId = id;
-        qryGetNames.setSql(QStringLiteral("select * from vg_getclassstudents(:iid)"));
+        qryGetNames.setSql(QStringLiteral("select * from vg_getclassstudents(:iid, :iyear, :iperiod)"));
         break;
     default:
         return;
     }
     if (level > 0)
         qryGetNames.setParam(QStringLiteral("IID"), id);
+    qryGetNames.setParam(QStringLiteral("iyear"), period ? QVariant(period->Year) : QVariant());
+    qryGetNames.setParam(QStringLiteral("iperiod"), period ? QVariant(period->Season + 1) : QVariant());
     try {
         BeginRead();
         qryGetNames.open();

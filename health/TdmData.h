@@ -105,8 +105,9 @@ public:
     // Throws qw::DbError when the database refuses the connection.
     void ConnectDatabase(const QString& databaseName, const QString& userName, const QString& password);
     // Level 0 parallels, 1 classes of parallel id, 2 pupils of class id. Throws on a
-    // database error, leaving the list empty.
-    void LoadNames(int id, std::uint8_t level);
+    // database error, leaving the list empty. The completeness balls are those of the
+    // period given, of the current one without it.
+    void LoadNames(int id, std::uint8_t level, std::optional<THealthPeriod> period = std::nullopt);
 
     // Opens a read: reconnects with the parameters set last when the connection is closed
     // and starts the transaction. EndRead commits it, FailRead rolls it back.

@@ -529,7 +529,7 @@ void TfrmMain::LoadLevel(std::uint8_t level)
     else if (level == 2)
         id = cur >= 0 ? dmData->Names[std::size_t(cur)].Id : 0;
     try {
-        dmData->LoadNames(id, level);
+        dmData->LoadNames(id, level, FPeriod);
     } catch (...) {
         FillGrid();
         throw;
@@ -639,6 +639,32 @@ void TfrmMain::lblPeriodNameClick()
         FPeriod.Season = 0;
     FPeriod.Year = frmSetPeriod->seYear->value();
     ShowPeriodCaption();
+    ReloadNames();
+}
+
+void TfrmMain::ReloadNames()
+{
+    if (FLevel > 2)
+        return;
+    // The list's own parent stays: a class list belongs to ParallelId, a pupil list to
+    // ClassId, and the row the user stands on stays current while it is still there.
+    const int parent = FLevel == 1 ? dmData->ParallelId : FLevel == 2 ? dmData->ClassId : 0;
+    const int cur = CurrentNameIndex();
+    const int currentId = cur >= 0 ? dmData->Names[std::size_t(cur)].Id : 0;
+    Guard([&] {
+        try {
+            dmData->LoadNames(parent, FLevel, FPeriod);
+        } catch (...) {
+            FillGrid();
+            throw;
+        }
+        FillGrid();
+        const QSignalBlocker block(sgNames);
+        for (std::size_t i = 0; i < dmData->Names.size(); ++i) {
+            if (dmData->Names[i].Id == currentId)
+                sgNames->setCurrentCell(int(i), 1);
+        }
+    });
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)

@@ -147,6 +147,7 @@ private slots:
     void credentialsFromSettings();
     void periodDialog_data();
     void periodDialog();
+    void ballsAreThoseOfThePeriodShown();
 
     void fillShowsPeriodValues();
     void fillWithoutValuesShowsMinimumAndHints_data();
@@ -430,6 +431,37 @@ void TestVitagridMain::periodDialog()
         QCOMPARE(frmMain->FPeriod.Year, before.Year);
         QCOMPARE(frmMain->lblPeriodName->text(), beforeCaption);
     }
+}
+
+// The balls of the list shown follow the period chosen, and the pupil the user stands on
+// stays current.
+void TestVitagridMain::ballsAreThoseOfThePeriodShown()
+{
+    App app;
+    goToPupil(0, 0, 3);
+    const int pupil = dmData->StudentId;
+    const auto choose = [](int item, int year) {
+        QTimer::singleShot(0, frmSetPeriod, [=] {
+            frmSetPeriod->SetItemIndex(item);
+            frmSetPeriod->seYear->setValue(year);
+            frmSetPeriod->btnOk->click();
+        });
+        QTest::mouseClick(frmMain->lblPeriodName, Qt::LeftButton);
+    };
+    const auto ball = [pupil] {
+        for (const TNamesObject& n : dmData->Names) {
+            if (n.Id == pupil)
+                return int(n.Complete);
+        }
+        return -1;
+    };
+    choose(0, 2026);  // the autumn of 2026: measured
+    QVERIFY2(ball() == 0 || ball() == 1, qPrintable(QString::number(ball())));
+    choose(1, 2020);  // the spring of 2020: nothing then, values later
+    QCOMPARE(ball(), 2);
+    QCOMPARE(frmMain->sgNames->currentRow(), 3);
+    QCOMPARE(dmData->StudentId, pupil);
+    QVERIFY(g_prompts.isEmpty());
 }
 
 void TestVitagridMain::fillShowsPeriodValues()
