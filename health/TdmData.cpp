@@ -54,9 +54,7 @@ TdmData::TdmData(QObject* owner)
     bindC(sqlDeleteParam, lines({"delete from vg_values",
                                  "where (paramid = :paramid) and (studentid = :studentid) and ",
                                  "(resdate = :resdate)"}));
-    bindC(sqlCountParam, lines({"select count(*) from vg_values",
-                                "where (paramid = :paramid) and (studentid = :studentid) and ",
-                                "(resdate = :resdate)"}));
+    bindC(sqlStudentExists, lines({"select count(*) from vg_students where id = :id"}));
     bindC(sqlGetStoredParam, lines({"select v.intvalue, v.floatvalue, e.strvalue from vg_values v",
                                     "left join vg_enumvalues e on e.id = v.enumid",
                                     "where (v.paramid = :paramid) and (v.studentid = :studentid) and ",
@@ -308,6 +306,17 @@ std::optional<QString> TdmData::ReadValueText(qw::SqlCommand& q)
     }
     q.close();
     return text;
+}
+
+bool TdmData::StudentExists(int id)
+{
+    qw::SqlCommand& q = sqlStudentExists;
+    q.close();
+    q.setParam(QStringLiteral("id"), id);
+    q.execQuery();
+    const bool exists = !q.eof() && q.field(0).asInteger() > 0;
+    q.close();
+    return exists;
 }
 
 bool TdmData::SchoolRoomExists(const QString& room, const QDate& date, int exceptId)

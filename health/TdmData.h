@@ -57,8 +57,8 @@ public:
     // has seen what it replaces.
     qw::SqlCommand sqlReplaceParam;
     qw::SqlCommand sqlDeleteParam;
-    qw::SqlCommand sqlCountParam;
     qw::SqlCommand sqlGetStoredParam;
+    qw::SqlCommand sqlStudentExists;
     qw::Query qryGetSchoolParamGroups;
     qw::Query qryGetSchoolParamRoots1;
     qw::Query qryGetSchoolParamRoots1Dates;
@@ -137,6 +137,7 @@ public:
     std::optional<QString> ReadSchoolValueText(int id);
     // Whether a room record other than `exceptId` has that name and date. Runs in the open
     // transaction; throws on a database error.
+    bool StudentExists(int id);
     bool SchoolRoomExists(const QString& room, const QDate& date, int exceptId);
 
     // The characters a school text value holds (its column's length).
