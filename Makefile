@@ -22,7 +22,9 @@ build: configure
 test: build
 	@. scripts/fbenv && ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-run: build
+# The programs alone: the tests and the fuzz targets are built by `make test`.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target programs
 	@bash scripts/run "$(APP)" "$(BUILD)"
 
 clean:

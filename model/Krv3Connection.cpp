@@ -2,6 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbRefusal.h"
 #include "platform/db/SqlCommand.h"
 #include "platform/db/Transaction.h"
 
@@ -37,11 +38,16 @@ void requireRole(qw::Database& db, const QString& role)
     throw qw::DbError(QStringLiteral("роль %1 не выдана пользователю %2 в базе %3").arg(role.toUpper(), user, name));
 }
 
-QString failureText(const QString& details)
+QString failureText(const std::exception& error)
 {
-    return QStringLiteral("Не могу подключиться к базе данных. Пожалуйста, настройте соединение.\r"
-                          "Дополнительные сведения:\r") +
-           details + QStringLiteral("\r(Нажатие Ctrl+C скопирует содержимое этого окна в буфер обмена)");
+    const auto* db = dynamic_cast<const qw::DbError*>(&error);
+    const qw::Refusal refusal = db ? qw::refusalOf(*db) : qw::Refusal::Other;
+    const bool fileNotSettings = refusal == qw::Refusal::ReadOnlyFile || refusal == qw::Refusal::NoAccess ||
+                                 refusal == qw::Refusal::NoSpace;
+    return (fileNotSettings ? QStringLiteral("Не могу подключиться к базе данных.\r")
+                            : QStringLiteral("Не могу подключиться к базе данных. Пожалуйста, настройте соединение.\r")) +
+           QStringLiteral("Дополнительные сведения:\r") + qw::refusalText(error) +
+           QStringLiteral("\r(Нажатие Ctrl+C скопирует содержимое этого окна в буфер обмена)");
 }
 
 } // namespace Krv3Connection

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <exception>
+
 namespace qw {
 class Database;
 }
@@ -19,7 +21,9 @@ inline const QString kRole = QStringLiteral("KRV_ROLE");
 // the user and the database, so the user knows which grant the administrator forgot.
 void requireRole(qw::Database& db, const QString& role = kRole);
 
-// The message of a connection that failed or cannot be used, with the details of why.
-QString failureText(const QString& details);
+// The message of a connection that failed or cannot be used, with the details of why. A
+// file the settings name rightly but that may not be written (or the disk is full) is not
+// a matter of the connection's settings, and the message does not send the user there.
+QString failureText(const std::exception& error);
 
 } // namespace Krv3Connection

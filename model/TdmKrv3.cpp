@@ -2,6 +2,7 @@
 
 #include "model/Krv3Icons.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbRefusal.h"
 
 #include <QComboBox>
 #include <QVariant>
@@ -44,8 +45,7 @@ namespace {
 
 QString errorText(const std::exception& e)
 {
-    const auto* db = dynamic_cast<const qw::DbError*>(&e);
-    return db ? db->message() : QString::fromUtf8(e.what());
+    return qw::refusalText(e);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "model/TfrmKrv3ImportVPTG.h"
 #include "model/TfrmProgress.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbRefusal.h"
 #include "platform/archive/ZipArchive.h"
 #include "platform/ui/Messages.h"
 
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSet>
 
 #include <functional>
@@ -478,7 +480,7 @@ void TdmXML::RunFromTree(const std::function<ImportResult()>& Import, const std:
     } catch (const std::exception& e) {
         const auto* db = dynamic_cast<const qw::DbError*>(&e);
         const auto* file = dynamic_cast<const ExchangeError*>(&e);
-        const QString text = db ? db->message() : file ? file->message() : QString::fromUtf8(e.what());
+        const QString text = db ? qw::refusalText(*db) : file ? file->message() : QString::fromUtf8(e.what());
         qw::Messages::box(QStringLiteral("Текст ошибки: ") + text + QStringLiteral(" \rИмпорт не выполнен, данные не изменены"),
                           QStringLiteral("Ошибка"), QMessageBox::Critical, QMessageBox::Ok);
         return;
@@ -920,12 +922,7 @@ void TdmXML::countLosses(Losses& Lost, const QList<std::pair<int, QString>>& Dro
 
 QString TdmXML::LossesText(const Losses& Lost)
 {
-    QStringList lines{QStringLiteral("Вместе с элементами, которых нет в файле, будут удалены: "
-                                     "%1 элементов тематических планов (и %2 их подпунктов), %3 связей.")
-                          .arg(Lost.ThemeItems)
-                          .arg(Lost.SubItems)
-                          .arg(Lost.Links),
-                      QStringLiteral("Удаляемые элементы со ссылками и связями:")};
+    QStringList lines;
     const auto list = [&](const QStringList& Items) {
         const int shown = qMin<int>(Items.size(), 5);
         for (int i = 0; i < shown; ++i)
@@ -933,7 +930,16 @@ QString TdmXML::LossesText(const Losses& Lost)
         if (Items.size() > shown)
             lines << QStringLiteral("  и ещё %1").arg(Items.size() - shown);
     };
-    list(Lost.Items);
+    // Only rows with references are counted, so nothing listed means nothing lost.
+    if (!Lost.Items.isEmpty()) {
+        lines << QStringLiteral("Вместе с элементами, которых нет в файле, будут удалены: "
+                                "%1 элементов тематических планов (и %2 их подпунктов), %3 связей.")
+                     .arg(Lost.ThemeItems)
+                     .arg(Lost.SubItems)
+                     .arg(Lost.Links)
+              << QStringLiteral("Удаляемые элементы со ссылками и связями:");
+        list(Lost.Items);
+    }
     if (Lost.ChangedThemeItems + Lost.ChangedLinks > 0) {
         lines << QStringLiteral("Изменят смысл (элемент получит другой текст из файла): "
                                 "%1 элементов тематических планов (и %2 их подпунктов), %3 связей.")
@@ -953,12 +959,33 @@ bool TdmXML::agreeToLosses(const Losses& Lost)
            qw::Messages::askContinue(LossesText(Lost));
 }
 
-bool TdmXML::agreeToOtherSubject(const QString& FileSubject, const QString& Target)
+bool TdmXML::agreeToOtherSubject(const QString& FileSubject, const QString& Target, const QString& Outcome)
 {
+    const QString outcome =
+        Outcome.isEmpty() ? QStringLiteral("Содержимое предмета «%1» будет заменено содержимым файла.").arg(Target) : Outcome;
     return qw::Messages::askContinue(
-        QStringLiteral("Файл содержит предмет «%1», а импорт выполняется в предмет «%2».\r"
-                       "Содержимое предмета «%2» будет заменено содержимым файла. Продолжить импорт?")
-            .arg(FileSubject, Target));
+        QStringLiteral("Файл содержит предмет «%1», а импорт выполняется в предмет «%2».\r%3 Продолжить импорт?")
+            .arg(FileSubject, Target, outcome));
+}
+
+void TdmXML::readUnits(int SubjectID, QString& OwnNum, const std::function<void(qw::SqlCommand&)>& Para,
+                       const std::function<void(int, const SubjectDE&)>& Unit)
+{
+    rows(m_outer, QStringLiteral("select fullnum from KRV3_EX_SUBJECT(?subjectid)"), {{"subjectid", SubjectID}},
+         [&](qw::SqlCommand& q) { OwnNum = textField(q, "fullnum"); });
+    QList<int> owners{SubjectID};
+    rows(m_outer, QStringLiteral("select * from KRV3_EX_PARAS(?subjectid) order by deforder"),
+         {{"subjectid", SubjectID}}, [&](qw::SqlCommand& q) {
+             if (Para)
+                 Para(q);
+             owners.append(intField(q, "id"));
+         });
+    for (int owner : std::as_const(owners)) {
+        QList<SubjectDE> des;
+        exportDEs(owner, des);
+        for (const SubjectDE& d : std::as_const(des))
+            Unit(owner, d);
+    }
 }
 
 TdmXML::SubjectPlan TdmXML::planSubject(int SubjectID, const SubjectFile& Doc, int FileSubjectID, QStringList& Skipped)
@@ -969,31 +996,25 @@ TdmXML::SubjectPlan TdmXML::planSubject(int SubjectID, const SubjectFile& Doc, i
     OldRows units;
     QSet<int> parallels, levels, stages, types;
     inReadTransaction([&] {
-        rows(m_outer, QStringLiteral("select fullnum from KRV3_EX_SUBJECT(?subjectid)"), {{"subjectid", SubjectID}},
-             [&](qw::SqlCommand& q) { ownNum = textField(q, "fullnum"); });
         parallels = idsOf(QStringLiteral("select ID from KRV_PARALLELS"));
         types = idsOf(QStringLiteral("select ID from KRV3_DETYPES"));
         levels = idsOf(QStringLiteral("select ID from KRV_EDULEVELS"));
         stages = idsOf(QStringLiteral("select ID from KRV_EDUSTAGES"));
-        QList<int> owners{SubjectID};
-        rows(m_outer, QStringLiteral("select * from KRV3_EX_PARAS(?subjectid) order by deforder"),
-             {{"subjectid", SubjectID}}, [&](qw::SqlCommand& q) {
-                 OldRow r;
-                 r.ID = intField(q, "id");
-                 const QString num = textField(q, "fullnum");
-                 r.Key = belowSubject(num, ownNum);
-                 r.Parent = intField(q, "parentid");
-                 r.Name = textField(q, "name");
-                 r.Label = itemText(num, r.Name);
-                 paras.add(r);
-                 owners.append(r.ID);
-             });
-        for (int owner : std::as_const(owners)) {
-            QList<SubjectDE> des;
-            exportDEs(owner, des);
-            for (const SubjectDE& d : std::as_const(des))
-                units.add({*d.ID, belowSubject(d.FullNum, ownNum), owner, itemText(d.FullNum, d.Name), d.Name});
-        }
+        readUnits(
+            SubjectID, ownNum,
+            [&](qw::SqlCommand& q) {
+                OldRow r;
+                r.ID = intField(q, "id");
+                const QString num = textField(q, "fullnum");
+                r.Key = belowSubject(num, ownNum);
+                r.Parent = intField(q, "parentid");
+                r.Name = textField(q, "name");
+                r.Label = itemText(num, r.Name);
+                paras.add(r);
+            },
+            [&](int Owner, const SubjectDE& d) {
+                units.add({*d.ID, belowSubject(d.FullNum, ownNum), Owner, itemText(d.FullNum, d.Name), d.Name});
+            });
     });
 
     // Sections come after their parents. A file that names the parent by identifier is
@@ -1768,6 +1789,69 @@ TdmXML::ImportResult TdmXML::ImportVPTGs(int SubjectID)
     return went(result, report);
 }
 
+namespace {
+
+// A full number without its first segment, the subject's own number, which differs between
+// databases: a theme-plan file does not say which number its subject had.
+QString belowFirst(const QString& FullNum)
+{
+    const qsizetype dot = FullNum.indexOf(QLatin1Char('.'));
+    return dot < 0 ? FullNum : FullNum.mid(dot + 1);
+}
+
+} // namespace
+
+struct TdmXML::ThemeUnits {
+    struct Unit {
+        int ID = -1;        // the subject's unit; -1 when the subject has none for it
+        QString Label;      // that unit's full number and name
+        bool SameText = false;
+    };
+    int SubjectID = -1;
+    QString Subject;               // the name of the band's subject
+    QHash<QString, Unit> Units;    // by TfrmKrv3ImportThemePlans::UnitKey of the file's unit
+};
+
+TdmXML::ThemeUnits TdmXML::planThemeUnits(int BandID, const TPBandFile& Doc)
+{
+    ThemeUnits out;
+    OldRows units;
+    inReadTransaction([&] {
+        rows(m_outer, QStringLiteral("select subjectid, subjectname from KRV3_EX_TBBAND(?tpbandid)"),
+             {{"tpbandid", BandID}}, [&](qw::SqlCommand& q) {
+                 out.SubjectID = intField(q, "subjectid");
+                 out.Subject = textField(q, "subjectname");
+             });
+        if (out.SubjectID < 0)
+            return;
+        QString ownNum;
+        readUnits(out.SubjectID, ownNum, {}, [&](int Owner, const SubjectDE& d) {
+            units.add({*d.ID, belowFirst(d.FullNum), Owner, itemText(d.FullNum, d.Name), d.Name});
+        });
+    });
+    // Each unit of the file once, however many themes name it.
+    QList<Wanted> wanted;
+    QStringList keys;
+    for (const ThemePlanData& p : Doc.ThemePlans)
+        for (const Theme& t : p.Themes)
+            for (const TPDE& d : t.TPDes) {
+                const QString key = TfrmKrv3ImportThemePlans::UnitKey(d);
+                if (out.Units.contains(key))
+                    continue;
+                out.Units.insert(key, {});
+                keys << key;
+                wanted.append({belowFirst(d.FullNum), d.Name, {}});
+            }
+    const QList<int> found = matchByContent(units, wanted);
+    for (int i = 0; i < found.size(); ++i) {
+        if (found[i] < 0)
+            continue;
+        const OldRow* r = units.byId(found[i]);
+        out.Units[keys[i]] = {found[i], r->Label, r->Name == wanted[i].Name};
+    }
+    return out;
+}
+
 TdmXML::ImportResult TdmXML::ImportThemePlans(int BandID)
 {
     ImportResult result;
@@ -1776,18 +1860,82 @@ TdmXML::ImportResult TdmXML::ImportThemePlans(int BandID)
         return result;
     ReadReport report;
     TPBandFile doc = loadTPBand(path, report);
-    doc.ID = BandID;  // the preview's unit check and the import both look at the target band
-    frmKrv3ImportThemePlans->SetBand(doc);
+    // Hours below zero are a typing slip in the file; nothing is shown or written for it.
+    const auto refuseNegative = [](double Hours, const QString& What, const ThemePlanData& Plan) {
+        if (Hours < 0)
+            throw ExchangeError(QStringLiteral("%1 плана «%2»: отрицательное число часов (%3)")
+                                    .arg(What, Plan.Name, QLocale().toString(Hours)));
+    };
+    for (const ThemePlanData& p : std::as_const(doc.ThemePlans))
+        for (const Theme& t : p.Themes) {
+            refuseNegative(t.Hours, QStringLiteral("Тема «%1»").arg(t.Name), p);
+            for (const ThemeWork& w : t.ThemeItems)
+                refuseNegative(w.Hours, QStringLiteral("Работа «%1» темы «%2»").arg(w.Name, t.Name), p);
+        }
+    doc.ID = BandID;  // the preview and the import both look at the target band
+    const ThemeUnits units = planThemeUnits(BandID, doc);
+    QSet<QString> sameText;
+    for (auto u = units.Units.cbegin(); u != units.Units.cend(); ++u)
+        if (u->SameText)
+            sameText.insert(u.key());
+    frmKrv3ImportThemePlans->SetBand(doc, sameText);
     if (frmKrv3ImportThemePlans->exec() != QDialog::Accepted)
         return result;
     const TfrmKrv3ImportThemePlans& dlg = *frmKrv3ImportThemePlans;
     const bool withUnits = !dlg.chbNotImportDE->isChecked();
+    QList<int> ticked;
+    for (int i = 0; i < doc.ThemePlans.size(); ++i)
+        if (dlg.IsPlanChecked(i))
+            ticked << i;
+
+    // Plans of another subject name that subject's units: the user says so first.
+    if (doc.HasRow && doc.SubjectName != units.Subject &&
+        !agreeToOtherSubject(doc.SubjectName, units.Subject,
+                             QStringLiteral("Планы будут добавлены к предмету «%1», а дидактические единицы их тем "
+                                            "сопоставлены с единицами этого предмета.")
+                                 .arg(units.Subject)))
+        return ImportResult();
+    // A unit found only by its number now has another text here: a theme is attached to it
+    // only when the user says so.
+    bool attachOther = false;
+    if (withUnits) {
+        QStringList other;
+        QSet<QString> seen;
+        for (int i : std::as_const(ticked))
+            for (const Theme& t : doc.ThemePlans[i].Themes)
+                for (const TPDE& d : t.TPDes) {
+                    const QString key = TfrmKrv3ImportThemePlans::UnitKey(d);
+                    const ThemeUnits::Unit u = units.Units.value(key);
+                    if (u.ID > 0 && !u.SameText && !seen.contains(key)) {
+                        seen.insert(key);
+                        other << QStringLiteral("%1, в предмете %2").arg(itemText(d.FullNum, d.Name), u.Label);
+                    }
+                }
+        if (!other.isEmpty()) {
+            QStringList lines{QStringLiteral("Под номерами этих дидактических единиц файла в предмете «%1» стоят единицы "
+                                             "с другим текстом (%2):")
+                                  .arg(units.Subject)
+                                  .arg(other.size())};
+            const int shown = qMin<int>(other.size(), 10);
+            for (int i = 0; i < shown; ++i)
+                lines << QStringLiteral("  ") + other[i];
+            if (other.size() > shown)
+                lines << QStringLiteral("  и ещё %1").arg(other.size() - shown);
+            lines << QStringLiteral("Да — связать темы с единицами предмета, Нет — импортировать темы без этих единиц, "
+                                    "Отмена — не импортировать.");
+            const QMessageBox::StandardButton answer =
+                qw::Messages::box(lines.join(QLatin1Char('\r')), QStringLiteral("Запрос"), QMessageBox::Question,
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
+            if (answer != QMessageBox::Yes && answer != QMessageBox::No)
+                return ImportResult();
+            attachOther = answer == QMessageBox::Yes;
+        }
+    }
 
     ProgressScope progress(QStringLiteral("Импорт тематических планов..."), 6);
     inWriteTransaction([&] {
-        for (const ThemePlanData& p : std::as_const(doc.ThemePlans)) {
-            if (!dlg.IsPlanChecked(p.ID))
-                continue;
+        for (int i : std::as_const(ticked)) {
+            const ThemePlanData& p = doc.ThemePlans[i];
             T3ThemePlan plan;
             plan.ID = -1;
             plan.Name = p.Name;
@@ -1830,19 +1978,21 @@ TdmXML::ImportResult TdmXML::ImportThemePlans(int BandID)
                 if (!withUnits)
                     continue;
                 for (const TPDE& d : t.TPDes) {
-                    // Units the band's subject does not have are left out, as the preview shows.
-                    int unit = -1;
-                    if (!TfrmKrv3ImportThemePlans::TPDeExists(BandID, d.FullNum, unit))
+                    const ThemeUnits::Unit u = units.Units.value(TfrmKrv3ImportThemePlans::UnitKey(d));
+                    const QString what = QStringLiteral("единица %1 темы «%2»").arg(itemText(d.FullNum, d.Name), t.Name);
+                    if (u.ID < 0) {
+                        result.Skipped << QStringLiteral("%1: в предмете «%2» такой единицы нет").arg(what, units.Subject);
                         continue;
-                    if (unit < 0) {
-                        result.Skipped << QStringLiteral("единица %1 темы «%2»: не найдена").arg(itemText(d.FullNum, d.Name), t.Name);
+                    }
+                    if (!u.SameText && !attachOther) {
+                        result.Skipped << QStringLiteral("%1: под этим номером в предмете другая единица, %2").arg(what, u.Label);
                         continue;
                     }
                     TThemePlanItem item;
                     item.ItemID = -1;
                     item.Kind = 3;
                     item.Num = d.Pos;
-                    item.ID = unit;
+                    item.ID = u.ID;
                     item.OwnerID = theme.ID;
                     check(dmKrv3->IUThemeItems(item, err), err);
                 }

@@ -130,6 +130,15 @@ private:
     // parent). Kept rows that take another text from the file are counted as changes of
     // meaning, whoever's file it is.
     SubjectPlan planSubject(int SubjectID, const krv3x::SubjectFile& Doc, int FileSubjectID, QStringList& Skipped);
+    // The units of a subject, by the section (or the subject) they stand under, and the
+    // subject's own full number; inside a read transaction.
+    void readUnits(int SubjectID, QString& OwnNum, const std::function<void(qw::SqlCommand& Para)>& Para,
+                   const std::function<void(int Owner, const krv3x::SubjectDE&)>& Unit);
+    // The units a theme-plan file names, found among the units of the band's subject the
+    // way the other imports keep theirs: by number and text, by text at another number,
+    // then by number alone for a text that differs.
+    struct ThemeUnits;
+    ThemeUnits planThemeUnits(int BandID, const krv3x::TPBandFile& Doc);
     VptgPlan planVptgs(int VptgSetID, const krv3x::VptgSetFile& Doc, QStringList& Skipped);
     // The identifiers a select's column "id" gives.
     QSet<int> idsOf(const QString& Sql);
@@ -143,8 +152,9 @@ private:
                      bool Changed = false);
     // Asks before losses, when there are any; false when the user cancels.
     static bool agreeToLosses(const Losses& Lost);
-    // Asks before a file of one subject goes into another; false when the user cancels.
-    static bool agreeToOtherSubject(const QString& FileSubject, const QString& Target);
+    // Asks before a file of one subject goes into another, saying what then happens
+    // (Outcome; empty: the target's content is replaced); false when the user cancels.
+    static bool agreeToOtherSubject(const QString& FileSubject, const QString& Target, const QString& Outcome = {});
 
     // Statements of their own on the model's connection and transaction, so that the
     // reads of an export can nest three deep.

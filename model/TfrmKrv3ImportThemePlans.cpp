@@ -82,9 +82,10 @@ TfrmKrv3ImportThemePlans::TfrmKrv3ImportThemePlans(QWidget* Owner) : QDialog(Own
     layout->addWidget(buttons);
 }
 
-void TfrmKrv3ImportThemePlans::SetBand(const krv3x::TPBandFile& Root)
+void TfrmKrv3ImportThemePlans::SetBand(const krv3x::TPBandFile& Root, const QSet<QString>& Found)
 {
     m_band = Root;
+    m_found = Found;
     BuildPlanNodes();
 }
 
@@ -115,31 +116,19 @@ double TfrmKrv3ImportThemePlans::PlanHours(const krv3x::ThemePlanData& Plan)
     return sum;
 }
 
-bool TfrmKrv3ImportThemePlans::IsPlanChecked(int PlanID) const
+bool TfrmKrv3ImportThemePlans::IsPlanChecked(int PlanIndex) const
 {
     for (int i = 0; i < vstTPItems->rootNodeCount(); ++i) {
         qw::TreeNode* node = vstTPItems->rootNode(i);
-        if (node->record<TTPImportNode>().ID == PlanID)
+        if (node->record<TTPImportNode>().Plan == PlanIndex)
             return node->isChecked();
     }
     return false;
 }
 
-bool TfrmKrv3ImportThemePlans::TPDeExists(int BandID, const QString& FullNum, int& DEID)
+QString TfrmKrv3ImportThemePlans::UnitKey(const krv3x::TPDE& Unit)
 {
-    bool exists = false;
-    DEID = -1;
-    Krv3ReadRows(QStringLiteral("select * from KRV3_GETTPDEEXISTS(?bandid, ?fullnum)"),
-                 [&](qw::SqlCommand& c) {
-                     c.setParam(QStringLiteral("bandid"), BandID);
-                     c.setParam(QStringLiteral("fullnum"), FullNum);
-                 },
-                 [&](qw::SqlCommand& q) {
-                     if (!q.fieldByName(QStringLiteral("deid")).isNull())
-                         DEID = intField(q, "deid");
-                     exists = intField(q, "deexists") > 0;
-                 });
-    return exists;
+    return Unit.FullNum + QLatin1Char('\n') + Unit.Name;
 }
 
 void TfrmKrv3ImportThemePlans::vstTPItemsInitChildren(qw::TreeNode* Node)
@@ -215,8 +204,7 @@ void TfrmKrv3ImportThemePlans::vstTPItemsInitChildren(qw::TreeNode* Node)
             r.Name = d.Name;
             r.Pos = d.Pos;
             r.FullNum = d.FullNum;
-            int unit = -1;
-            r.Exists = TPDeExists(m_band.ID, d.FullNum, unit);
+            r.Exists = m_found.contains(UnitKey(d));
         }
         QHash<int, qw::TreeNode*> groups;
         for (const krv3x::ThemeWork& w : theme.ThemeItems) {

@@ -3,6 +3,7 @@
 #include "model/Krv3Exchange.h"
 
 #include <QDialog>
+#include <QSet>
 #include <cstdint>
 
 class QCheckBox;
@@ -45,13 +46,16 @@ public:
     QPushButton* btnOk;
     QPushButton* btnCancel;
 
-    void SetBand(const krv3x::TPBandFile& Root);
+    // Found: the units of the file (by UnitKey) that the band's subject has with their text.
+    void SetBand(const krv3x::TPBandFile& Root, const QSet<QString>& Found = {});
     const krv3x::TPBandFile& Band() const { return m_band; }
     void BuildPlanNodes();
     static double PlanHours(const krv3x::ThemePlanData& Plan);
-    bool IsPlanChecked(int PlanID) const;
-    // Whether the subject of the band has a unit with that full number; DEID the unit or -1.
-    static bool TPDeExists(int BandID, const QString& FullNum, int& DEID);
+    // Whether the node of the file's plan at that index is ticked: plans of a file merged
+    // from two databases may share an identifier.
+    bool IsPlanChecked(int PlanIndex) const;
+    // A unit of the file: its full number and its text.
+    static QString UnitKey(const krv3x::TPDE& Unit);
 
 private:
     void vstTPItemsInitChildren(qw::TreeNode* Node);
@@ -59,6 +63,7 @@ private:
     int vstTPItemsGetImageIndex(qw::TreeNode* Node, int Column);
 
     krv3x::TPBandFile m_band;
+    QSet<QString> m_found;
 };
 
 extern TfrmKrv3ImportThemePlans* frmKrv3ImportThemePlans;

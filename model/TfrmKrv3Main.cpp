@@ -18,6 +18,7 @@
 #include "platform/ui/AppPaths.h"
 #include "platform/ui/Messages.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbRefusal.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -164,8 +165,7 @@ TfrmKrv3Main::TfrmKrv3Main(QWidget* parent) : QMainWindow(parent)
         try {
             (dmXML->*Export)(CurrentSubjectID);
         } catch (const std::exception& e) {
-            const auto* db = dynamic_cast<const qw::DbError*>(&e);
-            qw::Messages::showMessage(QStringLiteral("Ошибка: ") + (db ? db->message() : QString::fromUtf8(e.what())));
+            qw::Messages::showMessage(QStringLiteral("Ошибка: ") + qw::refusalText(e));
         }
     };
     connect(actExportSubjectToXML, &QAction::triggered, this, [=] { exportCurrent(&TdmXML::ExportSubject); });
@@ -296,10 +296,7 @@ void TfrmKrv3Main::actConnectExecute()
         Krv3Connection::requireRole(db);
         actConnect->setEnabled(false);
     } catch (const std::exception& e) {
-        const auto* dbError = dynamic_cast<const qw::DbError*>(&e);
-        qw::Messages::error(
-            Krv3Connection::failureText(dbError ? dbError->message() : QString::fromUtf8(e.what())),
-            QStringLiteral("Ошибка"));
+        qw::Messages::error(Krv3Connection::failureText(e), QStringLiteral("Ошибка"));
     }
     ActionList1Update();
     if (db.connected()) {

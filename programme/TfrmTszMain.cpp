@@ -3,6 +3,7 @@
 #include "model/Krv3Connection.h"
 #include "model/TfrmLogin.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbRefusal.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportExporter.h"
 #include "platform/report/ReportPreview.h"
@@ -90,7 +91,7 @@ QList<int> openingSplit(int width)
 QString errorText(const std::exception& e)
 {
     if (const auto* db = dynamic_cast<const qw::DbError*>(&e))
-        return db->message();
+        return qw::refusalText(*db);
     if (const auto* rep = dynamic_cast<const qw::ReportError*>(&e))
         return rep->message();
     return QString::fromUtf8(e.what());
@@ -490,7 +491,7 @@ void TfrmTszMain::ConnectDatabase(int Kind, qw::Database& Database)
         Krv3Connection::requireRole(Database);
         actConnect->setEnabled(false);
     } catch (const std::exception& e) {
-        qw::Messages::error(Krv3Connection::failureText(errorText(e)), QStringLiteral("Ошибка"));
+        qw::Messages::error(Krv3Connection::failureText(e), QStringLiteral("Ошибка"));
     }
     UpdateActions();
 }
@@ -514,7 +515,7 @@ void TfrmTszMain::actConnectExecute()
         }
         actConnect->setEnabled(true);
         UpdateActions();
-        qw::Messages::error(Krv3Connection::failureText(errorText(e)), QStringLiteral("Ошибка"));
+        qw::Messages::error(Krv3Connection::failureText(e), QStringLiteral("Ошибка"));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "psychology/ResultScoring.h"
 
+#include "platform/ui/DecimalText.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -118,11 +120,7 @@ std::optional<int> parseInt(const QString& text)
 
 std::optional<double> parseReal(const QString& text)
 {
-    bool ok = false;
-    const double v = QLocale().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
+    return qw::parseDecimal(text);
 }
 
 QString formatValue(const QVariant& value)

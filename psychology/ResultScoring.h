@@ -34,7 +34,7 @@ int readinessBeads2Code(int s6);
 int readinessSumCode(double sum);
 
 // The value of a text typed into an edit, trimmed: an integer, or a real number written
-// with the locale's decimal separator. Empty or malformed text gives nothing.
+// with "." or "," as its decimal separator. Empty or malformed text gives nothing.
 std::optional<int> parseInt(const QString& text);
 std::optional<double> parseReal(const QString& text);
 // How a value of a result column is shown in its edit.

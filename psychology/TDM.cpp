@@ -1,6 +1,7 @@
 #include "psychology/TDM.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/SqlCommand.h"
 #include "platform/db/StatementCore.h"
 #include "platform/settings/Registry.h"
 #include "platform/ui/Abort.h"
@@ -407,8 +408,10 @@ void TDM::ibqSpisokKlassaAfterScroll()
     TfrmInd* frame = shownEntryFrame();
     ibqRes.close();  // asks the save question; a refused save stops the move here
     const QVariant id = ibqSpisokKlassa.value(QStringLiteral("ID"));
+    const QString name = ibqSpisokKlassa.asString(QStringLiteral("NAME"));
     ibqRes.setParam(QStringLiteral("id"), id);
     ibqRes.open();
+    m_resPupilName = name;
     if (frame && !id.isNull() && ibqRes.isEmpty() && !m_refusedInAction.contains(id)) {
         // A class change walks through every pupil, and comes back to the first: a refusal
         // is logged once for each of them and shown once. The next action tries again.
@@ -416,7 +419,12 @@ void TDM::ibqSpisokKlassaAfterScroll()
                        QStringLiteral("INSERT INTO DV_RES (ID,BN1,BN2,TN1,TN2,VN1,VN2,MSN1,MSN2,PN1,PN2,SN1,SN2,SN) "
                                       "VALUES (:ID,'1','1','1','1','1','1','1','1','1','1','1','1','1')"),
                        true, true, {{QStringLiteral("ID"), id}},
-                       [this](const QString& Message) { ShowOncePerAction(Message); })) {
+                       [&](const QString& Message) {
+                           if (PupilListed(id))
+                               ShowOncePerAction(Message);
+                           else
+                               PupilDeletedElsewhere(name, false);
+                       })) {
             RememberForAction();
             m_refusedInAction << id;
         }
@@ -499,7 +507,57 @@ void TDM::PostRes()
     } catch (const qw::DbError& e) {
         LastError = e.message();
         LogFailure(qw::sqlWithValues(statement, values), LastError);
+        if (!PupilListed(values.value(QStringLiteral("ID")))) {
+            // There is nothing left to save the values to: they are given up, and whatever
+            // asked for the save goes on.
+            PupilDeletedElsewhere(m_resPupilName, true);
+            ibqRes.cancel();
+            return;
+        }
         qw::Messages::error(LastError);
         throw qw::Abort();
     }
+}
+
+bool TDM::PupilListed(const QVariant& Id)
+{
+    if (Id.isNull())
+        return true;
+    try {
+        qw::Transaction now(&IBD);
+        now.setReadOnly(true);
+        qw::SqlCommand c(&IBD, &now);
+        c.setSql(QStringLiteral("SELECT ID FROM DV_GET_SPISOK_KLASSA(:KLASSID) WHERE ID = :ID"));
+        c.setParam(QStringLiteral("KLASSID"), KlassID);
+        c.setParam(QStringLiteral("ID"), Id);
+        c.execQuery();
+        const bool listed = !c.eof();
+        c.close();
+        now.commit();
+        return listed;
+    } catch (const std::exception& e) {
+        LogFailure(QStringLiteral("SELECT ID FROM DV_GET_SPISOK_KLASSA(%1) WHERE ID = %2").arg(KlassID).arg(Id.toString()),
+                   QString::fromUtf8(e.what()));
+        return true;
+    }
+}
+
+void TDM::PupilDeletedElsewhere(const QString& Name, bool ChangesLost)
+{
+    ShowOncePerAction(QStringLiteral("Ученик \"%1\" удален в другой программе%2. Список учеников будет прочитан заново.")
+                          .arg(Name, ChangesLost ? QStringLiteral(": введенные для него данные сохранить некуда")
+                                                 : QString()));
+    if (!m_freshViewAsked) {
+        m_freshViewAsked = true;
+        emit pupilsChangedElsewhere();
+    }
+}
+
+void TDM::FreshView()
+{
+    m_freshViewAsked = false;
+    // Everything the program writes is committed at once (retaining); only the view of the
+    // data is let go here.
+    if (IBTr.active())
+        IBTr.rollback();
 }

@@ -33,6 +33,9 @@ public:
     qw::Query ibqSpisokKlassa;
     qw::Query ibqRes;
 
+    // As many characters as DV_RES.INFO holds.
+    static constexpr int InfoLength = 4000;
+
     bool Failed = false;
     bool LocalMode = false;
     QString SchoolName;
@@ -74,6 +77,12 @@ public:
     // message, with the row still in editing as typed; the database's refusal is logged.
     void PostRes();
 
+    // Ends the run-long transaction, closing every query on it. Each save commits
+    // retaining, which keeps the view of the data the run started with: a pupil deleted
+    // or added by another program stays unseen until the transaction ends. Nothing may be
+    // left unsaved in the result row.
+    void FreshView();
+
     // Events.
     void ibqSpisokKlassaAfterScroll();
     void ibqResBeforeEditOrInsert();
@@ -82,7 +91,17 @@ public:
     void ibqResAfterCancel();
     void ibqResBeforeClose();
 
+signals:
+    // A pupil of the list was deleted by another program (said to the user already): the
+    // list is to be read anew in a fresh view, once the current action is over.
+    void pupilsChangedElsewhere();
+
 private:
+    // Whether the pupil is still in the chosen class as the database has it now, read in
+    // a transaction of its own. True when that cannot be told.
+    bool PupilListed(const QVariant& Id);
+    // Says once per action that the pupil was deleted elsewhere and asks for the list anew.
+    void PupilDeletedElsewhere(const QString& Name, bool ChangesLost);
     // ExecQuery with the failure's message handed to Show instead of a message box.
     bool RunInSlot(int Slot, const QString& SQL, bool Commit, bool CloseAfter, const QVariantMap& Params,
                    const std::function<void(const QString&)>& Show);
@@ -99,6 +118,8 @@ private:
     QStringList m_shownInAction;
     QVariantList m_refusedInAction; // pupils whose default row the database refused
     int m_actionLoopLevel = 0;
+    QString m_resPupilName;  // the pupil whose result row ibqRes holds
+    bool m_freshViewAsked = false;
 };
 
 extern TDM* DM;

@@ -19,8 +19,11 @@
 #include <QPlainTextEdit>
 #include <QResizeEvent>
 #include <QStyle>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -215,9 +218,17 @@ TfrmInd::TfrmInd(QWidget* owner)
     // that fits any screen; it goes to its own column once the page is wide enough.
     ArrangeColumns(false);
     connect(dbmINFO, &QPlainTextEdit::textChanged, this, [this] {
-        if (m_loading || !BeginEdit())
+        if (m_loading)
             return;
-        DM->ibqRes.setValue(QStringLiteral("INFO"), dbmINFO->toPlainText());
+        const QString text = dbmINFO->toPlainText();
+        if (text.size() > TDM::InfoLength) {
+            RefuseLongNote(text.size());
+            return;
+        }
+        m_info = text;
+        if (!BeginEdit())
+            return;
+        DM->ibqRes.setValue(QStringLiteral("INFO"), text);
     });
     connect(btnMotiv, &QToolButton::clicked, this, &TfrmInd::btnMotivClick);
     connect(btnTrev, &QToolButton::clicked, this, &TfrmInd::btnTrevClick);
@@ -372,9 +383,27 @@ void TfrmInd::LoadRow()
     }
     dbtTIT1->setText(ResultScoring::formatValue(value(QStringLiteral("TIT1"))));
     dbtTIT2->setText(ResultScoring::formatValue(value(QStringLiteral("TIT2"))));
-    dbmINFO->setPlainText(value(QStringLiteral("INFO")).toString());
+    m_info = value(QStringLiteral("INFO")).toString();
+    dbmINFO->setPlainText(m_info);
     dbmINFO->setEnabled(hasRow);
     m_loading = false;
+}
+
+// The column would refuse the whole row with the note: the change that makes the note too
+// long is taken back instead, everything else typed stays, and the user is told.
+void TfrmInd::RefuseLongNote(int length)
+{
+    const int at = dbmINFO->textCursor().position() - int(length - m_info.size());
+    m_loading = true;
+    dbmINFO->setPlainText(m_info);
+    QTextCursor cursor = dbmINFO->textCursor();
+    cursor.setPosition(std::clamp(at, 0, int(m_info.size())));
+    dbmINFO->setTextCursor(cursor);
+    m_loading = false;
+    qw::Messages::showMessage(QStringLiteral("Дополнительная информация вмещает не более %1 знаков, а с этим "
+                                             "изменением в ней было бы %2. Изменение не внесено.")
+                                  .arg(TDM::InfoLength)
+                                  .arg(length));
 }
 
 void TfrmInd::EnableBlock(QCheckBox* box)

@@ -68,6 +68,7 @@ private:
     // Puts the information in a column of its own or under the middle of the year.
     void ArrangeColumns(bool sideBySide);
     void NoDataClick(QCheckBox* box);
+    void RefuseLongNote(int length);
     void EnableBlock(QCheckBox* box);
     bool BeginEdit();
     bool Editing() const;
@@ -80,6 +81,7 @@ private:
     QHash<QCheckBox*, QString> m_flags;
     QHash<QCheckBox*, QGroupBox*> m_blocks;
     QHash<QDateEdit*, QString> m_dates;
+    QString m_info;  // the note as last accepted
     bool m_loading = false;
     bool m_inExit = false;
 };

@@ -291,6 +291,11 @@ TfrmMain::TfrmMain(QWidget* parent)
                                                      {sbKlassS, K::S},      {sbKlassSR, K::SR},    {sbKlassIOT, K::IOT}};
     for (const auto& [b, v] : klassViews)
         connect(b, &QToolButton::clicked, this, [this, v = v] { guarded([&] { OpenKlassView(v); }); });
+    // After the action that met the deletion: reading the list anew in the middle of a move
+    // would pull the pupil list from under it.
+    if (DM)
+        connect(DM, &TDM::pupilsChangedElsewhere, this, [this] { guarded([&] { PupilsChangedElsewhere(); }); },
+                Qt::QueuedConnection);
 
     FormCreate();
 }
@@ -396,10 +401,12 @@ void TfrmMain::cbParalChange()
     cbKlass->clear();
     if (!DM)
         return;
+    // Classes in the order of the Russian alphabet ("1Ё" after "1Е", not before "1А" as
+    // the bytes of the database's character set would put it).
     DM->ExecQuery(1,
                   QStringLiteral("select classes.id, classes.shortname from parallels inner join classes on "
                                  "(parallels.id = classes.parallelid) where (parallels.num = 1) order by "
-                                 "classes.shortname"),
+                                 "classes.shortname collate PXW_CYRL, classes.shortname"),
                   false, false);
     if (DM->IBQ1.isOpen()) {
         for (DM->IBQ1.first(); !DM->IBQ1.eof(); DM->IBQ1.next())
@@ -464,6 +471,26 @@ void TfrmMain::cbUchChange()
     }
     m_pupilIndex = index;
     ShowPupilNumber();
+}
+
+void TfrmMain::PupilsChangedElsewhere()
+{
+    if (!DM || cbKlass->currentIndex() < 0)
+        return;
+    // Unsaved changes of a pupil still listed are settled first, as for any class choice.
+    try {
+        DM->SaveQuestion();
+    } catch (const qw::Abort&) {
+        return;
+    }
+    const QVariant shown = cbUch->currentData();
+    const int at = cbUch->currentIndex();
+    DM->FreshView();
+    cbKlassChange();
+    int index = cbUch->findData(shown);
+    if (index < 0)
+        index = std::min(at, int(cbUch->count()) - 1);
+    SelectPupil(index);
 }
 
 void TfrmMain::ShowPupilNumber()

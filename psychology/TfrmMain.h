@@ -71,6 +71,9 @@ public slots:
     void ShowKlassResult();
     // Titles and fills the parallel view shown.
     void ShowParalResult();
+    // Reads the chosen class's pupils anew in a fresh view of the data, staying on the
+    // pupil shown when it is still there, else on the one now at its place.
+    void PupilsChangedElsewhere();
 
 protected:
     bool event(QEvent* event) override;

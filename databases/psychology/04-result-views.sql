@@ -41,16 +41,27 @@ BEGIN
   RETURN CAST(CAST(ROUND(COALESCE(N, 0) * 100.0 / TOTAL, 0) AS INTEGER) AS VARCHAR(4)) || ' %';
 END^
 
-/* A value as the grid shows it: whole numbers without decimals, others with a comma. */
+/* A value as the grid shows it: as stored, whole numbers without decimals, others with a
+   comma and every decimal they have. Nine places hold anything typed into the entry page
+   (a sum of tenths that lands a hair off a whole number is that whole number); a value
+   too large or too small for them is shown in the engine's own notation. */
 CREATE FUNCTION DV_NUMTEXT (V DOUBLE PRECISION)
 RETURNS VARCHAR(24)
 AS
+DECLARE T VARCHAR(24);
 BEGIN
   IF (V IS NULL) THEN
     RETURN NULL;
-  IF (V = TRUNC(V)) THEN
+  IF (V = TRUNC(V) AND ABS(V) < 1e15) THEN
     RETURN CAST(CAST(V AS BIGINT) AS VARCHAR(24));
-  RETURN REPLACE(TRIM(TRAILING '0' FROM CAST(CAST(V AS NUMERIC(18, 2)) AS VARCHAR(24))), '.', ',');
+  IF (ABS(V) >= 1e9 OR ABS(V) < 1e-9) THEN
+    RETURN REPLACE(CAST(V AS VARCHAR(24)), '.', ',');
+  T = TRIM(TRAILING '0' FROM CAST(CAST(V AS NUMERIC(18, 9)) AS VARCHAR(24)));
+  IF (T LIKE '%.') THEN
+    T = LEFT(T, CHAR_LENGTH(T) - 1);
+  IF (T = '-0') THEN
+    T = '0';
+  RETURN REPLACE(T, '.', ',');
 END^
 
 /* Level 1 (highest) to 5 (lowest) of a memory or thinking code; null for other codes. */
@@ -129,8 +140,8 @@ BEGIN
       INTO :ID, :NUM, :SHORTNAME, :V1, :V2, :TIT1C, :TIT2C DO
   BEGIN
     TIT1 = DV_NUMTEXT(V1); TIT2 = DV_NUMTEXT(V2);
-    TIT1T = IIF(V1 IS NULL, NULL, DECODE(DV_ANXIETY_LEVEL(TIT1C), 1, 'Высокий', 2, 'Средний', 3, 'Низкий'));
-    TIT2T = IIF(V2 IS NULL, NULL, DECODE(DV_ANXIETY_LEVEL(TIT2C), 1, 'Высокий', 2, 'Средний', 3, 'Низкий'));
+    TIT1T = IIF(V1 IS NULL, NULL, TRIM(DECODE(DV_ANXIETY_LEVEL(TIT1C), 1, 'Высокий', 2, 'Средний', 3, 'Низкий')));
+    TIT2T = IIF(V2 IS NULL, NULL, TRIM(DECODE(DV_ANXIETY_LEVEL(TIT2C), 1, 'Высокий', 2, 'Средний', 3, 'Низкий')));
     IF (V1 IS NOT NULL) THEN
     BEGIN
       N1 = N1 + 1;
@@ -167,7 +178,7 @@ BEGIN
       INTO :ID, :NUM, :SHORTNAME, :V, :SC DO
   BEGIN
     S = DV_NUMTEXT(V);
-    ST = IIF(V IS NULL, NULL, DECODE(SC, 2, 'Готов', 0, 'Готов условно', -2, 'Не готов'));
+    ST = IIF(V IS NULL, NULL, TRIM(DECODE(SC, 2, 'Готов', 0, 'Готов условно', -2, 'Не готов')));
     IF (V IS NOT NULL) THEN
     BEGIN
       N = N + 1;
@@ -241,7 +252,7 @@ BEGIN
     LVL = 1;
     WHILE (LVL <= 5) DO
     BEGIN
-      SHORTNAME = DECODE(LVL, 1, 'Очень высокий', 2, 'Высокий', 3, 'Средний', 4, 'Низкий', 5, 'Очень низкий');
+      SHORTNAME = TRIM(DECODE(LVL, 1, 'Очень высокий', 2, 'Высокий', 3, 'Средний', 4, 'Низкий', 5, 'Очень низкий'));
       SELECT DV_PERCENT(SUM(IIF(R.PZ1 IS NOT NULL AND DV_LEVEL5(R.PZ1C) = :LVL, 1, 0)), :NZ1),
              DV_PERCENT(SUM(IIF(R.PZ2 IS NOT NULL AND DV_LEVEL5(R.PZ2C) = :LVL, 1, 0)), :NZ2),
              DV_PERCENT(SUM(IIF(R.PS1 IS NOT NULL AND DV_LEVEL5(R.PS1C) = :LVL, 1, 0)), :NS1),
@@ -287,7 +298,7 @@ BEGIN
     LVL = 1;
     WHILE (LVL <= 5) DO
     BEGIN
-      SHORTNAME = DECODE(LVL, 1, 'Высокий', 2, 'Средний', 3, 'Ниже среднего', 4, 'Низкий', 5, 'Очень низкий');
+      SHORTNAME = TRIM(DECODE(LVL, 1, 'Высокий', 2, 'Средний', 3, 'Ниже среднего', 4, 'Низкий', 5, 'Очень низкий'));
       SELECT DV_PERCENT(SUM(IIF(R.MS1 IS NOT NULL AND DV_LEVEL5(R.MS1C) = :LVL, 1, 0)), :N1),
              DV_PERCENT(SUM(IIF(R.MS2 IS NOT NULL AND DV_LEVEL5(R.MS2C) = :LVL, 1, 0)), :N2)
         FROM PUPILS U JOIN DV_RES R ON R.ID = U.ID
@@ -406,7 +417,7 @@ RETURNS (ID INTEGER, SHORTNAME VARCHAR(20))
 AS
 BEGIN
   FOR SELECT C.ID, C.SHORTNAME FROM CLASSES C JOIN PARALLELS P ON P.ID = C.PARALLELID
-      WHERE P.NUM = :PARALNUM ORDER BY C.SHORTNAME
+      WHERE P.NUM = :PARALNUM ORDER BY C.SHORTNAME COLLATE PXW_CYRL, C.SHORTNAME
       INTO :ID, :SHORTNAME DO
     SUSPEND;
 END^

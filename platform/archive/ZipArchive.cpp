@@ -1,8 +1,8 @@
 #include "platform/archive/ZipArchive.h"
+#include "platform/text/WholeFile.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -43,9 +43,8 @@ QByteArray build(const QString& entryName, const QByteArray& content)
 void writeSingleEntry(const QString& path, const QString& entryName, const QByteArray& content)
 {
     const QByteArray bytes = build(entryName, content);
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw ArchiveError(QStringLiteral("Не удалось записать файл «%1»: %2").arg(path, out.errorString()));
+    if (const std::optional<QString> error = writeWholeFile(path, bytes))
+        throw ArchiveError(*error);
 }
 
 QByteArray readEntry(QIODevice* device, const QString& entryName, qint64 cap)

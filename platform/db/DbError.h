@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <stdexcept>
 
 namespace qw {
@@ -15,10 +17,23 @@ public:
     int sqlCode() const { return m_sqlCode; }
     long gdsCode() const { return m_gdsCode; }
 
+    // The status vector's arguments in the order the server gave them: every engine code
+    // (the first one is gdsCode()), the numbers and strings filling in its messages, and
+    // the operating system's error numbers. Empty for this layer's own errors.
+    struct Status {
+        QList<long> codes;
+        QList<long> numbers;
+        QStringList strings;
+        QList<long> systemErrors;
+    };
+    const Status& status() const { return m_status; }
+    void setStatus(const Status& status) { m_status = status; }
+
 private:
     QString m_message;
     int m_sqlCode;
     long m_gdsCode;
+    Status m_status;
 };
 
 } // namespace qw

@@ -253,9 +253,7 @@ QString ownFolderProblem(const QString& path)
 
 QString Engine::userHome()
 {
-    const QString home = qEnvironmentVariable("HOME");
-    if (!home.isEmpty())
-        return home;
+    // Not HOME: su without a login keeps the first user's, and a cron job may set its own.
     const passwd* pw = ::getpwuid(::geteuid());
     return pw && pw->pw_dir ? QFile::decodeName(pw->pw_dir) : QString();
 }
@@ -310,20 +308,12 @@ QString Engine::chooseLockFolder(const QString& requested, const QString& ownDef
     if (problem.isEmpty())
         return ownDefault;
     note(problem);
-    // The runtime folder is made by the system for this user alone, before any program
-    // of the user runs.
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime)) {
-        const QString runtimeProblem = nestedFolderProblem(runtime, QStringLiteral("firebird"));
-        if (runtimeProblem.isEmpty())
-            return runtime + QStringLiteral("/firebird");
-        note(runtimeProblem);
-    }
-    // Last, one fixed folder in the user's home: every process of the user (from a login
+    // Then one fixed folder in the user's home: every process of the user (from a login
     // session, su, ssh or cron alike) reaches the same one, and no other user can have
-    // made it. It is named by the home alone, not by XDG_CACHE_HOME, which one session
-    // may set and another not. Never a folder of this process alone: two programs with
-    // different lock folders would each take the file for theirs and corrupt it.
+    // made it. Nothing a session sets takes part: not the runtime folder (a desktop
+    // session has one, a cron job not), not XDG_CACHE_HOME. Never a folder of this
+    // process alone: two programs with different lock folders would each take the file
+    // for theirs and corrupt it.
     if (!QDir::isAbsolutePath(home)) {
         note(QStringLiteral("Папка блокировок в домашней папке не используется: домашняя папка не известна."));
         return QString();

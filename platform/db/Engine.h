@@ -39,17 +39,19 @@ public:
     static QString lockFolderProblem(const QString& path, uint uid = currentUser());
     static uint currentUser();
 
-    // The user's home folder: HOME, else the one the password database gives.
+    // The user's home folder as the password database gives it (never HOME, which a
+    // session may set otherwise).
     static QString userHome();
 
     // The lock folder setUp() takes, the same for every process of the user:
     // `requested` (FIREBIRD_LOCK as given, may be empty) when it passes
     // lockFolderProblem(); else `ownDefault`, made with mode 0700 or brought back to it
     // when it is the user's own; else one that no other user can have made first:
-    // "firebird" in the user's runtime folder (XDG_RUNTIME_DIR), or else ".cache/firebird"
-    // in `home`, each made the same way, in folders that are the user's own and that
-    // nobody else may write to. The folders refused on the way are described in
-    // `refused`. Empty when none serves.
+    // ".cache/firebird" in `home`, made the same way, in folders that are the user's own
+    // and that neither the group nor others may write to. Nothing of the session (its
+    // runtime folder, HOME) takes part, so a desktop program and a cron job meet in one
+    // folder. The folders refused on the way are described in `refused`. Empty when none
+    // serves.
     static QString chooseLockFolder(const QString& requested, const QString& ownDefault = defaultLockFolder(),
                                     const QString& home = userHome(), QStringList* refused = nullptr);
 

@@ -33,6 +33,47 @@ QString decodeLine(const QByteArray& bytes, const Database* db)
     return Cp1251::decode(bytes);
 }
 
+// The arguments of the status vector, for telling refusals apart without reading the
+// engine's English.
+DbError::Status statusArguments(const ISC_STATUS* status, const Database* db)
+{
+    DbError::Status out;
+    for (const ISC_STATUS* p = status; *p != isc_arg_end;) {
+        const ISC_STATUS kind = *p++;
+        switch (kind) {
+        case isc_arg_gds:
+            out.codes << static_cast<long>(*p++);
+            break;
+        case isc_arg_number:
+            out.numbers << static_cast<long>(*p++);
+            break;
+        case isc_arg_string:
+        case isc_arg_interpreted:
+        case isc_arg_sql_state: {
+            const char* text = reinterpret_cast<const char*>(*p++);
+            if (kind == isc_arg_string && text)
+                out.strings << decodeLine(QByteArray(text), db);
+            break;
+        }
+        case isc_arg_cstring: {
+            const auto length = static_cast<qsizetype>(*p++);
+            const char* text = reinterpret_cast<const char*>(*p++);
+            if (text)
+                out.strings << decodeLine(QByteArray(text, length), db);
+            break;
+        }
+        case isc_arg_unix:
+            out.systemErrors << static_cast<long>(*p++);
+            break;
+        default:
+            // Other kinds (warnings, other systems' codes) carry one value each.
+            ++p;
+            break;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 void throwStatus(const ISC_STATUS* status, const Database* db)
@@ -44,7 +85,9 @@ void throwStatus(const ISC_STATUS* status, const Database* db)
         lines << decodeLine(QByteArray(buffer), db);
     const int sqlCode = static_cast<int>(isc_sqlcode(status));
     const long gds = status[0] == 1 ? static_cast<long>(status[1]) : 0;
-    throw DbError(lines.join(QLatin1Char('\n')), sqlCode, gds);
+    DbError error(lines.join(QLatin1Char('\n')), sqlCode, gds);
+    error.setStatus(statusArguments(status, db));
+    throw error;
 }
 
 void checkStatus(const ISC_STATUS* status, const Database* db)

@@ -1,8 +1,8 @@
 #include "platform/office/WordDocument.h"
 
 #include "platform/richtext/Rtf.h"
+#include "platform/text/WholeFile.h"
 
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -121,10 +121,9 @@ QByteArray WordDocument::toRtf() const
 
 bool WordDocument::save(const QString& fileName, QString* error) const
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(toRtf()) < 0 || !file.commit()) {
+    if (const std::optional<QString> failure = writeWholeFile(fileName, toRtf())) {
         if (error)
-            *error = QStringLiteral("Не удалось записать файл %1: %2").arg(fileName, file.errorString());
+            *error = *failure;
         return false;
     }
     if (error)

@@ -3,6 +3,7 @@
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportFonts.h"
 #include "platform/report/ReportPainter.h"
+#include "platform/text/WholeFile.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -10,7 +11,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -27,9 +27,8 @@ ReportExporter::~ReportExporter() = default;
 
 void writeFileAtomically(const QString& fileName, const QByteArray& bytes)
 {
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw ReportError(QStringLiteral("Не удалось записать файл \"%1\": %2").arg(fileName, f.errorString()));
+    if (const std::optional<QString> error = writeWholeFile(fileName, bytes))
+        throw ReportError(*error);
 }
 
 namespace {
@@ -50,10 +49,9 @@ QString PdfExporter::fileFilter() const { return QStringLiteral("Файлы PDF 
 
 void PdfExporter::exportReport(const PreparedReport& report, const QString& fileName)
 {
-    // Written beside the target first: a failed export leaves no broken file behind.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ReportError(QStringLiteral("Не удалось записать файл \"%1\": %2").arg(fileName, file.errorString()));
+    // Made in memory and written whole: a failed export leaves the old file as it was.
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&file);
         writer.setResolution(resolution);
@@ -77,8 +75,7 @@ void PdfExporter::exportReport(const PreparedReport& report, const QString& file
         }
         painter.end();
     }
-    if (!file.commit())
-        throw ReportError(QStringLiteral("Не удалось записать файл \"%1\": %2").arg(fileName, file.errorString()));
+    writeFileAtomically(fileName, file.data());
 }
 
 // ---------------------------------------------------------------- JPEG

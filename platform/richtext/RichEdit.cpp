@@ -306,6 +306,18 @@ bool RichEdit::insertRtf(const QByteArray& rtf, QString* error)
         refuse(QStringLiteral("Вставка не выполнена"), why);
         return false;
     }
+    // What a word processor keeps beside the text (headers, comments, tables in cells) does
+    // not come in: the user decides before the text changes.
+    if (omitted.headers > 0 || omitted.comments > 0 || omitted.nestedCells > 0) {
+        RtfOmissions beside;
+        beside.headers = omitted.headers;
+        beside.comments = omitted.comments;
+        beside.nestedCells = omitted.nestedCells;
+        if (!Messages::askContinue(QStringLiteral("Во вставляемом тексте есть то, что в этот текст не войдет: %1.\r"
+                                                  "Вставить текст без этого?")
+                                       .arg(beside.text())))
+            return false;
+    }
     PictureNotes notes;
     notes.scaled = int(omitted.scaledPictures);
     notes.left = int(omitted.pictures);
@@ -429,8 +441,36 @@ void RichEdit::insertFromMimeData(const QMimeData* source)
     });
 }
 
+// Typed text takes the format of the character before the caret. Beside a note's mark that
+// would make it part of the mark, which the word processor numbers itself (the text would be
+// lost once saved); at the end of a note's text it would slip into the note.
+void RichEdit::typeOutsideNotes()
+{
+    QTextCursor c = textCursor();
+    c.setPosition(c.selectionStart());
+    QTextCharFormat f = c.charFormat();
+    const bool mark = f.hasProperty(RtfNoteMarkProperty);
+    const int note = f.intProperty(RtfNoteTextProperty);
+    if (!mark && note == 0)
+        return;
+    if (!mark && !c.atBlockEnd()) {
+        QTextCursor next(c);
+        next.movePosition(QTextCursor::NextCharacter);
+        if (next.charFormat().intProperty(RtfNoteTextProperty) == note)
+            return; // within the note's text: typing there is the note's
+    }
+    f.clearProperty(RtfNoteMarkProperty);
+    f.clearProperty(RtfNoteNumberProperty);
+    f.clearProperty(RtfNoteTextProperty);
+    if (mark)
+        f.clearProperty(QTextFormat::TextVerticalAlignment);
+    setCurrentCharFormat(f);
+}
+
 void RichEdit::keyPressEvent(QKeyEvent* e)
 {
+    if (!isReadOnly() && !e->text().isEmpty())
+        typeOutsideNotes();
     // Paragraphs are the one limit typing can reach; the count is checked only near it.
     const bool newParagraph = (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
         && !(e->modifiers() & Qt::ShiftModifier) && !isReadOnly();

@@ -67,6 +67,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    void typeOutsideNotes();
+
     // Puts `part` in place of the selection when the document then still reads back
     // whole; otherwise says why not and leaves the content as it was.
     bool insertChecked(QTextDocument& part, const std::function<bool(QTextCursor&)>& put,

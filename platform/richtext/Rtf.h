@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QString>
 #include <QTextDocument>
+#include <QTextFormat>
 
 class QTextCursor;
 class QTextDocumentFragment;
@@ -24,12 +25,28 @@ struct RtfOmissions {
     qint64 tableRows = 0;      // rows beyond the cells a table and a text may have
     qint64 pictures = 0;       // pictures not shown: a form not read, damaged or too large
     qint64 scaledPictures = 0; // pictures shown with fewer pixels than stored
+    qint64 headers = 0;        // page headers and footers
+    qint64 comments = 0;       // reviewers' comments
+    qint64 nestedCells = 0;    // cells of tables inside a cell: their text stays in that cell
     bool stopped = false;      // a fault or the paragraph limit ended the read early
 
-    bool any() const { return tableRows > 0 || pictures > 0 || scaledPictures > 0 || stopped; }
+    bool any() const
+    {
+        return tableRows > 0 || pictures > 0 || scaledPictures > 0 || headers > 0 || comments > 0
+            || nestedCells > 0 || stopped;
+    }
     // What was left out, as the messages say it; empty when nothing was.
     QString text() const;
 };
+
+// Footnotes and endnotes stay in the text where their mark is: the mark a word processor
+// numbers itself carries RtfNoteMarkProperty, the note's text right after it
+// RtfNoteTextProperty, each with the kind of note; both are written back as the note.
+enum RtfNoteKind { RtfFootnote = 1, RtfEndnote = 2 };
+constexpr int RtfNoteMarkProperty = QTextFormat::UserProperty + 0x5201;
+constexpr int RtfNoteTextProperty = QTextFormat::UserProperty + 0x5202;
+// The number a mark was read with: two marks side by side stay two fragments.
+constexpr int RtfNoteNumberProperty = QTextFormat::UserProperty + 0x5203;
 
 // Reads an RTF document into `doc`, replacing its content. Returns false with
 // a message in `error` when the data is not RTF, is malformed, or was not read

@@ -44,6 +44,7 @@ enum class Dest : unsigned char {
     ListOverride,
     Pn,
     Object, // skipped, except for its \result
+    Shape,  // a drawing: only the text of a text box is read
 };
 
 enum class PictKind : unsigned char { None, Png, Jpeg, Other };
@@ -61,6 +62,9 @@ struct CharProps {
     int fg = 0;
     int bg = 0;
     int valign = 0; // 1 superscript, 2 subscript
+    int note = 0;     // text of a footnote or endnote (RtfNoteKind)
+    int noteMark = 0; // the mark a note is numbered with
+    int noteNumber = 0; // its number: marks side by side stay apart
 };
 
 struct ParaProps {
@@ -75,6 +79,7 @@ struct ParaProps {
     int ilvl = 0;
     int pnStyle = PnNone;
     int pnLevel = 0;
+    bool rtl = false;
 };
 
 struct State {
@@ -82,6 +87,10 @@ struct State {
     ParaProps para;
     Dest dest = Dest::Normal;
     bool destOwner = false; // this group set `dest` (rather than inheriting it)
+    // Text of a note or a text box: it stays in the paragraph where it stands, its own
+    // paragraphs become lines, and it opens no table.
+    bool inlineText = false;
+    bool inlineOwner = false;
     int uc = 1;
 };
 
@@ -137,9 +146,18 @@ struct Cell {
     std::vector<Para> paras;
 };
 
+// How a row defines one of its cells, up to its \cellx.
+struct CellDef {
+    int right = 0;
+    int shade = 0;  // colour-table index, 0 none
+    int hmerge = 0; // 1 first of cells merged across, 2 merged into the cell before
+    int vmerge = 0; // 1 first of cells merged down, 2 merged into the cell above
+    int pad[4] = {-1, -1, -1, -1}; // left, top, right, bottom in twips; -1 the table's
+};
+
 struct Row {
     std::vector<Cell> cells;
-    std::vector<int> shades; // colour-table index per cell, 0 none
+    std::vector<CellDef> defs;
 };
 
 struct PendingTable {
@@ -165,7 +183,10 @@ enum class Kw : unsigned char {
     Pard, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, S, OutlineLevel, Ls, Ilvl, Intbl, Itap, PageBB,
     Par, Sect, Line, Tab, Page, Cell, Row, NestCell, NestRow,
     // tables
-    Trowd, Cellx, Trgaph, BorderWord, ClCbPat,
+    Trowd, Cellx, Trgaph, BorderWord, ClCbPat, ClMgf, ClMrg, ClVmgf, ClVmrg, ClPad, ClPadF, TrPadd, TrPaddF,
+    RtlPar, LtrPar,
+    // notes, drawings and what is counted as left out
+    Footnote, FtnAlt, ChFtn, ShpInst, ShpTxt, HeaderDest, AnnotationDest,
     // lists
     ListId, LevelNfc, PnLvlBlt, PnLvlBody, PnLvlCont, PnLvl, PnDec, PnLcLtr, PnUcLtr, PnLcRm, PnUcRm,
     // pictures
@@ -201,6 +222,14 @@ const std::unordered_map<std::string_view, Kw>& keywords()
             {"par", Kw::Par}, {"sect", Kw::Sect}, {"line", Kw::Line}, {"tab", Kw::Tab}, {"page", Kw::Page},
             {"cell", Kw::Cell}, {"row", Kw::Row}, {"nestcell", Kw::NestCell}, {"nestrow", Kw::NestRow},
             {"trowd", Kw::Trowd}, {"cellx", Kw::Cellx}, {"trgaph", Kw::Trgaph}, {"clcbpat", Kw::ClCbPat},
+            {"clmgf", Kw::ClMgf}, {"clmrg", Kw::ClMrg}, {"clvmgf", Kw::ClVmgf}, {"clvmrg", Kw::ClVmrg},
+            {"clpadl", Kw::ClPad}, {"clpadt", Kw::ClPad}, {"clpadr", Kw::ClPad}, {"clpadb", Kw::ClPad},
+            {"clpadfl", Kw::ClPadF}, {"clpadft", Kw::ClPadF}, {"clpadfr", Kw::ClPadF}, {"clpadfb", Kw::ClPadF},
+            {"trpaddl", Kw::TrPadd}, {"trpaddt", Kw::TrPadd}, {"trpaddr", Kw::TrPadd}, {"trpaddb", Kw::TrPadd},
+            {"trpaddfl", Kw::TrPaddF}, {"trpaddft", Kw::TrPaddF}, {"trpaddfr", Kw::TrPaddF},
+            {"trpaddfb", Kw::TrPaddF}, {"rtlpar", Kw::RtlPar}, {"ltrpar", Kw::LtrPar},
+            {"footnote", Kw::Footnote}, {"ftnalt", Kw::FtnAlt}, {"chftn", Kw::ChFtn}, {"shpinst", Kw::ShpInst},
+            {"shptxt", Kw::ShpTxt}, {"annotation", Kw::AnnotationDest},
             {"listid", Kw::ListId}, {"levelnfc", Kw::LevelNfc}, {"levelnfcn", Kw::LevelNfc},
             {"pnlvlblt", Kw::PnLvlBlt}, {"pnlvlbody", Kw::PnLvlBody}, {"pnlvlcont", Kw::PnLvlCont},
             {"pnlvl", Kw::PnLvl}, {"pndec", Kw::PnDec}, {"pnlcltr", Kw::PnLcLtr}, {"pnucltr", Kw::PnUcLtr},
@@ -218,11 +247,13 @@ const std::unordered_map<std::string_view, Kw>& keywords()
         for (const char* w : {"clbrdrt", "clbrdrl", "clbrdrb", "clbrdrr", "trbrdrt", "trbrdrl", "trbrdrb",
                               "trbrdrr", "trbrdrh", "trbrdrv"})
             t.emplace(w, Kw::BorderWord);
+        // Page headers and footers: left out, and counted.
+        for (const char* w : {"header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr", "footerf"})
+            t.emplace(w, Kw::HeaderDest);
         // Destinations whose content is not part of the text.
-        for (const char* w : {"info", "header", "headerl", "headerr", "headerf", "footer", "footerl",
-                              "footerr", "footerf", "footnote", "annotation", "fldinst", "pntext", "pntxta",
+        for (const char* w : {"info", "fldinst", "pntext", "pntxta",
                               "pntxtb", "listtext", "leveltext", "levelnumbers", "listname", "lfolevel",
-                              "nonshppict", "shpinst", "xe", "tc", "txe", "rxe", "author", "operator", "title",
+                              "nonshppict", "nonesttables", "xe", "tc", "txe", "rxe", "author", "operator", "title",
                               "subject", "keywords", "comment", "doccomm", "company", "manager", "category",
                               "creatim", "revtim", "printim", "buptim", "template", "ftnsep", "ftnsepc",
                               "ftncn", "aftnsep", "aftnsepc", "aftncn", "atnid", "atnauthor", "atntime",
@@ -231,7 +262,7 @@ const std::unordered_map<std::string_view, Kw>& keywords()
                               "datastore", "latentstyles", "xmlnstbl", "pgdsctbl", "docvar", "userprops",
                               "private", "fchars", "lchars", "bkmkstart", "bkmkend", "picprop", "blipuid",
                               "mmathPr", "hlinkbase", "nesttableprops", "txfieldtext", "falt", "panose",
-                              "fname", "listpicture", "pnseclvl", "do", "sp", "sn", "sv", "shptxt",
+                              "fname", "listpicture", "pnseclvl", "do", "sp", "sn", "sv",
                               "background"})
             t.emplace(w, Kw::SkipDest);
         return t;
@@ -292,6 +323,33 @@ int hexValue(char c)
 bool isLetter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The side a padding word (\clpadl, \trpaddfb...) names by its last letter: left, top,
+// right, bottom.
+int paddingSide(std::string_view word)
+{
+    switch (word.back()) {
+    case 't': return 1;
+    case 'r': return 2;
+    case 'b': return 3;
+    default: return 0;
+    }
+}
+
+// Endnotes are numbered i, ii, iii as word processors number them.
+QString romanNumber(int n)
+{
+    static const std::pair<int, const char*> parts[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"},
+                                                        {100, "c"},  {90, "xc"},  {50, "l"},  {40, "xl"},
+                                                        {10, "x"},   {9, "ix"},   {5, "v"},   {4, "iv"},
+                                                        {1, "i"}};
+    QString out;
+    for (const auto& [value, letters] : parts) {
+        for (; n >= value && out.size() < 64; n -= value)
+            out += QLatin1String(letters);
+    }
+    return out;
 }
 
 } // namespace
@@ -368,9 +426,12 @@ private:
     int pnKey = -1;
 
     // tables
-    std::vector<int> rowCellx;
-    std::vector<int> rowShades; // per cell edge, from the shading word before it
-    int cellShade = 0;
+    std::vector<CellDef> rowDefs;
+    CellDef nextDef;             // the cell being defined, up to its \cellx
+    int nextPadUnit[4] = {-1, -1, -1, -1}; // \clpadf*: 3 twips, 0 none, -1 not said
+    int rowPad[4] = {-1, -1, -1, -1};      // the row's padding for cells without their own
+    int rowPadUnit[4] = {-1, -1, -1, -1};
+    bool rowOpen = false;        // the table's last row is the one being read
     bool rowBorders = false;
     int rowGap = 108;
     std::unique_ptr<PendingTable> table;
@@ -378,6 +439,11 @@ private:
     bool rowDone = false;
     qint64 cellsLeft = RtfReader::MaxDocumentCells;
     qint64 paragraphs = 0;
+
+    // notes and text boxes
+    bool inlineBreak = false; // a paragraph of a note or text box ended: a line before more text
+    int footnotes = 0;
+    int endnotes = 0;
     bool tableFits(qsizetype rows, qsizetype columns) const
     {
         const qint64 cells = qint64(rows) * columns;
@@ -426,6 +492,9 @@ private:
     void writePara(Para& para);
     std::vector<Para>* ensureCell();
     void closeTable();
+    void placeCells(PendingTable& t, QTextTable*& qtable);
+    void startInline(State& s);
+    void emitNoteMark();
     QTextList* listFor(const ListRef& ref);
     void endPicture();
     void finishDocument();
@@ -474,6 +543,12 @@ QString RtfOmissions::text() const
         parts << QStringLiteral("рисунки, которые не удалось прочитать (%1)").arg(pictures);
     if (scaledPictures > 0)
         parts << QStringLiteral("полный размер рисунков: они показаны уменьшенными (%1)").arg(scaledPictures);
+    if (headers > 0)
+        parts << QStringLiteral("колонтитулы (%1)").arg(headers);
+    if (comments > 0)
+        parts << QStringLiteral("примечания (%1)").arg(comments);
+    if (nestedCells > 0)
+        parts << QStringLiteral("ячейки вложенных таблиц (%1)").arg(nestedCells);
     if (stopped)
         parts << QStringLiteral("текст после места ошибки");
     return parts.join(QStringLiteral("; "));
@@ -583,6 +658,7 @@ void RtfReaderPrivate::pushGroup()
     } else {
         State s = stack.back();
         s.destOwner = false;
+        s.inlineOwner = false;
         stack.push_back(s);
     }
     pendingStar = false;
@@ -604,6 +680,8 @@ void RtfReaderPrivate::popGroup()
 
 void RtfReaderPrivate::onGroupClose(const State& closing)
 {
+    if (closing.inlineOwner)
+        inlineBreak = false; // the last paragraph of a note needs no line after it
     switch (closing.dest) {
     case Dest::FontTable:
         addFont();
@@ -845,6 +923,39 @@ void RtfReaderPrivate::handleWord(std::string_view word, bool hasParam, int para
     case Kw::SkipDest:
         skipGroup();
         return;
+    case Kw::HeaderDest:
+        ++omitted.headers;
+        skipGroup();
+        return;
+    case Kw::AnnotationDest:
+        ++omitted.comments;
+        skipGroup();
+        return;
+    case Kw::Footnote:
+        if (s.dest != Dest::Normal) {
+            skipGroup();
+            return;
+        }
+        startInline(s);
+        if (s.ch.note == 0)
+            s.ch.note = RtfFootnote;
+        charChanged();
+        return;
+    case Kw::ShpInst:
+        if (s.dest != Dest::Normal) {
+            skipGroup();
+            return;
+        }
+        setDest(Dest::Shape);
+        return;
+    case Kw::ShpTxt:
+        if (s.dest != Dest::Shape) {
+            skipGroup();
+            return;
+        }
+        setDest(Dest::Normal);
+        startInline(s);
+        return;
     case Kw::FontTbl:
         setDest(Dest::FontTable);
         return;
@@ -857,6 +968,10 @@ void RtfReaderPrivate::handleWord(std::string_view word, bool hasParam, int para
         setDest(Dest::StyleSheet);
         return;
     case Kw::Pict:
+        if (s.dest == Dest::Shape) {
+            skipGroup();
+            return;
+        }
         setDest(Dest::Pict);
         pictKind = PictKind::None;
         pictData.clear();
@@ -923,8 +1038,42 @@ void RtfReaderPrivate::handleWord(std::string_view word, bool hasParam, int para
         skipGroup();
         return;
     }
-    if (s.dest == Dest::Object)
+    if (s.dest == Dest::Object || s.dest == Dest::Shape)
         return;
+    // A note or text box keeps to the paragraph it stands in: what would end that paragraph
+    // or open a table in it ends a line of its own text.
+    if (s.inlineText) {
+        switch (kw) {
+        case Kw::Par:
+        case Kw::Sect:
+        case Kw::Row:
+        case Kw::NestRow:
+            inlineBreak = true;
+            return;
+        case Kw::Cell:
+        case Kw::NestCell:
+            emitString(QStringLiteral("\t"));
+            return;
+        case Kw::Page:
+        case Kw::Trowd:
+        case Kw::Cellx:
+        case Kw::Trgaph:
+        case Kw::BorderWord:
+        case Kw::ClCbPat:
+        case Kw::ClMgf:
+        case Kw::ClMrg:
+        case Kw::ClVmgf:
+        case Kw::ClVmrg:
+        case Kw::ClPad:
+        case Kw::ClPadF:
+        case Kw::TrPadd:
+        case Kw::TrPaddF:
+        case Kw::ChFtn: // the note's own copy of its mark
+            return;
+        default:
+            break;
+        }
+    }
 
     switch (kw) {
     case Kw::Rtf:
@@ -983,9 +1132,35 @@ void RtfReaderPrivate::handleWord(std::string_view word, bool hasParam, int para
             colorSet = true;
         }
         break;
-    case Kw::Plain:
+    case Kw::Plain: {
+        const int note = s.ch.note;
         s.ch = CharProps{};
+        s.ch.note = note;
         charChanged();
+        break;
+    }
+    case Kw::ChFtn:
+        if (s.dest == Dest::Normal)
+            emitNoteMark();
+        break;
+    case Kw::FtnAlt:
+        if (s.ch.note == RtfFootnote) {
+            // An endnote: its mark, just read, counts among the endnotes.
+            s.ch.note = RtfEndnote;
+            charChanged();
+            if (!runs.empty() && runs.back().fmt.intProperty(RtfNoteMarkProperty) == RtfFootnote) {
+                --footnotes;
+                runs.back().fmt.setProperty(RtfNoteMarkProperty, int(RtfEndnote));
+                runs.back().fmt.setProperty(RtfNoteNumberProperty, -endnotes - 1);
+                runs.back().text = romanNumber(++endnotes);
+            }
+        }
+        break;
+    case Kw::RtlPar:
+        s.para.rtl = true;
+        break;
+    case Kw::LtrPar:
+        s.para.rtl = false;
         break;
     case Kw::B:
         s.ch.bold = !hasParam || param != 0;
@@ -1121,8 +1296,12 @@ void RtfReaderPrivate::handleWord(std::string_view word, bool hasParam, int para
     case Kw::Line:
         emitUnicode(QChar::LineSeparator);
         break;
-    case Kw::Tab:
     case Kw::NestCell:
+        // A table in a cell: its text stays in the cell, a tab after each of its cells.
+        ++omitted.nestedCells;
+        emitString(QStringLiteral("\t"));
+        break;
+    case Kw::Tab:
         emitString(QStringLiteral("\t"));
         break;
     case Kw::Page:
@@ -1141,22 +1320,56 @@ void RtfReaderPrivate::handleWord(std::string_view word, bool hasParam, int para
             finishParagraph(EndRow);
         break;
     case Kw::Trowd:
-        rowCellx.clear();
-        rowShades.clear();
-        cellShade = 0;
+        rowDefs.clear();
+        nextDef = CellDef{};
+        std::fill(std::begin(nextPadUnit), std::end(nextPadUnit), -1);
+        std::fill(std::begin(rowPad), std::end(rowPad), -1);
+        std::fill(std::begin(rowPadUnit), std::end(rowPadUnit), -1);
         rowBorders = false;
         rowGap = 108;
         break;
     case Kw::Cellx:
         // Cell edges beyond any page (22 inches) are outside input gone wrong.
-        if (rowCellx.size() < size_t(RtfReader::MaxColumns)) {
-            rowCellx.push_back(std::clamp(param, 0, 31680));
-            rowShades.push_back(cellShade);
+        if (rowDefs.size() < size_t(RtfReader::MaxColumns)) {
+            CellDef def = nextDef;
+            def.right = std::clamp(param, 0, 31680);
+            for (int side = 0; side < 4; ++side) {
+                if (nextPadUnit[side] == 0)
+                    def.pad[side] = -1; // the padding word says "none"
+                if (def.pad[side] < 0 && rowPadUnit[side] != 0)
+                    def.pad[side] = rowPad[side];
+            }
+            rowDefs.push_back(def);
         }
-        cellShade = 0;
+        nextDef = CellDef{};
+        std::fill(std::begin(nextPadUnit), std::end(nextPadUnit), -1);
         break;
     case Kw::ClCbPat:
-        cellShade = std::max(0, param);
+        nextDef.shade = std::max(0, param);
+        break;
+    case Kw::ClMgf:
+        nextDef.hmerge = 1;
+        break;
+    case Kw::ClMrg:
+        nextDef.hmerge = 2;
+        break;
+    case Kw::ClVmgf:
+        nextDef.vmerge = 1;
+        break;
+    case Kw::ClVmrg:
+        nextDef.vmerge = 2;
+        break;
+    case Kw::ClPad:
+        nextDef.pad[paddingSide(word)] = std::clamp(param, 0, 1440);
+        break;
+    case Kw::ClPadF:
+        nextPadUnit[paddingSide(word)] = param;
+        break;
+    case Kw::TrPadd:
+        rowPad[paddingSide(word)] = std::clamp(param, 0, 1440);
+        break;
+    case Kw::TrPaddF:
+        rowPadUnit[paddingSide(word)] = param;
         break;
     case Kw::Trgaph:
         rowGap = std::clamp(param, 0, 1440);
@@ -1389,8 +1602,13 @@ void RtfReaderPrivate::emitString(const QString& text)
     }
     switch (cur().dest) {
     case Dest::Normal:
-        if (!cur().ch.hidden)
-            appendText(text);
+        if (cur().ch.hidden)
+            break;
+        if (inlineBreak && cur().inlineText) {
+            inlineBreak = false;
+            appendText(QString(QChar(QChar::LineSeparator)));
+        }
+        appendText(text);
         break;
     case Dest::FontTable:
         if (fontName.size() < 256)
@@ -1431,6 +1649,12 @@ QTextCharFormat RtfReaderPrivate::currentFormat()
         f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
     else if (ch.valign == 2)
         f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    if (ch.note != 0)
+        f.setProperty(RtfNoteTextProperty, ch.note);
+    if (ch.noteMark != 0) {
+        f.setProperty(RtfNoteMarkProperty, ch.noteMark);
+        f.setProperty(RtfNoteNumberProperty, ch.noteNumber);
+    }
     if (!(f == format))
         ++formatGen;
     format = f;
@@ -1505,6 +1729,29 @@ void RtfReaderPrivate::endPicture()
     runs.push_back(Run{f, QString(QChar(QChar::ObjectReplacementCharacter)), 0, true});
 }
 
+void RtfReaderPrivate::startInline(State& s)
+{
+    s.inlineText = true;
+    s.inlineOwner = true;
+    inlineBreak = false;
+}
+
+// The number a word processor gives a footnote's mark; an endnote's is set when its note
+// says it is one.
+void RtfReaderPrivate::emitNoteMark()
+{
+    State& s = cur();
+    if (s.ch.hidden)
+        return; // not written back, so not counted either
+    s.ch.noteMark = RtfFootnote;
+    s.ch.noteNumber = ++footnotes;
+    charChanged();
+    emitString(QString::number(footnotes));
+    s.ch.noteMark = 0;
+    s.ch.noteNumber = 0;
+    charChanged();
+}
+
 Para RtfReaderPrivate::makePara()
 {
     const ParaProps& pp = cur().para;
@@ -1512,10 +1759,13 @@ Para RtfReaderPrivate::makePara()
     QTextBlockFormat& bf = para.bf;
     switch (pp.align) {
     case 1: bf.setAlignment(Qt::AlignHCenter); break;
-    case 2: bf.setAlignment(Qt::AlignRight); break;
+    // Right is the right edge in a right-to-left paragraph too, as word processors mean it.
+    case 2: bf.setAlignment(pp.rtl ? Qt::AlignRight | Qt::AlignAbsolute : Qt::AlignRight); break;
     case 3: bf.setAlignment(Qt::AlignJustify); break;
     default: break;
     }
+    if (pp.rtl)
+        bf.setLayoutDirection(Qt::RightToLeft);
 
     // Lists: the word processor's list table first, then the rich-edit form.
     if (pp.ls > 0) {
@@ -1641,14 +1891,6 @@ std::vector<Para>* RtfReaderPrivate::ensureCell()
         } else {
             tf.setBorder(0);
         }
-        QList<QTextLength> widths;
-        int left = 0;
-        for (int x : rowCellx) {
-            widths.append(QTextLength(QTextLength::FixedLength, std::max(0, x - left) / kTwipsPerPixel));
-            left = x;
-        }
-        if (!widths.isEmpty())
-            tf.setColumnWidthConstraints(widths);
         rowDone = true;
     }
     if (rowDone) {
@@ -1660,7 +1902,8 @@ std::vector<Para>* RtfReaderPrivate::ensureCell()
         }
         table->rows.emplace_back();
         table->rows.back().cells.emplace_back();
-        table->rows.back().shades = rowShades;
+        table->rows.back().defs = rowDefs;
+        rowOpen = true;
         table->columns = std::max(table->columns, 1);
     } else if (cellDone) {
         cellDone = false;
@@ -1679,15 +1922,173 @@ std::vector<Para>* RtfReaderPrivate::ensureCell()
     return &table->rows.back().cells.back().paras;
 }
 
+namespace {
+
+bool holdsText(const std::vector<Para>& paras)
+{
+    return std::any_of(paras.begin(), paras.end(), [](const Para& p) { return !p.runs.empty(); });
+}
+
+void appendParas(std::vector<Para>& to, std::vector<Para>& from)
+{
+    if (!holdsText(from))
+        return;
+    if (!holdsText(to))
+        to.clear();
+    for (Para& p : from)
+        to.push_back(std::move(p));
+    from.clear();
+}
+
+// A cell as the table shows it: where its row defines it, which rows and columns it covers.
+struct PlacedCell {
+    int left = 0;
+    int right = 0;
+    const CellDef* def = nullptr;
+    std::vector<Para> paras;
+    int row = 0;
+    int column = 0;
+    int rows = 1;
+    int columns = 1;
+    bool merged = false; // went into the cell above
+};
+
+} // namespace
+
+// Lays the rows out on one grid of columns, at every cell edge of every row, so that each row
+// keeps its own widths and a cell merged across or down covers the columns and rows it did.
+// A table whose rows say nothing of their edges, or whose grid would be wider than a table
+// may be, is laid out cell by cell as its rows list them.
+void RtfReaderPrivate::placeCells(PendingTable& t, QTextTable*& qtable)
+{
+    const int rows = int(t.rows.size());
+    std::vector<std::vector<PlacedCell>> placed(static_cast<size_t>(rows));
+    std::vector<int> edges;
+    bool edgesKnown = false;
+    for (int r = 0; r < rows; ++r) {
+        Row& row = t.rows[size_t(r)];
+        edgesKnown = edgesKnown || !row.defs.empty();
+        const size_t n = std::max(row.defs.size(), row.cells.size());
+        int left = 0;
+        int lastWidth = 1440;
+        for (size_t i = 0; i < n; ++i) {
+            Cell* cell = i < row.cells.size() ? &row.cells[i] : nullptr;
+            const CellDef* def = i < row.defs.size() ? &row.defs[i] : nullptr;
+            // A cell mark after the row's last cell, with nothing in it, is no cell.
+            if (!def && (!cell || !holdsText(cell->paras)))
+                continue;
+            const int right = def ? std::max(def->right, left + 1) : left + lastWidth;
+            std::vector<PlacedCell>& cells = placed[size_t(r)];
+            if (def && def->hmerge == 2 && !cells.empty()) {
+                cells.back().right = right;
+                if (cell)
+                    appendParas(cells.back().paras, cell->paras);
+            } else {
+                PlacedCell p;
+                p.left = left;
+                p.right = right;
+                p.def = def;
+                p.row = r;
+                if (cell)
+                    p.paras = std::move(cell->paras);
+                cells.push_back(std::move(p));
+            }
+            lastWidth = right - left;
+            left = right;
+        }
+        for (const PlacedCell& p : placed[size_t(r)])
+            edges.push_back(p.right);
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    const bool grid = edgesKnown && !edges.empty() && edges.size() <= size_t(RtfReader::MaxColumns)
+        && tableFits(rows, qsizetype(edges.size()));
+
+    int columns = 1;
+    if (grid) {
+        columns = int(edges.size());
+        const auto column = [&](int x) { return int(std::lower_bound(edges.begin(), edges.end(), x) - edges.begin()); };
+        // Cells merged down, by the column they start at: the first of them.
+        std::vector<PlacedCell*> open(size_t(columns), nullptr);
+        for (auto& cells : placed) {
+            std::vector<PlacedCell*> next(size_t(columns), nullptr);
+            for (PlacedCell& p : cells) {
+                p.column = p.left == 0 ? 0 : column(p.left) + 1;
+                p.columns = std::max(1, column(p.right) - p.column + 1);
+                PlacedCell* above = open[size_t(p.column)];
+                if (p.def && p.def->vmerge == 2 && above && above->columns == p.columns) {
+                    ++above->rows;
+                    appendParas(above->paras, p.paras);
+                    p.merged = true;
+                    next[size_t(p.column)] = above;
+                } else if (p.def && p.def->vmerge == 1) {
+                    next[size_t(p.column)] = &p;
+                }
+            }
+            open = std::move(next);
+        }
+        QList<QTextLength> widths;
+        int left = 0;
+        for (int x : edges) {
+            widths.append(QTextLength(QTextLength::FixedLength, (x - left) / kTwipsPerPixel));
+            left = x;
+        }
+        t.format.setColumnWidthConstraints(widths);
+    } else {
+        for (int r = 0; r < rows; ++r) {
+            // As many cells as the row has cell marks: what the limits counted.
+            std::vector<PlacedCell>& cells = placed[size_t(r)];
+            if (cells.size() > t.rows[size_t(r)].cells.size())
+                cells.resize(t.rows[size_t(r)].cells.size());
+            for (size_t i = 0; i < cells.size(); ++i)
+                cells[i].column = int(i);
+            columns = std::max(columns, int(cells.size()));
+        }
+    }
+    cellsLeft -= qint64(rows) * columns;
+
+    qtable = cursor.insertTable(rows, columns, t.format);
+    for (auto& cells : placed) {
+        for (PlacedCell& p : cells) {
+            if (p.merged)
+                continue;
+            if (p.rows > 1 || p.columns > 1)
+                qtable->mergeCells(p.row, p.column, p.rows, p.columns);
+            QTextTableCell cell = qtable->cellAt(p.row, p.column);
+            if (p.def) {
+                QTextTableCellFormat cf = cell.format().toTableCellFormat();
+                const int shade = p.def->shade;
+                if (shade > 0 && size_t(shade) < colors.size() && colors[size_t(shade)].isValid())
+                    cf.setBackground(colors[size_t(shade)]);
+                const int* pad = p.def->pad;
+                if (pad[0] >= 0)
+                    cf.setLeftPadding(pad[0] / kTwipsPerPixel);
+                if (pad[1] >= 0)
+                    cf.setTopPadding(pad[1] / kTwipsPerPixel);
+                if (pad[2] >= 0)
+                    cf.setRightPadding(pad[2] / kTwipsPerPixel);
+                if (pad[3] >= 0)
+                    cf.setBottomPadding(pad[3] / kTwipsPerPixel);
+                cell.setFormat(cf);
+            }
+            cursor = cell.firstCursorPosition();
+            bool first = true;
+            for (Para& para : p.paras) {
+                if (!first)
+                    cursor.insertBlock();
+                first = false;
+                writePara(para);
+            }
+        }
+    }
+}
+
 void RtfReaderPrivate::closeTable()
 {
     std::unique_ptr<PendingTable> t = std::move(table);
-    cellDone = rowDone = false;
+    cellDone = rowDone = rowOpen = false;
     if (!t || t->rows.empty())
         return;
-    const int columns = std::max(t->columns, 1);
-    const int rows = int(t->rows.size());
-    cellsLeft -= qint64(rows) * columns;
 
     // A table follows the paragraph before it directly: the empty paragraph
     // that the last paragraph mark opened is where the table goes.
@@ -1697,28 +2098,8 @@ void RtfReaderPrivate::closeTable()
         if (!prev.currentTable() && prev.currentFrame() == cursor.currentFrame())
             cursor.deletePreviousChar();
     }
-    QTextTable* qtable = cursor.insertTable(rows, columns, t->format);
-    for (int r = 0; r < rows; ++r) {
-        std::vector<Cell>& cells = t->rows[size_t(r)].cells;
-        const std::vector<int>& shades = t->rows[size_t(r)].shades;
-        for (int c = 0; c < int(cells.size()); ++c) {
-            const int shade = c < int(shades.size()) ? shades[size_t(c)] : 0;
-            if (shade > 0 && size_t(shade) < colors.size() && colors[size_t(shade)].isValid()) {
-                QTextTableCell cell = qtable->cellAt(r, c);
-                QTextTableCellFormat cf = cell.format().toTableCellFormat();
-                cf.setBackground(colors[size_t(shade)]);
-                cell.setFormat(cf);
-            }
-            cursor = qtable->cellAt(r, c).firstCursorPosition();
-            bool first = true;
-            for (Para& para : cells[size_t(c)].paras) {
-                if (!first)
-                    cursor.insertBlock();
-                first = false;
-                writePara(para);
-            }
-        }
-    }
+    QTextTable* qtable = nullptr;
+    placeCells(*t, qtable);
     cursor = qtable->lastCursorPosition();
     cursor.movePosition(QTextCursor::NextBlock);
 }
@@ -1743,9 +2124,13 @@ void RtfReaderPrivate::finishParagraph(int how)
                 paras->push_back(std::move(para));
         }
         if (table) {
+            // The row's definition may also stand after its cells.
+            if (rowOpen && !rowDefs.empty())
+                table->rows.back().defs = rowDefs;
             rowDone = true;
             cellDone = false;
         }
+        rowOpen = false;
         return;
     }
     if (inTable) {

@@ -271,6 +271,17 @@ void RtfWriter::writeTable(QByteArray& out, QTextTable* table)
             const QBrush shade = cell.format().background();
             if (shade.style() != Qt::NoBrush && shade.color().alpha() > 0)
                 def += "\\clcbpat" + QByteArray::number(colorIndex(shade.color()));
+            // A cell's own padding, in twips, instead of the table's.
+            static const std::pair<int, const char*> paddings[] = {{QTextFormat::TableCellLeftPadding, "l"},
+                                                                   {QTextFormat::TableCellTopPadding, "t"},
+                                                                   {QTextFormat::TableCellRightPadding, "r"},
+                                                                   {QTextFormat::TableCellBottomPadding, "b"}};
+            const QTextCharFormat cellFormat = cell.format();
+            for (const auto& [property, side] : paddings) {
+                if (cellFormat.hasProperty(property))
+                    def += QByteArray("\\clpadf") + side + "3\\clpad" + side
+                        + QByteArray::number(std::clamp(twips(cellFormat.doubleProperty(property)), 0, 1440));
+            }
             def += "\\cellx" + QByteArray::number(right);
             cells.append(cell.row() == r ? cell : QTextTableCell());
         }
@@ -329,6 +340,8 @@ void RtfWriter::writeBlock(QByteArray& out, const QTextBlock& block, bool inCell
         out += "\\qc";
     else if (align & Qt::AlignRight)
         out += "\\qr";
+    if (bf.layoutDirection() == Qt::RightToLeft)
+        out += "\\rtlpar";
 
     QTextList* list = block.textList();
     if (list) {
@@ -378,11 +391,29 @@ void RtfWriter::writeBlock(QByteArray& out, const QTextBlock& block, bool inCell
         out += "\\tab}";
     }
 
+    // A note's text goes back into its note, right after its mark.
+    int note = 0;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment frag = it.fragment();
         if (!frag.isValid())
             continue;
         const QTextCharFormat cf = frag.charFormat();
+        const int fragNote = cf.intProperty(RtfNoteTextProperty);
+        if (fragNote != note) {
+            if (note != 0)
+                out += '}';
+            if (fragNote != 0)
+                out += fragNote == RtfEndnote ? "{\\*\\footnote\\ftnalt\\pard\\plain{\\super\\chftn}"
+                                              : "{\\*\\footnote\\pard\\plain{\\super\\chftn}";
+            note = fragNote;
+        }
+        if (cf.intProperty(RtfNoteMarkProperty) != 0) {
+            // The word processor numbers the mark itself.
+            out += '{';
+            writeCharFormat(out, cf);
+            out += "\\chftn}";
+            continue;
+        }
         if (cf.isImageFormat()) {
             const QString text = frag.text();
             for (QChar ch : text) {
@@ -397,6 +428,8 @@ void RtfWriter::writeBlock(QByteArray& out, const QTextBlock& block, bool inCell
         appendText(out, frag.text());
         out += '}';
     }
+    if (note != 0)
+        out += '}';
     if ((bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter) && !inCell)
         out += "\\page";
 }

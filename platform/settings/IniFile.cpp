@@ -2,10 +2,10 @@
 
 #include "platform/text/BoundedRead.h"
 #include "platform/text/Cp1251.h"
+#include "platform/text/WholeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -303,12 +303,8 @@ void IniFile::updateFile()
 
     // A new file may hold a password: only its owner reads it. An existing one keeps the
     // permissions it has.
-    const bool created = !QFileInfo::exists(m_fileName);
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly)
-        || (created && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        || file.write(data) != data.size() || !file.commit())
-        throw IniError(QStringLiteral("Cannot write the ini file '%1': %2").arg(m_fileName, file.errorString()));
+    if (const std::optional<QString> error = writeWholeFile(m_fileName, data, FileAccess::OwnerOnlyWhenNew))
+        throw IniError(*error);
 }
 
 } // namespace qw

@@ -1,6 +1,7 @@
 #include "platform/settings/Registry.h"
 
 #include "platform/text/BoundedRead.h"
+#include "platform/text/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QSaveFile>
 
 #include <cmath>
 #include <optional>
@@ -69,8 +69,14 @@ HiveDocument loadHive(Hive hive)
                                 .arg(hiveName(hive), doc.path));
     }
     const QByteArray &data = *read;
-    if (data.trimmed().isEmpty())
-        return doc;
+    // A missing file is "no settings yet"; an empty one is what a write that failed
+    // midway left behind, and reading it as no settings would lose the user's connection
+    // without a word.
+    if (data.trimmed().isEmpty()) {
+        throw RegistryError(QStringLiteral("Файл настроек «%1» пуст: сохранённые в нём настройки потеряны. "
+                                           "Восстановите его из копии или удалите, чтобы задать настройки заново.")
+                                .arg(QDir::toNativeSeparators(doc.path)));
+    }
 
     QJsonParseError error;
     const QJsonDocument json = QJsonDocument::fromJson(data, &error);
@@ -100,27 +106,19 @@ bool saveHive(HiveDocument &doc, QString *errorText)
     doc.top.insert(QLatin1String("keys"), doc.keys);
     const QFileInfo info(doc.path);
     if (!QDir().mkpath(info.absolutePath())) {
-        *errorText = QStringLiteral("cannot create the folder '%1'").arg(info.absolutePath());
-        return false;
-    }
-    QSaveFile file(doc.path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *errorText = file.errorString();
+        *errorText = QStringLiteral("Не удалось создать папку «%1» для файла настроек.")
+                         .arg(QDir::toNativeSeparators(info.absolutePath()));
         return false;
     }
     // The user's values include passwords (tessora's connection settings): only the user
     // reads them. The machine's file is read by every user of the machine and keeps the
     // permissions it was given.
-    if (doc.hive == Hive::CurrentUser && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        *errorText = file.errorString();
-        return false;
-    }
-    file.write(QJsonDocument(doc.top).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
-        *errorText = file.errorString();
-        return false;
-    }
-    return true;
+    const std::optional<QString> error =
+        writeWholeFile(doc.path, QJsonDocument(doc.top).toJson(QJsonDocument::Indented),
+                       doc.hive == Hive::CurrentUser ? FileAccess::OwnerOnly : FileAccess::Kept);
+    if (error)
+        *errorText = *error;
+    return !error;
 }
 
 std::optional<QString> findKey(const QJsonObject &keys, const QStringList &parts)
@@ -329,8 +327,7 @@ void Registry::writeValue(const QString &name, const QJsonValue &value)
 
     QString why;
     if (!saveHive(doc, &why)) {
-        throw RegistryError(QStringLiteral("Failed to set data for '%1': cannot write '%2': %3")
-                                .arg(name, doc.path, why));
+        throw RegistryError(QStringLiteral("Настройка «%1» не сохранена. %2").arg(name, why));
     }
 }
 

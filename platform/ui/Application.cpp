@@ -1,11 +1,11 @@
 #include "platform/ui/Application.h"
 
+#include "platform/db/DbRefusal.h"
 #include "platform/db/Engine.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/ScreenFit.h"
 
-#include <QLibraryInfo>
 #include <QLocale>
 
 #include <exception>
@@ -16,10 +16,7 @@ Application::Application(int &argc, char **argv, const QString &name)
     : QApplication(argc, argv)
 {
     setApplicationName(name);
-    // Qt's own texts (standard buttons, file dialogs, context menus) in Russian whatever the
-    // system's language, like the rest of the user interface.
-    if (m_qtTranslator.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        installTranslator(&m_qtTranslator);
+    m_qtTexts.install();
     setUpLocale();
     keepWindowsOnScreen();
     Engine::setUp();
@@ -77,7 +74,8 @@ bool Application::notify(QObject *receiver, QEvent *event)
         return QApplication::notify(receiver, event);
     } catch (const Abort &) {
     } catch (const std::exception &e) {
-        report(QString::fromUtf8(e.what()));
+        // An engine refusal is said in Russian first, its own text below as detail.
+        report(refusalText(e));
     } catch (...) {
         report(QStringLiteral("Неизвестная ошибка"));
     }

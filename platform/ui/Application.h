@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/ui/QtRussianTexts.h"
+
 #include <QApplication>
 #include <QString>
-#include <QTranslator>
 
 namespace qw {
 
@@ -37,7 +38,7 @@ public:
 private:
     void report(const QString &message);
 
-    QTranslator m_qtTranslator;
+    QtRussianTexts m_qtTexts;
     bool m_reporting = false;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/ui/DecimalSpinBox.h"
 
+#include "platform/ui/DecimalText.h"
+
 #include <QLocale>
 
 namespace qw {
@@ -10,10 +12,7 @@ QString DecimalSpinBox::NormalizedSeparators(QString text) const
 {
     if (decimals() == 0)
         return text;
-    const QString point = locale().decimalPoint();
-    text.replace(QLatin1Char('.'), point);
-    text.replace(QLatin1Char(','), point);
-    return text;
+    return withLocaleDecimalPoint(std::move(text), locale());
 }
 
 QValidator::State DecimalSpinBox::validate(QString& input, int& pos) const

@@ -1,6 +1,8 @@
 #include "platform/text/Cp1251.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbRefusal.h"
+#include "platform/db/FbStatus.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlCommand.h"
 #include "platform/db/Transaction.h"
@@ -9,6 +11,9 @@
 #include "tests/support/TestDb.h"
 
 #include <QRandomGenerator>
+
+#include <cerrno>
+#include <iberror.h>
 #include <QtTest>
 
 using namespace qw;
@@ -84,6 +89,13 @@ private slots:
     void snapshotReportsEveryKindOfChange();
     void serverConnection();
     void serverRefusesWrongPassword();
+    void refusalsAreToldInRussian_data();
+    void refusalsAreToldInRussian();
+    void updateConflictIsToldInRussian();
+    void connectionRefusalsAreToldInRussian_data();
+    void connectionRefusalsAreToldInRussian();
+    void engineStatusesAreToldInRussian_data();
+    void engineStatusesAreToldInRussian();
 };
 
 void TestDbLayer::parseSql_data()
@@ -749,6 +761,13 @@ void TestDbLayer::serverRefusesWrongPassword()
                   QStringLiteral("lc_ctype=WIN1251")});
     const QString err = errorOf([&] { db.connect(); });
     QVERIFY2(err.contains(QStringLiteral("user name and password are not defined")), qPrintable(err));
+    try {
+        db.connect();
+    } catch (const DbError& e) {
+        QCOMPARE(refusalOf(e), Refusal::Login);
+        QVERIFY2(refusalText(e).startsWith(QStringLiteral("Сервер базы данных не принял имя пользователя или пароль.")),
+                 qPrintable(refusalText(e)));
+    }
     QVERIFY(!db.connected());
     db.setParams(test::serverOwnerParams());
     db.connect();
@@ -763,3 +782,175 @@ void TestDbLayer::serverRefusesWrongPassword()
 
 QTEST_GUILESS_MAIN(TestDbLayer)
 #include "tst_db.moc"
+
+void TestDbLayer::refusalsAreToldInRussian_data()
+{
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<int>("refusal");
+    QTest::addColumn<QString>("sentence");
+
+    QTest::newRow("text longer than its field")
+        << QStringList{QStringLiteral("insert into pets (id, owner, name) values (1, 1, 'Барсик-длинный')")}
+        << int(Refusal::TooLong) << QStringLiteral("не более 10 знаков (введено 14)");
+    QTest::newRow("a key already taken")
+        << QStringList{QStringLiteral("insert into people (id, name) values (2, 'Второй')")}
+        << int(Refusal::Duplicate) << QStringLiteral("уже есть в базе данных");
+    QTest::newRow("a reference to a deleted row")
+        << QStringList{QStringLiteral("insert into pets (id, owner, name) values (1, 999, 'Мурка')")}
+        << int(Refusal::MissingTarget) << QStringLiteral("удалена");
+    QTest::newRow("a row still referred to")
+        << QStringList{QStringLiteral("insert into pets (id, owner, name) values (1, 1, 'Мурка')"),
+                       QStringLiteral("delete from people where id = 1")}
+        << int(Refusal::StillReferenced) << QStringLiteral("нельзя удалить");
+    QTest::newRow("the database's own words")
+        << QStringList{QStringLiteral("execute procedure DELETE_PERSON(-1)")}
+        << int(Refusal::OwnWords) << QStringLiteral("Запись нельзя удалить: на неё ссылаются другие записи");
+}
+
+void TestDbLayer::refusalsAreToldInRussian()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(int, refusal);
+    QFETCH(QString, sentence);
+    Fixture f;
+    REQUIRE_FIXTURE(f);
+    SqlCommand c(&f.db, &f.tr);
+    try {
+        for (const QString& sql : statements) {
+            c.setSql(sql);
+            c.execQuery();
+        }
+        QFAIL("the engine should have refused the last statement");
+    } catch (const DbError& e) {
+        QCOMPARE(int(refusalOf(e)), refusal);
+        const QString text = refusalText(e);
+        QVERIFY2(refusalSentence(e).contains(sentence), qPrintable(text));
+        QVERIFY2(text.startsWith(refusalSentence(e)), qPrintable(text));
+        // The engine's own lines stay below the sentence as detail, except where the
+        // database already speaks for itself.
+        if (refusal == int(Refusal::OwnWords)) {
+            QVERIFY2(!text.contains(QStringLiteral("E_REFUSED")), qPrintable(text));
+            QVERIFY2(!text.contains(QStringLiteral("At procedure")), qPrintable(text));
+        } else {
+            QVERIFY2(text.endsWith(e.message()), qPrintable(text));
+        }
+    }
+    f.tr.rollback();
+}
+
+void TestDbLayer::updateConflictIsToldInRussian()
+{
+    Fixture a;
+    REQUIRE_FIXTURE(a);
+    Database other;
+    other.setDatabaseName(a.file.path());
+    other.setParams(test::embeddedParams(QStringLiteral("KRV_ROLE")));
+    other.connect();
+    // This workstation's transaction sees the row as it was; the other one changes it and
+    // commits meanwhile.
+    QCOMPARE(a.scalar(QStringLiteral("select name from people where id = 1")).toString(),
+             QStringLiteral("Иванов Иван Иванович"));
+    Transaction otherTr(&other);
+    SqlCommand change(&other, &otherTr);
+    change.setSql(QStringLiteral("update people set name = 'Изменено' where id = 1"));
+    change.execQuery();
+    otherTr.commit();
+
+    SqlCommand c(&a.db, &a.tr);
+    c.setSql(QStringLiteral("update people set name = 'Мое' where id = 1"));
+    const QString text = [&] {
+        try {
+            c.execQuery();
+        } catch (const DbError& e) {
+            return refusalOf(e) == Refusal::Conflict ? refusalText(e) : QStringLiteral("wrong kind: ") + e.message();
+        }
+        return QString();
+    }();
+    QVERIFY2(text.startsWith(QStringLiteral("Эту запись в то же время изменяет другая рабочая станция")),
+             qPrintable(text));
+    a.tr.rollback();
+}
+
+void TestDbLayer::connectionRefusalsAreToldInRussian_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<int>("refusal");
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("missing file") << QStringLiteral("missing") << int(Refusal::NoFile)
+                                  << QStringLiteral("Файл базы данных не найден");
+    QTest::newRow("no server at the port") << QStringLiteral("closed port") << int(Refusal::Network)
+                                           << QStringLiteral("Нет связи с сервером базы данных");
+}
+
+void TestDbLayer::connectionRefusalsAreToldInRussian()
+{
+    QFETCH(QString, where);
+    QFETCH(int, refusal);
+    QFETCH(QString, sentence);
+    test::TestDb file(QStringLiteral("dbtest"));
+    QVERIFY2(file.ok(), qPrintable(file.error()));
+    Database db;
+    db.setParams(test::embeddedParams());
+    if (where == QLatin1String("missing")) {
+        db.setDatabaseName(file.path() + QStringLiteral(".missing"));
+    } else {
+        // Port 1 is a privileged port nothing of a school listens on.
+        db.setDatabaseName(QStringLiteral("127.0.0.1/1:") + file.path());
+    }
+    try {
+        db.connect();
+        QFAIL("the connection should have been refused");
+    } catch (const DbError& e) {
+        QCOMPARE(int(refusalOf(e)), refusal);
+        QVERIFY2(refusalText(e).startsWith(sentence), qPrintable(refusalText(e)));
+        QVERIFY2(refusalText(e).endsWith(e.message()), qPrintable(refusalText(e)));
+    }
+}
+
+// Conditions a test cannot bring about here (the tests may run as root, who writes any
+// file; the disk is not full), as the engine reports them.
+void TestDbLayer::engineStatusesAreToldInRussian_data()
+{
+    QTest::addColumn<QList<qlonglong>>("vector");
+    QTest::addColumn<int>("refusal");
+    QTest::addColumn<QString>("sentence");
+    static const char readWrite[] = "read-write";
+    static const char database[] = "database";
+    static const char file[] = "/srv/school/model.fdb";
+    static const char write[] = "write";
+    const auto text = [](const char* t) { return qlonglong(reinterpret_cast<intptr_t>(t)); };
+    QTest::newRow("read-only database file")
+        << QList<qlonglong>{isc_arg_gds, isc_no_priv, isc_arg_string, text(readWrite), isc_arg_string,
+                            text(database), isc_arg_string, text(file), isc_arg_end}
+        << int(Refusal::ReadOnlyFile) << QStringLiteral("Файл базы данных доступен только для чтения");
+    QTest::newRow("no right on a table")
+        << QList<qlonglong>{isc_arg_gds, isc_no_priv, isc_arg_string, text("UPDATE"), isc_arg_string,
+                            text("TABLE"), isc_arg_string, text("PEOPLE"), isc_arg_end}
+        << int(Refusal::NoRight) << QStringLiteral("У пользователя нет права");
+    QTest::newRow("full disk")
+        << QList<qlonglong>{isc_arg_gds, isc_io_error, isc_arg_string, text(write), isc_arg_string, text(file),
+                            isc_arg_gds, isc_io_write_err, isc_arg_unix, ENOSPC, isc_arg_end}
+        << int(Refusal::NoSpace) << QStringLiteral("На диске нет свободного места");
+    QTest::newRow("server stopped while working")
+        << QList<qlonglong>{isc_arg_gds, isc_att_shutdown, isc_arg_end}
+        << int(Refusal::ConnectionLost) << QStringLiteral("Связь с сервером базы данных прервалась");
+    QTest::newRow("connection broken while reading")
+        << QList<qlonglong>{isc_arg_gds, isc_network_error, isc_arg_string, text("school-server"), isc_arg_gds,
+                            isc_net_read_err, isc_arg_end}
+        << int(Refusal::ConnectionLost) << QStringLiteral("Связь с сервером базы данных прервалась");
+}
+
+void TestDbLayer::engineStatusesAreToldInRussian()
+{
+    QFETCH(QList<qlonglong>, vector);
+    QFETCH(int, refusal);
+    QFETCH(QString, sentence);
+    std::vector<ISC_STATUS> status(vector.begin(), vector.end());
+    try {
+        throwStatus(status.data());
+    } catch (const DbError& e) {
+        QCOMPARE(int(refusalOf(e)), refusal);
+        QVERIFY2(refusalText(e).startsWith(sentence), qPrintable(refusalText(e)));
+        QVERIFY2(refusalText(e).endsWith(e.message()), qPrintable(refusalText(e)));
+    }
+}

@@ -4,8 +4,10 @@
 #include "model/Krv3Exchange.h"
 #include "platform/archive/ZipArchive.h"
 #include "tests/exchange/ExchangeChecks.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -356,6 +358,43 @@ private slots:
         const QString blocked = dir.filePath(QStringLiteral("missing/b.krv3"));
         QVERIFY_THROWS_EXCEPTION(qw::ArchiveError, qw::ZipArchive::writeSingleEntry(blocked, SubjectEntry, "<x/>"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.krv3")});
+    }
+
+    // The disk fills while an export replaces an archive: the old archive stays whole and
+    // the user reads why, for a small archive as for one larger than any write buffer.
+    void writingToAFullDiskKeepsTheOldArchive_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("small") << 200;
+        QTest::newRow("large") << 200000;
+    }
+
+    void writingToAFullDiskKeepsTheOldArchive()
+    {
+        QFETCH(int, size);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("предметы.krv3"));
+        qw::ZipArchive::writeSingleEntry(path, SubjectEntry, writeSubject(sampleSubject(), Ru));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        const QByteArray before = old.readAll();
+        old.close();
+        // Random bytes do not compress: the archive is as large as its entry.
+        QByteArray content(size, Qt::Uninitialized);
+        for (char& c : content)
+            c = char(QRandomGenerator::global()->bounded(256));
+
+        // Smaller than either archive: the disk is full before the new one is whole.
+        const qw::test::LimitedRun run = qw::test::underFileSizeLimit(64, [&] {
+            try {
+                qw::ZipArchive::writeSingleEntry(path, SubjectEntry, content);
+            } catch (const qw::ArchiveError& e) {
+                return e.message();
+            }
+            return QString();
+        });
+        const QString fault = qw::test::fullDiskFault(run, path, before);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     void malformedArchivesAreRefused_data()

@@ -141,6 +141,40 @@ QStringList changedBeyond(const qw::test::DbSnapshot& Before, const qw::test::Db
     return out;
 }
 
+// A band's plans as written without the identifiers a trip to another database changes;
+// the units' identifiers stay when both sides are in one database (KeepUnitIds).
+QString plansWithoutIds(TPBandFile Band, bool KeepUnitIds)
+{
+    Band = TPBandFile{false, 0, {}, 0, {}, 0, 0, 0, Band.ThemePlans};
+    for (ThemePlanData& p : Band.ThemePlans) {
+        p.ID = 0;
+        for (Theme& t : p.Themes) {
+            t.ID.reset();
+            for (ThemeWork& w : t.ThemeItems)
+                w.ID.reset();
+            for (TPDE& d : t.TPDes)
+                if (!KeepUnitIds)
+                    d.ID.reset();
+        }
+    }
+    return QString::fromUtf8(writeTPBand(Band));
+}
+
+// Every node of an import preview, each expanded so that its children are built.
+QList<qw::TreeNode*> expandedNodes(qw::VirtualTree* Tree)
+{
+    QList<qw::TreeNode*> out;
+    const std::function<void(qw::TreeNode*)> walk = [&](qw::TreeNode* n) {
+        out << n;
+        Tree->expandNode(n);
+        for (int i = 0; i < n->childCount(); ++i)
+            walk(n->child(i));
+    };
+    for (int i = 0; i < Tree->rootNodeCount(); ++i)
+        walk(Tree->rootNode(i));
+    return out;
+}
+
 } // namespace
 
 class TestExchangeImport : public QObject {
@@ -310,18 +344,225 @@ private slots:
         TPBandFile before = dmXML->ReadThemePlans(DemoBand, true, 0);
         TPBandFile after = dmXML->ReadThemePlans(99001, true, 0);
         QCOMPARE(after.ThemePlans.size(), before.ThemePlans.size());
-        for (TPBandFile* b : {&before, &after}) {
-            *b = TPBandFile{false, 0, {}, 0, {}, 0, 0, 0, b->ThemePlans};
-            for (ThemePlanData& p : b->ThemePlans) {
-                p.ID = 0;
-                for (Theme& t : p.Themes) {
-                    t.ID.reset();
-                    for (ThemeWork& w : t.ThemeItems)
-                        w.ID.reset();
-                }
-            }
+        QCOMPARE(plansWithoutIds(after, true), plansWithoutIds(before, true));
+    }
+
+    // A plan of one school imported into a second school made from the same demo whose
+    // numbering differs: each unit item goes to the unit of its text wherever its number
+    // moved; a unit whose number now holds another text is attached only when the user
+    // says so, and a unit the subject lacks is named in the closing message. The preview
+    // shows as found only the units the import attaches without asking.
+    void themePlanUnitsFollowTheirText_data()
+    {
+        QTest::addColumn<QString>("change");  // what the second school did to a unit of the plan
+        QTest::addColumn<int>("answer");      // to the question about another text
+        QTest::newRow("unit inserted at the top of the section") << "insert" << 0;
+        QTest::newRow("unit deleted, the section renumbered") << "delete" << 0;
+        QTest::newRow("unit's text edited, attach") << "edit" << int(QMessageBox::Yes);
+        QTest::newRow("unit's text edited, leave out") << "edit" << int(QMessageBox::No);
+        QTest::newRow("unit's text edited, cancel") << "edit" << int(QMessageBox::Cancel);
+    }
+    void themePlanUnitsFollowTheirText()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, answer);
+        // The demo band's plan that names the most units, the section holding most of them
+        // and its first unit the plan names.
+        const int plan = krv3test::scalar(
+            QStringLiteral("select first 1 p.ID from KRV_THEMEPLANS p where p.PLANBANDID = %1 order by (select count(*) "
+                           "from KRV_THEMEITEMS i join KRV_THEMES t on t.ID = i.THEMEID where t.THEMEPLANID = p.ID and "
+                           "i.DEID is not null) desc, p.ID")
+                .arg(DemoBand));
+        const QString named = QStringLiteral("exists (select 1 from KRV_THEMEITEMS i join KRV_THEMES t on t.ID = i.THEMEID "
+                                             "where i.DEID = d.ID and t.THEMEPLANID = %1)")
+                                  .arg(plan);
+        const int section = krv3test::scalar(
+            QStringLiteral("select first 1 d.TREEID from KRV3_DE d where %1 group by d.TREEID order by count(*) desc, d.TREEID")
+                .arg(named));
+        const int unit = krv3test::scalar(
+            QStringLiteral("select first 1 d.ID from KRV3_DE d where d.TREEID = %1 and %2 order by d.NUM, d.ID")
+                .arg(section)
+                .arg(named));
+        QVERIFY(plan > 0 && section > 0 && unit > 0);
+        const QString unitName = firstText(QStringLiteral("select NAME from KRV3_DE where ID = ?p"), unit);
+        m_answer = file(QStringLiteral("plan.krv3"));
+        dmXML->ExportThemePlans(DemoBand, false, plan);
+
+        // The second school: the demo again, numbered otherwise.
+        dmKrv3->IBDatabase1.disconnect();
+        m_db = krv3test::connectDemoModel();
+        QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+        const auto renumber = [&](int By) {
+            ownerExec(*m_db, QStringLiteral("update KRV3_DE set NUM = NUM + 1000 where TREEID = %1").arg(section));
+            ownerExec(*m_db, QStringLiteral("update KRV3_DE set NUM = NUM - 1000 + %1 where TREEID = %2").arg(By).arg(section));
+        };
+        if (change == QLatin1String("insert")) {
+            renumber(1);
+            ownerExec(*m_db, QStringLiteral("insert into KRV3_DE (ID, TREEID, NUM, NAME, PARALLELID, EDULEVELID) select 99301, "
+                                            "TREEID, 1, 'Новая единица', PARALLELID, EDULEVELID from KRV3_DE where ID = %1")
+                                 .arg(unit));
+        } else if (change == QLatin1String("delete")) {
+            ownerExec(*m_db, QStringLiteral("delete from KRV3_DE where ID = %1").arg(unit));
+            renumber(-1);
+        } else {
+            ownerExec(*m_db, QStringLiteral("update KRV3_DE set NAME = NAME || ' (изменено)' where ID = %1").arg(unit));
         }
-        QCOMPARE(QString::fromUtf8(writeTPBand(after)), QString::fromUtf8(writeTPBand(before)));
+        const QString expected = [&] {
+            TPBandFile b = dmXML->ReadThemePlans(DemoBand, false, plan);
+            if (answer == int(QMessageBox::No))
+                for (Theme& t : b.ThemePlans[0].Themes)
+                    t.TPDes.removeIf([&](const TPDE& d) { return d.ID == unit; });
+            return plansWithoutIds(b, true);
+        }();
+        const qw::test::DbSnapshot before = snapshot(*m_db);
+        qw::Messages::setPromptHandler([&](const qw::Prompt& p) {
+            m_messages << p;
+            return p.buttons.testFlag(QMessageBox::Yes) ? answer : int(QMessageBox::Ok);
+        });
+        QStringList wrong;  // units of the preview shown otherwise than the import treats them
+        int units = 0;
+        runFromTree<TfrmKrv3ImportThemePlans>([] { return dmXML->ImportThemePlans(DemoBand); },
+                                              [&](TfrmKrv3ImportThemePlans* d) {
+                                                  for (qw::TreeNode* n : expandedNodes(d->vstTPItems)) {
+                                                      const TTPImportNode& r = n->record<TTPImportNode>();
+                                                      if (r.Kind != 3)
+                                                          continue;
+                                                      ++units;
+                                                      const bool found = change == QLatin1String("insert") || r.Name != unitName;
+                                                      if (d->vstTPItems->treeModel()->imageIndex(n, 0) != (found ? 4 : 23))
+                                                          wrong << d->vstTPItems->text(n, 0);
+                                                  }
+                                                  d->vstTPItems->setCheckState(d->vstTPItems->rootNode(0), Qt::Checked);
+                                                  d->accept();
+                                              });
+        QVERIFY(units > 0);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+        QVERIFY(!m_messages.isEmpty());
+        const QString last = m_messages.last().text;
+        if (change == QLatin1String("edit")) {
+            const QString question = m_messages[0].text;
+            QVERIFY2(question.contains(unitName) && question.contains(unitName + QStringLiteral(" (изменено)")),
+                     qPrintable(question));
+            if (answer == int(QMessageBox::Cancel)) {
+                QCOMPARE(m_messages.size(), 1);
+                QCOMPARE(m_reloads, 0);
+                EXCHANGE_VERIFY_UNCHANGED(*m_db, before);
+                return;
+            }
+            QCOMPARE(m_messages.size(), 2);
+        } else {
+            QCOMPARE(m_messages.size(), 1);
+        }
+        if (change == QLatin1String("delete") || answer == int(QMessageBox::No))
+            QVERIFY2(last.startsWith(QStringLiteral("Импорт завершен")) && last.contains(unitName), qPrintable(last));
+        else
+            QCOMPARE(last, QStringLiteral("Импорт завершен"));
+        const qw::test::DbDiff diff = snapshot(*m_db).diff(before);
+        QVERIFY2((diff.tableNames() == QStringList{QStringLiteral("KRV_THEMEITEMS"), QStringLiteral("KRV_THEMEPLANS"),
+                                                   QStringLiteral("KRV_THEMES")}),
+                 qPrintable(diff.text()));
+        for (const QString& t : diff.tableNames())
+            QVERIFY2(diff.table(t).changed.isEmpty() && diff.table(t).removed.isEmpty(), qPrintable(diff.text()));
+        const int imported = krv3test::scalar(
+            QStringLiteral("select max(ID) from KRV_THEMEPLANS where PLANBANDID = %1").arg(DemoBand));
+        QCOMPARE(plansWithoutIds(dmXML->ReadThemePlans(DemoBand, false, imported), true), expected);
+    }
+
+    // Plans of another subject's band: the import names both subjects before anything is
+    // written; Cancel writes nothing. Going on, the units whose numbers hold other texts
+    // here are asked about; left out, they are listed and no theme names a unit.
+    void themePlansOfAnotherSubjectAskFirst_data()
+    {
+        QTest::addColumn<bool>("agree");
+        QTest::newRow("cancel") << false;
+        QTest::newRow("continue") << true;
+    }
+    void themePlansOfAnotherSubjectAskFirst()
+    {
+        QFETCH(bool, agree);
+        const int other = krv3test::scalar(
+            QStringLiteral("select first 1 b.ID from KRV3_TPBANDS b where b.SUBJECTID <> (select SUBJECTID from "
+                           "KRV3_TPBANDS where ID = %1) and exists (select 1 from KRV_THEMEPLANS p join KRV_THEMES t on "
+                           "t.THEMEPLANID = p.ID join KRV_THEMEITEMS i on i.THEMEID = t.ID where p.PLANBANDID = b.ID and "
+                           "i.DEID is not null) order by b.ID")
+                .arg(DemoBand));
+        QVERIFY(other > 0);
+        const QString from = dmXML->ReadThemePlans(other, true, 0).SubjectName;
+        const QString to = dmXML->ReadThemePlans(DemoBand, true, 0).SubjectName;
+        QVERIFY(from != to);
+        m_answer = file(QStringLiteral("other.krv3"));
+        dmXML->ExportThemePlans(other, true, 0);
+        const int last = krv3test::scalar(QStringLiteral("select max(ID) from KRV_THEMEPLANS"));
+        const qw::test::DbSnapshot before = snapshot(*m_db);
+        qw::Messages::setPromptHandler([&](const qw::Prompt& p) {
+            m_messages << p;
+            if (p.buttons.testFlag(QMessageBox::Yes))
+                return int(QMessageBox::No);
+            if (p.buttons.testFlag(QMessageBox::Cancel))
+                return int(agree ? QMessageBox::Ok : QMessageBox::Cancel);
+            return int(QMessageBox::Ok);
+        });
+        runFromTree<TfrmKrv3ImportThemePlans>([] { return dmXML->ImportThemePlans(DemoBand); },
+                                              [](TfrmKrv3ImportThemePlans* d) {
+                                                  for (int i = 0; i < d->vstTPItems->rootNodeCount(); ++i)
+                                                      d->vstTPItems->setCheckState(d->vstTPItems->rootNode(i), Qt::Checked);
+                                                  d->accept();
+                                              });
+        QVERIFY(!m_messages.isEmpty());
+        const QString question = m_messages[0].text;
+        QVERIFY2(question.contains(QStringLiteral("«%1»").arg(from)) && question.contains(QStringLiteral("«%1»").arg(to)),
+                 qPrintable(question));
+        if (!agree) {
+            QCOMPARE(m_messages.size(), 1);
+            EXCHANGE_VERIFY_UNCHANGED(*m_db, before);
+            return;
+        }
+        QVERIFY2(m_messages.last().text.startsWith(QStringLiteral("Импорт завершен")) &&
+                     m_messages.last().text.contains(QStringLiteral("Не импортировано")),
+                 qPrintable(m_messages.last().text));
+        QCOMPARE(krv3test::scalar(QStringLiteral("select count(*) from KRV_THEMEITEMS i join KRV_THEMES t on t.ID = "
+                                                 "i.THEMEID where t.THEMEPLANID > %1 and i.DEID is not null")
+                                      .arg(last)),
+                 0);
+    }
+
+    // A file merged from two databases holds two plans of one identifier: the plan ticked is
+    // the one imported, and only it.
+    void plansOfOneIdentifierAreToldApart_data()
+    {
+        QTest::addColumn<int>("ticked");
+        QTest::newRow("first ticked") << 0;
+        QTest::newRow("second ticked") << 1;
+    }
+    void plansOfOneIdentifierAreToldApart()
+    {
+        QFETCH(int, ticked);
+        TPBandFile band = dmXML->ReadThemePlans(DemoBand, true, 0);
+        band.ThemePlans.clear();
+        const QStringList names{QStringLiteral("План первой школы"), QStringLiteral("План второй школы")};
+        for (const QString& name : names) {
+            ThemePlanData p;
+            p.ID = 1;
+            p.HasRow = true;
+            p.Name = name;
+            p.Themes = {Theme{std::nullopt, QStringLiteral("Тема"), 1, 2, 1, QString(), {}, {}}};
+            band.ThemePlans << p;
+        }
+        m_answer = file(QStringLiteral("merged.krv3"));
+        qw::ZipArchive::writeSingleEntry(m_answer, ThemePlansEntry, writeTPBand(band));
+        const qw::test::DbSnapshot before = snapshot(*m_db);
+        runFromTree<TfrmKrv3ImportThemePlans>([] { return dmXML->ImportThemePlans(DemoBand); },
+                                              [&](TfrmKrv3ImportThemePlans* d) {
+                                                  d->vstTPItems->setCheckState(d->vstTPItems->rootNode(ticked), Qt::Checked);
+                                                  d->accept();
+                                              });
+        QCOMPARE(m_messages.last().text, QStringLiteral("Импорт завершен"));
+        const qw::test::DbDiff diff = snapshot(*m_db).diff(before);
+        QVERIFY2((diff.tableNames() == QStringList{QStringLiteral("KRV_THEMEPLANS"), QStringLiteral("KRV_THEMES")}) &&
+                     diff.table(QStringLiteral("KRV_THEMEPLANS")).added.size() == 1 &&
+                     diff.table(QStringLiteral("KRV_THEMEPLANS")).added[0].contains(names[ticked]) &&
+                     diff.table(QStringLiteral("KRV_THEMES")).added.size() == 1,
+                 qPrintable(diff.text()));
     }
 
     // The preview: lazy children, only ticked plans, units the band lacks, and the option
@@ -339,9 +580,9 @@ private slots:
         full.ApplyYear = 2025;
         full.Parallels = {{1, 34}, {2, 36}};
         const SubjectFile subject = dmXML->ReadSubject(DemoSubject);
-        const QString known = subject.Paras.isEmpty() ? subject.DEs[0].FullNum : subject.Paras[0].DEs.value(0).FullNum;
+        const SubjectDE known = subject.Paras.isEmpty() ? subject.DEs[0] : subject.Paras[0].DEs.value(0);
         Theme t{std::nullopt, QStringLiteral("Тема"), 1, 1.5, 1, QStringLiteral("текст"),
-                {{1, QStringLiteral("есть"), known, 1}, {2, QStringLiteral("нет"), QStringLiteral("99.99.99"), 2}},
+                {{1, known.Name, known.FullNum, 1}, {2, QStringLiteral("нет"), QStringLiteral("99.99.99"), 2}},
                 {{3, QStringLiteral("лаб"), 3, 4, 1}, {4, QStringLiteral("контр"), 4, 5, 1}, {5, QStringLiteral("др"), 5, 6, 0.5},
                  {6, QStringLiteral("чужая"), 6, 9, 1}}};
         full.Themes = {t};
@@ -426,6 +667,44 @@ private slots:
         QCOMPARE(krv3test::scalar(QStringLiteral("select count(*) from KRV_THEMES t join KRV_THEMEPLANS p on "
                                                  "p.ID = t.THEMEPLANID where p.NAME = 'Часы' and t.HOURS = 1.5")),
                  1);
+    }
+
+    // Hours below zero, of a theme or of a work: the import names the item and its plan,
+    // shows no dialog and writes nothing.
+    void negativeHoursAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("theme");
+        QTest::addColumn<QByteArray>("work");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("theme") << QByteArray("-3") << QByteArray("1") << QStringLiteral("Тема «т»");
+        QTest::newRow("work") << QByteArray("2") << QByteArray("-0,5") << QStringLiteral("Работа «р» темы «т»");
+    }
+    void negativeHoursAreRefused()
+    {
+        QFETCH(QByteArray, theme);
+        QFETCH(QByteArray, work);
+        QFETCH(QString, named);
+        m_answer = file(QStringLiteral("negative.krv3"));
+        qw::ZipArchive::writeSingleEntry(
+            m_answer, ThemePlansEntry,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><KRV3_TPBand><ThemePlans><ThemePlan ID=\"5\" Name=\"Минус\" "
+            "ApplyYear=\"0\"><Themes><Theme Name=\"т\" Num=\"1\" ParallelNum=\"1\" Hours=\"" + theme +
+                "\"><ThemeItems><ThemeItem Name=\"р\" Num=\"1\" ItemType=\"4\" Hours=\"" + work +
+                "\"/></ThemeItems></Theme></Themes></ThemePlan></ThemePlans></KRV3_TPBand>");
+        const qw::test::DbSnapshot before = snapshot(*m_db);
+        bool shown = false;
+        runFromTree<TfrmKrv3ImportThemePlans>([] { return dmXML->ImportThemePlans(DemoBand); },
+                                              [](TfrmKrv3ImportThemePlans* d) {
+                                                  d->vstTPItems->setCheckState(d->vstTPItems->rootNode(0), Qt::Checked);
+                                                  d->accept();
+                                              },
+                                              &shown);
+        QVERIFY(!shown);
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY2(m_messages[0].text.contains(named + QStringLiteral(" плана «Минус»: отрицательное число часов")),
+                 qPrintable(m_messages[0].text));
+        QCOMPARE(m_reloads, 0);
+        EXCHANGE_VERIFY_UNCHANGED(*m_db, before);
     }
 
     void brokenFilesChangeNothing_data()
@@ -1180,6 +1459,9 @@ private slots:
         const QString question = m_messages[0].text;
         QVERIFY2(question.contains(QStringLiteral("Изменят смысл")) && question.contains(full) &&
                      question.contains(QStringLiteral(": %1 элементов тематических планов").arg(items)),
+                 qPrintable(question));
+        // nothing is deleted: the question has no list of deletions, not even its heading
+        QVERIFY2(!question.contains(QStringLiteral("удалены")) && !question.contains(QStringLiteral("Удаляемые")),
                  qPrintable(question));
         if (!agree) {
             QCOMPARE(m_messages.size(), 1);

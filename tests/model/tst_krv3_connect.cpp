@@ -1,7 +1,9 @@
+#include "model/Krv3Connection.h"
 #include "model/Krv3Startup.h"
 #include "model/TdmKrv3.h"
 #include "model/TfrmKrv3Main.h"
 #include "model/TfrmLogin.h"
+#include "platform/db/FbStatus.h"
 #include "platform/settings/Registry.h"
 #include "platform/settings/RegistryError.h"
 #include "platform/ui/AppPaths.h"
@@ -21,6 +23,9 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
+
+#include <cerrno>
+#include <iberror.h>
 
 namespace {
 
@@ -224,6 +229,47 @@ private slots:
         QVERIFY(dmKrv3->IBDatabase1.connected());
         QVERIFY(!frmKrv3Main->actConnect->isEnabled());
         QVERIFY(frmKrv3Main->pcViews->count() > 0);
+    }
+
+    // A file that may not be written, or a full disk, is not mended in the connection's
+    // settings: the message says what stands in the way instead of sending the user there.
+    // (Run as root, a test cannot make a file read-only for the engine, so the refusals
+    // come as the engine reports them.)
+    void failureTextSendsToSettingsOnlyForTheirFaults_data()
+    {
+        QTest::addColumn<long>("code");
+        QTest::addColumn<bool>("settings");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("read-only file") << long(isc_no_priv) << false
+                                        << QStringLiteral("Файл базы данных доступен только для чтения");
+        QTest::newRow("full disk") << long(isc_io_error) << false << QStringLiteral("На диске нет свободного места");
+        QTest::newRow("server unreachable") << long(isc_network_error) << true
+                                            << QStringLiteral("Нет связи с сервером базы данных");
+    }
+
+    void failureTextSendsToSettingsOnlyForTheirFaults()
+    {
+        QFETCH(long, code);
+        QFETCH(bool, settings);
+        QFETCH(QString, sentence);
+        static const char a[] = "read-write", b[] = "database", file[] = "/srv/school/model.fdb";
+        const auto text = [](const char* t) { return ISC_STATUS(reinterpret_cast<intptr_t>(t)); };
+        std::vector<ISC_STATUS> status{isc_arg_gds, code};
+        if (code == isc_no_priv)
+            status.insert(status.end(), {isc_arg_string, text(a), isc_arg_string, text(b), isc_arg_string, text(file)});
+        if (code == isc_io_error)
+            status.insert(status.end(), {isc_arg_string, text("write"), isc_arg_string, text(file), isc_arg_unix, ENOSPC});
+        if (code == isc_network_error)
+            status.insert(status.end(), {isc_arg_string, text("school-server")});
+        status.push_back(isc_arg_end);
+        try {
+            qw::throwStatus(status.data());
+        } catch (const qw::DbError& e) {
+            const QString message = Krv3Connection::failureText(e);
+            QCOMPARE(message.contains(QStringLiteral("настройте соединение")), settings);
+            QVERIFY2(message.contains(QStringLiteral("Дополнительные сведения:\r") + sentence), qPrintable(message));
+            QVERIFY2(message.contains(e.message()), qPrintable(message));
+        }
     }
 };
 

@@ -2,6 +2,7 @@
 #include "platform/office/WordDocument.h"
 #include "platform/richtext/Rtf.h"
 #include "tests/support/OutsideProgram.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -82,6 +83,7 @@ private slots:
     void plainTextGoesInAsParagraphs();
     void saveReplacesWholeFile();
     void saveFailsCleanly();
+    void saveToAFullDiskKeepsTheOldFile();
     void openMissingFile();
     void libreOfficeShowsHeadings();
 };
@@ -253,6 +255,28 @@ void TestOffice::saveFailsCleanly()
     QVERIFY(!doc.save(path, &error));
     QVERIFY(error.contains(path));
     QVERIFY(!QFile::exists(path));
+}
+
+// The disk fills while a document replaces the one saved before: that one stays and the
+// user reads why.
+void TestOffice::saveToAFullDiskKeepsTheOldFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("DiagM.doc"));
+    WordDocument old;
+    old.addHeading(1, QStringLiteral("Прошлая диагностика"));
+    QString error;
+    QVERIFY2(old.save(path, &error), qPrintable(error));
+    const QByteArray before = old.toRtf();
+
+    WordDocument doc;
+    doc.addPicture(chart());
+    const qw::test::LimitedRun run = qw::test::underFileSizeLimit(before.size() + 20, [&] {
+        QString why;
+        return doc.save(path, &why) ? QString() : why;
+    });
+    const QString fault = qw::test::fullDiskFault(run, path, before);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 void TestOffice::openMissingFile()

@@ -2,6 +2,7 @@
 #include "platform/report/ReportPreview.h"
 #include "platform/richtext/RichEdit.h"
 #include "platform/richtext/RichEditActions.h"
+#include "platform/richtext/Rtf.h"
 #include "platform/ui/Messages.h"
 #include "programme/TdmTszData.h"
 #include "programme/TdmTszReports.h"
@@ -17,6 +18,7 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QButtonGroup>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QTabWidget>
@@ -446,18 +448,48 @@ private slots:
         QVERIFY(m_prompts.isEmpty());
     }
 
+    // A variant as an office suite writes it (tests/richtext/office), ready to be stored by SQL.
+    static QByteArray officeVariant(const QString& name)
+    {
+        QFile file(QStringLiteral(QW_SOURCE_DIR "/tests/richtext/office/") + name);
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("no fixture %s", qPrintable(name));
+        return file.readAll();
+    }
+
+    static QString storeVariant(int id, const QByteArray& rtf)
+    {
+        return QStringLiteral("update TSZ_TSZBLOCKS set VARTEXT = '%1' where ID = %2")
+            .arg(QString::fromLatin1(rtf).replace(QLatin1Char('\''), QLatin1String("''")))
+            .arg(id);
+    }
+
+    void variantReadInPartIsNeverSavedShorter_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a picture in a form not read")
+            << QByteArray("{\\rtf1\\ansi \\'e0{\\pict\\wmetafile8 0100090000}\\'e1}") << QStringLiteral("рисунки");
+        QTest::newRow("headers, footers and a comment") << officeVariant(QStringLiteral("beside.rtf"))
+                                                        << QStringLiteral("колонтитулы (2); примечания (1)");
+        QTest::newRow("a table in a cell") << officeVariant(QStringLiteral("nested.rtf"))
+                                           << QStringLiteral("ячейки вложенных таблиц");
+    }
+
     // A variant another program stored with content the editor does not read (a picture
-    // in a form it cannot show) opens read-only with a message saying what was left out:
-    // typing, saving, leaving the block and closing write nothing.
+    // in a form it cannot show, an office text's headers and comments) opens read-only with
+    // a message saying what was left out: typing, saving, leaving the block and closing
+    // write nothing.
     void variantReadInPartIsNeverSavedShorter()
     {
-        const QByteArray stored = "{\\rtf1\\ansi \\'e0{\\pict\\wmetafile8 0100090000}\\'e1}";
-        start(true, {QStringLiteral("update TSZ_TSZBLOCKS set VARTEXT = '%1' where ID = 201").arg(QString::fromLatin1(stored).replace(QLatin1Char('\''), QLatin1String("''")))});
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, said);
+        start(true, {storeVariant(201, stored)});
         const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(m_folder->tszFile(), qw::test::embeddedParams());
         choose(QStringLiteral("1.1. Пояснительная записка"), 0);
         QCOMPARE(frmTszMain->CurrentBlock()->ID, 201);
         QCOMPARE(m_prompts.size(), 1);
-        QVERIFY2(m_prompts[0].text.contains(QStringLiteral("рисунки")), qPrintable(m_prompts[0].text));
+        QVERIFY2(m_prompts[0].text.contains(said), qPrintable(m_prompts[0].text));
         QVERIFY(frmTszMain->reVar->isReadOnly());
         type(QStringLiteral("ж"));
         QVERIFY(!frmTszMain->Modified());
@@ -469,6 +501,54 @@ private slots:
         const qw::test::DbDiff diff = qw::test::DbSnapshot::take(m_folder->tszFile(), qw::test::embeddedParams()).diff(before);
         QVERIFY2(diff.isEmpty(), qPrintable(diff.text()));
         QCOMPARE(storedVariant(201).toByteArray(), stored);
+    }
+
+    // A variant holding notes, a text box, merged and uneven cells and a right-to-left line
+    // opens for editing; saved after one typed character, the stored variant is the one row
+    // that changes, and it still holds all of them.
+    void officeVariantSavedWhole_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("notes, text box, right to left")
+            << QStringLiteral("notes.rtf")
+            << QStringList{QStringLiteral("Сноскатекст первая"), QStringLiteral("Концевая сноска"),
+                           QStringLiteral("Текст в рамке"), QStringLiteral("\\footnote"), QStringLiteral("\\ftnalt"),
+                           QStringLiteral("\\rtlpar")};
+        QTest::newRow("merged and uneven cells")
+            << QStringLiteral("table.rtf")
+            << QStringList{QStringLiteral("Низ3 длинный текст"), QStringLiteral("\\clvmgf"), QStringLiteral("\\clvmrg"),
+                           QStringLiteral("\\clpadl30"), QStringLiteral("\\cellx650")};
+    }
+
+    void officeVariantSavedWhole()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, kept);
+        start(true, {storeVariant(201, officeVariant(file))});
+        const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(m_folder->tszFile(), qw::test::embeddedParams());
+        choose(QStringLiteral("1.1. Пояснительная записка"), 0);
+        QVERIFY(m_prompts.isEmpty());
+        QVERIFY(!frmTszMain->reVar->isReadOnly());
+        type(QStringLiteral("."));
+        frmTszMain->actSaveVarData->trigger();
+        QVERIFY(m_prompts.isEmpty());
+        const qw::test::DbDiff diff = qw::test::DbSnapshot::take(m_folder->tszFile(), qw::test::embeddedParams()).diff(before);
+        QCOMPARE(diff.tableNames(), QStringList{QStringLiteral("TSZ_TSZBLOCKS")});
+        const qw::test::TableDiff blocks = diff.table(QStringLiteral("TSZ_TSZBLOCKS"));
+        QVERIFY(blocks.added.isEmpty() && blocks.removed.isEmpty());
+        QCOMPARE(blocks.changed.size(), 1);
+        const QByteArray saved = storedVariant(201).toByteArray();
+        QTextDocument doc;
+        QString error;
+        QVERIFY2(qw::readRtf(saved, &doc, &error), qPrintable(error));
+        const QString text = doc.toPlainText();
+        for (const QString& part : kept) {
+            if (part.startsWith(QLatin1Char('\\')))
+                QVERIFY2(saved.contains(part.toLatin1()), qPrintable(part));
+            else
+                QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" / ") + text));
+        }
     }
 
     void failedSaveKeepsEditorAndDatabase()

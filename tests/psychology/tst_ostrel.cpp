@@ -29,7 +29,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QTextCursor>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -481,6 +483,91 @@ private slots:
         QCOMPARE(DM->ibqRes.value(QStringLiteral("ID")).toInt(), 3);
         QVERIFY(frmMain->sbSave->isEnabled());
         QVERIFY(!hasRow(3));
+    }
+
+    // A pupil deleted by another program while the page shows the class: the first save
+    // or move that meets the deletion says so once, in Russian, writes nothing, and the
+    // pupil list no longer offers the pupil; moving on says nothing more.
+    void pupilDeletedElsewhere_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("deleted");  // the pupil the other program deletes
+        QTest::addColumn<int>("landsOn");  // the pupil current afterwards
+        QTest::newRow("saved") << "save" << 3 << 4;
+        QTest::newRow("left with Да") << "move" << 3 << 4;
+        QTest::newRow("moved to, no result row yet") << "move to" << 4 << 5;
+    }
+
+    void pupilDeletedElsewhere()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, deleted);
+        QFETCH(int, landsOn);
+        // Pupil 4 has no result row yet: the page makes one when it comes to the pupil.
+        openMainWindow({QStringLiteral("delete from DV_RES where ID = 4")});
+        TfrmInd* frame = openEntryPage(2);
+        QCOMPARE(DM->ibqRes.value(QStringLiteral("ID")).toInt(), 3);
+        const int count = frmMain->cbUch->count();
+        const QString name = deleted == 3 ? QStringLiteral("Волкова София Романовна")
+                                          : QStringLiteral("Григорьев Артём Денисович");
+        if (how != u"move to") {
+            QTest::mouseClick(frame->dbePN2, Qt::LeftButton);
+            QVERIFY(enter(frame, QStringLiteral("PZ2"), QStringLiteral("9")));
+            QVERIFY(enter(frame, QStringLiteral("PS2"), QStringLiteral("4")));
+        }
+        // The other program, on a connection of its own.
+        runSql(gdb(), qw::test::embeddedParams(), {QStringLiteral("delete from PUPILS where ID = %1").arg(deleted)});
+        const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(gdb(), qw::test::embeddedParams());
+
+        if (how == u"save") {
+            frmMain->sbSave->click();
+        } else {
+            m_answers << QMessageBox::Yes;
+            frmMain->sbNext->click();
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(prompts(QStringLiteral("Ошибка")).size(), 1);
+        const QString said = prompts(QStringLiteral("Ошибка"))[0];
+        QVERIFY2(said.contains(name) && said.contains(QStringLiteral("удален в другой программе")), qPrintable(said));
+        QVERIFY2(!said.contains(QStringLiteral("deadlock")), qPrintable(said));
+        QCOMPARE(frmMain->cbUch->count(), count - 1);
+        QCOMPARE(frmMain->cbUch->findData(deleted), -1);
+        QCOMPARE(DM->ibqRes.value(QStringLiteral("ID")).toInt(), landsOn);
+        QCOMPARE(frmMain->cbUch->currentData().toInt(), landsOn);
+        QCOMPARE(DM->ibqSpisokKlassa.value(QStringLiteral("ID")).toInt(), landsOn);
+        QCOMPARE(frame->dbName->text(), frmMain->cbUch->currentIndex() >= 0 ? DM->ibqSpisokKlassa.asString(QStringLiteral("NAME")) : QString());
+        QVERIFY(!frmMain->sbSave->isEnabled());
+        // Nothing of the typed values is written; reading the class anew with the page shown
+        // gives the pupils still without a row their empty row, as any class choice does.
+        const qw::test::DbDiff d = qw::test::DbSnapshot::take(gdb(), qw::test::embeddedParams()).diff(before);
+        QVERIFY2(d.tableNames() == QStringList{QStringLiteral("DV_RES")}, qPrintable(d.text()));
+        const qw::test::TableDiff t = d.table(QStringLiteral("DV_RES"));
+        QVERIFY2(t.removed.isEmpty() && t.changed.isEmpty(), qPrintable(d.text()));
+        const QStringList columns = before.tables().value(QStringLiteral("DV_RES")).columns;
+        QStringList added;
+        for (const QString& row : t.added) {
+            const QStringList values = row.split(QStringLiteral(" | "));
+            added << values.value(0);
+            for (int i = 1; i < columns.size(); ++i) {
+                static const QRegularExpression flag(QStringLiteral("^(BN|TN|VN|PN|MSN|SN)[12]?$"));
+                QCOMPARE(values.value(i), flag.match(columns[i]).hasMatch() ? QStringLiteral("'1'") : QStringLiteral("NULL"));
+            }
+        }
+        const QStringList expected = deleted == 4 ? QStringList{"9"} : QStringList{"4", "9"};
+        QCOMPARE(added, expected);
+
+        // Moving on and saving there work and say nothing more.
+        m_prompts.clear();
+        frmMain->sbFirstClick();
+        frmMain->sbLastClick();
+        if (frame->dbePN2->isChecked())
+            QTest::mouseClick(frame->dbePN2, Qt::LeftButton);
+        QVERIFY(enter(frame, QStringLiteral("PZ2"), QStringLiteral("9")));
+        QVERIFY(enter(frame, QStringLiteral("PS2"), QStringLiteral("4")));
+        frmMain->sbSave->click();
+        QCoreApplication::processEvents();
+        QVERIFY2(prompts().isEmpty(), qPrintable(prompts().join(QLatin1Char('\n'))));
+        QCOMPARE(stored(frmMain->cbUch->currentData().toInt(), QStringLiteral("PZ2")).toInt(), 9);
     }
 
     void login_data()
@@ -1090,6 +1177,75 @@ private slots:
                 differ << columns[i];
         QCOMPARE(differ, changed);
         QCOMPARE(now.value(columns.indexOf(QStringLiteral("D1"))), QLatin1Char('\'') + d1 + QLatin1Char('\''));
+    }
+
+    // The note holds as much as its column: a paste or typing beyond it is refused with a
+    // message, the note keeps what it had, and the values typed beside it are saved.
+    void noteHeldToItsColumn_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("at the limit") << 4000 << false;
+        QTest::newRow("one over") << 4001 << true;
+        QTest::newRow("far over") << 100000 << true;
+    }
+
+    void noteHeldToItsColumn()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, refused);
+        openMainWindow();
+        {
+            // The page's limit is the column's.
+            qw::SqlCommand c(&DM->IBD, &DM->IBTr);
+            c.setSql(QStringLiteral("select f.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS r join RDB$FIELDS f on "
+                                    "f.RDB$FIELD_NAME = r.RDB$FIELD_SOURCE where r.RDB$RELATION_NAME = 'DV_RES' "
+                                    "and r.RDB$FIELD_NAME = 'INFO'"));
+            c.execQuery();
+            QCOMPARE(c.fieldByName(QStringLiteral("RDB$CHARACTER_LENGTH")).asInteger(), TDM::InfoLength);
+            c.close();
+        }
+        TfrmInd* frame = openEntryPage(2);
+        const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(gdb(), qw::test::embeddedParams());
+        QTest::mouseClick(frame->dbePN2, Qt::LeftButton);
+        QVERIFY(enter(frame, QStringLiteral("PZ2"), QStringLiteral("9")));
+        QVERIFY(enter(frame, QStringLiteral("PS2"), QStringLiteral("4")));
+        frame->dbmINFO->setFocus();
+        QTest::keyClicks(frame->dbmINFO, QStringLiteral("Lefty. "));
+        // Pasted in the middle of what was typed.
+        QTextCursor at = frame->dbmINFO->textCursor();
+        at.setPosition(3);
+        frame->dbmINFO->setTextCursor(at);
+        const QString pasted = QString(length - 7, QChar(u'ё'));
+        frame->dbmINFO->insertPlainText(pasted);
+        const QString note = refused ? QStringLiteral("Lefty. ") : QStringLiteral("Lef") + pasted + QStringLiteral("ty. ");
+        QCOMPARE(frame->dbmINFO->toPlainText(), note);
+        if (refused) {
+            QCOMPARE(prompts().size(), 1);
+            QVERIFY2(prompts()[0].contains(QStringLiteral("4000")), qPrintable(prompts()[0]));
+            QVERIFY2(prompts()[0].contains(QString::number(length)), qPrintable(prompts()[0]));
+            QCOMPARE(frame->dbmINFO->textCursor().position(), 3);
+            // Typing on at the limit is refused the same way.
+            m_prompts.clear();
+            frame->dbmINFO->insertPlainText(QString(4000 - 7, QChar(u'ж')));
+            QCOMPARE(frame->dbmINFO->toPlainText().size(), 4000);
+            QTest::keyClicks(frame->dbmINFO, QStringLiteral("x"));
+            QCOMPARE(frame->dbmINFO->toPlainText().size(), 4000);
+            QCOMPARE(prompts().size(), 1);
+        } else {
+            QVERIFY(prompts().isEmpty());
+        }
+        const QString saved = frame->dbmINFO->toPlainText();
+        frmMain->sbSave->click();
+        QVERIFY2(prompts().size() == (refused ? 1 : 0), qPrintable(prompts().join(QLatin1Char('\n'))));
+        QVERIFY(!frmMain->sbSave->isEnabled());
+        QCOMPARE(stored(3, QStringLiteral("INFO")).toString(), saved);
+        const qw::test::DbDiff d = qw::test::DbSnapshot::take(gdb(), qw::test::embeddedParams()).diff(before);
+        QCOMPARE(d.tableNames(), QStringList{QStringLiteral("DV_RES")});
+        const qw::test::TableDiff t = d.table(QStringLiteral("DV_RES"));
+        QVERIFY2(t.added.isEmpty() && t.removed.isEmpty() && t.changed.size() == 1, qPrintable(d.text()));
+        QCOMPARE(stored(3, QStringLiteral("PZ2")).toInt(), 9);
+        QCOMPARE(stored(3, QStringLiteral("PS2")).toInt(), 4);
     }
 
     // Choosing the parallel or another class with an incomplete row, the save refused: the

@@ -106,8 +106,19 @@ private slots:
                                    << "";
         QTest::newRow("MS24=25,5") << "MS24" << "25,5" << none << "Показатель должен быть от 0 до 25" << none << ""
                                    << "";
-        QTest::newRow("MS21 with a point") << "MS21" << "19.5" << none << "Показатель должен быть от 0 до 26" << none
-                                           << "" << "";
+        // A point is a decimal separator as well as the comma, in the value and in the
+        // other subtests summed; a number that is still malformed gets the range message.
+        QTest::newRow("MS21 with a point") << "MS21" << "19.5" << none << "" << vm({{"MS21", 19.5}, {"MS2", 19.5}})
+                                           << "D4" << "MSN2";
+        QTest::newRow("MS22 three decimals, a point")
+            << "MS22" << "19.999" << vm({{"MS21", "0.001"}}) << "" << vm({{"MS22", 19.999}, {"MS2", 20.0}})
+            << "D4" << "MSN2";
+        QTest::newRow("MS23 others mixed") << "MS23" << "3,5" << vm({{"MS21", "20.5"}, {"MS22", "20,5"}}) << ""
+                                           << vm({{"MS2", 44.5}, {"MS2C", 0}}) << "D4" << "MSN2";
+        QTest::newRow("MS21 point out of range") << "MS21" << "26.5" << none << "Показатель должен быть от 0 до 26"
+                                                 << none << "" << "";
+        QTest::newRow("MS21 two separators") << "MS21" << "1.2,5" << none << "Показатель должен быть от 0 до 26"
+                                             << none << "" << "";
 
         // Self-esteem: 2 only for a whole 4, 5 or 6.
         const QString k1to9 = QStringLiteral("Показатель должен быть от 1 до 9");
@@ -148,6 +159,10 @@ private slots:
         QTest::newRow("S1=6") << "S1" << "6" << none << "Показатель должен быть от 0 до 5" << none << "" << "";
         QTest::newRow("S2=10") << "S2" << "10" << none << k0to9 << none << "" << "";
         QTest::newRow("S5=5,5") << "S5" << "5,5" << none << "Показатель должен быть от 0 до 5" << none << "" << "";
+        QTest::newRow("S5=3.5") << "S5" << "3.5" << none << "" << vm({{"S5", 3.5}, {"S5C", 2}}) << "D1" << "SN";
+        QTest::newRow("S24=4.5") << "S24" << "4.5" << none << "" << vm({{"S24", 4.5}, {"S24C", -2}}) << "D4" << "SN2";
+        QTest::newRow("A with a point") << "BA1" << "3.5" << none << "Показатель должен быть от 0 до 9" << none << ""
+                                        << "";
     }
 
     void scoreField()

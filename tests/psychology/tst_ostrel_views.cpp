@@ -103,11 +103,12 @@ private:
     QList<qw::Prompt> m_prompts;
     QStringList m_opened;
 
-    // The program in local mode on a fresh copy of the demo database with the fixture class.
-    void openMainWindow()
+    // The program in local mode on a fresh copy of the demo database with the fixture class
+    // and the given statements.
+    void openMainWindow(const QStringList& more = {})
     {
         makeProgramFolder(true, true);
-        runSql(gdb(), qw::test::embeddedParams(), kFixtureClass);
+        runSql(gdb(), qw::test::embeddedParams(), kFixtureClass + more);
         DM = new TDM;
         QVERIFY(!DM->Failed);
         new TfrmMain;
@@ -207,6 +208,67 @@ private slots:
         QCOMPARE(r.text(0, "SHORTNAME"), QStringLiteral("Аистов Я.И."));
         QCOMPARE(r.text(3, "SHORTNAME"), QStringLiteral("Галкин Я.И."));
         QVERIFY(!r.isSummary(3));
+    }
+
+    // A pupil's cell shows the value as stored, whatever its decimals, with a comma and
+    // never a bare one; a level is its word without padding.
+    void storedValuesShownWhole_data()
+    {
+        QTest::addColumn<QString>("set");  // of the row of Вьюнов (pupil 93, third in the class)
+        QTest::addColumn<int>("view");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("three decimals") << "MS21 = 19.999" << int(Klass::M) << "MS21" << "19,999";
+        QTest::newRow("a thousandth") << "MS22 = 0.001" << int(Klass::M) << "MS22" << "0,001";
+        QTest::newRow("rounds up at two decimals") << "MS23 = 25.995" << int(Klass::M) << "MS23" << "25,995";
+        QTest::newRow("one decimal") << "MS24 = 19.5" << int(Klass::M) << "MS24" << "19,5";
+        QTest::newRow("whole") << "MS11 = 20" << int(Klass::M) << "MS11" << "20";
+        QTest::newRow("sum just below a whole") << "MS2 = 19.999e0 + 0.001e0" << int(Klass::M) << "MS2" << "20";
+        QTest::newRow("readiness half") << "S = 20.5" << int(Klass::G) << "S" << "20,5";
+        QTest::newRow("ready") << "SC = 2" << int(Klass::G) << "ST" << "Готов";
+        QTest::newRow("ready with reservations") << "SC = 0" << int(Klass::G) << "ST" << "Готов условно";
+        QTest::newRow("not ready") << "SC = -2" << int(Klass::G) << "ST" << "Не готов";
+        QTest::newRow("low anxiety") << "TIT1C = 2" << int(Klass::T) << "TIT1T" << "Низкий";
+        QTest::newRow("high anxiety") << "TIT1C = -2" << int(Klass::T) << "TIT1T" << "Высокий";
+    }
+
+    void storedValuesShownWhole()
+    {
+        QFETCH(QString, set);
+        QFETCH(int, view);
+        QFETCH(QString, field);
+        QFETCH(QString, expected);
+        openMainWindow({QStringLiteral("UPDATE DV_RES SET %1 WHERE ID = 93").arg(set)});
+        const Rows r = klassRows(Klass(view), 90);
+        QCOMPARE(r.text(2, "SHORTNAME"), QStringLiteral("Вьюнов Я.И."));
+        QCOMPARE(r.text(2, field), expected);
+        // No cell of the view ends in a comma or a blank.
+        for (int row = 0; row < r.rows.size(); ++row) {
+            for (const QVariant& cell : r.rows[row]) {
+                const QString t = cell.toString();
+                QVERIFY2(!t.endsWith(QLatin1Char(',')) && t == t.trimmed(),
+                         qPrintable(QStringLiteral("row %1: \"%2\"").arg(row).arg(t)));
+            }
+        }
+    }
+
+    // Classes are listed in the order of the Russian alphabet, Ё after Е, in the class
+    // choice and in the parallel views.
+    void classesInRussianOrder()
+    {
+        openMainWindow({QStringLiteral("INSERT INTO CLASSES (ID, PARALLELID, SHORTNAME) VALUES (97, 1, '1Ё')"),
+                        QStringLiteral("INSERT INTO CLASSES (ID, PARALLELID, SHORTNAME) VALUES (98, 1, '1Е')")});
+        QStringList listed;
+        for (int i = 0; i < frmMain->cbKlass->count(); ++i)
+            listed << frmMain->cbKlass->itemText(i);
+        const QStringList order{"1А", "1Б", "1Е", "1Ё", "1Т", "1Я"};
+        QCOMPARE(listed, order);
+        frmMain->sbP->click();  // readiness by class
+        const Rows& r = frmMain->ResultFrame()->rows();
+        QStringList paral;
+        for (int i = 0; i < r.rows.size(); ++i)
+            paral << r.text(i, "SHORTNAME");
+        QCOMPARE(paral, order);
     }
 
     // A class whose pupils have no results gives no summary rows, so no chart opens.

@@ -79,11 +79,15 @@ private slots:
     void initTestCase()
     {
         m_blocks = sectionBlocks(readme(), QStringLiteral("Using a Firebird server"));
-        QString script = QStringLiteral("set -euo pipefail\n");
+        // The blocks run after a build, which places the demo files beside the programs, and
+        // the next build places them again: it must not undo the set-up.
+        const QString build = QStringLiteral("bash scripts/demo build >/dev/null\n");
+        QString script = QStringLiteral("set -euo pipefail\n") + build;
         for (const Block& b : m_blocks) {
             if (b.language == QLatin1String("sh"))
                 script += b.text;
         }
+        script += build;
         // Where the blocks put things, for the programs to use and for the server to stop.
         script += QStringLiteral("printf '%s\\n' \"$QW_SERVER\" \"$HOST\" \"$QW_DATA\" > \"$QW_README_OUT\"\n");
 
@@ -93,7 +97,15 @@ private slots:
         QVERIFY(QDir().mkpath(checkout));
         QVERIFY(QFile::link(QString::fromUtf8(QW_SOURCE_DIR) + QStringLiteral("/scripts"),
                             checkout + QStringLiteral("/scripts")));
-        QVERIFY(QFile::link(QString::fromUtf8(QW_BUILD_DIR), checkout + QStringLiteral("/build")));
+        // Its build folder: the built databases and tools, and the programs' folder of this
+        // test's programs.
+        const QString buildDir = checkout + QStringLiteral("/build");
+        QVERIFY(QDir().mkpath(buildDir));
+        QVERIFY(QFile::link(QString::fromUtf8(QW_BUILD_DIR) + QStringLiteral("/databases"),
+                            buildDir + QStringLiteral("/databases")));
+        QVERIFY(QFile::link(m_folder->path(QStringLiteral("bin")), buildDir + QStringLiteral("/bin")));
+        QVERIFY(QFile::link(QString::fromUtf8(QW_BUILD_DIR) + QStringLiteral("/bin/qwreg"),
+                            m_folder->path(QStringLiteral("bin/qwreg"))));
         const QString home = m_folder->path(QStringLiteral("home"));
         QVERIFY(QDir().mkpath(home));
         const QString out = m_folder->path(QStringLiteral("out.txt"));
@@ -138,6 +150,39 @@ private slots:
     void accountCheckShowsTheRole()
     {
         QVERIFY2(m_output.contains(QRegularExpression(QStringLiteral("IVANOVA\\s+KRV_ROLE"))), qPrintable(m_output));
+    }
+
+    // A restart as the README describes it keeps the server's port, password and users:
+    // the account check of the README still answers, at the address set up before.
+    void serverRestartKeepsItsSetUp()
+    {
+        const auto readPort = [&] {
+            QFile f(m_server + QStringLiteral("/port"));
+            return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+        };
+        const QByteArray port = readPort();
+        QVERIFY(!port.isEmpty());
+        const QString fbserver = QString::fromUtf8(QW_SOURCE_DIR) + QStringLiteral("/scripts/fbserver");
+        QCOMPARE(QProcess::execute(QStringLiteral("bash"), {fbserver, QStringLiteral("stop"), m_server}), 0);
+        QCOMPARE(QProcess::execute(QStringLiteral("bash"), {fbserver, QStringLiteral("start"), m_server}), 0);
+        QCOMPARE(readPort(), port);
+
+        QString check;
+        for (const Block& b : m_blocks) {
+            if (b.language == QLatin1String("sh") && b.text.contains(QStringLiteral("CURRENT_USER")))
+                check = b.text;
+        }
+        QVERIFY(!check.isEmpty());
+        QProcess bash;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOST"), m_host);
+        env.insert(QStringLiteral("QW_DATA"), m_data);
+        bash.setProcessEnvironment(env);
+        bash.setProcessChannelMode(QProcess::MergedChannels);
+        bash.start(QStringLiteral("bash"), {QStringLiteral("-c"), check});
+        QVERIFY(bash.waitForFinished(60000));
+        const QString said = QString::fromLocal8Bit(bash.readAll());
+        QVERIFY2(said.contains(QRegularExpression(QStringLiteral("IVANOVA\\s+KRV_ROLE"))), qPrintable(said));
     }
 
     // The registry file's example names the same key and values as the qwreg lines.
@@ -194,6 +239,8 @@ private slots:
     // then works as the teacher account.
     void ostrelConnectsAsItsAccounts()
     {
+        QVERIFY2(!QFileInfo::exists(m_folder->path(QStringLiteral("bin/ostrel.ini"))),
+                 "a build after the set-up put ostrel.ini back");
         TDM dm;
         QVERIFY2(!dm.Failed, m_prompts.isEmpty() ? "" : qPrintable(m_prompts.first().text));
         QVERIFY(!dm.LocalMode);

@@ -5,6 +5,7 @@
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportExporter.h"
 #include "platform/report/ReportPrinter.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QImage>
 #include <QPrinter>
@@ -87,6 +88,8 @@ private slots:
     void htmlOneFileWithEscapedTexts();
     void rtfOpensInLibreOfficeWithItsTextOnItsPages();
     void exportToAnUnwritablePlaceFails();
+    void exportToAFullDiskKeepsTheOldFile_data();
+    void exportToAFullDiskKeepsTheOldFile();
 };
 
 void TestReportExport::pdfHasTheTextsOnTheirPagesAndTheSizes_data()
@@ -233,9 +236,55 @@ void TestReportExport::exportToAnUnwritablePlaceFails()
             e->exportReport(r, QStringLiteral("/nonexistent-folder/x.") + e->suffix());
             QFAIL("exported");
         } catch (const ReportError& err) {
-            QVERIFY(err.message().startsWith(QStringLiteral("Не удалось записать файл \"/nonexistent-folder/x.")));
+            QVERIFY2(err.message().startsWith(QStringLiteral("Не удалось записать файл «/nonexistent-folder/x.")),
+                     qPrintable(err.message()));
         }
     }
+}
+
+// The disk fills while an export replaces last week's file: the file stays as it was and
+// the user reads why. Each format writes its own way (a stream for PDF, bytes for the rest).
+void TestReportExport::exportToAFullDiskKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("pdf") << "pdf";
+    QTest::newRow("html") << "html";
+    QTest::newRow("rtf") << "rtf";
+    QTest::newRow("jpeg") << "jpg";
+}
+
+void TestReportExport::exportToAFullDiskKeepsTheOldFile()
+{
+    QFETCH(QString, format);
+    PdfExporter pdf;
+    HtmlExporter html;
+    RtfExporter rtf;
+    JpegExporter jpeg;
+    ReportExporter* exporter = nullptr;
+    for (ReportExporter* e : std::initializer_list<ReportExporter*>{&pdf, &html, &rtf, &jpeg}) {
+        if (e->suffix() == format)
+            exporter = e;
+    }
+    QVERIFY(exporter);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("темы.") + format);
+    const QByteArray before = "last week's export";
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        QCOMPARE(old.write(before), before.size());
+    }
+    const PreparedReport r = themesReport(1);
+    const qw::test::LimitedRun run = qw::test::underFileSizeLimit(before.size() + 20, [&] {
+        try {
+            exporter->exportReport(r, path);
+        } catch (const ReportError& err) {
+            return err.message();
+        }
+        return QString();
+    });
+    const QString fault = qw::test::fullDiskFault(run, path, before);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 int runTestReportExport(int argc, char** argv)

@@ -1,6 +1,9 @@
 #include "DocDump.h"
 
+#include "platform/richtext/Rtf.h"
+
 #include <QCryptographicHash>
+#include <QFile>
 #include <QHash>
 #include <QImage>
 #include <QPixmap>
@@ -43,6 +46,10 @@ struct Dumper {
             s += QStringLiteral(" super");
         if (cf.verticalAlignment() == QTextCharFormat::AlignSubScript)
             s += QStringLiteral(" sub");
+        if (cf.hasProperty(qw::RtfNoteMarkProperty))
+            s += QStringLiteral(" notemark=%1").arg(cf.intProperty(qw::RtfNoteMarkProperty));
+        if (cf.hasProperty(qw::RtfNoteTextProperty))
+            s += QStringLiteral(" note=%1").arg(cf.intProperty(qw::RtfNoteTextProperty));
         return s;
     }
 
@@ -102,6 +109,8 @@ struct Dumper {
             line += QStringLiteral(" lh=%1:%2").arg(bf.lineHeightType()).arg(num(bf.lineHeight()));
         if (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
             line += QStringLiteral(" pagebreak");
+        if (bf.layoutDirection() == Qt::RightToLeft)
+            line += QStringLiteral(" rtl");
         out += line + QLatin1Char('\n');
 
         QString lastDesc;
@@ -130,19 +139,40 @@ struct Dumper {
         flush();
     }
 
+    QString cellDesc(const QTextTableCell& cell)
+    {
+        QString s;
+        if (cell.rowSpan() > 1 || cell.columnSpan() > 1)
+            s += QStringLiteral(" span=%1x%2").arg(cell.rowSpan()).arg(cell.columnSpan());
+        const QTextTableCellFormat cf = cell.format().toTableCellFormat();
+        const int sides[4] = {QTextFormat::TableCellLeftPadding, QTextFormat::TableCellTopPadding,
+                              QTextFormat::TableCellRightPadding, QTextFormat::TableCellBottomPadding};
+        QStringList pads;
+        for (int side : sides)
+            pads << (cf.hasProperty(side) ? num(cf.doubleProperty(side)) : QStringLiteral("-"));
+        if (pads != QStringList(4, QStringLiteral("-")))
+            s += QStringLiteral(" pad=") + pads.join(QLatin1Char(','));
+        if (cf.background().style() != Qt::NoBrush)
+            s += QStringLiteral(" bg=") + cf.background().color().name();
+        return s;
+    }
+
     void frame(QTextFrame* f, const QString& indent)
     {
         for (auto it = f->begin(); !it.atEnd(); ++it) {
             if (QTextFrame* child = it.currentFrame()) {
                 if (auto* t = qobject_cast<QTextTable*>(child)) {
-                    out += indent + QStringLiteral("T %1x%2 border=%3\n")
+                    out += indent + QStringLiteral("T %1x%2 border=%3 pad=%4\n")
                                         .arg(t->rows())
                                         .arg(t->columns())
-                                        .arg(t->format().border() > 0 ? 1 : 0);
+                                        .arg(t->format().border() > 0 ? 1 : 0)
+                                        .arg(num(t->format().cellPadding()));
                     for (int r = 0; r < t->rows(); ++r) {
                         for (int c = 0; c < t->columns(); ++c) {
                             const QTextTableCell cell = t->cellAt(r, c);
-                            out += indent + QStringLiteral(" C%1,%2\n").arg(r).arg(c);
+                            if (cell.row() != r || cell.column() != c)
+                                continue; // part of a merged cell, dumped where it starts
+                            out += indent + QStringLiteral(" C%1,%2").arg(r).arg(c) + cellDesc(cell) + QLatin1Char('\n');
                             for (auto ci = cell.begin(); !ci.atEnd(); ++ci) {
                                 if (ci.currentBlock().isValid())
                                     block(ci.currentBlock(), indent + QStringLiteral("  "));
@@ -174,4 +204,12 @@ QString blockTexts(const QTextDocument& doc)
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
         lines << b.text();
     return lines.join(QLatin1Char('\n'));
+}
+
+QByteArray officeRtf(const QString& name)
+{
+    QFile file(QStringLiteral(QW_SOURCE_DIR "/tests/richtext/office/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("no fixture %s", qPrintable(name));
+    return file.readAll();
 }

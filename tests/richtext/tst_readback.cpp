@@ -1,6 +1,8 @@
 // What the rich edit takes in (paste, drop, typing) always reads back whole once saved, a
 // stored text read only in part is never saved shorter, and a paste opens nothing its
 // markup names.
+#include "DocDump.h"
+
 #include "platform/richtext/RichEdit.h"
 #include "platform/richtext/RtfReader.h"
 #include "platform/ui/Messages.h"
@@ -188,6 +190,8 @@ private slots:
     void textReadInPartIsNeverSavedShorter();
     void pasteOpensNoFile_data();
     void pasteOpensNoFile();
+    void pasteAsksBeforeLeavingOut_data();
+    void pasteAsksBeforeLeavingOut();
 };
 
 void TestReadBack::pasteReadsBackWhole_data()
@@ -284,6 +288,10 @@ void TestReadBack::textReadInPartIsNeverSavedShorter_data()
     QTest::newRow("a picture in a form not read")
         << rtfDocument("a{\\pict\\wmetafile8 0100090000}b") << QStringLiteral("рисунки, которые не удалось прочитать");
     QTest::newRow("a damaged text") << QByteArray("{\\rtf1 {\\b \\'e0\\'e1") << QStringLiteral("документ оборван");
+    QTest::newRow("headers, footers and a comment") << officeRtf(QStringLiteral("beside.rtf"))
+                                                    << QStringLiteral("колонтитулы (2); примечания (1)");
+    QTest::newRow("a table in a cell") << officeRtf(QStringLiteral("nested.rtf"))
+                                       << QStringLiteral("ячейки вложенных таблиц (2)");
 }
 
 // A stored text that reads back only in part opens read-only, says what was left out, and
@@ -364,6 +372,45 @@ void TestReadBack::pasteOpensNoFile()
     RichEdit again;
     QVERIFY(again.loadRtf(edit.saveRtf()));
     QCOMPARE(shape(*again.document()), shape(*edit.document()));
+}
+
+
+void TestReadBack::pasteAsksBeforeLeavingOut_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<QString>("pasted"); // empty when nothing goes in
+
+    const QString beside = QStringLiteral("колонтитулы (2); примечания (1)");
+    QTest::newRow("comment declined") << QStringLiteral("beside.rtf") << int(QMessageBox::Cancel) << beside << QString();
+    QTest::newRow("comment agreed") << QStringLiteral("beside.rtf") << int(QMessageBox::Ok) << beside
+                                    << QStringLiteral("С примечанием конец.");
+    QTest::newRow("nested table declined") << QStringLiteral("nested.rtf") << int(QMessageBox::Cancel)
+                                           << QStringLiteral("ячейки вложенных таблиц (2)") << QString();
+}
+
+// A paste of a text holding what the editor leaves out says so before it goes in: declined,
+// the text stays as it was; agreed, the rest goes in.
+void TestReadBack::pasteAsksBeforeLeavingOut()
+{
+    QFETCH(QString, file);
+    QFETCH(int, answer);
+    QFETCH(QString, said);
+    QFETCH(QString, pasted);
+    qw::test::recordPrompts(m_prompts, &answer);
+    PastingEdit edit;
+    edit.resize(600, 400);
+    edit.insertPlainText(QStringLiteral("было "));
+    const Mime mime = rtfMime(officeRtf(file));
+    edit.insertFromMimeData(mime.get());
+    QCOMPARE(m_prompts.size(), 1);
+    QCOMPARE(m_prompts[0].caption, QStringLiteral("Запрос"));
+    QVERIFY2(m_prompts[0].text.contains(said), qPrintable(m_prompts[0].text));
+    if (pasted.isEmpty())
+        QCOMPARE(edit.toPlainText(), QStringLiteral("было "));
+    else
+        QVERIFY2(edit.toPlainText().contains(pasted), qPrintable(edit.toPlainText()));
 }
 
 int runTestReadBack(int argc, char** argv)

@@ -117,6 +117,8 @@ private slots:
     void appendLine();
     void appendAfterLoadedText();
     void insertRtfReplacesSelection();
+    void typingBesideANoteStaysText_data();
+    void typingBesideANoteStaysText();
     void numberingOff();
     void selectionFont();
     void clipboardCarriesRtf();
@@ -245,6 +247,37 @@ void TestRichEdit::insertRtfReplacesSelection()
     QVERIFY(formatAt(&edit, 7).fontItalic());
     QVERIFY(!formatAt(&edit, 13).fontItalic());
     QCOMPARE(edit.textCursor().position(), 11);
+}
+
+void TestRichEdit::typingBesideANoteStaysText_data()
+{
+    QTest::addColumn<int>("at");
+    QTest::addColumn<QString>("typed");
+    // "a1 note" then "b": the mark "1" numbered by the word processor, its note after it.
+    QTest::newRow("right after the mark") << 2 << QStringLiteral("a1x note\nb");
+    QTest::newRow("at the end of the note") << 7 << QStringLiteral("a1 notex\nb");
+}
+
+// What is typed beside a note's mark or at the end of its text is the user's own text: it
+// neither turns into the mark the word processor numbers (and is lost when saved) nor
+// slips into the note.
+void TestRichEdit::typingBesideANoteStaysText()
+{
+    QFETCH(int, at);
+    QFETCH(QString, typed);
+    RichEdit edit;
+    QVERIFY(edit.loadRtf("{\\rtf1 a{\\super\\chftn}{\\*\\footnote\\pard\\plain{\\super\\chftn} note}\\par b}"));
+    QCOMPARE(edit.toPlainText(), QStringLiteral("a1 note\nb"));
+    QTextCursor c = edit.textCursor();
+    c.setPosition(at);
+    edit.setTextCursor(c);
+    QTest::keyClicks(&edit, QStringLiteral("x"));
+    QCOMPARE(edit.toPlainText(), typed);
+    QVERIFY(!formatAt(&edit, at + 1).hasProperty(qw::RtfNoteMarkProperty));
+    QVERIFY(!formatAt(&edit, at + 1).hasProperty(qw::RtfNoteTextProperty));
+    RichEdit again;
+    QVERIFY(again.loadRtf(edit.saveRtf()));
+    QCOMPARE(again.toPlainText(), typed);
 }
 
 void TestRichEdit::numberingOff()

@@ -93,6 +93,12 @@ private slots:
     void readLists_data();
     void readLists();
     void readTableFromWordProcessor();
+    void officeText_data();
+    void officeText();
+    void officeWrittenBack_data();
+    void officeWrittenBack();
+    void officeTables_data();
+    void officeTables();
     void readHeadings_data();
     void readHeadings();
     void readPictures_data();
@@ -157,8 +163,8 @@ void TestRtf::readText_data()
         << QStringLiteral("see link end");
     QTest::newRow("unknown ignorable destination")
         << rtf("{\\rtf1 a{\\*\\somethingnew {nested} text}b}") << QStringLiteral("ab");
-    QTest::newRow("info, header, footnote skipped")
-        << rtf("{\\rtf1{\\info{\\title T}{\\author A}}{\\header H}a{\\footnote F}b}") << QStringLiteral("ab");
+    QTest::newRow("info and note separators skipped")
+        << rtf("{\\rtf1{\\info{\\title T}{\\author A}}a{\\*\\ftnsep\\chftnsep}b}") << QStringLiteral("ab");
     QTest::newRow("list texts skipped")
         << rtf("{\\rtf1{\\pntext\\f1\\'B7\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\'B7}}a\\par{\\listtext 1.\\tab}b}")
         << QStringLiteral("a\nb");
@@ -360,6 +366,52 @@ void TestRtf::roundTrip_data()
         c.movePosition(QTextCursor::End);
         c.insertText(QStringLiteral("после таблицы"));
     }) << false;
+    QTest::newRow("merged cells with their own padding") << Builder([](QTextDocument* d) {
+        QTextCursor c(d);
+        QTextTableFormat tf;
+        tf.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, 20), QTextLength(QTextLength::FixedLength, 180),
+                                      QTextLength(QTextLength::FixedLength, 100)});
+        tf.setCellPadding(2);
+        QTextTable* t = c.insertTable(3, 3, tf);
+        t->mergeCells(0, 0, 1, 2);
+        t->mergeCells(0, 2, 2, 1);
+        t->mergeCells(2, 1, 1, 2);
+        QTextTableCellFormat padded;
+        padded.setLeftPadding(28 / 15.0);
+        padded.setRightPadding(4);
+        t->cellAt(0, 0).setFormat(padded);
+        const QList<QPair<int, int>> at = {{0, 0}, {0, 2}, {1, 0}, {1, 1}, {2, 0}, {2, 1}};
+        const QStringList texts = {QStringLiteral("Верх12"), QStringLiteral("Бок"), QStringLiteral("Низ1"),
+                                   QStringLiteral("Низ2"), QStringLiteral("А"), QStringLiteral("Низ3")};
+        for (int i = 0; i < at.size(); ++i)
+            t->cellAt(at[i].first, at[i].second).firstCursorPosition().insertText(texts[i]);
+    }) << false;
+    QTest::newRow("right to left") << Builder([](QTextDocument* d) {
+        QTextCursor c(d);
+        c.insertText(QStringLiteral("слева"));
+        QTextBlockFormat rtl;
+        rtl.setLayoutDirection(Qt::RightToLeft);
+        c.insertBlock(rtl);
+        c.insertText(QStringLiteral("שלום עולם"));
+    }) << false;
+    QTest::newRow("notes") << Builder([](QTextDocument* d) {
+        QTextCursor c(d);
+        const auto note = [](int property, int kind, bool super) {
+            QTextCharFormat f;
+            f.setProperty(property, kind);
+            if (super)
+                f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+            return f;
+        };
+        c.insertText(QStringLiteral("Текст"));
+        c.insertText(QStringLiteral("1"), note(qw::RtfNoteMarkProperty, qw::RtfFootnote, true));
+        c.insertText(QStringLiteral("\tСноска {первая}\u2028вторая строка"),
+                     note(qw::RtfNoteTextProperty, qw::RtfFootnote, false));
+        c.insertText(QStringLiteral(" и далее"), QTextCharFormat());
+        c.insertText(QStringLiteral("i"), note(qw::RtfNoteMarkProperty, qw::RtfEndnote, true));
+        c.insertText(QStringLiteral("Концевая"), note(qw::RtfNoteTextProperty, qw::RtfEndnote, false));
+        c.insertText(QStringLiteral("."), QTextCharFormat());
+    }) << false;
     QTest::newRow("table first, two tables") << Builder([](QTextDocument* d) {
         QTextCursor c(d);
         QTextTableFormat tf;
@@ -507,21 +559,172 @@ void TestRtf::readTableFromWordProcessor()
             table = t;
     }
     QVERIFY(table);
+    // Each row keeps its own cell edges: 2000 and 4000 above, 1000, 2000 and 3000 below.
     QCOMPARE(table->rows(), 2);
-    QCOMPARE(table->columns(), 3);
+    QCOMPARE(table->columns(), 4);
     auto cellText = [&](int r, int c) {
         QTextCursor cur = table->cellAt(r, c).firstCursorPosition();
         cur.setPosition(table->cellAt(r, c).lastPosition(), QTextCursor::KeepAnchor);
         return cur.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('|'));
     };
     QCOMPARE(cellText(0, 0), QStringLiteral("а"));
-    QCOMPARE(cellText(0, 1), QStringLiteral("b|second"));
-    QCOMPARE(cellText(0, 2), QString());
+    QCOMPARE(table->cellAt(0, 0).columnSpan(), 2);
+    QCOMPARE(cellText(0, 2), QStringLiteral("b|second"));
+    QCOMPARE(table->cellAt(0, 2).columnSpan(), 2);
+    QCOMPARE(cellText(1, 1), QStringLiteral("2"));
     QCOMPARE(cellText(1, 2), QStringLiteral("3"));
+    QCOMPARE(cellText(1, 3), QString());
     QCOMPARE(table->format().border() > 0, true);
-    QCOMPARE(table->format().columnWidthConstraints().value(0).rawValue(), 2000 / 15.0);
+    QCOMPARE(table->format().columnWidthConstraints().value(0).rawValue(), 1000 / 15.0);
     QCOMPARE(doc.begin().text(), QStringLiteral("before"));
     QCOMPARE(doc.lastBlock().text(), QStringLiteral("after"));
+}
+
+// Office texts: what the text holds beside its paragraphs is kept in its place (notes after
+// their marks, a text box's text where the box stands); what is left out is counted.
+void TestRtf::officeText_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("leftOut");
+
+    QTest::newRow("footnote, endnote, text box, right to left")
+        << QStringLiteral("notes.rtf")
+        << QStringLiteral("Основной текст1\tСноскатекст первая и дальшеi\tКонцевая сноска.\n"
+                          "Рамка: Текст в рамке после рамки.\nשלום עולם\n")
+        << QString();
+    QTest::newRow("headers, footers and a comment")
+        << QStringLiteral("beside.rtf") << QStringLiteral("С примечанием конец.\n")
+        << QStringLiteral("колонтитулы (2); примечания (1)");
+    QTest::newRow("a table in a cell") << QStringLiteral("nested.rtf")
+                                       << QStringLiteral("\nВнешняя\nВнутр1\tВнутр2\t\nСправа\n\n")
+                                       << QStringLiteral("ячейки вложенных таблиц (2)");
+    QTest::newRow("merged cells") << QStringLiteral("table.rtf")
+                                  << QStringLiteral("\nВерх12\nБок\nНиз1\nНиз2\nА\nНиз3 длинный текст\nпосле\n")
+                                  << QString();
+}
+
+void TestRtf::officeText()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, text);
+    QFETCH(QString, leftOut);
+    QTextDocument doc;
+    QString error;
+    qw::RtfOmissions omitted;
+    QCOMPARE(qw::readRtf(officeRtf(file), &doc, &error, &omitted), leftOut.isEmpty());
+    QCOMPARE(omitted.text(), leftOut);
+    QCOMPARE(blockTexts(doc), text);
+}
+
+// Written back and read again, an office text is what it was: notes stay notes, right-to-left
+// paragraphs stay so, cells keep their merges, widths and padding; writing it again gives the
+// same file.
+void TestRtf::officeWrittenBack_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArrayList>("written");
+
+    QTest::newRow("notes and right to left")
+        << QStringLiteral("notes.rtf")
+        << QByteArrayList{"{\\super\\chftn}", "{\\*\\footnote\\pard\\plain{\\super\\chftn}",
+                          "{\\*\\footnote\\ftnalt\\pard\\plain{\\super\\chftn}", "\\rtlpar"};
+    QTest::newRow("office table")
+        << QStringLiteral("table.rtf")
+        << QByteArrayList{"\\clvmgf", "\\clvmrg", "\\clpadfl3\\clpadl30", "\\cellx650", "\\cellx2934"};
+    QTest::newRow("merge words and padding")
+        << QStringLiteral("merged.rtf")
+        << QByteArrayList{"\\clpadfl3\\clpadl28", "\\cellx300", "\\cellx3000", "\\clvmgf"};
+}
+
+void TestRtf::officeWrittenBack()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArrayList, written);
+    QTextDocument doc;
+    qw::readRtf(officeRtf(file), &doc);
+    const QByteArray data = qw::writeRtf(doc);
+    for (const QByteArray& part : written)
+        QVERIFY2(data.contains(part), qPrintable(QString::fromLatin1(part + "\\n\\n" + data)));
+    QTextDocument back;
+    QString error;
+    QVERIFY2(qw::readRtf(data, &back, &error), qPrintable(error));
+    QCOMPARE(dumpDocument(back), dumpDocument(doc));
+    QCOMPARE(qw::writeRtf(back), data);
+}
+
+namespace {
+
+// A table's grid as the reader built it: the columns' widths in twips, then each cell where
+// it starts, with its span, its left and right padding in twips and its text.
+QStringList tableGrid(const QTextDocument& doc)
+{
+    QStringList out;
+    for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
+        auto* t = qobject_cast<QTextTable*>(it.currentFrame());
+        if (!t)
+            continue;
+        QStringList widths;
+        for (const QTextLength& w : t->format().columnWidthConstraints())
+            widths << QString::number(qRound(w.rawValue() * 15));
+        out << widths.join(QLatin1Char(' '));
+        for (int r = 0; r < t->rows(); ++r) {
+            for (int c = 0; c < t->columns(); ++c) {
+                const QTextTableCell cell = t->cellAt(r, c);
+                if (cell.row() != r || cell.column() != c)
+                    continue;
+                const QTextTableCellFormat cf = cell.format().toTableCellFormat();
+                QTextCursor cur = cell.firstCursorPosition();
+                cur.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
+                out << QStringLiteral("%1,%2 %3x%4 %5/%6 %7")
+                           .arg(r)
+                           .arg(c)
+                           .arg(cell.rowSpan())
+                           .arg(cell.columnSpan())
+                           .arg(cf.hasProperty(QTextFormat::TableCellLeftPadding) ? qRound(cf.leftPadding() * 15) : -1)
+                           .arg(cf.hasProperty(QTextFormat::TableCellRightPadding) ? qRound(cf.rightPadding() * 15) : -1)
+                           .arg(cur.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('|')));
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void TestRtf::officeTables_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("grid");
+
+    // Rows with their own edges, a cell over two rows, padding of 30 twips.
+    QTest::newRow("office table") << QStringLiteral("table.rtf")
+                                  << QStringList{QStringLiteral("650 1245 1039"),
+                                                 QStringLiteral("0,0 1x2 30/30 Верх12"),
+                                                 QStringLiteral("0,2 2x1 30/30 Бок"),
+                                                 QStringLiteral("1,0 1x1 30/30 Низ1"),
+                                                 QStringLiteral("1,1 1x1 30/30 Низ2"),
+                                                 QStringLiteral("2,0 1x1 30/30 А"),
+                                                 QStringLiteral("2,1 1x2 30/30 Низ3 длинный текст")};
+    // Merges written with merge words, the row's padding where a cell has none of its own.
+    QTest::newRow("merge words") << QStringLiteral("merged.rtf")
+                                 << QStringList{QStringLiteral("300 2700 1500"),
+                                                QStringLiteral("0,0 1x2 28/28 Верх"),
+                                                QStringLiteral("0,2 2x1 28/28 Бок"),
+                                                QStringLiteral("1,0 1x1 -1/-1 Низ1"),
+                                                QStringLiteral("1,1 1x1 -1/-1 Низ2"),
+                                                QStringLiteral("2,0 1x1 -1/-1 А"),
+                                                QStringLiteral("2,1 1x2 -1/-1 Низ3 длинный текст")};
+}
+
+void TestRtf::officeTables()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, grid);
+    QTextDocument doc;
+    QString error;
+    QVERIFY2(qw::readRtf(officeRtf(file), &doc, &error), qPrintable(error));
+    QCOMPARE(tableGrid(doc), grid);
 }
 
 void TestRtf::readHeadings_data()

@@ -19,6 +19,8 @@
 #include <csignal>
 
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -315,12 +317,49 @@ void TestRuntime::fileHeldExclusivelyNamesItsHolder()
 
 namespace {
 
-// Runs a child process as `uid` (its group the same number); -1 keeps this user.
-void runAs(QProcess& p, int uid)
+// A copy of the password database in which `uid`'s home is `home`; empty on failure.
+QByteArray passwdWithHome(int uid, const QString& home)
+{
+    QFile in(QStringLiteral("/etc/passwd"));
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray out;
+    bool found = false;
+    for (const QByteArray& line : in.readAll().split('\n')) {
+        QList<QByteArray> fields = line.split(':');
+        if (fields.size() == 7 && fields[2].toInt() == uid) {
+            fields[5] = QFile::encodeName(home);
+            found = true;
+        }
+        if (!line.isEmpty())
+            out += fields.join(':') + '\n';
+    }
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("passwd-%1").arg(uid));
+    QFile f(path);
+    ::unlink(QFile::encodeName(path).constData());
+    if (!found || !f.open(QIODevice::WriteOnly) || f.write(out) != out.size())
+        return {};
+    f.close();
+    ::chmod(QFile::encodeName(path).constData(), 0644);
+    return QFile::encodeName(path);
+}
+
+// Runs a child process as `uid` (its group the same number); -1 keeps this user. With a
+// `home`, the child sees a password database that names it as the user's home (a mount
+// of its own over /etc/passwd), as a user whose account was made so would.
+void runAs(QProcess& p, int uid, const QString& home = QString())
 {
     if (uid < 0)
         return;
-    p.setChildProcessModifier([uid] {
+    const QByteArray passwd = home.isEmpty() ? QByteArray() : passwdWithHome(uid, home);
+    const bool ownPasswd = !home.isEmpty();
+    p.setChildProcessModifier([uid, passwd, ownPasswd] {
+        if (ownPasswd
+            && (passwd.isEmpty() || ::unshare(CLONE_NEWNS) != 0
+                || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                || ::mount(passwd.constData(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0))
+            ::_exit(126);
         ::setgroups(0, nullptr);
         if (::setgid(gid_t(uid)) != 0 || ::setuid(uid_t(uid)) != 0)
             ::_exit(127);
@@ -352,8 +391,9 @@ struct Sourced {
 
 // The environment of a process started by hand as this user or another: `lock` as
 // FIREBIRD_LOCK (none when empty), no runtime folder (as after su or from cron), and
-// `home` as HOME (this process's when empty).
-QProcessEnvironment lockEnv(const QString& lock, const QString& home = QString())
+// HOME this process's, or with `homeElsewhere` another user's folder (as after su without
+// a login): the lock folder does not depend on it.
+QProcessEnvironment lockEnv(const QString& lock, bool homeElsewhere = false)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("FIREBIRD"));
@@ -361,17 +401,19 @@ QProcessEnvironment lockEnv(const QString& lock, const QString& home = QString()
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     if (!lock.isEmpty())
         env.insert(QStringLiteral("FIREBIRD_LOCK"), lock);
-    if (!home.isEmpty())
-        env.insert(QStringLiteral("HOME"), home);
+    if (homeElsewhere)
+        env.insert(QStringLiteral("HOME"), QDir::rootPath() + QStringLiteral("root"));
     return env;
 }
 
-// Sources scripts/fbenv with `lock` as FIREBIRD_LOCK (none when empty) and `home` as HOME.
+// Sources scripts/fbenv with `lock` as FIREBIRD_LOCK (none when empty) as `uid`, whose home
+// is `home` in the password database; HOME names another user's folder then, as after su
+// without a login.
 Sourced sourceFbenv(const QString& lock, int uid = -1, const QString& home = QString())
 {
     QProcess sh;
-    sh.setProcessEnvironment(lockEnv(lock, home));
-    runAs(sh, uid);
+    sh.setProcessEnvironment(lockEnv(lock, !home.isEmpty()));
+    runAs(sh, uid, home);
     sh.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral(". \"$0\" && printf %s \"$FIREBIRD_LOCK\""),
                                       reachableBy(uid, QStringLiteral(QW_SOURCE_DIR "/scripts/fbenv"))});
     sh.waitForFinished(10000);
@@ -379,14 +421,14 @@ Sourced sourceFbenv(const QString& lock, int uid = -1, const QString& home = QSt
             QString::fromLocal8Bit(sh.readAllStandardOutput())};
 }
 
-// Starts runtime_peer holding `file` with `lock` as FIREBIRD_LOCK (none when empty) and
-// `home` as HOME; true when it connected. `used` receives the lock folder the peer's
+// Starts runtime_peer holding `file` with `lock` as FIREBIRD_LOCK (none when empty) as
+// `uid`, whose home is `home` in the password database; true when it connected. `used` receives the lock folder the peer's
 // engine was given.
 bool holdWithLock(QProcess& peer, const QString& lock, const QString& file, QString* used = nullptr, int uid = -1,
                   const QString& home = QString())
 {
-    peer.setProcessEnvironment(lockEnv(lock, home));
-    runAs(peer, uid);
+    peer.setProcessEnvironment(lockEnv(lock, !home.isEmpty()));
+    runAs(peer, uid, home);
     peer.start(reachableBy(uid, QStringLiteral(QW_PEER)), {QStringLiteral("hold"), file});
     const bool connected = firstLine(peer) == "connected";
     if (connected && used) {
@@ -460,12 +502,14 @@ void TestRuntime::untrustedLockFolderRefused()
 void TestRuntime::refusedFoldersGiveOneSharedFolder_data()
 {
     QTest::addColumn<QString>("kind");     // the default folder, as another user prepared it
-    QTest::addColumn<QString>("runtime");  // the runtime folder: none, "700" or "777"
+    QTest::addColumn<QString>("runtime");  // the session's runtime folder: none, "700" or "777"
     QTest::addColumn<QString>("home");     // what is in the home folder (empty: nothing yet)
-    QTest::addColumn<QString>("chosen");   // "runtime", "home" or none
+    QTest::addColumn<QString>("chosen");   // "home" or none
     // A default folder of ours left open is brought back to 0700 and used; these are not.
+    // A desktop session's runtime folder takes no part: a cron job of the user has none,
+    // and both must meet in the home's folder.
     for (const char* kind : {"link", "owner"}) {
-        QTest::addRow("default %s, runtime folder", kind) << QString::fromLatin1(kind) << "700" << "" << "runtime";
+        QTest::addRow("default %s, runtime folder", kind) << QString::fromLatin1(kind) << "700" << "" << "home";
         QTest::addRow("default %s, no runtime folder", kind) << QString::fromLatin1(kind) << "" << "" << "home";
     }
     QTest::newRow("runtime folder open to others") << "link" << "777" << "" << "home";
@@ -473,8 +517,10 @@ void TestRuntime::refusedFoldersGiveOneSharedFolder_data()
     QTest::newRow("home lock folder a link") << "link" << "" << "link" << "";
     QTest::newRow("home lock folder another user's") << "link" << "" << "owner" << "";
     QTest::newRow("home cache folder open to others") << "link" << "" << "cache 777" << "";
+    QTest::newRow("home cache folder open to its group") << "link" << "" << "cache 770" << "";
     QTest::newRow("home cache folder another user's") << "link" << "" << "cache owner" << "";
     QTest::newRow("home folder open to others") << "link" << "" << "home 777" << "";
+    QTest::newRow("home folder open to its group") << "link" << "" << "home 775" << "";
     QTest::newRow("no home folder") << "link" << "" << "missing" << "";
 }
 
@@ -502,13 +548,15 @@ void TestRuntime::refusedFoldersGiveOneSharedFolder()
     const QString inHome = cache + QStringLiteral("/firebird");
     if (home != QLatin1String("missing")) {
         QVERIFY(QDir().mkdir(homeDir));
-        QVERIFY(::chmod(QFile::encodeName(homeDir).constData(), home == QLatin1String("home 777") ? 0777 : 0755) == 0);
+        const uint mode = home.startsWith(QLatin1String("home ")) ? home.mid(5).toUInt(nullptr, 8) : 0755;
+        QVERIFY(::chmod(QFile::encodeName(homeDir).constData(), mode) == 0);
     }
     if (home.startsWith(QLatin1String("cache ")) || home == QLatin1String("made")) {
         QVERIFY(QDir().mkdir(cache));
         QVERIFY(::chmod(QFile::encodeName(cache).constData(), 0700) == 0);
-        if (home == QLatin1String("cache 777"))
-            QVERIFY(::chmod(QFile::encodeName(cache).constData(), 0777) == 0);
+        const uint mode = home.mid(6).toUInt(nullptr, 8);
+        if (mode != 0)
+            QVERIFY(::chmod(QFile::encodeName(cache).constData(), mode) == 0);
         if (home == QLatin1String("cache owner") && ::chown(QFile::encodeName(cache).constData(), 65534, 65534) != 0)
             QSKIP("a folder of another user's needs root to be made here");
         if (home == QLatin1String("made"))
@@ -533,12 +581,9 @@ void TestRuntime::refusedFoldersGiveOneSharedFolder()
     QVERIFY(refused.size() >= 2);
     QVERIFY(refused[0].contains(requested) && refused[1].contains(ownDefault));
     QCOMPARE(second, first);
-    if (chosen == QLatin1String("runtime")) {
-        QCOMPARE(first, runtimeDir + QStringLiteral("/firebird"));
-    } else if (chosen == QLatin1String("home")) {
+    QVERIFY2(!refused.join(QLatin1Char('\n')).contains(runtimeDir), qPrintable(refused.join(QLatin1Char('\n'))));
+    if (chosen == QLatin1String("home")) {
         QCOMPARE(first, inHome);
-        if (runtime == QLatin1String("777"))
-            QVERIFY2(refused.last().contains(runtimeDir), qPrintable(refused.join(QLatin1Char('\n'))));
         struct stat st {};
         QVERIFY(::lstat(QFile::encodeName(cache).constData(), &st) == 0);
         QCOMPARE(st.st_mode & 0777, 0700u);
@@ -590,10 +635,12 @@ struct SquattedDefault {
 
 void TestRuntime::squattedDefaultLeavesVictimFilesAlone_data()
 {
+    QTest::addColumn<QString>("home");  // the victim's home in the password database
     QTest::addColumn<bool>("homeUsable");
-    QTest::newRow("home folder usable") << true;
-    // HOME still names the first user's after su without a login.
-    QTest::newRow("home folder another user's") << false;
+    QTest::newRow("home folder usable") << "usable" << true;
+    QTest::newRow("home folder another user's") << "root" << false;
+    QTest::newRow("home folder open to its group") << "775" << false;
+    QTest::newRow("home cache folder open to its group") << "cache 770" << false;
 }
 
 // Another user made the victim's default lock folder, open to all, with a link named like
@@ -602,11 +649,19 @@ void TestRuntime::squattedDefaultLeavesVictimFilesAlone_data()
 // when that is not usable either, refuse and name the folders.
 void TestRuntime::squattedDefaultLeavesVictimFilesAlone()
 {
+    QFETCH(QString, home);
     QFETCH(bool, homeUsable);
     if (::geteuid() != 0)
         QSKIP("running a program as another user needs root");
     SquattedDefault squat;
     QVERIFY(squat.home.isValid());
+    if (home == QLatin1String("775"))
+        QVERIFY(::chmod(QFile::encodeName(squat.home.path()).constData(), 0775) == 0);
+    if (home == QLatin1String("cache 770")) {
+        const QByteArray cache = QFile::encodeName(squat.home.filePath(QStringLiteral(".cache")));
+        QVERIFY(::mkdir(cache.constData(), 0770) == 0 && ::chmod(cache.constData(), 0770) == 0);
+        QVERIFY(::chown(cache.constData(), kVictim, kVictim) == 0);
+    }
     const QString secret = squat.home.filePath(QStringLiteral("notes.txt"));
     {
         QFile f(secret);
@@ -616,10 +671,10 @@ void TestRuntime::squattedDefaultLeavesVictimFilesAlone()
     QVERIFY(::chmod(QFile::encodeName(secret).constData(), 0600) == 0);
     QVERIFY(::chown(QFile::encodeName(secret).constData(), kVictim, kVictim) == 0);
     QVERIFY(QFile::link(secret, squat.squatted + QStringLiteral("/fb_init")));
-    const QString home = homeUsable ? squat.home.path() : QDir::rootPath() + QStringLiteral("root");
-    const QString inHome = home + QStringLiteral("/.cache/firebird");
+    const QString homeDir = home == QLatin1String("root") ? QDir::rootPath() + QStringLiteral("root") : squat.home.path();
+    const QString inHome = homeDir + QStringLiteral("/.cache/firebird");
 
-    const Sourced tools = sourceFbenv(QString(), kVictim, home);
+    const Sourced tools = sourceFbenv(QString(), kVictim, homeDir);
     QVERIFY2(tools.said.contains(squat.squatted), qPrintable(tools.said));
     if (homeUsable) {
         QVERIFY2(tools.code == 0, qPrintable(tools.said));
@@ -636,7 +691,7 @@ void TestRuntime::squattedDefaultLeavesVictimFilesAlone()
     QVERIFY(!copy.isEmpty());
     QProcess peer;
     QString used;
-    const bool connected = holdWithLock(peer, QString(), copy, &used, kVictim, home);
+    const bool connected = holdWithLock(peer, QString(), copy, &used, kVictim, homeDir);
     const QString err = QString::fromLocal8Bit(peer.readAllStandardError());
     QVERIFY2(err.contains(squat.squatted), qPrintable(err));
     if (homeUsable) {
@@ -674,8 +729,8 @@ void TestRuntime::squattedDefaultTwoWritersShareHomeFolder()
     QVERIFY(!copy.isEmpty());
     QProcess a, b;
     for (auto [p, tag] : {std::pair{&a, "A"}, std::pair{&b, "B"}}) {
-        p->setProcessEnvironment(lockEnv(QString(), squat.home.path()));
-        runAs(*p, kVictim);
+        p->setProcessEnvironment(lockEnv(QString(), true));
+        runAs(*p, kVictim, squat.home.path());
         p->start(reachableBy(kVictim, QStringLiteral(QW_PEER)),
                  {QStringLiteral("write"), copy, QString::fromLatin1(tag), QStringLiteral("300")});
     }

@@ -1,6 +1,7 @@
 #include "platform/text/Cp1251.h"
 #include "platform/settings/IniFile.h"
 #include "platform/settings/Registry.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -347,6 +348,9 @@ private slots:
     void damagedHive_data()
     {
         QTest::addColumn<QByteArray>("content");
+        // What a write that ran out of space left behind is not "no settings".
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("blanks only") << QByteArray(" \n");
         QTest::newRow("not json") << QByteArray("Host=srv\n");
         QTest::newRow("cut short") << QByteArray(R"({"keys":{"A":{"Host":"x")");
         QTest::newRow("top level list") << QByteArray("[]");
@@ -366,6 +370,57 @@ private slots:
         // Creating a key must not overwrite what is there.
         QVERIFY(registryErrorOf([&] { reg.openKey(QStringLiteral("B"), true); }) != QLatin1String("<no error>"));
         QCOMPARE(readFile(userHive()), content);
+    }
+
+    // A full disk while a settings file is rewritten: the old file stays byte for byte and
+    // the writer says so in Russian. Short content sits in a write buffer until the file is
+    // closed, long content is written straight through: both paths fail.
+    void fullDiskKeepsSettingsFile_data()
+    {
+        QTest::addColumn<bool>("registry");
+        QTest::addColumn<int>("valueSize");
+        QTest::newRow("ini, short value") << false << 300;
+        QTest::newRow("ini, long value") << false << 100000;
+        QTest::newRow("registry, short value") << true << 300;
+        QTest::newRow("registry, long value") << true << 100000;
+    }
+
+    void fullDiskKeepsSettingsFile()
+    {
+        QFETCH(bool, registry);
+        QFETCH(int, valueSize);
+        const QString file = registry ? userHive() : path(QStringLiteral("s.ini"));
+        if (registry) {
+            Registry reg;
+            QVERIFY(reg.openKey(QStringLiteral("SOFTWARE\\QUELLWERK\\KORVEL3"), true));
+            reg.writeString(QStringLiteral("Host"), QStringLiteral("school-server"));
+        } else {
+            writeFile(file, "[Database]\r\nName=Data\\health.fdb\r\n");
+        }
+        const QByteArray before = readFile(file);
+        const QString value(valueSize, QLatin1Char('x'));
+
+        const qw::test::LimitedRun run = qw::test::underFileSizeLimit(before.size() + 100, [&] {
+            try {
+                if (registry) {
+                    Registry reg;
+                    if (!reg.openKey(QStringLiteral("SOFTWARE\\QUELLWERK\\KORVEL3"), true))
+                        return QStringLiteral("<not opened>");
+                    reg.writeString(QStringLiteral("FileName"), value);
+                } else {
+                    IniFile ini(file);
+                    ini.writeString(QStringLiteral("Database"), QStringLiteral("Name"), value);
+                    ini.updateFile();
+                }
+            } catch (const RegistryError &e) {
+                return e.message();
+            } catch (const IniError &e) {
+                return e.message();
+            }
+            return QString();
+        });
+        const QString fault = qw::test::fullDiskFault(run, file, before);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     void unwritableHive()

@@ -1,8 +1,10 @@
+#include "platform/db/FbStatus.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/AppPaths.h"
 #include "platform/ui/FrozenStringGrid.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/QtRussianTexts.h"
 #include "platform/ui/ToolBarFit.h"
 
 #include <QAbstractButton>
@@ -10,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileIconProvider>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -21,6 +24,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <iberror.h>
 #include <stdexcept>
 
 using qw::AppPaths;
@@ -53,7 +57,7 @@ class Thrower : public QObject
 {
     Q_OBJECT
 public:
-    enum Kind { Runtime, Abort, Unknown };
+    enum Kind { Runtime, Abort, Unknown, EngineRefusal };
     Kind kind = Runtime;
     QString message;
 
@@ -67,6 +71,13 @@ public slots:
             throw qw::Abort();
         case Unknown:
             throw 42;
+        case EngineRefusal: {
+            // A server out of reach, as the engine's status reports it.
+            static const char host[] = "school-server";
+            const ISC_STATUS status[] = {isc_arg_gds, isc_network_error, isc_arg_string, ISC_STATUS(host),
+                                         isc_arg_end};
+            qw::throwStatus(status);
+        }
         }
     }
 };
@@ -345,6 +356,32 @@ private slots:
         QTEST(Messages::displayText(text), "shown");
     }
 
+    // What the file dialogs show as an entry's type, and a text of Qt's own catalogue,
+    // with the programs' Russian set-up of Qt's texts.
+    void qtTextsInRussian_data()
+    {
+        QTest::addColumn<QString>("entry");  // "folder", made in a fresh folder, or a path
+        QTest::addColumn<QString>("type");
+        QTest::newRow("folder") << "folder" << "Папка";
+        QTest::newRow("root of the disk") << "/" << "Диск";
+    }
+
+    void qtTextsInRussian()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, type);
+        QTemporaryDir dir;
+        QString path = entry;
+        if (entry == QLatin1String("folder")) {
+            path = dir.filePath(QStringLiteral("Отчёты"));
+            QVERIFY(QDir().mkdir(path));
+        }
+        qw::QtRussianTexts texts;
+        texts.install();
+        QCOMPARE(QFileIconProvider().type(QFileInfo(path)), type);
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
+    }
+
     // A real box: what it shows, Ctrl+C, and the answer of the button clicked.
     void realBox()
     {
@@ -415,6 +452,11 @@ private slots:
         QTest::newRow("abort") << int(Thrower::Abort) << "" << QStringList{};
         QTest::newRow("not a std::exception") << int(Thrower::Unknown) << ""
                                               << QStringList{"Неизвестная ошибка"};
+        QTest::newRow("engine refusal") << int(Thrower::EngineRefusal) << ""
+                                        << QStringList{"Нет связи с сервером базы данных: проверьте, что сервер работает и "
+                                                       "доступен по сети, и что имя сервера и порт в настройках "
+                                                       "соединения указаны верно.\n\nСообщение базы данных:\n"
+                                                       "Unable to complete network request to host \"school-server\"."};
     }
 
     void exceptionInHandler()

@@ -1,0 +1,96 @@
+#pragma once
+
+// A full disk without root or a small file system: a child process under a file-size limit
+// (RLIMIT_FSIZE) with SIGXFSZ ignored, so a write past the limit fails with EFBIG as one
+// past the disk's end fails with ENOSPC. The limit holds in the child only; the test
+// itself prepares and checks its files freely.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace qw::test {
+
+struct LimitedRun {
+    bool finished = false;  // the child ran `body` to its end (no crash, no signal)
+    QString error;          // what `body` returned or threw: the error the program would show
+};
+
+// Runs `body` in a forked child whose files may grow to `limitBytes` at most. `body`
+// returns the error its writer reported (empty when it reported success); an exception
+// with a message is caught by `body` itself, any other one counts as not finished.
+inline LimitedRun underFileSizeLimit(qint64 limitBytes, const std::function<QString()>& body)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return {};
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{rlim_t(limitBytes), rlim_t(limitBytes)};
+        int code = 2;
+        if (setrlimit(RLIMIT_FSIZE, &limit) == 0) {
+            try {
+                const QByteArray error = body().toUtf8();
+                code = write(fds[1], error.constData(), error.size()) == error.size() ? 0 : 3;
+            } catch (...) {
+                code = 4;
+            }
+        }
+        close(fds[1]);
+        _exit(code);
+    }
+    close(fds[1]);
+    QByteArray out;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) != 0;) {
+        if (n > 0)
+            out.append(buf, n);
+        else if (errno != EINTR)
+            break;
+    }
+    close(fds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    LimitedRun run;
+    run.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    run.error = QString::fromUtf8(out);
+    return run;
+}
+
+// What keeps `run` from being a clean refusal of a full disk while `path` was replaced: the
+// child did not finish, its error does not say the disk is full, `path` no longer holds
+// `before` byte for byte, or a copy was left beside it. Empty when it was clean.
+inline QString fullDiskFault(const LimitedRun& run, const QString& path, const QByteArray& before)
+{
+    if (!run.finished)
+        return QStringLiteral("the writer did not finish");
+    if (!run.error.contains(QStringLiteral("не хватает места")))
+        return QStringLiteral("the error does not say the disk is full: \"%1\"").arg(run.error);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.readAll() != before)
+        return QStringLiteral("%1 was changed").arg(path);
+    const QStringList beside = QFileInfo(path).dir().entryList(QDir::Files | QDir::Hidden | QDir::System);
+    if (beside != QStringList{QFileInfo(path).fileName()})
+        return QStringLiteral("left beside it: %1").arg(beside.join(QLatin1String(", ")));
+    return QString();
+}
+
+} // namespace qw::test
