@@ -1,5 +1,7 @@
 #include "health/HealthRules.h"
 
+#include "platform/db/DbRefusal.h"
+
 #include <QRegularExpression>
 
 #include <QLocale>
@@ -27,6 +29,9 @@ QString ErrorText(const std::exception& e)
         static const QRegularExpression cyrillic(QStringLiteral("\\p{Cyrillic}"));
         if (cyrillic.match(text).hasMatch())
             return text;
+        // The engine's refusal in a Russian sentence, its own text below as detail.
+        if (const auto* db = dynamic_cast<const qw::DbError*>(&e))
+            return qw::refusalText(*db);
         return QStringLiteral("База данных отказалась записать данные. Сообщение базы данных:\r") + text;
     }
     lines.removeFirst();

@@ -21,6 +21,7 @@
 #include "health/TfrmSelectData.h"
 #include "health/TfrmSetPeriod.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbRefusal.h"
 #include "platform/settings/IniFile.h"
 #include "platform/ui/AppPaths.h"
 #include "platform/ui/Application.h"
@@ -958,7 +959,7 @@ bool TfrmMain::SaveParams()
         dmData->FailRead();
         // Deleted between the check above and the write.
         const auto* db = dynamic_cast<const qw::DbError*>(&e);
-        if (db && db->message().contains(QStringLiteral("FK_VG_VALUES_STUDENT")))
+        if (db && qw::refusalOf(*db) == qw::Refusal::MissingTarget && db->message().contains(QStringLiteral("FK_VG_VALUES_STUDENT")))
             return deletedElsewhere();
         if (current) {
             current->SetRefused(true);

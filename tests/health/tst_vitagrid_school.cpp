@@ -652,7 +652,7 @@ void TestVitagridSchool::textTakesWhatItsColumnHolds()
     frmSchoolParams->Button2->click();
     QVERIFY2(snapshot().diff(refused).isEmpty(), qPrintable(snapshot().diff(refused).text()));
     QCOMPARE(f.prompts.size(), 1);
-    QVERIFY2(f.prompts[0].text.startsWith(QStringLiteral("База данных отказалась записать данные.")),
+    QVERIFY2(f.prompts[0].text.startsWith(QStringLiteral("Текст длиннее, чем вмещает поле базы данных")),
              qPrintable(f.prompts[0].text));
     QVERIFY2(f.prompts[0].text.contains(QStringLiteral("string right truncation")), qPrintable(f.prompts[0].text));
 }
