@@ -1,5 +1,7 @@
 #include "health/HealthRules.h"
 
+#include "platform/db/DbRefusal.h"
+
 #include <QRegularExpression>
 
 #include <QLocale>
@@ -27,6 +29,9 @@ QString ErrorText(const std::exception& e)
         static const QRegularExpression cyrillic(QStringLiteral("\\p{Cyrillic}"));
         if (cyrillic.match(text).hasMatch())
             return text;
+        // The engine's refusal in a Russian sentence, its own text below as detail.
+        if (const auto* db = dynamic_cast<const qw::DbError*>(&e))
+            return qw::refusalText(*db);
         return QStringLiteral("База данных отказалась записать данные. Сообщение базы данных:\r") + text;
     }
     lines.removeFirst();
@@ -54,6 +59,9 @@ QString AsText(const QVariant& value)
 QString PassportAgeText(const QVariant& age1, const QVariant& age2)
 {
     const QString years = QStringLiteral(" лет");
+    // Without a birth date there is no age: the cell says what is missing.
+    if (age1.isNull() || age2.isNull())
+        return QStringLiteral("нет даты рождения");
     if (age1.toInt() == age2.toInt())
         return AsText(age1) + years;
     return AsText(age1) + years + QStringLiteral("/") + AsText(age2) + years;

@@ -25,7 +25,8 @@ QString AsText(const QVariant& value);
 // exception and the place it was raised; any other error as it came, after a sentence in
 // Russian when it has none (the engine's own messages are English).
 QString ErrorText(const std::exception& e);
-// Passport age at both ends of a period: "7 лет", or "7 лет/8 лет" when they differ.
+// Passport age at both ends of a period: "7 лет", or "7 лет/8 лет" when they differ;
+// "нет даты рождения" without a birth date.
 QString PassportAgeText(const QVariant& age1, const QVariant& age2);
 // Name of the day of the week: "Понедельник" ... "Воскресенье".
 QString WeekdayName(const QDate& date);

@@ -155,4 +155,11 @@ QString ReplaceQuestion(const QString& param, const QString& room, const QDate& 
         .arg(param, where, HealthRules::DateText(date), stored, typed);
 }
 
+QString ClearQuestion(const QString& param, const QDate& date, const QString& stored)
+{
+    return QStringLiteral("Очистить значение параметра \"%1\" от %2?\r\rСохранено: %3\r"
+                          "Оно изменено на другом рабочем месте после того, как было загружено здесь.")
+        .arg(param, HealthRules::DateText(date), stored);
+}
+
 } // namespace ParamPanels

@@ -45,6 +45,8 @@ QString ValueText(TSimpleParamHolder* h);
 // enumid or strvalue by the panel's kind; false when there is no value to write (a list
 // without a chosen item).
 bool BindValue(qw::SqlCommand& cmd, TSimpleParamHolder* h);
+// The question before a stored value that changed since it was loaded is cleared.
+QString ClearQuestion(const QString& param, const QDate& date, const QString& stored);
 // The question before a stored value is replaced by another one: the parameter, the room
 // (school values only), the date, the stored and the new value.
 QString ReplaceQuestion(const QString& param, const QString& room, const QDate& date, const QString& stored,

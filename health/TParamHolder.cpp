@@ -4,6 +4,9 @@
 #include "platform/ui/WheelGuard.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QRegularExpression>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
@@ -39,7 +42,15 @@ constexpr double kRealOpen = 1e9;
 TDecimalSpinEdit::TDecimalSpinEdit(QWidget* parent)
     : qw::DecimalSpinBox(parent)
 {
-    connect(lineEdit(), &QLineEdit::inputRejected, this, [this] { m_rejected = true; });
+    connect(lineEdit(), &QLineEdit::inputRejected, this, [this] {
+        m_rejected = true;
+        // The line edit reports the text it refused before it puts the old one back.
+        m_refusedText = lineEdit()->text();
+        // A paste from the context menu comes without a key press: it is answered once
+        // the line edit has put its text back.
+        if (!m_inKeyPress)
+            QMetaObject::invokeMethod(this, [this] { TakeRefusedPaste(); }, Qt::QueuedConnection);
+    });
     // A whole number typed counts as an edit even when it equals the one shown (the
     // minimum of an empty panel typed again); an unfinished one ("2" on the way to 25)
     // does not.
@@ -102,8 +113,70 @@ bool TDecimalSpinEdit::ExplainUnfinished(bool restoring)
 void TDecimalSpinEdit::focusOutEvent(QFocusEvent* event)
 {
     // Leaving the field puts back the last whole value: say so, and why.
+    m_inFraction = false;
     ExplainUnfinished(true);
     qw::DecimalSpinBox::focusOutEvent(event);
+}
+
+QString TDecimalSpinEdit::CharactersTip() const
+{
+    return decimals() == 0 ? QStringLiteral("Вводятся только цифры и знак минус")
+                           : QStringLiteral("Вводятся только цифры, знак минус и десятичный разделитель (точка или запятая)");
+}
+
+namespace {
+
+const QString kFractionTip = QStringLiteral("Целое число: дробная часть не вводится");
+const QString kDecimalsTip = QStringLiteral("Не более двух знаков после запятой");
+const QString kDigitsTip = QStringLiteral("Слишком много цифр для этого поля");
+
+QString LowerFirst(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text[0].toLower();
+    return text;
+}
+
+} // namespace
+
+void TDecimalSpinEdit::TakeRefusedPaste()
+{
+    const QString whole = m_refusedText.trimmed();
+    const QString shown = QGuiApplication::clipboard()->text().trimmed();
+    static const QRegularExpression number(QStringLiteral("^-?(\\d*)(?:[.,](\\d*))?$"));
+    const QRegularExpressionMatch m = number.match(whole);
+    const QString refused = QStringLiteral("Вставленный текст «%1» не принят: ").arg(shown);
+    if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(2).isEmpty())) {
+        ShowTip(refused + LowerFirst(CharactersTip()));
+        return;
+    }
+    if (decimals() == 0 && m.capturedStart(2) >= 0) {
+        ShowTip(refused + LowerFirst(kFractionTip));
+        return;
+    }
+    QString plain = whole;
+    plain.replace(QLatin1Char(','), QLatin1Char('.'));
+    const double scale = std::pow(10.0, decimals());
+    // Half away from zero, as a person rounds a measurement.
+    const double rounded = std::round(plain.toDouble() * scale) / scale;
+    if (rounded < minimum() || rounded > maximum()) {
+        const double open = decimals() == 0 ? double(INT_MAX) : kRealOpen;
+        if (std::abs(rounded) > open) {
+            ShowTip(kDigitsTip);
+            return;
+        }
+        const QString range = RangeText();
+        ShowTip(QStringLiteral("Значение %1 не принято").arg(shown)
+                + (range.isEmpty() ? QString() : QStringLiteral(": ") + range.toLower()));
+        return;
+    }
+    if (m.captured(2).size() > decimals()) {
+        setValue(rounded);
+        emit Edited();
+        ShowTip(kDecimalsTip + QStringLiteral(": вставлено %1, записано %2").arg(shown, locale().toString(rounded, 'f', decimals())));
+        return;
+    }
+    ShowTip(QStringLiteral("Значение %1 не принято").arg(shown));
 }
 
 void TDecimalSpinEdit::keyPressEvent(QKeyEvent* event)
@@ -114,12 +187,28 @@ void TDecimalSpinEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    const QString typed = event->text();
+    const bool separatorKey = typed == QStringLiteral(".") || typed == QStringLiteral(",");
+    // A whole-number field takes no separator, whichever one the workstation's language
+    // would read as grouping; the digits right after it are its fraction.
+    if ((decimals() == 0 && separatorKey) || (m_inFraction && !typed.isEmpty() && typed.at(0).isDigit())) {
+        m_inFraction = true;
+        ShowTip(kFractionTip);
+        event->accept();
+        return;
+    }
+    m_inFraction = false;
     const QString before = text();
     const int cursor = lineEdit()->cursorPosition();
     const bool selection = lineEdit()->hasSelectedText();
-    const QString typed = event->text();
     m_rejected = false;
+    m_inKeyPress = true;
     qw::DecimalSpinBox::keyPressEvent(event);
+    m_inKeyPress = false;
+    if (m_rejected && event->matches(QKeySequence::Paste)) {
+        TakeRefusedPaste();
+        return;
+    }
     if (!m_rejected || typed.isEmpty() || !typed.at(0).isPrint())
         return;
     const QChar ch = typed.at(0);
@@ -128,19 +217,29 @@ void TDecimalSpinEdit::keyPressEvent(QKeyEvent* event)
         // After the separator with its decimals full: a digit too many there.
         const int point = before.indexOf(locale().decimalPoint());
         if (point >= 0 && cursor > point && before.size() - point - 1 >= decimals()) {
-            ShowTip(QStringLiteral("Не более двух знаков после запятой"));
+            ShowTip(kDecimalsTip);
+            return;
+        }
+    }
+    if (ch.isDigit() && !selection) {
+        // A number beyond what the field can hold at all has a digit too many; the range
+        // is not what was wrong.
+        QString attempted = before;
+        attempted.insert(cursor, ch);
+        attempted.replace(locale().decimalPoint(), QStringLiteral("."));
+        bool ok = false;
+        const double v = attempted.trimmed().toDouble(&ok);
+        if (ok && std::abs(v) > (decimals() == 0 ? double(INT_MAX) : kRealOpen)) {
+            ShowTip(kDigitsTip);
             return;
         }
     }
     if (ch.isDigit() || ch == QLatin1Char('-') || ch == locale().negativeSign().at(0))
         ShowTip(RangeText().isEmpty() ? QStringLiteral("Значение вне допустимого диапазона") : RangeText());
-    else if (separator && decimals() == 0)
-        ShowTip(QStringLiteral("Целое число: дробная часть не вводится"));
     else if (separator)
         ShowTip(QStringLiteral("Десятичный разделитель уже введен"));
     else
-        ShowTip(decimals() == 0 ? QStringLiteral("Вводятся только цифры и знак минус")
-                                : QStringLiteral("Вводятся только цифры, знак минус и десятичный разделитель (точка или запятая)"));
+        ShowTip(CharactersTip());
 }
 
 // ---------------------------------------------------------------------------------------

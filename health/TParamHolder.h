@@ -167,8 +167,19 @@ private:
     // Shows why the unfinished text cannot stand (and, when `restoring`, the value put
     // back); false when it can.
     bool ExplainUnfinished(bool restoring);
+    // A paste the field refused (m_refusedText): a number with more decimals than it
+    // keeps is taken rounded, anything else is said why it was refused.
+    void TakeRefusedPaste();
+    // What the field takes, as a tip after a refused character.
+    QString CharactersTip() const;
 
     bool m_rejected = false;
+    bool m_inKeyPress = false;
+    // The whole text the line edit refused last, as it would have stood.
+    QString m_refusedText;
+    // A separator was refused in a whole-number field: the digits typed right after it
+    // are its fraction and are refused as well.
+    bool m_inFraction = false;
     QString m_lastTip;
 };
 

@@ -54,9 +54,7 @@ TdmData::TdmData(QObject* owner)
     bindC(sqlDeleteParam, lines({"delete from vg_values",
                                  "where (paramid = :paramid) and (studentid = :studentid) and ",
                                  "(resdate = :resdate)"}));
-    bindC(sqlCountParam, lines({"select count(*) from vg_values",
-                                "where (paramid = :paramid) and (studentid = :studentid) and ",
-                                "(resdate = :resdate)"}));
+    bindC(sqlStudentExists, lines({"select count(*) from vg_students where id = :id"}));
     bindC(sqlGetStoredParam, lines({"select v.intvalue, v.floatvalue, e.strvalue from vg_values v",
                                     "left join vg_enumvalues e on e.id = v.enumid",
                                     "where (v.paramid = :paramid) and (v.studentid = :studentid) and ",
@@ -203,28 +201,30 @@ void TdmData::FailRead() noexcept
     }
 }
 
-void TdmData::LoadNames(int id, std::uint8_t level)
+void TdmData::LoadNames(int id, std::uint8_t level, std::optional<THealthPeriod> period)
 {
     Names.clear();
     qryGetNames.close();
     qryGetNames.setSql(QString());
     switch (level) {
     case 0:
-        qryGetNames.setSql(QStringLiteral("select * from vg_getparallels"));
+        qryGetNames.setSql(QStringLiteral("select * from vg_getparallels(:iyear, :iperiod)"));
         break;
     case 1:
         ParallelId = id;
-        qryGetNames.setSql(QStringLiteral("select * from vg_getclasses(:iid)"));
+        qryGetNames.setSql(QStringLiteral("select * from vg_getclasses(:iid, :iyear, :iperiod)"));
         break;
     case 2:
         ClassId = id;
-        qryGetNames.setSql(QStringLiteral("select * from vg_getclassstudents(:iid)"));
+        qryGetNames.setSql(QStringLiteral("select * from vg_getclassstudents(:iid, :iyear, :iperiod)"));
         break;
     default:
         return;
     }
     if (level > 0)
         qryGetNames.setParam(QStringLiteral("IID"), id);
+    qryGetNames.setParam(QStringLiteral("iyear"), period ? QVariant(period->Year) : QVariant());
+    qryGetNames.setParam(QStringLiteral("iperiod"), period ? QVariant(period->Season + 1) : QVariant());
     try {
         BeginRead();
         qryGetNames.open();
@@ -306,6 +306,17 @@ std::optional<QString> TdmData::ReadValueText(qw::SqlCommand& q)
     }
     q.close();
     return text;
+}
+
+bool TdmData::StudentExists(int id)
+{
+    qw::SqlCommand& q = sqlStudentExists;
+    q.close();
+    q.setParam(QStringLiteral("id"), id);
+    q.execQuery();
+    const bool exists = !q.eof() && q.field(0).asInteger() > 0;
+    q.close();
+    return exists;
 }
 
 bool TdmData::SchoolRoomExists(const QString& room, const QDate& date, int exceptId)

@@ -57,8 +57,8 @@ public:
     // has seen what it replaces.
     qw::SqlCommand sqlReplaceParam;
     qw::SqlCommand sqlDeleteParam;
-    qw::SqlCommand sqlCountParam;
     qw::SqlCommand sqlGetStoredParam;
+    qw::SqlCommand sqlStudentExists;
     qw::Query qryGetSchoolParamGroups;
     qw::Query qryGetSchoolParamRoots1;
     qw::Query qryGetSchoolParamRoots1Dates;
@@ -105,8 +105,9 @@ public:
     // Throws qw::DbError when the database refuses the connection.
     void ConnectDatabase(const QString& databaseName, const QString& userName, const QString& password);
     // Level 0 parallels, 1 classes of parallel id, 2 pupils of class id. Throws on a
-    // database error, leaving the list empty.
-    void LoadNames(int id, std::uint8_t level);
+    // database error, leaving the list empty. The completeness balls are those of the
+    // period given, of the current one without it.
+    void LoadNames(int id, std::uint8_t level, std::optional<THealthPeriod> period = std::nullopt);
 
     // Opens a read: reconnects with the parameters set last when the connection is closed
     // and starts the transaction. EndRead commits it, FailRead rolls it back.
@@ -136,6 +137,7 @@ public:
     std::optional<QString> ReadSchoolValueText(int id);
     // Whether a room record other than `exceptId` has that name and date. Runs in the open
     // transaction; throws on a database error.
+    bool StudentExists(int id);
     bool SchoolRoomExists(const QString& room, const QDate& date, int exceptId);
 
     // The characters a school text value holds (its column's length).

@@ -21,6 +21,7 @@
 #include "health/TfrmSelectData.h"
 #include "health/TfrmSetPeriod.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbRefusal.h"
 #include "platform/settings/IniFile.h"
 #include "platform/ui/AppPaths.h"
 #include "platform/ui/Application.h"
@@ -529,7 +530,7 @@ void TfrmMain::LoadLevel(std::uint8_t level)
     else if (level == 2)
         id = cur >= 0 ? dmData->Names[std::size_t(cur)].Id : 0;
     try {
-        dmData->LoadNames(id, level);
+        dmData->LoadNames(id, level, FPeriod);
     } catch (...) {
         FillGrid();
         throw;
@@ -639,6 +640,32 @@ void TfrmMain::lblPeriodNameClick()
         FPeriod.Season = 0;
     FPeriod.Year = frmSetPeriod->seYear->value();
     ShowPeriodCaption();
+    ReloadNames();
+}
+
+void TfrmMain::ReloadNames()
+{
+    if (FLevel > 2)
+        return;
+    // The list's own parent stays: a class list belongs to ParallelId, a pupil list to
+    // ClassId, and the row the user stands on stays current while it is still there.
+    const int parent = FLevel == 1 ? dmData->ParallelId : FLevel == 2 ? dmData->ClassId : 0;
+    const int cur = CurrentNameIndex();
+    const int currentId = cur >= 0 ? dmData->Names[std::size_t(cur)].Id : 0;
+    Guard([&] {
+        try {
+            dmData->LoadNames(parent, FLevel, FPeriod);
+        } catch (...) {
+            FillGrid();
+            throw;
+        }
+        FillGrid();
+        const QSignalBlocker block(sgNames);
+        for (std::size_t i = 0; i < dmData->Names.size(); ++i) {
+            if (dmData->Names[i].Id == currentId)
+                sgNames->setCurrentCell(int(i), 1);
+        }
+    });
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
@@ -859,22 +886,36 @@ bool TfrmMain::SaveParams()
     TSimpleParamHolder* current = nullptr;
     for (TSimpleParamHolder* h : frmParams->Params())
         h->SetRefused(false);
+    const auto deletedElsewhere = [this] {
+        const QString name = dmData->GetNameById(dmData->StudentId);
+        qw::Messages::error(QStringLiteral("Ученик \"%1\" удален на другом рабочем месте. "
+                                           "Параметры не записаны; список учеников обновлен.")
+                                .arg(name));
+        ReloadNames();
+        return false;
+    };
     try {
         dmData->BeginRead();
+        // A pupil deleted on another workstation takes nothing more: neither new values
+        // nor the deletion of those already gone with the pupil.
+        if (!dmData->StudentExists(dmData->StudentId)) {
+            dmData->FailRead();
+            return deletedElsewhere();
+        }
         for (TSimpleParamHolder* h : frmParams->Params()) {
             current = h;
             if (h->Cleared) {
                 // The stored row is found by the date it was stored under.
                 bool deleted = false;
                 if (h->HasValue && h->StoredDate.isValid()) {
-                    qw::SqlCommand& count = dmData->sqlCountParam;
-                    count.clearParams();
-                    count.setParam(QStringLiteral("paramid"), h->ParamId);
-                    count.setParam(QStringLiteral("studentid"), dmData->StudentId);
-                    count.setParam(QStringLiteral("resdate"), h->StoredDate);
-                    count.execQuery();
-                    deleted = !count.eof() && count.field(0).asInteger() > 0;
-                    count.close();
+                    const std::optional<QString> stored =
+                        dmData->ReadStoredParamText(h->ParamId, dmData->StudentId, h->StoredDate);
+                    deleted = stored.has_value();
+                    // Clearing is a change like any other: a value another workstation
+                    // stored after this panel was loaded goes only when the user says so.
+                    if (stored && *stored != h->StoredText
+                        && !qw::Messages::askYesNo(ParamPanels::ClearQuestion(h->ParamName, h->StoredDate, *stored)))
+                        continue;
                     qw::SqlCommand& del = dmData->sqlDeleteParam;
                     del.clearParams();
                     del.setParam(QStringLiteral("paramid"), h->ParamId);
@@ -916,6 +957,10 @@ bool TfrmMain::SaveParams()
         // Nothing of this save stays behind: the next one starts clean. The panels keep
         // what was typed, and the refused one is marked and brought into view.
         dmData->FailRead();
+        // Deleted between the check above and the write.
+        const auto* db = dynamic_cast<const qw::DbError*>(&e);
+        if (db && qw::refusalOf(*db) == qw::Refusal::MissingTarget && db->message().contains(QStringLiteral("FK_VG_VALUES_STUDENT")))
+            return deletedElsewhere();
         if (current) {
             current->SetRefused(true);
             frmParams->sbParams->ensureWidgetVisible(current);

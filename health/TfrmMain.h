@@ -72,6 +72,9 @@ public:
     void FormCreate();
     void LoadLevel(std::uint8_t level);
     void ShowPeriodCaption();
+    // The list shown read again (its balls for the period now chosen, rows deleted on
+    // another workstation gone), the current row kept.
+    void ReloadNames();
     void BuildParamGroups();
     void BuildSchoolParamGroups();
 

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <map>
+
 using namespace HealthRules;
 
 TfrmPhisicalReady* frmPhisicalReady = nullptr;
@@ -93,13 +95,21 @@ void TfrmPhisicalReady::FillReadiness(int pupilId)
         for (std::size_t i = 0; i < Periods.size(); ++i)
             sgData->setCells(int(i) + 1, 0, SeasonCaption(Periods[i]->Period));
     };
-    auto writeTests = [&](int group) {
+    // A test retaken within a period is shown by its latest value there: its text, its
+    // colour, its group's level and the diagram all come from that one record.
+    struct Latest {
+        QDate Date;
+        QString Text;
+        int Level = 0;
+    };
+    auto writeTests = [&](int group, int groupRow) {
         qw::Query& t = dmData->qryGetPhisicalReady;
         t.close();
         t.setParam(QStringLiteral("iStudentID"), pupilId);
         t.setParam(QStringLiteral("iNum"), group);
         t.open();
         int test = 0;
+        std::map<std::pair<int, int>, Latest> cells;  // (row, period)
         for (t.first(); !t.eof(); t.next()) {
             const int paramId = t.asInteger(QStringLiteral("oparamid"));
             if (paramId != test) {
@@ -108,13 +118,30 @@ void TfrmPhisicalReady::FillReadiness(int pupilId)
                 Marks.push_back({0, row, 0, 0, false});
                 sgData->setCells(0, row, t.asString(QStringLiteral("oparamname")));
             }
-            const int p = TdmData::FindOrAddPeriod(Periods, t.value(QStringLiteral("oresdate")).toDate(), true);
+            const QDate date = t.value(QStringLiteral("oresdate")).toDate();
+            const int p = TdmData::FindOrAddPeriod(Periods, date, true);
+            auto [it, added] = cells.try_emplace({row, p});
+            if (!added && it->second.Date > date)
+                continue;
             const QVariant intValue = t.value(QStringLiteral("ointvalue"));
-            const QString text = intValue.isNull() ? FormatF(t.asDouble(QStringLiteral("ofloatvalue")))
-                                                   : intValue.toString();
-            pending.push_back({p, row, text, {0, row, t.asInteger(QStringLiteral("oresult")), 0, false}});
+            it->second = {date,
+                          intValue.isNull() ? FormatF(t.asDouble(QStringLiteral("ofloatvalue"))) : intValue.toString(),
+                          t.asInteger(QStringLiteral("oresult"))};
         }
         t.close();
+        // The group's level of a period: the average of its tests' levels there, whole
+        // levels as the engine's average of whole numbers gives them.
+        std::map<int, std::pair<int, int>> groupSums;  // period -> (sum, count)
+        for (const auto& [key, cell] : cells) {
+            pending.push_back({key.second, key.first, cell.Text, {0, key.first, cell.Level, 0, false}});
+            auto& sum = groupSums[key.second];
+            sum.first += cell.Level;
+            ++sum.second;
+        }
+        for (const auto& [period, sum] : groupSums) {
+            const int level = sum.first / sum.second;
+            pending.push_back({period, groupRow, QString::number(level), {0, groupRow, level, group, true}});
+        }
     };
     try {
         dmData->Read([&] {
@@ -123,32 +150,28 @@ void TfrmPhisicalReady::FillReadiness(int pupilId)
             g.close();
             g.setParam(QStringLiteral("iStudentID"), pupilId);
             g.open();
-            // The groups are read whole first: the tests query runs between them.
-            struct GroupRec {
-                int Num;
-                QDate Date;
-                QVariant Ores;
-            };
-            std::vector<GroupRec> groups;
-            for (g.first(); !g.eof(); g.next())
-                groups.push_back({g.asInteger(QStringLiteral("onum")), g.value(QStringLiteral("oresdate")).toDate(),
-                                  g.value(QStringLiteral("ores"))});
+            // The groups are read whole first: the tests query runs between them. A group's
+            // levels are taken from its tests' latest values, not from the averages of every
+            // date this query gives.
+            std::vector<int> groups;
+            for (g.first(); !g.eof(); g.next()) {
+                const int num = g.asInteger(QStringLiteral("onum"));
+                if (groups.empty() || groups.back() != num)
+                    groups.push_back(num);
+            }
             g.close();
             int current = 0;
-            for (const GroupRec& rec : groups) {
-                if (rec.Num != current) {
-                    if (current != 0)
-                        writeTests(current);
-                    current = rec.Num;
-                    ++row;
-                    Marks.push_back({0, row, 0, rec.Num, true});
-                    sgData->setCells(0, row, GroupName(rec.Num));
-                }
-                const int p = TdmData::FindOrAddPeriod(Periods, rec.Date, true);
-                pending.push_back({p, row, rec.Ores.toString(), {0, row, rec.Ores.toInt(), rec.Num, true}});
+            int currentRow = 0;
+            for (const int num : groups) {
+                if (current != 0)
+                    writeTests(current, currentRow);
+                current = num;
+                currentRow = ++row;
+                Marks.push_back({0, row, 0, num, true});
+                sgData->setCells(0, row, GroupName(num));
             }
             if (current != 0)
-                writeTests(current);
+                writeTests(current, currentRow);
         });
     } catch (...) {
         layOut();

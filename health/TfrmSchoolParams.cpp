@@ -122,8 +122,17 @@ void TfrmSchoolParams::OpenGroup(int groupId)
     }
     ClearParams();
     FGroupId = groupId;
+    ReloadRooms();
+}
+
+void TfrmSchoolParams::ReloadRooms()
+{
     ReadRooms();
     const QSignalBlocker br(cbRooms);
+    const QSignalBlocker bd(cbDates);
+    cbDates->clear();
+    while (cbRooms->count() > 1)
+        cbRooms->removeItem(1);
     for (const QString& room : m_rooms)
         cbRooms->addItem(room);
     cbRooms->setCurrentIndex(-1);
@@ -299,6 +308,16 @@ bool TfrmSchoolParams::SaveParams()
     const QString storedRoom = roomEdit && stored ? roomEdit->StoredText : roomName;
     try {
         dmData->BeginRead();
+        // A record deleted on another workstation takes nothing more: neither new values
+        // that would hang on it nor a new name.
+        if (stored && !dmData->ReadSchoolValueText(rootId)) {
+            dmData->FailRead();
+            qw::Messages::error(QStringLiteral("Запись кабинета \"%1\" от %2 удалена на другом рабочем месте. "
+                                               "Параметры не записаны; список кабинетов обновлен.")
+                                    .arg(storedRoom, HealthRules::DateText(m_rootDate)));
+            ReloadRooms();
+            return false;
+        }
         auto newId = [] {
             qw::SqlCommand& gen = dmData->sqlNewSchoolValueId;
             gen.execQuery();

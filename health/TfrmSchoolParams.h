@@ -51,6 +51,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The list of rooms read again, the panels left as they are (what was typed stays).
+    void ReloadRooms();
     void ReadRooms();
     void ReadDates(const QString& room);
     // Chooses a room and date without the change handlers, then rebuilds the panels.

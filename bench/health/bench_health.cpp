@@ -2,7 +2,8 @@
 // and prepares the examination protocol for every pupil of a generated class of 35 pupils
 // examined in 8 periods, and prints the milliseconds per pupil of each beside the time of
 // the card's statements run alone; then the class report of that class for each period
-// beside its procedure alone, and the class's dynamics chart.
+// beside its procedure alone, and the class's dynamics chart; last the parallels list
+// with a short and a long history.
 #include "health/TdmData.h"
 #include "health/TdmPrintReports.h"
 #include "health/TfrmHeartSystem.h"
@@ -37,20 +38,17 @@ void exec(const QString& path, const QString& sql)
 }
 
 // A class of 35 pupils, each with every numeric parameter and a posture, feet and two
-// diagnoses in the springs and autumns of four years.
-void generate(const QString& path)
+// diagnoses in the springs and autumns of the years from `firstYear` to `lastYear`.
+void generateValues(const QString& path, int firstYear, int lastYear)
 {
-    exec(path, QStringLiteral("insert into vg_classes (id, parallelid, name) values (500, 2, '2Д')"));
     exec(path, QStringLiteral(
         "execute block as\n"
         "declare s integer; declare p integer; declare y integer; declare d date; declare t integer;\n"
         "begin\n"
         "  s = 0;\n"
         "  while (s < %1) do begin\n"
-        "    insert into vg_students (id, classid, name, sex, borndate)\n"
-        "      values (%2 + :s, 500, 'Ученик ' || :s, 1 + mod(:s, 2), dateadd(:s day to date '2017-01-10'));\n"
-        "    y = 2023;\n"
-        "    while (y < 2027) do begin\n"
+        "    y = %3;\n"
+        "    while (y <= %4) do begin\n"
         "      p = 0;\n"
         "      while (p < 2) do begin\n"
         "        d = cast(y || case when p = 0 then '-04-15' else '-10-14' end as date);\n"
@@ -73,7 +71,56 @@ void generate(const QString& path)
         "    end\n"
         "    s = s + 1;\n"
         "  end\n"
+        "end").arg(kPupils).arg(kFirstPupil).arg(firstYear).arg(lastYear));
+}
+
+void generate(const QString& path)
+{
+    exec(path, QStringLiteral("insert into vg_classes (id, parallelid, name) values (500, 2, '2Д')"));
+    exec(path, QStringLiteral(
+        "execute block as declare s integer = 0; begin\n"
+        "  while (s < %1) do begin\n"
+        "    insert into vg_students (id, classid, name, sex, borndate)\n"
+        "      values (%2 + :s, 500, 'Ученик ' || :s, 1 + mod(:s, 2), dateadd(:s day to date '2017-01-10'));\n"
+        "    s = s + 1;\n"
+        "  end\n"
         "end").arg(kPupils).arg(kFirstPupil));
+    generateValues(path, 2023, 2026);
+}
+
+// The pages the data module's connection has fetched so far.
+qint64 pageFetches()
+{
+    qint64 n = 0;
+    dmData->Read([&] {
+        qw::SqlCommand q(&dmData->IBDatabase, &dmData->trnDefault);
+        q.setSql(QStringLiteral("select i.mon$page_fetches from mon$io_stats i join mon$attachments a "
+                                "on a.mon$stat_id = i.mon$stat_id where a.mon$attachment_id = current_connection"));
+        q.execQuery();
+        n = q.eof() ? 0 : q.field(0).value().toLongLong();
+        q.close();
+    });
+    return n;
+}
+
+// The parallels list of one period as the main window opens and returns to it, in
+// milliseconds and pages fetched; its balls read the whole school's values of that period.
+struct NamesCost {
+    double Ms = 0;
+    qint64 Fetches = 0;
+};
+
+NamesCost timeNames()
+{
+    constexpr int kRuns = 5;
+    const qint64 before = pageFetches();
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < kRuns; ++i)
+        dmData->LoadNames(0, 0, THealthPeriod{0, 2026});
+    const double ms = double(t.elapsed()) / kRuns;
+    // The statement that reads the counter fetches a few pages of its own.
+    return {ms, (pageFetches() - before) / kRuns};
 }
 
 double timeEach(const std::function<void(int)>& fill)
@@ -198,6 +245,18 @@ int main(int argc, char** argv)
                 reportSql > 0 ? reportMs / reportSql : 0.0, frmRep1ByClass->sgReport->rowCount());
     std::printf("dynamics chart:         %7.1f ms\n", dynamicsMs);
     std::printf("class report and dynamics under 300 ms: %s\n", reportMs < 300 && dynamicsMs < 300 ? "yes" : "NO");
+
+    // The parallels list with four and then sixteen years of history: the balls read the
+    // period's values only, so the cost stays where it was.
+    const NamesCost shortHistory = timeNames();
+    generateValues(db.path(), 2011, 2022);
+    const NamesCost longHistory = timeNames();
+    const double growth = shortHistory.Fetches > 0 ? double(longHistory.Fetches) / double(shortHistory.Fetches) : 0.0;
+    std::printf("parallels list, 8 periods of history:  %7.1f ms, %lld page fetches\n", shortHistory.Ms,
+                static_cast<long long>(shortHistory.Fetches));
+    std::printf("parallels list, 32 periods of history: %7.1f ms, %lld page fetches (ratio to 8 periods %.2f)\n",
+                longHistory.Ms, static_cast<long long>(longHistory.Fetches), growth);
+    std::printf("parallels list independent of history length (ratio under 1.5): %s\n", growth < 1.5 ? "yes" : "NO");
     delete frmPLevelDinamic;
     delete frmRep1ByClass;
     delete frmClassGraph1;

@@ -138,6 +138,16 @@ CREATE TABLE VG_VALUES (
     (CASE WHEN ENUMID IS NULL THEN 0 ELSE 1 END) = 1)
 );
 CREATE INDEX IX_VG_VALUES_PARAM ON VG_VALUES (PARAMID, RESDATE);
+-- A pupil's values of one period, without reading the rest of the pupil's history.
+CREATE INDEX IX_VG_VALUES_STUDENTDATE ON VG_VALUES (STUDENTID, RESDATE);
+
+-- Parameters an examination may go without (a second or third diagnosis): a pupil is
+-- examined completely without them.
+CREATE TABLE VG_OPTIONALPARAMS (
+  PARAMID INTEGER NOT NULL,
+  CONSTRAINT PK_VG_OPTIONALPARAMS PRIMARY KEY (PARAMID),
+  CONSTRAINT FK_VG_OPTIONALPARAMS_PARAM FOREIGN KEY (PARAMID) REFERENCES VG_PARAMS (ID)
+);
 
 -- The school's measured values. A row without ROOTID is a room record (parameter 1):
 -- STRVALUE the room's name, RESDATE the measurement date; the values measured there and

@@ -33,8 +33,9 @@ INSERT INTO VG_PARAMS VALUES (142, 5, 42, 'Слух', NULL, 2, NULL, NULL, NULL,
 INSERT INTO VG_PARAMS VALUES (150, 6, 50, 'Бег 30 м', 'с', 1, NULL, NULL, 3.5, 15, 1);
 INSERT INTO VG_PARAMS VALUES (151, 6, 51, 'Прыжок в длину с места', 'см', 0, 30, 320, NULL, NULL, 2);
 INSERT INTO VG_PARAMS VALUES (152, 6, 52, 'Челночный бег 3х10 м', 'с', 1, NULL, NULL, 5, 20, 3);
-INSERT INTO VG_PARAMS VALUES (153, 6, 53, 'Наклон вперед из положения сидя', 'см', 0, -30, NULL, NULL, NULL, 4);
-INSERT INTO VG_PARAMS VALUES (154, 6, 54, 'Подтягивание (мальчики), сгибание рук в висе лежа (девочки)', 'раз', 0, 0, NULL, NULL, NULL, 5);
+-- Upper bounds well above any school record, so a digit typed twice is refused.
+INSERT INTO VG_PARAMS VALUES (153, 6, 53, 'Наклон вперед из положения сидя', 'см', 0, -30, 50, NULL, NULL, 4);
+INSERT INTO VG_PARAMS VALUES (154, 6, 54, 'Подтягивание (мальчики), сгибание рук в висе лежа (девочки)', 'раз', 0, 0, 100, NULL, NULL, 5);
 INSERT INTO VG_PARAMS VALUES (160, 7, 60, 'Корректурная проба: просмотрено знаков', NULL, 0, 0, 3000, NULL, NULL, 1);
 INSERT INTO VG_PARAMS VALUES (161, 7, 61, 'Корректурная проба: допущено ошибок', NULL, 0, 0, 500, NULL, NULL, 2);
 INSERT INTO VG_PARAMS VALUES (162, 7, 62, 'Время выполнения пробы', 'с', 0, 30, 600, NULL, NULL, 3);

@@ -191,6 +191,7 @@ private slots:
     void profileNamesStandWhole();
     void readiness();
     void readinessDiagram();
+    void readinessRetakenInAPeriod();
     void readinessDiagramReadable();
     void brainWork();
     void heartSystem();
@@ -206,6 +207,8 @@ void TestVitagridAssess::formats_data()
     QTest::newRow("%f of zero") << FormatF(0) << QStringLiteral("0,00");
     QTest::newRow("age 7 at both ends") << PassportAgeText(7, 7) << QStringLiteral("7 лет");
     QTest::newRow("age 7 and 8") << PassportAgeText(7, 8) << QStringLiteral("7 лет/8 лет");
+    // A pupil without a birth date has no age: the cell says why instead of a bare " лет".
+    QTest::newRow("no birth date") << PassportAgeText(QVariant(), QVariant()) << QStringLiteral("нет даты рождения");
     QTest::newRow("Sunday") << WeekdayName(QDate(2025, 4, 13)) << QStringLiteral("Воскресенье");
     QTest::newRow("Saturday") << WeekdayName(QDate(2025, 4, 12)) << QStringLiteral("Суббота");
     QTest::newRow("31 July is spring") << SeasonCaption(TdmData::DateToPeriod(QDate(2025, 7, 31)))
@@ -1191,6 +1194,50 @@ void TestVitagridAssess::readinessDiagram()
     frmPhisicalReady->FillReadiness(901);
     QCOMPARE(frmPhisicalReady->sgData->colCount(), 1);
     QCOMPARE(frmPhisicalReady->sgData->rowCount(), 1);
+}
+
+// A test retaken within one period: its cell, the group's row and the diagram all show
+// the latest value of the period, whatever order the values were entered in.
+void TestVitagridAssess::readinessRetakenInAPeriod()
+{
+    Fixture fx;
+    // The later value goes in first, so neither the entry order nor the id order is the
+    // date order.
+    fx.putF(150, QStringLiteral("2025-10-01"), 7.8);
+    fx.putF(150, QStringLiteral("2025-09-10"), 5.24);
+    fx.putI(151, QStringLiteral("2025-10-01"), 120);
+    fx.putI(151, QStringLiteral("2025-09-10"), 158);
+    const auto level = [&](int param, const QString& date) {
+        return fx.scalar(QStringLiteral("select oresult from vg_getphisicalready(900) "
+                                        "where oparamid = %1 and oresdate = '%2'").arg(param).arg(date)).toInt();
+    };
+    const int run = level(150, QStringLiteral("2025-10-01"));
+    const int jump = level(151, QStringLiteral("2025-10-01"));
+    // The earlier values score differently, or the case would show nothing.
+    QVERIFY(run != level(150, QStringLiteral("2025-09-10")));
+    QVERIFY(jump != level(151, QStringLiteral("2025-09-10")));
+    frmPhisicalReady->FillReadiness(900);
+    auto* g = frmPhisicalReady->sgData;
+    QCOMPARE(g->colCount(), 2);
+    QStringList firstColumn;
+    for (int r = 1; r < g->rowCount(); ++r)
+        firstColumn << g->cells(0, r);
+    QCOMPARE(firstColumn, QStringList({"Скоростные", "Бег 30 м", "Скоростно-силовые", "Прыжок в длину с места"}));
+    QCOMPARE(g->cells(1, 2), QStringLiteral("7,80"));
+    QCOMPARE(g->cells(1, 4), QStringLiteral("120"));
+    QCOMPARE(cellBrush(frmPhisicalReady->CellStyle(1, 2)->Colors), cellBrush(ReadinessColors(run)));
+    QCOMPARE(cellBrush(frmPhisicalReady->CellStyle(1, 4)->Colors), cellBrush(ReadinessColors(jump)));
+    QCOMPARE(cellBrush(frmPhisicalReady->CellStyle(1, 1)->Colors), cellBrush(ReadinessColors(run)));
+    QCOMPARE(cellBrush(frmPhisicalReady->CellStyle(1, 3)->Colors), cellBrush(ReadinessColors(jump)));
+    QList<QPointF> speed, speedStrength;
+    qw::test::whenModalShown<TfrmPhisicReadyDiag>([&](TfrmPhisicReadyDiag* dlg) {
+        speed = dlg->SeriesOfGroup(32)->points();
+        speedStrength = dlg->SeriesOfGroup(33)->points();
+        dlg->Button1->click();
+    });
+    frmPhisicalReady->Button2->click();
+    QCOMPARE(speed, QList<QPointF>({QPointF(1, run)}));
+    QCOMPARE(speedStrength, QList<QPointF>({QPointF(1, jump)}));
 }
 
 // Eight periods on the diagram as it opens: each period's caption whole under its column,

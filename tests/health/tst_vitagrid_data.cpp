@@ -32,6 +32,9 @@ private slots:
     void valueTableRefusesWrongValues_data();
     void valueTableRefusesWrongValues();
     void completenessBalls();
+    void completeBallCountsWhatAnExaminationNeeds();
+    void namesInRussianOrder_data();
+    void namesInRussianOrder();
 
 private:
     // A second attachment to the same file, as another workstation would have.
@@ -326,7 +329,13 @@ void TestVitagridData::valueTableRefusesWrongValues_data()
     QTest::addColumn<bool>("accepted");
     QTest::newRow("integer in range") << "insert into vg_values values (125, 1, 120, null, null, '2026-11-01')" << true;
     QTest::newRow("integer above range") << "insert into vg_values values (125, 1, 201, null, null, '2026-11-01')" << false;
-    QTest::newRow("open upper bound") << "insert into vg_values values (153, 1, 9999, null, null, '2026-11-01')" << true;
+    QTest::newRow("open upper bound") << "execute block as begin update vg_params set maxintvalue = null where id = 153; "
+                                         "insert into vg_values values (153, 1, 9999, null, null, '2026-11-01'); end" << true;
+    // Pull-ups and the forward bend have plausible upper bounds: a digit typed twice is refused.
+    QTest::newRow("pull-ups typed twice") << "insert into vg_values values (154, 1, 1212, null, null, '2026-11-01')" << false;
+    QTest::newRow("pull-ups, many") << "insert into vg_values values (154, 1, 60, null, null, '2026-11-01')" << true;
+    QTest::newRow("forward bend typed twice") << "insert into vg_values values (153, 1, 1212, null, null, '2026-11-01')" << false;
+    QTest::newRow("forward bend, far") << "insert into vg_values values (153, 1, 35, null, null, '2026-11-01')" << true;
     QTest::newRow("below open-topped range") << "insert into vg_values values (153, 1, -31, null, null, '2026-11-01')" << false;
     QTest::newRow("real for an integer") << "insert into vg_values values (125, 1, null, 120, null, '2026-11-01')" << false;
     QTest::newRow("item of another list") << "insert into vg_values values (130, 1, null, null, 7, '2026-11-01')" << false;
@@ -378,6 +387,71 @@ void TestVitagridData::completenessBalls()
                                    "matching (paramid, studentid, resdate); end"));
     QCOMPARE(pupilBall(), 0);
     QCOMPARE(classBall(), 0);
+}
+
+// A pupil measured on every parameter an examination needs, in the autumn of 2024 only:
+// the optional second and third diagnoses are left out. The ball is green in the period
+// the main window shows and red in another one, whatever today is.
+void TestVitagridData::completeBallCountsWhatAnExaminationNeeds()
+{
+    qw::test::TestDb db(QStringLiteral("health"));
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    exec(db.path(), QStringLiteral("insert into vg_classes (id, parallelid, name) values (50, 4, '4Б')"));
+    exec(db.path(), QStringLiteral("insert into vg_students (id, classid, name, sex) values (500, 50, 'Новикова Анна', 1)"));
+    exec(db.path(), QStringLiteral("execute block as declare p integer; declare t smallint; begin "
+                                   "for select id, paramtype from vg_params where paramgroupid < 20 "
+                                   "and name not in ('Диагноз 2', 'Диагноз 3') into :p, :t do "
+                                   "insert into vg_values (paramid, studentid, intvalue, floatvalue, enumid, resdate) "
+                                   "values (:p, 500, iif(:t = 0, (select coalesce(minintvalue, 0) from vg_params where id = :p), null), "
+                                   "iif(:t = 1, (select minfloatvalue from vg_params where id = :p), null), "
+                                   "iif(:t = 2, (select min(id) from vg_enumvalues where paramid = :p), null), '2024-10-14'); end"));
+    TdmData dm;
+    dm.ConnectDatabase(db.path(), QStringLiteral("sysdba"), QStringLiteral("958"));
+    const auto ball = [&](int id, std::uint8_t level, const THealthPeriod& period) {
+        dm.LoadNames(id, level, period);
+        for (const TNamesObject& n : dm.Names) {
+            if (n.Id == (level == 2 ? 500 : level == 1 ? 50 : 4))
+                return int(n.Complete);
+        }
+        return -1;
+    };
+    const THealthPeriod autumn{1, 2024}, spring{0, 2025};
+    QCOMPARE(ball(50, 2, autumn), 0);
+    QCOMPARE(ball(4, 1, autumn), 0);
+    QCOMPARE(ball(50, 2, spring), 2);
+    QCOMPARE(ball(4, 1, spring), 2);
+}
+
+void TestVitagridData::namesInRussianOrder_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("name list") << QStringLiteral("select oname from vg_getclassstudents(50)");
+    QTest::newRow("class report") << QStringLiteral("select ofio from vg_getrep1byclass(50, 2024, 2) where ostudentid is not null");
+}
+
+// Ё among Е, lower case beside upper case: the order a Russian reader looks names up in.
+void TestVitagridData::namesInRussianOrder()
+{
+    QFETCH(QString, sql);
+    qw::test::TestDb db(QStringLiteral("health"));
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    exec(db.path(), QStringLiteral("insert into vg_classes (id, parallelid, name) values (50, 4, '4Б')"));
+    const QStringList names{QStringLiteral("Жуков"), QStringLiteral("Ёлкина"), QStringLiteral("абрамова"),
+                            QStringLiteral("Евдокимова"), QStringLiteral("Абрамов")};
+    for (int i = 0; i < names.size(); ++i)
+        exec(db.path(), QStringLiteral("insert into vg_students (id, classid, name, sex) values (%1, 50, '%2', 1)")
+                            .arg(500 + i).arg(names[i]));
+    TdmData dm;
+    dm.ConnectDatabase(db.path(), QStringLiteral("sysdba"), QStringLiteral("958"));
+    QStringList got;
+    dm.Read([&] {
+        qw::SqlCommand q(&dm.IBDatabase, &dm.trnDefault);
+        q.setSql(sql);
+        for (q.execQuery(); !q.eof(); q.next())
+            got << q.field(0).asString();
+        q.close();
+    });
+    QCOMPARE(got, QStringList({"Абрамов", "абрамова", "Евдокимова", "Ёлкина", "Жуков"}));
 }
 
 QTEST_MAIN(TestVitagridData)

@@ -147,6 +147,7 @@ private slots:
     void credentialsFromSettings();
     void periodDialog_data();
     void periodDialog();
+    void ballsAreThoseOfThePeriodShown();
 
     void fillShowsPeriodValues();
     void fillWithoutValuesShowsMinimumAndHints_data();
@@ -163,9 +164,13 @@ private slots:
     void valueChangedElsewhereReplacedOnlyWhenAsked_data();
     void valueChangedElsewhereReplacedOnlyWhenAsked();
     void refusedSaveKeepsTheDialogAndItsValues();
+    void pupilDeletedElsewhereSaidAndListReloaded_data();
+    void pupilDeletedElsewhereSaidAndListReloaded();
     void captionNamesTheDateAndPeriodOfAnEmptyPanel();
     void clearAfterDateChangeDeletesStoredRow();
     void clearWithNothingStoredSaysSo();
+    void clearOfAValueChangedElsewhereOnlyWhenAsked_data();
+    void clearOfAValueChangedElsewhereOnlyWhenAsked();
     void listWithoutChoiceWritesNothing();
     void failingSaveLeavesDatabaseAsBefore();
     void wheelOverUnfocusedFields_data();
@@ -432,6 +437,37 @@ void TestVitagridMain::periodDialog()
     }
 }
 
+// The balls of the list shown follow the period chosen, and the pupil the user stands on
+// stays current.
+void TestVitagridMain::ballsAreThoseOfThePeriodShown()
+{
+    App app;
+    goToPupil(0, 0, 3);
+    const int pupil = dmData->StudentId;
+    const auto choose = [](int item, int year) {
+        QTimer::singleShot(0, frmSetPeriod, [=] {
+            frmSetPeriod->SetItemIndex(item);
+            frmSetPeriod->seYear->setValue(year);
+            frmSetPeriod->btnOk->click();
+        });
+        QTest::mouseClick(frmMain->lblPeriodName, Qt::LeftButton);
+    };
+    const auto ball = [pupil] {
+        for (const TNamesObject& n : dmData->Names) {
+            if (n.Id == pupil)
+                return int(n.Complete);
+        }
+        return -1;
+    };
+    choose(0, 2026);  // the autumn of 2026: measured
+    QVERIFY2(ball() == 0 || ball() == 1, qPrintable(QString::number(ball())));
+    choose(1, 2020);  // the spring of 2020: nothing then, values later
+    QCOMPARE(ball(), 2);
+    QCOMPARE(frmMain->sgNames->currentRow(), 3);
+    QCOMPARE(dmData->StudentId, pupil);
+    QVERIFY(g_prompts.isEmpty());
+}
+
 void TestVitagridMain::fillShowsPeriodValues()
 {
     App app;
@@ -480,10 +516,13 @@ void TestVitagridMain::fillWithoutValuesShowsMinimumAndHints_data()
     QTest::addColumn<int>("param");
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("hint");
-    QTest::newRow("real, both bounds") << 1 << 102 << 10.0 << "Действительное число, в диапазоне от 10,00 до 150,00";
-    QTest::newRow("integer, both bounds") << 3 << 125 << 60.0 << "Целое число, в диапазоне от 60 до 200";
-    QTest::newRow("integer, minimum only") << 6 << 153 << -30.0 << "Целое число";
-    QTest::newRow("integer, from 0 up") << 6 << 154 << 0.0 << "Целое число";
+    QTest::addColumn<bool>("openTop");  // the parameter's maximum taken away first
+    QTest::newRow("real, both bounds") << 1 << 102 << 10.0 << "Действительное число, в диапазоне от 10,00 до 150,00" << false;
+    QTest::newRow("integer, both bounds") << 3 << 125 << 60.0 << "Целое число, в диапазоне от 60 до 200" << false;
+    QTest::newRow("integer, minimum only") << 6 << 153 << -30.0 << "Целое число" << true;
+    QTest::newRow("integer, from 0 up") << 6 << 154 << 0.0 << "Целое число" << true;
+    QTest::newRow("forward bend") << 6 << 153 << -30.0 << "Целое число, в диапазоне от -30 до 50" << false;
+    QTest::newRow("pull-ups") << 6 << 154 << 0.0 << "Целое число, в диапазоне от 0 до 100" << false;
 }
 
 void TestVitagridMain::fillWithoutValuesShowsMinimumAndHints()
@@ -492,7 +531,10 @@ void TestVitagridMain::fillWithoutValuesShowsMinimumAndHints()
     QFETCH(int, param);
     QFETCH(double, value);
     QFETCH(QString, hint);
+    QFETCH(bool, openTop);
     App app;
+    if (openTop)
+        app.exec(QStringLiteral("update vg_params set maxintvalue = null where id = %1").arg(param));
     goToPupil(0, 0, 1);
     frmMain->FPeriod = THealthPeriod{0, 2024};  // nobody was measured then
     frmMain->FillParams(group, QStringLiteral("Группа"));
@@ -859,6 +901,49 @@ void TestVitagridMain::valueChangedElsewhereReplacedOnlyWhenAsked()
     QCOMPARE(t.changed.first().second, QStringLiteral("101 | %1 | NULL | 120 | NULL | 2026-10-13").arg(pupil));
 }
 
+void TestVitagridMain::pupilDeletedElsewhereSaidAndListReloaded_data()
+{
+    QTest::addColumn<bool>("cleared");  // the value cleared instead of changed
+    QTest::newRow("changed value") << false;
+    QTest::newRow("cleared value") << true;
+}
+
+// Another workstation deleted the pupil while the parameters were open here: the save
+// writes nothing, says so in Russian naming the pupil, and the name list loses the pupil.
+void TestVitagridMain::pupilDeletedElsewhereSaidAndListReloaded()
+{
+    QFETCH(bool, cleared);
+    App app;
+    goToPupil(0, 0, 3);
+    const int pupil = dmData->StudentId;
+    const QString name = dmData->GetNameById(pupil);
+    QVERIFY(gridNames().contains(name));
+    frmMain->FPeriod = THealthPeriod{1, 2026};
+    frmMain->FillParams(1, QStringLiteral("Антропометрия"));
+    auto* h = panel<TValuedParamHolder>(101);
+    if (cleared) {
+        h->SetCleared(true);
+    } else {
+        h->SpinEdit->selectAll();
+        QTest::keyClicks(h->SpinEdit, QStringLiteral("120"));
+    }
+    app.exec(QStringLiteral("delete from vg_students where id = %1").arg(pupil));
+    const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(dmData->IBDatabase);
+    QVERIFY(!frmMain->SaveParams());
+    const qw::test::DbDiff d = qw::test::DbSnapshot::take(dmData->IBDatabase).diff(before);
+    QVERIFY2(d.isEmpty(), qPrintable(d.text()));
+    QCOMPARE(g_prompts.size(), 1);
+    QCOMPARE(g_prompts.first().text,
+             QStringLiteral("Ученик \"%1\" удален на другом рабочем месте. Параметры не записаны; список учеников обновлен.")
+                 .arg(name));
+    QVERIFY(!gridNames().contains(name));
+    // What was typed stays in the dialog.
+    if (cleared)
+        QVERIFY(h->Cleared);
+    else
+        QCOMPARE(h->Value(), 120.0);
+}
+
 // The database refuses one value (its bound was narrowed meanwhile on another
 // workstation): the dialog stays open with that panel marked, every typed value still
 // in place, nothing written; corrected, all of them are saved together.
@@ -1000,6 +1085,51 @@ void TestVitagridMain::clearWithNothingStoredSaysSo()
     QVERIFY(frmMain->SaveParams());
     QCOMPARE(g_prompts.size(), 1);
     QVERIFY(g_prompts.first().text.contains(QStringLiteral("Длина тела, см")));
+}
+
+void TestVitagridMain::clearOfAValueChangedElsewhereOnlyWhenAsked_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Да") << int(QMessageBox::Yes);
+    QTest::newRow("Нет") << int(QMessageBox::No);
+}
+
+// The panel loaded 13 October's value; another workstation then changed it. Clearing it
+// here asks first, as changing it does, naming what is stored now; "Нет" keeps the other
+// workstation's value.
+void TestVitagridMain::clearOfAValueChangedElsewhereOnlyWhenAsked()
+{
+    QFETCH(int, answer);
+    App app;
+    goToPupil(0, 0, 3);
+    const int pupil = dmData->StudentId;
+    frmMain->FPeriod = THealthPeriod{1, 2026};
+    frmMain->FillParams(1, QStringLiteral("Антропометрия"));
+    auto* h = panel<TValuedParamHolder>(101);
+    QVERIFY(h->HasValue);
+    app.exec(QStringLiteral("update vg_values set floatvalue = 141 where paramid = 101 and studentid = %1 "
+                            "and resdate = '2026-10-13'").arg(pupil));
+    h->SetCleared(true);
+    const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(dmData->IBDatabase);
+    g_answer = QMessageBox::StandardButton(answer);
+    QVERIFY(frmMain->SaveParams());
+
+    QCOMPARE(g_prompts.size(), 1);
+    const QString text = g_prompts.first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("Очистить значение параметра \"Длина тела, см\" от ")
+                             + QLocale().toString(QDate(2026, 10, 13), QLocale::ShortFormat)),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Сохранено: 141,00")), qPrintable(text));
+    const qw::test::DbDiff d = qw::test::DbSnapshot::take(dmData->IBDatabase).diff(before);
+    if (answer == QMessageBox::No) {
+        QVERIFY2(d.isEmpty(), qPrintable(d.text()));
+        return;
+    }
+    const qw::test::TableDiff t = d.table(QStringLiteral("VG_VALUES"));
+    QVERIFY2(d.tableNames() == QStringList({QStringLiteral("VG_VALUES")}) && t.removed.size() == 1 && t.added.isEmpty()
+                 && t.changed.isEmpty(),
+             qPrintable(d.text()));
+    QCOMPARE(t.removed.first(), QStringLiteral("101 | %1 | NULL | 141 | NULL | 2026-10-13").arg(pupil));
 }
 
 void TestVitagridMain::listWithoutChoiceWritesNothing()

@@ -4,6 +4,8 @@
 #include "platform/ui/Application.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
@@ -32,6 +34,8 @@ private slots:
     void thirdDecimalRefusedVisibly();
     void typedKeys_data();
     void typedKeys();
+    void pastedText_data();
+    void pastedText();
     void unfinishedValueExplained_data();
     void unfinishedValueExplained();
     void arrowsMarkAtTheBound();
@@ -294,12 +298,21 @@ void TestVitagridPanels::typedKeys_data()
                                             << "Десятичный разделитель уже введен";
     QTest::newRow("real, letter") << true << QVariant(10) << QVariant(150) << 10.0 << "3x6" << false << 36.0 << true
                                   << "Вводятся только цифры, знак минус и десятичный разделитель (точка или запятая)";
-    QTest::newRow("integer, separator") << false << QVariant(0) << QVariant(300) << 0.0 << "12.5" << false << 125.0 << true
+    QTest::newRow("integer, separator") << false << QVariant(0) << QVariant(300) << 0.0 << "12.5" << false << 12.0 << true
                                         << "Целое число: дробная часть не вводится";
     QTest::newRow("integer, above the range") << false << QVariant(60) << QVariant(200) << 60.0 << "250" << false << 60.0
                                               << false << "Допустимы значения от 60 до 200";
     QTest::newRow("integer, open top") << false << QVariant(-30) << QVariant() << 0.0 << "-45" << false << -4.0 << true
                                        << "Допустимы значения не меньше -30";
+    // A digit too many for the field is not a value below its minimum.
+    QTest::newRow("integer, open top, tenth digit") << false << QVariant(0) << QVariant() << 0.0 << "3000000000" << false
+                                                    << 300000000.0 << true << "Слишком много цифр для этого поля";
+    // The digits after a refused separator are the fraction the field does not take:
+    // they are refused with it, never joined to the whole part.
+    QTest::newRow("integer, fraction typed") << false << QVariant(0) << QVariant(2000) << 0.0 << "1200,0" << false << 1200.0
+                                             << true << "Целое число: дробная часть не вводится";
+    QTest::newRow("integer, open top, fraction typed") << false << QVariant(0) << QVariant() << 0.0 << "1200.05" << false
+                                                       << 1200.0 << true << "Целое число: дробная часть не вводится";
     // The number an empty panel shows, typed again, is the user's value all the same.
     QTest::newRow("integer, the minimum typed again") << false << QVariant(60) << QVariant(200) << 60.0 << "60" << false << 60.0
                                                       << true << "";
@@ -327,6 +340,67 @@ void TestVitagridPanels::typedKeys()
     QCOMPARE(h.Value(), value);
     QCOMPARE(h.ChangedBox->isChecked(), marked);
     QCOMPARE(h.DatePicker->Checked(), marked);
+    QCOMPARE(h.SpinEdit->LastTip(), tip);
+}
+
+void TestVitagridPanels::pastedText_data()
+{
+    QTest::addColumn<bool>("real");
+    QTest::addColumn<QVariant>("min");
+    QTest::addColumn<QVariant>("max");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<bool>("menu");     // the context menu's command instead of Ctrl+V
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("marked");
+    QTest::addColumn<QString>("tip");
+    const QString digitsOnly = QStringLiteral("вводятся только цифры, знак минус и десятичный разделитель (точка или запятая)");
+    for (const bool menu : {false, true}) {
+        const char* how = menu ? "menu" : "Ctrl+V";
+        // More decimals than the field holds: rounded, as typing keeps two, and said so.
+        QTest::addRow("real, four decimals, %s", how) << true << QVariant(80) << QVariant(210) << "136,6666" << menu << 136.67
+                                                      << true << "Не более двух знаков после запятой: вставлено 136,6666, записано 136,67";
+        QTest::addRow("real, point, three decimals, %s", how) << true << QVariant(80) << QVariant(210) << "136.125" << menu
+                                                              << 136.13 << true
+                                                              << "Не более двух знаков после запятой: вставлено 136.125, записано 136,13";
+        QTest::addRow("real, with units, %s", how) << true << QVariant(80) << QVariant(210) << "136,6 см" << menu << 80.0 << false
+                                                   << "Вставленный текст «136,6 см» не принят: " + digitsOnly;
+        QTest::addRow("integer, beyond the range, %s", how) << false << QVariant(60) << QVariant(200) << "250" << menu << 60.0
+                                                            << false << "Значение 250 не принято: допустимы значения от 60 до 200";
+        QTest::addRow("integer, fraction, %s", how) << false << QVariant(60) << QVariant(200) << "120,5" << menu << 60.0 << false
+                                                    << "Вставленный текст «120,5» не принят: целое число: дробная часть не вводится";
+        QTest::addRow("real, rounded beyond the range, %s", how) << true << QVariant(80) << QVariant(210) << "210,009" << menu
+                                                                 << 80.0 << false
+                                                                 << "Значение 210,009 не принято: допустимы значения от 80,00 до 210,00";
+        QTest::addRow("real, whole number, %s", how) << true << QVariant(80) << QVariant(210) << "136" << menu << 136.0 << true << "";
+    }
+}
+
+// Whatever a paste brings, the field either takes it (rounded to the decimals it keeps)
+// and marks the panel, or keeps its value and says why.
+void TestVitagridPanels::pastedText()
+{
+    QFETCH(bool, real);
+    QFETCH(QVariant, min);
+    QFETCH(QVariant, max);
+    QFETCH(QString, pasted);
+    QFETCH(bool, menu);
+    QFETCH(double, value);
+    QFETCH(bool, marked);
+    QFETCH(QString, tip);
+    TValuedParamHolder h;
+    setUpPanel(h, real, min, max, min.toDouble());
+    QGuiApplication::clipboard()->setText(pasted);
+    h.SpinEdit->setFocus();
+    h.SpinEdit->selectAll();
+    if (menu)
+        h.SpinEdit->findChild<QLineEdit*>()->paste();
+    else
+        QTest::keyClick(h.SpinEdit, Qt::Key_V, Qt::ControlModifier);
+    // The menu's command is answered from the event loop, as the menu itself runs there.
+    QCoreApplication::processEvents();
+    h.SpinEdit->interpretText();
+    QCOMPARE(h.Value(), value);
+    QCOMPARE(h.ChangedBox->isChecked(), marked);
     QCOMPARE(h.SpinEdit->LastTip(), tip);
 }
 

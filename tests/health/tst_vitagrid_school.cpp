@@ -154,6 +154,8 @@ private slots:
     void valueChangedElsewhereReplacedOnlyWhenAsked();
     void roomChangedElsewhere_data();
     void roomChangedElsewhere();
+    void roomDeletedElsewhereSaidAndListReloaded_data();
+    void roomDeletedElsewhereSaidAndListReloaded();
     void textTakesWhatItsColumnHolds();
     void wheelOverUnfocusedFields_data();
     void wheelOverUnfocusedFields();
@@ -540,7 +542,7 @@ void TestVitagridSchool::roomChangedElsewhere_data()
         << "update vg_schoolvalues set strvalue = 'Кабинет 9' where id = 20" << int(QMessageBox::Yes)
         << "Сохранено: Кабинет 9\rНовое значение: Кабинет 8" << "20 | 1 | NULL | NULL | NULL | NULL | 'Кабинет 8' | 2026-09-15";
     QTest::newRow("deleted") << "delete from vg_schoolvalues where rootid = 20 or id = 20" << int(QMessageBox::Yes)
-                             << "Запись кабинета удалена с другого рабочего места" << QString();
+                             << "удалена на другом рабочем месте" << QString();
 }
 
 // The user renames "Кабинет 7а" to "Кабинет 8" while another workstation changes that
@@ -574,6 +576,43 @@ void TestVitagridSchool::roomChangedElsewhere()
         return;
     }
     QCOMPARE(onlyChangedRow(d), changed);
+}
+
+void TestVitagridSchool::roomDeletedElsewhereSaidAndListReloaded_data()
+{
+    QTest::addColumn<bool>("renamed");  // the room renamed as well as a value given
+    QTest::newRow("value added to the record") << false;
+    QTest::newRow("record renamed") << true;
+}
+
+// Another workstation deleted the record of "Кабинет 7а" while it was open here: the save
+// writes nothing, says so in Russian naming the record, and the list of rooms loses it;
+// what was typed stays.
+void TestVitagridSchool::roomDeletedElsewhereSaidAndListReloaded()
+{
+    QFETCH(bool, renamed);
+    Fixture f;
+    chooseRoom(kRoom7a, QDate(2026, 9, 15));
+    auto* room = panelOf<TStrParamHolder>(1);
+    if (renamed) {
+        room->Edit->selectAll();
+        typeText(room->Edit, QStringLiteral("Кабинет 8"));
+    }
+    auto* number = panelOf<TValuedParamHolder>(6);
+    number->SpinEdit->setValue(510);
+    f.exec(QStringLiteral("delete from vg_schoolvalues where rootid = 20 or id = 20"));
+    const qw::test::DbSnapshot before = snapshot();
+    frmSchoolParams->Button2->click();
+    const qw::test::DbDiff d = snapshot().diff(before);
+    QVERIFY2(d.isEmpty(), qPrintable(d.text()));
+    QCOMPARE(f.prompts.size(), 1);
+    const QString text = f.prompts.first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("Запись кабинета \"Кабинет 7а\" от %1 удалена на другом рабочем месте")
+                                 .arg(HealthRules::DateText(QDate(2026, 9, 15)))),
+             qPrintable(text));
+    QVERIFY(!items(frmSchoolParams->cbRooms).contains(kRoom7a));
+    QCOMPARE(number->Value(), 510.0);
+    QCOMPARE(room->Edit->text(), renamed ? QStringLiteral("Кабинет 8") : kRoom7a);
 }
 
 // A text field takes what its column holds; a refusal of the engine still reaching the
@@ -613,7 +652,7 @@ void TestVitagridSchool::textTakesWhatItsColumnHolds()
     frmSchoolParams->Button2->click();
     QVERIFY2(snapshot().diff(refused).isEmpty(), qPrintable(snapshot().diff(refused).text()));
     QCOMPARE(f.prompts.size(), 1);
-    QVERIFY2(f.prompts[0].text.startsWith(QStringLiteral("База данных отказалась записать данные.")),
+    QVERIFY2(f.prompts[0].text.startsWith(QStringLiteral("Текст длиннее, чем вмещает поле базы данных")),
              qPrintable(f.prompts[0].text));
     QVERIFY2(f.prompts[0].text.contains(QStringLiteral("string right truncation")), qPrintable(f.prompts[0].text));
 }
