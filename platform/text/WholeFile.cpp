@@ -27,15 +27,19 @@ QString reason(int error, const QString& detail)
         return QStringLiteral("диск доступен только для чтения");
     case EIO:
         return QStringLiteral("ошибка ввода-вывода на диске");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("папки для него нет");
     default:
         return QStringLiteral("ошибка «%1»").arg(detail.isEmpty() ? QString::fromLocal8Bit(std::strerror(error)) : detail);
     }
 }
 
-QString failure(const QString& path, int error, const QString& detail = QString())
+QString failure(const QString& path, bool existed, int error, const QString& detail = QString())
 {
-    return QStringLiteral("Не удалось записать файл «%1»: %2. Прежний файл не изменён.")
-        .arg(QDir::toNativeSeparators(path), reason(error, detail));
+    return QStringLiteral("Не удалось записать файл «%1»: %2.%3")
+        .arg(QDir::toNativeSeparators(path), reason(error, detail),
+             existed ? QStringLiteral(" Прежний файл не изменён.") : QString());
 }
 
 bool writeAll(int fd, const char* data, qint64 size)
@@ -80,20 +84,20 @@ std::optional<QString> writeWholeFile(const QString& path, const QByteArray& byt
     file.setDirectWriteFallback(false);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        return failure(path, errno ? errno : EACCES, file.errorString());
+        return failure(path, !created, errno ? errno : EACCES, file.errorString());
     const bool ownerOnly =
         access == FileAccess::OwnerOnly || (created && access == FileAccess::OwnerOnlyWhenNew);
     if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        return failure(path, EPERM, file.errorString());
+        return failure(path, !created, EPERM, file.errorString());
     }
     const int fd = file.handle();
     if (fd < 0)
-        return failure(path, EIO, file.errorString());
+        return failure(path, !created, EIO, file.errorString());
     if (!writeAll(fd, bytes.constData(), bytes.size()) || !synced(fd))
-        return failure(path, errno);
+        return failure(path, !created, errno);
     errno = 0;
     if (!file.commit())
-        return failure(path, errno ? errno : EIO, file.errorString());
+        return failure(path, !created, errno ? errno : EIO, file.errorString());
 
     // The rename itself reaches the disk with the folder's entry.
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());

@@ -37,7 +37,8 @@ private slots:
     void replacesWhole();
     void fullDisk_data();
     void fullDisk();
-    void readOnlyFolder();
+    void refusedFolder_data();
+    void refusedFolder();
 };
 
 void TestWholeFile::replacesWhole_data()
@@ -89,25 +90,42 @@ void TestWholeFile::fullDisk()
         return writeWholeFile(path, QByteArray(size, 'n')).value_or(QString());
     });
     QVERIFY(run.finished);
-    QCOMPARE(run.error, QStringLiteral("Не удалось записать файл «%1»: на диске не хватает места. Прежний файл не изменён.")
-                            .arg(path));
+    QCOMPARE(run.error, QStringLiteral("Не удалось записать файл «%1»: на диске не хватает места.%2")
+                            .arg(path, existing ? QStringLiteral(" Прежний файл не изменён.") : QString()));
     QCOMPARE(readFile(path), existing ? before : QByteArray("<missing>"));
     QCOMPARE(folderEntries(dir.path()), existing ? QStringList{QStringLiteral("report.rtf")} : QStringList{});
 }
 
-void TestWholeFile::readOnlyFolder()
+// A folder the file cannot be written in: the user reads why, and nothing is changed.
+void TestWholeFile::refusedFolder_data()
 {
-    if (::geteuid() == 0)
-        QSKIP("root writes into any folder");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("read-only folder") << "read-only" << "нет права на запись в эту папку";
+    QTest::newRow("missing folder") << "missing" << "папки для него нет";
+}
+
+void TestWholeFile::refusedFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("registry.json"));
-    writeFile(path, "{}");
-    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0500) == 0);
+    QString path = dir.filePath(QStringLiteral("registry.json"));
+    const QByteArray folderName = QFile::encodeName(dir.path());
+    if (folder == QLatin1String("read-only")) {
+        if (::geteuid() == 0)
+            QSKIP("root writes into any folder");
+        writeFile(path, "{}");
+        QVERIFY(::chmod(folderName.constData(), 0500) == 0);
+    } else {
+        path = dir.filePath(QStringLiteral("нет/registry.json"));
+    }
     const std::optional<QString> error = writeWholeFile(path, "{\"keys\":{}}");
-    ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
+    ::chmod(folderName.constData(), 0700);
     QVERIFY(error);
-    QVERIFY2(error->contains(QStringLiteral("нет права на запись")), qPrintable(*error));
-    QCOMPARE(readFile(path), QByteArray("{}"));
+    const QString kept = folder == QLatin1String("read-only") ? QStringLiteral(" Прежний файл не изменён.") : QString();
+    QCOMPARE(*error, QStringLiteral("Не удалось записать файл «%1»: %2.%3").arg(path, reason, kept));
+    QCOMPARE(readFile(path), folder == QLatin1String("read-only") ? QByteArray("{}") : QByteArray("<missing>"));
 }
 
 QTEST_GUILESS_MAIN(TestWholeFile)
