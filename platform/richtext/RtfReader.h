@@ -15,6 +15,13 @@ class RtfReaderPrivate;
 // Parses one RTF document and inserts its content at a cursor. Outside input:
 // nesting, sizes and binary lengths are limited, and a fault ends the parse
 // with a message while keeping everything read before it.
+//
+// Footnotes and endnotes stay in their paragraph right after their marks, a text box's text
+// where the box stands (their paragraphs become lines). Each table row keeps its own cell
+// edges: the table's columns stand at every edge of every row, and cells merged across or
+// down (by wide cells or by the merge words) cover the columns and rows they did, with their
+// own padding. Page headers and footers, comments and tables inside a cell are left out and
+// counted in omissions() (the text of a table in a cell stays in that cell).
 class RtfReader {
 public:
     static constexpr int MaxDepth = 1000;

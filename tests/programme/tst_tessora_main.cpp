@@ -12,13 +12,13 @@
 
 #include "tests/support/DbSnapshot.h"
 #include "tests/support/MarkupName.h"
+#include "tests/support/OfficeRtf.h"
 #include "tests/support/RecordPrompts.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QButtonGroup>
-#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QTabWidget>
@@ -448,15 +448,7 @@ private slots:
         QVERIFY(m_prompts.isEmpty());
     }
 
-    // A variant as an office suite writes it (tests/richtext/office), ready to be stored by SQL.
-    static QByteArray officeVariant(const QString& name)
-    {
-        QFile file(QStringLiteral(QW_SOURCE_DIR "/tests/richtext/office/") + name);
-        if (!file.open(QIODevice::ReadOnly))
-            qFatal("no fixture %s", qPrintable(name));
-        return file.readAll();
-    }
-
+    // A variant stored by SQL, as another program stores it.
     static QString storeVariant(int id, const QByteArray& rtf)
     {
         return QStringLiteral("update TSZ_TSZBLOCKS set VARTEXT = '%1' where ID = %2")
@@ -470,9 +462,9 @@ private slots:
         QTest::addColumn<QString>("said");
         QTest::newRow("a picture in a form not read")
             << QByteArray("{\\rtf1\\ansi \\'e0{\\pict\\wmetafile8 0100090000}\\'e1}") << QStringLiteral("рисунки");
-        QTest::newRow("headers, footers and a comment") << officeVariant(QStringLiteral("beside.rtf"))
+        QTest::newRow("headers, footers and a comment") << qw::test::officeRtf(QStringLiteral("beside.rtf"))
                                                         << QStringLiteral("колонтитулы (2); примечания (1)");
-        QTest::newRow("a table in a cell") << officeVariant(QStringLiteral("nested.rtf"))
+        QTest::newRow("a table in a cell") << qw::test::officeRtf(QStringLiteral("nested.rtf"))
                                            << QStringLiteral("ячейки вложенных таблиц");
     }
 
@@ -525,7 +517,7 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(QStringList, kept);
-        start(true, {storeVariant(201, officeVariant(file))});
+        start(true, {storeVariant(201, qw::test::officeRtf(file))});
         const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(m_folder->tszFile(), qw::test::embeddedParams());
         choose(QStringLiteral("1.1. Пояснительная записка"), 0);
         QVERIFY(m_prompts.isEmpty());

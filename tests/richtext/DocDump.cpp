@@ -3,7 +3,6 @@
 #include "platform/richtext/Rtf.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QHash>
 #include <QImage>
 #include <QPixmap>
@@ -204,12 +203,4 @@ QString blockTexts(const QTextDocument& doc)
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
         lines << b.text();
     return lines.join(QLatin1Char('\n'));
-}
-
-QByteArray officeRtf(const QString& name)
-{
-    QFile file(QStringLiteral(QW_SOURCE_DIR "/tests/richtext/office/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("no fixture %s", qPrintable(name));
-    return file.readAll();
 }

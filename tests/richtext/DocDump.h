@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
 class QTextDocument;
@@ -12,6 +11,3 @@ QString dumpDocument(const QTextDocument& doc);
 
 // Plain text of every block, tables included, one block a line.
 QString blockTexts(const QTextDocument& doc);
-
-// A small text as an office suite writes it, from tests/richtext/office.
-QByteArray officeRtf(const QString& name);

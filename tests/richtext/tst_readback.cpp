@@ -7,6 +7,7 @@
 #include "platform/richtext/RtfReader.h"
 #include "platform/ui/Messages.h"
 
+#include "tests/support/OfficeRtf.h"
 #include "tests/support/RecordPrompts.h"
 
 #include <QApplication>
@@ -288,9 +289,9 @@ void TestReadBack::textReadInPartIsNeverSavedShorter_data()
     QTest::newRow("a picture in a form not read")
         << rtfDocument("a{\\pict\\wmetafile8 0100090000}b") << QStringLiteral("рисунки, которые не удалось прочитать");
     QTest::newRow("a damaged text") << QByteArray("{\\rtf1 {\\b \\'e0\\'e1") << QStringLiteral("документ оборван");
-    QTest::newRow("headers, footers and a comment") << officeRtf(QStringLiteral("beside.rtf"))
+    QTest::newRow("headers, footers and a comment") << qw::test::officeRtf(QStringLiteral("beside.rtf"))
                                                     << QStringLiteral("колонтитулы (2); примечания (1)");
-    QTest::newRow("a table in a cell") << officeRtf(QStringLiteral("nested.rtf"))
+    QTest::newRow("a table in a cell") << qw::test::officeRtf(QStringLiteral("nested.rtf"))
                                        << QStringLiteral("ячейки вложенных таблиц (2)");
 }
 
@@ -402,7 +403,7 @@ void TestReadBack::pasteAsksBeforeLeavingOut()
     PastingEdit edit;
     edit.resize(600, 400);
     edit.insertPlainText(QStringLiteral("было "));
-    const Mime mime = rtfMime(officeRtf(file));
+    const Mime mime = rtfMime(qw::test::officeRtf(file));
     edit.insertFromMimeData(mime.get());
     QCOMPARE(m_prompts.size(), 1);
     QCOMPARE(m_prompts[0].caption, QStringLiteral("Запрос"));

@@ -3,6 +3,7 @@
 #include "platform/richtext/CodePage.h"
 #include "platform/richtext/Rtf.h"
 #include "platform/richtext/RtfReader.h"
+#include "tests/support/OfficeRtf.h"
 #include "tests/support/ResidentMemory.h"
 
 #include <QBuffer>
@@ -612,7 +613,7 @@ void TestRtf::officeText()
     QTextDocument doc;
     QString error;
     qw::RtfOmissions omitted;
-    QCOMPARE(qw::readRtf(officeRtf(file), &doc, &error, &omitted), leftOut.isEmpty());
+    QCOMPARE(qw::readRtf(qw::test::officeRtf(file), &doc, &error, &omitted), leftOut.isEmpty());
     QCOMPARE(omitted.text(), leftOut);
     QCOMPARE(blockTexts(doc), text);
 }
@@ -642,7 +643,7 @@ void TestRtf::officeWrittenBack()
     QFETCH(QString, file);
     QFETCH(QByteArrayList, written);
     QTextDocument doc;
-    qw::readRtf(officeRtf(file), &doc);
+    qw::readRtf(qw::test::officeRtf(file), &doc);
     const QByteArray data = qw::writeRtf(doc);
     for (const QByteArray& part : written)
         QVERIFY2(data.contains(part), qPrintable(QString::fromLatin1(part + "\\n\\n" + data)));
@@ -723,7 +724,7 @@ void TestRtf::officeTables()
     QFETCH(QStringList, grid);
     QTextDocument doc;
     QString error;
-    QVERIFY2(qw::readRtf(officeRtf(file), &doc, &error), qPrintable(error));
+    QVERIFY2(qw::readRtf(qw::test::officeRtf(file), &doc, &error), qPrintable(error));
     QCOMPARE(tableGrid(doc), grid);
 }
 
