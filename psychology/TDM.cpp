@@ -1,6 +1,7 @@
 #include "psychology/TDM.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/DbRefusal.h"
 #include "platform/db/SqlCommand.h"
 #include "platform/db/StatementCore.h"
 #include "platform/settings/Registry.h"
@@ -196,6 +197,7 @@ bool TDM::ConnectAs(const QString& UserName, const QString& Password)
         return true;
     } catch (const std::exception& e) {
         LastError = QString::fromUtf8(e.what());
+        LastRefusal = qw::refusalText(e);
         LogFailure(QStringLiteral("CONNECT '%1' USER '%2'").arg(IBD.databaseName(), UserName), LastError);
         return false;
     }
@@ -204,7 +206,7 @@ bool TDM::ConnectAs(const QString& UserName, const QString& Password)
 void TDM::ShowConnectError()
 {
     qw::Messages::box(QStringLiteral("Возникла ошибка подключения к базе данных \"%1\"\n%2")
-                          .arg(IBD.databaseName(), LastError),
+                          .arg(IBD.databaseName(), LastRefusal),
                       QStringLiteral("Ошибка подключения"), QMessageBox::Critical, QMessageBox::Ok);
 }
 
@@ -299,7 +301,7 @@ bool TDM::RunInSlot(int Slot, const QString& SQL, bool Commit, bool CloseAfter, 
         logged.remove(QStringLiteral("PWDLINE"));
         LogFailure(qw::sqlWithValues(SQL, logged), LastError);
         if (IBD.connected())
-            Show(LastError);
+            Show(qw::refusalText(e));
         return false;
     }
     if (CloseAfter)
@@ -307,11 +309,12 @@ bool TDM::RunInSlot(int Slot, const QString& SQL, bool Commit, bool CloseAfter, 
     return true;
 }
 
-void TDM::ShowOncePerAction(const QString& Message)
+void TDM::ShowOncePerAction(const QString& Message, const QString& Cause)
 {
     // The server's first line names the cause (the constraint, the exception, the missing
-    // permission); the lines after it may name the row.
-    const QString cause = Message.section(QLatin1Char('\n'), 0, 0);
+    // permission); the lines after it, and a refusal in the database's own words, may name
+    // the row.
+    const QString cause = Cause.section(QLatin1Char('\n'), 0, 0);
     if (m_shownInAction.contains(cause))
         return;
     RememberForAction();
@@ -421,7 +424,7 @@ void TDM::ibqSpisokKlassaAfterScroll()
                        true, true, {{QStringLiteral("ID"), id}},
                        [&](const QString& Message) {
                            if (PupilListed(id))
-                               ShowOncePerAction(Message);
+                               ShowOncePerAction(Message, LastError);
                            else
                                PupilDeletedElsewhere(name, false);
                        })) {
@@ -514,7 +517,7 @@ void TDM::PostRes()
             ibqRes.cancel();
             return;
         }
-        qw::Messages::error(LastError);
+        qw::Messages::error(qw::refusalText(e));
         throw qw::Abort();
     }
 }
@@ -544,9 +547,10 @@ bool TDM::PupilListed(const QVariant& Id)
 
 void TDM::PupilDeletedElsewhere(const QString& Name, bool ChangesLost)
 {
-    ShowOncePerAction(QStringLiteral("Ученик \"%1\" удален в другой программе%2. Список учеников будет прочитан заново.")
-                          .arg(Name, ChangesLost ? QStringLiteral(": введенные для него данные сохранить некуда")
-                                                 : QString()));
+    const QString message =
+        QStringLiteral("Ученик \"%1\" удален в другой программе%2. Список учеников будет прочитан заново.")
+            .arg(Name, ChangesLost ? QStringLiteral(": введенные для него данные сохранить некуда") : QString());
+    ShowOncePerAction(message, message);
     if (!m_freshViewAsked) {
         m_freshViewAsked = true;
         emit pupilsChangedElsewhere();

@@ -45,6 +45,9 @@ public:
 
     // The database's text of the last failure of ConnectAs, ExecQuery or PostRes.
     QString LastError;
+    // What the user is told of the last failure of ConnectAs: what the engine refused and
+    // why in Russian, the engine's text below it.
+    QString LastRefusal;
 
     void DataModuleCreate();
     // False when the connection failed; the failure is logged and its text kept in
@@ -105,9 +108,10 @@ private:
     // ExecQuery with the failure's message handed to Show instead of a message box.
     bool RunInSlot(int Slot, const QString& SQL, bool Commit, bool CloseAfter, const QVariantMap& Params,
                    const std::function<void(const QString&)>& Show);
-    // Shows a failure's message unless one of the same cause was shown earlier in the
-    // same user action (until control is back in the event loop).
-    void ShowOncePerAction(const QString& Message);
+    // Shows a failure's message unless one of the same cause (the first line of the
+    // database's text) was shown earlier in the same user action (until control is back
+    // in the event loop).
+    void ShowOncePerAction(const QString& Message, const QString& Cause);
     // What is remembered for the current user action is forgotten when it ends.
     void RememberForAction();
     void EndOfAction();

@@ -267,12 +267,15 @@ private slots:
         QCOMPARE(DM == nullptr, failed);
         const QString expected = QString(message).replace(QStringLiteral("<bin>"), bin());
         if (caption == u"Ошибка подключения") {
-            // The fixed text, then the server's own on the next line; both in the log too,
-            // and the first failure is the only one shown.
+            // The fixed text, then on the next line what was refused in Russian with the
+            // server's own text below it; the server's text in the log, and the first
+            // failure is the only one shown.
             QCOMPARE(prompts().size(), 1);
             QVERIFY2(prompts()[0].startsWith(expected + QLatin1Char('\n')) && prompts()[0].size() > expected.size() + 1,
                      qPrintable(prompts()[0]));
-            const QString serverText = prompts()[0].mid(expected.size() + 1);
+            const QString shown = prompts()[0].mid(expected.size() + 1);
+            const QString serverText = shown.section(QStringLiteral("Сообщение базы данных:\n"), 1);
+            QVERIFY2(!serverText.isEmpty() && shown.at(0) >= QChar(0x410), qPrintable(shown));
             QVERIFY(!logLines().isEmpty());
             QCOMPARE(logLines()[0], QStringLiteral("CONNECT '%1' USER '%2' -- %3")
                                         .arg(QString(databaseName).replace(QStringLiteral("<bin>"), bin()),
@@ -442,14 +445,18 @@ private slots:
     {
         QTest::addColumn<bool>("otherConnection");
         QTest::addColumn<QString>("error");
-        QTest::newRow("by another connection") << true << "update conflicts with concurrent update";
-        QTest::newRow("in the program's own transaction") << false << "её больше нет в базе данных";
+        QTest::addColumn<QString>("sentence");  // what the message says first, before the engine's text
+        QTest::newRow("by another connection")
+            << true << "update conflicts with concurrent update"
+            << "Эту запись в то же время изменяет другая рабочая станция; изменение не записано, повторите его.";
+        QTest::newRow("in the program's own transaction") << false << "её больше нет в базе данных" << "";
     }
 
     void rowDeletedWhileEdited()
     {
         QFETCH(bool, otherConnection);
         QFETCH(QString, error);
+        QFETCH(QString, sentence);
         openMainWindow();
         TfrmInd* frame = openEntryPage(2);
         QVERIFY(hasRow(3));
@@ -465,6 +472,8 @@ private slots:
         frmMain->sbSave->click();
         QCOMPARE(prompts(QStringLiteral("Ошибка")).size(), 1);
         QVERIFY2(prompts()[0].contains(error), qPrintable(prompts()[0]));
+        if (!sentence.isEmpty())
+            QCOMPARE(prompts()[0].section(QLatin1Char('\n'), 0, 0), sentence);
         QVERIFY(frmMain->sbSave->isEnabled());
         QCOMPARE(DM->ibqRes.state(), qw::Query::State::Edit);
         QCOMPARE(frame->edit(QStringLiteral("PZ2"))->text(), QStringLiteral("9"));
@@ -692,7 +701,10 @@ private slots:
         QCOMPARE(st.st_mode & 0777, 0644u);
         ::umask(umask);
         QVERIFY(logLines()[0].contains(QStringLiteral("Table unknown NO_SUCH_TABLE")));
-        QCOMPARE(prompts(QStringLiteral("Ошибка")), QStringList{DM->LastError});
+        // What was refused in Russian, then the database's text.
+        QCOMPARE(prompts(QStringLiteral("Ошибка")).size(), 1);
+        QVERIFY2(prompts()[0].endsWith(QLatin1Char('\n') + DM->LastError) && prompts()[0].at(0) >= QChar(0x410),
+                 qPrintable(prompts()[0]));
         QVERIFY(DM->LastError.contains(QStringLiteral("NO_SUCH_TABLE")));
         QVERIFY(!DM->ExecQuery(2, QStringLiteral("SELECT NOTHING FROM RDB$DATABASE"), true, true));
         QCOMPARE(logLines().size(), 2);
@@ -950,19 +962,23 @@ private slots:
     {
         QTest::addColumn<QStringList>("refusal");
         QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("shown");  // what the message has of it
         QTest::newRow("check constraint")
-            << QStringList{"alter table DV_RES add constraint CHK_FIRST_CLASS check (ID < 11)"} << "CHK_FIRST_CLASS";
+            << QStringList{"alter table DV_RES add constraint CHK_FIRST_CLASS check (ID < 11)"} << "CHK_FIRST_CLASS"
+            << "CHK_FIRST_CLASS";
+        // The database's own words are the message.
         QTest::newRow("exception naming the pupil")
             << QStringList{"create exception E_NOT_FIRST_CLASS 'not in the first class'",
                            "create trigger DV_RES_FIRST_CLASS for DV_RES before insert as begin "
                            "if (new.ID >= 11) then exception E_NOT_FIRST_CLASS 'pupil ' || new.ID; end"}
-            << "E_NOT_FIRST_CLASS";
+            << "E_NOT_FIRST_CLASS" << "pupil 1";
     }
 
     void defaultRowsRefusedShownOncePerAction()
     {
         QFETCH(QStringList, refusal);
         QFETCH(QString, cause);
+        QFETCH(QString, shown);
         openMainWindow(QStringList{QStringLiteral("delete from DV_RES where ID > 10")} + refusal);
         QVERIFY(openEntryPage(0));
         QVERIFY(prompts().isEmpty());
@@ -970,7 +986,7 @@ private slots:
         frmMain->cbKlassChange();
         QCOMPARE(frmMain->cbUch->count(), 6);
         QCOMPARE(prompts(QStringLiteral("Ошибка")).size(), 1);
-        QVERIFY2(prompts()[0].contains(cause), qPrintable(prompts()[0]));
+        QVERIFY2(prompts()[0].contains(shown), qPrintable(prompts()[0]));
         // One line for each pupil refused, with the pupil's identifier in it.
         const QStringList logged = logLines();
         QCOMPARE(logged.size(), 6);
