@@ -131,13 +131,20 @@ void TdmTszReports::ReadModel(const QString& Sql, const std::function<void(qw::S
     finish();
 }
 
-qw::PreparedReport TdmTszReports::PrepareRepMain()
+qw::PreparedReport TdmTszReports::PrepareRepMain(const std::function<void(int Block, int Blocks)>& Progress)
 {
     m_data->StartTransaction();
     dsRepMain->close();
     dsRepMain->setParam(QStringLiteral("programid"), TdmTszData::ProgramID);
     qw::ReportContext ctx;
     ctx.datasets.insert(QStringLiteral("dsRepMain"), dsRepMain.get());
+    if (Progress)
+        ctx.beforeBandPrint = [this, &Progress](qw::ReportHookContext& h) {
+            // A block band prints once per row: how far the rows have come is how far the
+            // programme has.
+            if (h.bandName() == QLatin1String("MasterData1"))
+                Progress(h.line(), dsRepMain->query().recordCount());
+        };
     qw::PreparedReport out;
     try {
         qw::ReportEngine::prepare(repMain, ctx, out);

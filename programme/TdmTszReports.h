@@ -51,9 +51,10 @@ public:
     // The whole programme, chapter by paragraph by block, prepared from the template in
     // the program's resources over dsRepMain. The programme's transaction is started when
     // it is not running and committed once the rows are read, also when preparing fails.
+    // Progress is told the block about to print and the count of blocks.
     qw::ReportTemplate repMain;
     std::unique_ptr<qw::QueryDataSource> dsRepMain;
-    qw::PreparedReport PrepareRepMain();
+    qw::PreparedReport PrepareRepMain(const std::function<void(int Block, int Blocks)>& Progress = {});
 
     // One read of the model on IBSQL1: starts trnReport when it is not running, binds, hands
     // every row over, closes the statement and commits, also when a row or the read fails.

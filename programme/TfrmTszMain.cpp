@@ -8,6 +8,7 @@
 #include "platform/report/ReportExporter.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportPreviewDialog.h"
+#include "platform/report/ReportProgressWindow.h"
 #include "platform/richtext/RichEdit.h"
 #include "platform/richtext/RichEditActions.h"
 #include "platform/richtext/RichEditIcons.h"
@@ -40,6 +41,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QProgressBar>
+#include <QScopeGuard>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
@@ -1144,11 +1147,31 @@ void TfrmTszMain::acrExportToWordExecute()
 void TfrmTszMain::actPrintAllExecute()
 {
     qw::PreparedReport pages;
-    try {
-        pages = m_reports->PrepareRepMain();
-    } catch (const std::exception& e) {
-        qw::Messages::error(QStringLiteral("Документ не подготовлен к печати.\rДополнительные сведения:\r") +
-                                errorText(e),
+    bool prepared = false;
+    QString error;
+    {
+        // Some hundred pages take seconds: the wait cursor and the progress window say that
+        // the programme is being prepared and how many of its blocks are done.
+        qw::ReportProgressWindow progress(this);
+        progress.setObjectName(QStringLiteral("frmTszProgress"));
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        progress.ReportStart(qw::ReportProgress::Prepare, 0);
+        const auto done = qScopeGuard([&progress] {
+            progress.ReportStop();
+            QApplication::restoreOverrideCursor();
+        });
+        try {
+            pages = m_reports->PrepareRepMain([&progress](int Block, int Blocks) {
+                progress.pb->setMaximum(Blocks);
+                progress.ReportProgress(Block);
+            });
+            prepared = true;
+        } catch (const std::exception& e) {
+            error = errorText(e);
+        }
+    }
+    if (!prepared) {
+        qw::Messages::error(QStringLiteral("Документ не подготовлен к печати.\rДополнительные сведения:\r") + error,
                             QStringLiteral("Ошибка"));
         return;
     }

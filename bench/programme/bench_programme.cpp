@@ -2,6 +2,7 @@
 // prepares its print and exports it to PDF, and writes it as a word-processor document;
 // prints both times (each must stay under 5 s) and their ratio to reading the same rows
 // through the database layer alone.
+#include "bench/ProgrammeText.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlCommand.h"
@@ -24,18 +25,6 @@ constexpr int kChapters = 5;
 constexpr int kParas = 5;
 constexpr int kBlocks = 7;
 constexpr int kSentences = 30;  // per text: two texts make about a page per block
-
-QByteArray blockText(int n, const char* what)
-{
-    QByteArray s = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 ";
-    for (int i = 0; i < kSentences; ++i) {
-        s += QByteArray(what) + " block " + QByteArray::number(n) + ", sentence " + QByteArray::number(i) +
-             ": {\\b the programme} describes aims, content and the organisation of study. ";
-        if (i % 10 == 9)
-            s += "\\par ";
-    }
-    return s + "\\par}";
-}
 
 void generate(qw::Database& db)
 {
@@ -63,7 +52,8 @@ void generate(qw::Database& db)
                 exec(QStringLiteral("INSERT INTO TSZ_TSZBLOCKS (ID, PARAID, PROGRAMID, NUM, NAME, INVARTEXT, VARTEXT) "
                                     "VALUES (:id, :p, 1, :num, :name, :inv, :var)"),
                      {{"id", 100000 + block}, {"p", paraId}, {"num", b}, {"name", QStringLiteral("Блок %1").arg(block)},
-                      {"inv", blockText(block, "Invariant")}, {"var", blockText(block, "Variant")}});
+                      {"inv", programmeBlockText(block, "Invariant", kSentences)},
+                      {"var", programmeBlockText(block, "Variant", kSentences)}});
             }
         }
     }

@@ -2,7 +2,10 @@
 // exports it to PDF; prints pages per second for both steps and the ratio of preparing
 // to reading the same rows through the database layer alone. Then 200 landscape pages
 // whose rich texts (RTF, as stored) hold a picture and a framed, shaded table each:
-// prepared and exported to PDF and RTF.
+// prepared and exported to PDF and RTF. Last the whole programme of a school (500 blocks,
+// some 600 pages) from tessora's template, whose footer prints the count of pages, against
+// the same document with the page's number alone.
+#include "bench/ProgrammeText.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -107,6 +110,60 @@ bool benchRichPages()
     return report.pageCount() == 200;
 }
 
+// Prepare + PDF of `t` over `rows`: seconds per page, the best of two runs.
+double secondsPerPage(const qw::ReportTemplate& t, qw::MemoryDataSource& rows, int* pages)
+{
+    double best = 0;
+    for (int run = 0; run < 2; ++run) {
+        qw::ReportContext ctx;
+        ctx.datasets.insert(QStringLiteral("dsRepMain"), &rows);
+        qw::PreparedReport report;
+        QTemporaryDir dir;
+        QElapsedTimer timer;
+        timer.start();
+        qw::ReportEngine::prepare(t, ctx, report);
+        qw::PdfExporter().exportReport(report, dir.filePath(QStringLiteral("programme.pdf")));
+        const double perPage = timer.nsecsElapsed() / 1e9 / std::max(1, report.pageCount());
+        best = run == 0 ? perPage : std::min(best, perPage);
+        *pages = report.pageCount();
+    }
+    return best;
+}
+
+// Returns false when the count of pages costs more than a quarter more per page.
+bool benchProgramme()
+{
+    constexpr int kChapters = 5, kParas = 10, kBlocks = 10, kSentences = 33;
+    qw::MemoryDataSource rows(QStringLiteral("dsRepMain"), {"CHAPTERNUM", "CHAPTERNAME", "PARANUM", "PARANAME", "NUM",
+                                                             "NAME", "INVARTEXT", "VARTEXT"});
+    int block = 0;
+    for (int c = 1; c <= kChapters; ++c)
+        for (int p = 1; p <= kParas; ++p)
+            for (int b = 1; b <= kBlocks; ++b) {
+                ++block;
+                rows.addRow({c, QStringLiteral("Раздел %1").arg(c), p, QStringLiteral("Параграф %1.%2").arg(c).arg(p), b,
+                             QStringLiteral("Блок %1").arg(block), programmeBlockText(block, "Invariant", kSentences),
+                             programmeBlockText(block, "Variant", kSentences)});
+            }
+    const qw::ReportTemplate withTotal = qw::loadTemplateFile(QStringLiteral(QW_BENCH_PROGRAMME_TEMPLATE));
+    qw::ReportTemplate pageOnly = withTotal;
+    for (qw::ReportPage& page : pageOnly.pages)
+        for (qw::ReportBand& band : page.bands)
+            for (qw::ReportObject& o : band.objects)
+                if (o.text.contains(QLatin1String("TotalPages")))
+                    o.text = QStringLiteral("[Page#]");
+    int pagesTotal = 0, pagesAlone = 0;
+    const double total = secondsPerPage(withTotal, rows, &pagesTotal);
+    const double alone = secondsPerPage(pageOnly, rows, &pagesAlone);
+    const double ratio = total / alone;
+    const bool met = ratio <= 1.25 && pagesTotal == pagesAlone;
+    std::printf("programme benchmark: %d blocks, %d pages\n", block, pagesTotal);
+    std::printf("  prepare + PDF, \"[Page#] из [TotalPages#]\": %8.2f ms/page\n", total * 1000);
+    std::printf("  prepare + PDF, \"[Page#]\" alone          : %8.2f ms/page\n", alone * 1000);
+    std::printf("  ratio (limit 1.25)                       : %8.2f  %s\n", ratio, met ? "met" : "NOT met");
+    return met;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -183,7 +240,8 @@ int main(int argc, char** argv)
                     (pages >= 500 && prepareSeconds + exportSeconds < 10) ? "met" : "NOT met");
         db.disconnect();
         const bool rich = benchRichPages();
-        return loaded.pageCount() == pages && rich ? 0 : 1;
+        const bool programme = benchProgramme();
+        return loaded.pageCount() == pages && rich && programme ? 0 : 1;
     } catch (const qw::ReportError& e) {
         std::fprintf(stderr, "report error: %s\n", e.what());
     } catch (const std::exception& e) {

@@ -14,6 +14,10 @@ struct LayoutItem {
     PreparedItem item;
     bool cuttable = false;
     bool keeper = false;
+    // A line of a text that prints the page total, filled in once the pages are counted:
+    // the run's entry for that text and the line's place in its layout (-1: none).
+    int deferred = -1;
+    int deferredPart = -1;
 
     double top() const { return item.kind == PreparedItem::Kind::Line ? std::min(item.rect.top(), item.rect.bottom())
                                                                       : item.rect.top(); }

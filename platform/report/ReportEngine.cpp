@@ -238,6 +238,12 @@ QByteArray richBytes(const QVariant& v)
     return out;
 }
 
+// Where [TotalPages#] went into an evaluated text while the pages are still being counted.
+struct TotalSpot {
+    qsizetype at = 0, length = 0;
+};
+using TotalSpots = std::vector<TotalSpot>;
+
 class Sink {
 public:
     virtual ~Sink() = default;
@@ -288,9 +294,13 @@ public:
     void pageStarted(int number)
     {
         m_page = number;
-        if (m_ctx.progress && m_totalPages >= 0)
+        if (m_ctx.progress)
             m_ctx.progress(number - m_pageBase);
     }
+    // Fills the page total into the texts laid out while it was not known. False when the
+    // report must be laid out again with the total: it printed where it cannot be filled in
+    // afterwards, or a text with the total takes other lines than with the page's number.
+    bool fillTotal(int total);
     PreparedReport& out() { return m_out; }
     int pageBase() const { return m_pageBase; }
     // Counts what a preparation makes against its limit.
@@ -316,6 +326,9 @@ private:
     bool nodeHasRows(const DataNode& n);
 
     QVariant evalExpr(const QString& expr) const;
+    // Notes where the page total went when it is not known yet (`spots`: in a text that
+    // can be filled in afterwards).
+    void totalRead(TotalSpots* spots, qsizetype at, qsizetype length) const;
     // A dataset read outside of a band (objects on the page, a title) shows its first row.
     // A dataset read outside its own band opens at its first use; a detail opens again
     // when its master has moved on, so a master band shows the detail of its own row.
@@ -328,8 +341,9 @@ private:
         }
     }
     void opened(DataSource* ds) const { m_opened.insert(ds); }
-    QString evalText(const QString& text, const DisplayFormat& fmt) const;
-    LaidObject layoutObject(const ReportObject& o, ObjectState* st, const ReportPage& page);
+    QString evalText(const QString& text, const DisplayFormat& fmt, TotalSpots* spots = nullptr) const;
+    LaidObject layoutObject(const ReportObject& o, ObjectState* st, const ReportPage& page,
+                            const TotalSpots& spots = {});
     void layoutSubreport(const ReportObject& o, LaidObject& lo);
 
     const ReportTemplate& m_t;
@@ -352,6 +366,29 @@ private:
     std::vector<std::unique_ptr<DataSource>> m_owned;
     std::unique_ptr<Transaction> m_transaction;
     std::list<ReportBand> m_implicitBands;
+
+    // The page total, while m_totalPages < 0: every text that prints it is laid out with the
+    // page's own number, as its lines are kept, and filled in once the pages are counted.
+    struct DeferredText {
+        QString text; // as printed with the page's number
+        TotalSpots spots;
+        DisplayFormat format;
+        FontSpec font;
+        double width = 0;
+        HAlign align = HAlign::Left;
+        bool wordWrap = true;
+        LayoutItems lines; // as laid out
+        double height = 0;
+        std::vector<double> xMoves; // every move across, in order, up to the page's margin
+    };
+    struct PlacedLine {
+        int text, part, page, index;
+        double marginLeft;
+    };
+    std::vector<DeferredText> m_deferred;
+    std::vector<PlacedLine> m_placed;
+    mutable int m_totalReads = 0;
+    mutable bool m_totalElsewhere = false; // printed where it cannot be filled in afterwards
 };
 
 // ---------------------------------------------------------------- sinks
@@ -481,6 +518,9 @@ private:
             for (const LayoutItem& it : o.items) {
                 if (it.keeper)
                     continue;
+                if (it.deferred >= 0)
+                    m_run.m_placed.push_back(
+                        {it.deferred, it.deferredPart, m_index, int(page.items.size()), m_page.marginLeft});
                 PreparedItem p = it.item;
                 p.rect.translate(m_page.marginLeft, y + o.top);
                 page.items.append(std::move(p));
@@ -823,15 +863,20 @@ LaidBand ReportRun::layoutBand(const ReportBand& b, const ReportPage& page, bool
         m_states = savedStates;
         return lb;
     }
+    std::vector<TotalSpots> spots(size_t(b.objects.size()));
     for (int i = 0; i < b.objects.size(); ++i) {
         const ReportObject& o = b.objects[i];
         ObjectState& st = states[size_t(i)];
         if (o.kind == ObjectKind::Text)
-            st.text = evalText(o.text, o.format);
+            st.text = evalText(o.text, o.format, m_totalPages < 0 ? &spots[size_t(i)] : nullptr);
         if ((o.kind == ObjectKind::Text || o.kind == ObjectKind::Rich) && callHooks && m_ctx.afterData) {
+            const QString evaluated = st.text;
             m_hook.m_object = &st;
             m_ctx.afterData(m_hook);
             m_hook.m_object = nullptr;
+            // A hook that rewrote the text leaves no place to fill the total into.
+            if (!spots[size_t(i)].empty() && st.text != evaluated)
+                m_totalElsewhere = true;
         }
     }
 
@@ -842,7 +887,7 @@ LaidBand ReportRun::layoutBand(const ReportBand& b, const ReportPage& page, bool
             order.push_back(i);
     std::stable_sort(order.begin(), order.end(), [&](int a, int c) { return b.objects[a].y < b.objects[c].y; });
     for (int i : order)
-        lb.objects.push_back(layoutObject(b.objects[i], &states[size_t(i)], page));
+        lb.objects.push_back(layoutObject(b.objects[i], &states[size_t(i)], page, spots[size_t(i)]));
     for (size_t i = 0; i < order.size(); ++i) {
         LaidObject& lo = lb.objects[i];
         if (!b.objects[order[i]].shift)
@@ -918,7 +963,7 @@ LaidBand ReportRun::layoutBand(const ReportBand& b, const ReportPage& page, bool
     return lb;
 }
 
-LaidObject ReportRun::layoutObject(const ReportObject& o, ObjectState* st, const ReportPage&)
+LaidObject ReportRun::layoutObject(const ReportObject& o, ObjectState* st, const ReportPage&, const TotalSpots& spots)
 {
     LaidObject lo;
     lo.top = lo.designTop = o.y;
@@ -940,6 +985,15 @@ LaidObject ReportRun::layoutObject(const ReportObject& o, ObjectState* st, const
     double textHeight = 0;
     if (o.kind == ObjectKind::Text) {
         lo.items = layoutPlainText(st->text, st->font, innerWidth, st->hAlign, o.wordWrap, m_out, &textHeight);
+        if (!spots.empty()) {
+            const int entry = int(m_deferred.size());
+            m_deferred.push_back({st->text, spots, o.format, st->font, innerWidth, st->hAlign, o.wordWrap, lo.items,
+                                  textHeight, {o.x + kPad}});
+            for (size_t k = 0; k < lo.items.size(); ++k) {
+                lo.items[k].deferred = entry;
+                lo.items[k].deferredPart = int(k);
+            }
+        }
     } else {
         ReportRichDocument doc;
         doc.setDefaultFont(reportFont(st->font));
@@ -1002,8 +1056,15 @@ void ReportRun::layoutSubreport(const ReportObject& o, LaidObject& lo)
     printBody(*sp, s, sink);
     m_line = savedLine;
     --m_subDepth;
-    for (LayoutItem& it : sink.items)
+    int lastDeferred = -1;
+    for (LayoutItem& it : sink.items) {
         it.moveBy(o.x, 0);
+        if (it.deferred >= 0 && it.deferred != lastDeferred) {
+            // Each text's lines come one after another, and all of them move.
+            m_deferred[size_t(it.deferred)].xMoves.push_back(o.x);
+            lastDeferred = it.deferred;
+        }
+    }
     lo.items = std::move(sink.items);
     lo.height = std::max(o.height, sink.y);
 }
@@ -1015,8 +1076,11 @@ QVariant ReportRun::evalExpr(const QString& input) const
         e = e.mid(1, e.size() - 2).trimmed();
     if (e == QLatin1String("Page#") || e == QLatin1String("Page"))
         return m_page;
-    if (e == QLatin1String("TotalPages#") || e == QLatin1String("TotalPages"))
+    if (e == QLatin1String("TotalPages#") || e == QLatin1String("TotalPages")) {
+        if (m_totalPages < 0)
+            ++m_totalReads;
         return m_totalPages > 0 ? m_totalPages : m_page;
+    }
     if (e == QLatin1String("Line#") || e == QLatin1String("Line"))
         return m_line;
     if (e == QLatin1String("Date"))
@@ -1044,7 +1108,7 @@ QVariant ReportRun::evalExpr(const QString& input) const
     return {};
 }
 
-QString ReportRun::evalText(const QString& text, const DisplayFormat& fmt) const
+QString ReportRun::evalText(const QString& text, const DisplayFormat& fmt, TotalSpots* spots) const
 {
     if (!text.contains(QLatin1Char('[')))
         return text;
@@ -1076,10 +1140,61 @@ QString ReportRun::evalText(const QString& text, const DisplayFormat& fmt) const
             out += text.mid(i);
             break;
         }
-        out += formatValue(evalExpr(text.mid(i + 1, j - i - 1)), fmt, m_ctx.decimalSeparator);
+        const int reads = m_totalReads;
+        const QString value = formatValue(evalExpr(text.mid(i + 1, j - i - 1)), fmt, m_ctx.decimalSeparator);
+        if (m_totalReads != reads)
+            totalRead(spots, out.size(), value.size());
+        out += value;
         i = j + 1;
     }
     return out;
+}
+
+void ReportRun::totalRead(TotalSpots* spots, qsizetype at, qsizetype length) const
+{
+    if (spots)
+        spots->push_back({at, length});
+    else
+        m_totalElsewhere = true;
+}
+
+bool ReportRun::fillTotal(int total)
+{
+    // Read anywhere but in a text's own expressions (a condition, an outline entry, a rich
+    // text, an expression of a hook's choosing) it may have changed what printed.
+    if (m_totalElsewhere)
+        return false;
+    std::vector<LayoutItems> filled(m_deferred.size());
+    for (size_t d = 0; d < m_deferred.size(); ++d) {
+        const DeferredText& t = m_deferred[d];
+        QString text = t.text;
+        for (auto s = t.spots.rbegin(); s != t.spots.rend(); ++s)
+            text.replace(s->at, s->length, formatValue(total, t.format, m_ctx.decimalSeparator));
+        double height = 0;
+        filled[d] = layoutPlainText(text, t.font, t.width, t.align, t.wordWrap, m_out, &height);
+        // The lines must stand where they stood, or the pages would break elsewhere.
+        if (height != t.height || filled[d].size() != t.lines.size())
+            return false;
+        for (size_t k = 0; k < t.lines.size(); ++k) {
+            const QRectF& was = t.lines[k].item.rect;
+            const QRectF& now = filled[d][k].item.rect;
+            if (now.top() != was.top() || now.height() != was.height())
+                return false;
+        }
+    }
+    for (const PlacedLine& p : m_placed) {
+        const DeferredText& t = m_deferred[size_t(p.text)];
+        PreparedItem& item = m_out.pages[p.page].items[p.index];
+        PreparedItem line = filled[size_t(p.text)][size_t(p.part)].item;
+        // Moved across by the same steps as the line it replaces, down to where that one went.
+        double x = line.rect.x();
+        for (double dx : t.xMoves)
+            x += dx;
+        x += p.marginLeft;
+        line.rect = QRectF(x, item.rect.y(), line.rect.width(), item.rect.height());
+        item = std::move(line);
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- entry
@@ -1119,16 +1234,23 @@ void ReportEngine::prepare(const ReportTemplate& t, ReportContext& ctx, Prepared
     PreparedReport result;
     if (append)
         result = out;
-    int total = 0;
     if (usesTotalPages(t)) {
-        // A first pass counts the pages; its pages are thrown away.
-        PreparedReport scratch = result;
-        ReportRun first(t, ctx, scratch, -1);
-        first.run();
-        total = scratch.pageCount();
+        // The pages are laid out once, with each page's own number in place of the total,
+        // which is filled in afterwards; only a total that changes the layout, or that
+        // cannot be filled in, lays the report out a second time.
+        const PreparedReport before = result;
+        ReportRun counting(t, ctx, result, -1);
+        counting.run();
+        const int total = result.pageCount();
+        if (!counting.fillTotal(total)) {
+            result = before;
+            ReportRun run(t, ctx, result, total);
+            run.run();
+        }
+    } else {
+        ReportRun run(t, ctx, result, 0);
+        run.run();
     }
-    ReportRun run(t, ctx, result, total);
-    run.run();
     // Pages that could not be opened again are not handed on.
     result.checkLimits();
     out = result;

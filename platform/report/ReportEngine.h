@@ -80,7 +80,8 @@ struct ReportContext {
     // Before a band prints (its objects not yet filled) and after an object gets its data.
     std::function<void(ReportHookContext&)> beforeBandPrint;
     std::function<void(ReportHookContext&)> afterData;
-    // Progress: start with the kind, a value per prepared page, stop (also on failure).
+    // Progress: start with the kind, a value per prepared page (from 1 for each layout of
+    // the pages), stop (also on failure).
     std::function<void(ReportProgress kind)> progressStart;
     std::function<void(int value)> progress;
     std::function<void()> progressStop;
@@ -96,7 +97,10 @@ struct ReportContext {
 // row; Page#, TotalPages#, Date, Time, Line#; any other name is a variable. <...> around
 // an expression is accepted. Page numbers count from the first page of the prepared
 // report, so appended parts continue the numbering; TotalPages# is the number of pages
-// the report has once this part is prepared (a template that prints it is prepared twice).
+// the report has once this part is prepared. The pages are laid out once and the total
+// is filled into the texts that print it; a total that would break the lines of its text
+// otherwise, or that prints elsewhere (a condition, an outline entry, a rich text, a text
+// a hook rewrites), has the template prepared a second time with the total known.
 class ReportEngine {
 public:
     // With append, the new pages follow those already in `out`; otherwise `out` is

@@ -5,6 +5,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPixmap>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -58,6 +59,62 @@ LayoutItem textItem(const QString& text, double x, double top, double width, dou
 bool isBreak(QChar c)
 {
     return c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == QLatin1Char('\n');
+}
+
+// Whether a text holds characters written right to left (Hebrew, Arabic and the marks that
+// start such a stretch).
+bool hasRightToLeft(const QString& text)
+{
+    for (QChar c : text) {
+        switch (c.direction()) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+// One text item per word of `line` from `from` to `to`, each where the layout shows its
+// glyphs. Where a line holds right-to-left text, a run's words stand in an order of their
+// own and the ends of a stretch are not where its cursor positions lie, so each word is
+// placed by itself; the painter orders the characters of a word as the layout does.
+// `dx` is added to the line's x positions; `shown` gives a word's text.
+template <typename Shown>
+void placeWords(const QTextLine& line, const QString& text, int from, int to, double dx, double top, double height,
+                double ascent, quint32 font, QRgb color, const Shown& shown, LayoutItems& out)
+{
+    const auto gap = [&](int i) { return text[i].isSpace() || isBreak(text[i]); };
+    int ws = from;
+    while (ws < to) {
+        while (ws < to && gap(ws))
+            ++ws;
+        int we = ws;
+        while (we < to && !gap(we))
+            ++we;
+        if (we > ws) {
+            double left = 0, right = 0;
+            bool any = false;
+            for (const QGlyphRun& run : line.glyphRuns(ws, we - ws)) {
+                const QRectF r = run.boundingRect();
+                left = any ? std::min(left, r.left()) : r.left();
+                right = any ? std::max(right, r.right()) : r.right();
+                any = true;
+            }
+            if (!any) {
+                left = std::min(line.cursorToX(ws), line.cursorToX(we));
+                right = std::max(line.cursorToX(ws), line.cursorToX(we));
+            }
+            out.push_back(textItem(shown(ws, we), (dx + left) * kMmPerLayoutPx, top, (right - left) * kMmPerLayoutPx,
+                                   height, ascent, font, color));
+        }
+        ws = we;
+    }
 }
 
 // Properties the layout gives each picture before the document is laid out: its size in
@@ -407,8 +464,10 @@ LayoutItems layoutPlainText(const QString& input, const FontSpec& spec, double w
     QTextOption opt;
     opt.setUseDesignMetrics(true);
     opt.setWrapMode(wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    opt.setAlignment(align == HAlign::Justify ? Qt::AlignJustify : Qt::AlignLeft);
+    // The design's alignment holds for right-to-left text too: left is left.
+    opt.setAlignment(align == HAlign::Justify ? Qt::AlignJustify : Qt::AlignLeft | Qt::AlignAbsolute);
     layout.setTextOption(opt);
+    const bool rightToLeft = hasRightToLeft(text);
     layout.setCacheEnabled(true);
 
     double y = 0;
@@ -442,6 +501,21 @@ LayoutItems layoutPlainText(const QString& input, const FontSpec& spec, double w
         if (end <= start)
             continue;
         const bool lastOfParagraph = i + 1 == layout.lineCount() || isBreak(text[start + line.textLength() - 1]);
+        if (rightToLeft) {
+            const size_t first = out.size();
+            placeWords(line, text, start, end, 0, top, lh, asc, fontIdx, color, shown, out);
+            if (first == out.size() || (align != HAlign::Center && align != HAlign::Right))
+                continue;
+            double left = out[first].item.rect.left(), right = out[first].item.rect.right();
+            for (size_t k = first; k < out.size(); ++k) {
+                left = std::min(left, out[k].item.rect.left());
+                right = std::max(right, out[k].item.rect.right());
+            }
+            const double shift = align == HAlign::Center ? (width - (right - left)) / 2 - left : width - right;
+            for (size_t k = first; k < out.size(); ++k)
+                out[k].moveBy(shift, 0);
+            continue;
+        }
         if (align == HAlign::Justify && !lastOfParagraph) {
             // Words placed where the justified layout put them.
             int ws = start;
@@ -518,6 +592,7 @@ LayoutItems layoutRichText(QTextDocument& rich, double width, PreparedReport& do
         const QTextLayout* tl = block.layout();
         const QString text = block.text();
         const bool justify = block.blockFormat().alignment() & Qt::AlignJustify;
+        const bool rightToLeft = block.textDirection() == Qt::RightToLeft || hasRightToLeft(text);
         for (int i = 0; i < tl->lineCount(); ++i) {
             const QTextLine line = tl->lineAt(i);
             const double top = (br.top() + line.y()) * kMmPerLayoutPx;
@@ -573,6 +648,11 @@ LayoutItems layoutRichText(QTextDocument& rich, double width, PreparedReport& do
                 const QBrush fg = cf.foreground();
                 const QRgb color = fg.style() == Qt::NoBrush ? qRgb(0, 0, 0) : fg.color().rgba();
                 auto emitRun = [&](int a, int b) {
+                    if (rightToLeft) {
+                        placeWords(line, text, a, b, br.left(), top, lh, asc, fi, color,
+                                   [&](int x, int y) { return text.mid(x, y - x); }, out);
+                        return;
+                    }
                     while (b > a && (text[b - 1].isSpace() || isBreak(text[b - 1])))
                         --b;
                     while (a < b && (text[a].isSpace() || isBreak(text[a])))

@@ -74,6 +74,8 @@ private slots:
     void valueTypesRoundTrip();
     void timesKeepTheEnginesPrecision_data();
     void timesKeepTheEnginesPrecision();
+    void rowLimitKeepsAtMostTheLimit_data();
+    void rowLimitKeepsAtMostTheLimit();
     void commitRetainingKeepsBufferedQuery();
     void rollbackRetainingUndoesChange();
     void commitClosesOpenCursor();
@@ -366,6 +368,49 @@ void TestDbLayer::timesKeepTheEnginesPrecision()
                                    : QVariant(QTime(10, 0, 0, 500)));
     q.post();
     QCOMPARE(storedNow(), expected);
+}
+
+// A limit keeps at most that many rows: a statement with no more rows than the limit is
+// read whole and says nothing; one with a single row more stops at the limit and says so.
+void TestDbLayer::rowLimitKeepsAtMostTheLimit_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("rows");     // the statement gives 1..rows
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<bool>("exceeded");
+
+    QTest::newRow("no limit") << -1 << 5 << 5 << false;
+    QTest::newRow("fewer rows than the limit") << 5 << 4 << 4 << false;
+    QTest::newRow("exactly the limit") << 5 << 5 << 5 << false;
+    QTest::newRow("one row over the limit") << 5 << 6 << 5 << true;
+    QTest::newRow("limit of none, no rows") << 0 << 0 << 0 << false;
+    QTest::newRow("limit of none, one row") << 0 << 1 << 0 << true;
+}
+
+void TestDbLayer::rowLimitKeepsAtMostTheLimit()
+{
+    QFETCH(int, limit);
+    QFETCH(int, rows);
+    QFETCH(int, kept);
+    QFETCH(bool, exceeded);
+    Fixture f;
+    REQUIRE_FIXTURE(f);
+    Query q(&f.db, &f.tr);
+    q.setSql(QStringLiteral("with recursive r (n) as (select 1 from rdb$database union all "
+                            "select n + 1 from r where n < :rows) select n from r where n <= :rows order by n"));
+    q.setParam(QStringLiteral("rows"), rows);
+    q.setRowLimit(limit);
+    q.open();
+    QCOMPARE(q.rowLimitExceeded(), exceeded);
+    QCOMPARE(q.recordCount(), kept);
+    // The rows kept are the first ones, in the statement's order.
+    QList<int> got;
+    for (q.first(); !q.eof(); q.next())
+        got << q.asInteger(QStringLiteral("n"));
+    QList<int> want;
+    for (int i = 1; i <= kept; ++i)
+        want << i;
+    QCOMPARE(got, want);
 }
 
 void TestDbLayer::commitRetainingKeepsBufferedQuery()

@@ -17,9 +17,12 @@
 #include "tests/support/RecordPrompts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextBlock>
@@ -113,6 +116,36 @@ const QStringList kExported = {"1:1. Первая глава", "2:1.1. Пара�
                                "p:Строка 1 длинного текста. Строка 2 длинн", "1:3. Третья глава",
                                "2:3.1. Параграф четыре", "3:3.1.1. Блок четвертый",
                                "p:Простой текст четвертого блока.", "p:Вторая строка."};
+
+// What the print's progress window shows from the moment it opens and each time its bar
+// moves, and whether the wait cursor is on then.
+class ProgressSteps : public QObject {
+public:
+    struct Step {
+        int value, maximum;
+        QString text;
+        bool waitCursor;
+    };
+    QList<Step> steps;
+
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        auto* window = qobject_cast<QWidget*>(o);
+        if (e->type() == QEvent::Show && window && window->objectName() == u"frmTszProgress") {
+            auto* bar = window->findChild<QProgressBar*>(QStringLiteral("pb"));
+            auto* label = window->findChild<QLabel*>(QStringLiteral("lblText"));
+            const auto record = [this, bar, label] {
+                const QCursor* cursor = QApplication::overrideCursor();
+                steps.append({bar ? bar->value() : -1, bar ? bar->maximum() : -1, label ? label->text() : QString(),
+                              cursor && cursor->shape() == Qt::WaitCursor});
+            };
+            record();
+            if (bar)
+                connect(bar, &QProgressBar::valueChanged, this, record);
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -309,6 +342,37 @@ private slots:
             const QString last = pageTexts[i].trimmed().section(QLatin1Char('\n'), -1).trimmed();
             QCOMPARE(last, QStringLiteral("%1 из %2").arg(i + 1).arg(pageCount));
         }
+    }
+
+    // The whole programme takes seconds: while it is prepared the wait cursor is on and the
+    // progress window counts the blocks; both are gone when the preview opens.
+    void printShowsItsProgress()
+    {
+        start();
+        ProgressSteps progress;
+        qApp->installEventFilter(&progress);
+        bool windowGone = false, cursorBack = false;
+        qw::test::whenModalShown<qw::ReportPreviewDialog>([&](qw::ReportPreviewDialog* dlg) {
+            const auto* window = frmTszMain->findChild<QWidget*>(QStringLiteral("frmTszProgress"));
+            windowGone = !window || !window->isVisible();
+            cursorBack = !QApplication::overrideCursor();
+            dlg->reject();
+        });
+        frmTszMain->actPrintAll->trigger();
+        qApp->removeEventFilter(&progress);
+        QVERIFY(!progress.steps.isEmpty());
+        int last = 0;
+        for (const ProgressSteps::Step& s : progress.steps) {
+            QCOMPARE(s.text, QStringLiteral("Идет подготовка отчета, пожалуйста, подождите..."));
+            QVERIFY(s.waitCursor);
+            QVERIFY(s.value >= last);
+            last = s.value;
+        }
+        QCOMPARE(progress.steps.last().value, 4);  // the fixture's blocks
+        QCOMPARE(progress.steps.last().maximum, 4);
+        QVERIFY(windowGone);
+        QVERIFY(cursorBack);
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     void printPreviewOffersTheExports()

@@ -521,29 +521,80 @@ void TestReportEngine::hourCellsFormattedWithCommaAndHiddenZeros()
 void TestReportEngine::pageNumbersAndTotalPages_data()
 {
     QTest::addColumn<int>("pagesBefore");
-    QTest::newRow("alone") << 0;
-    QTest::newRow("appended after two pages") << 2;
+    QTest::addColumn<QString>("where");   // of the text "[Page#] из [TotalPages#]": header, footer
+    QTest::addColumn<QString>("change");  // narrow, outline, hook, or none
+    QTest::addColumn<int>("layouts");     // how often the pages are laid out
+    QTest::newRow("alone") << 0 << "header" << "" << 1;
+    QTest::newRow("appended after two pages") << 2 << "header" << "" << 1;
+    QTest::newRow("in the page footer") << 0 << "footer" << "" << 1;
+    QTest::newRow("appended, in the page footer") << 2 << "footer" << "" << 1;
+    // The total is filled in where the page's number stood only while that keeps the lines.
+    QTest::newRow("where the total's digits break the line") << 0 << "header" << "narrow" << 2;
+    QTest::newRow("also in an outline entry") << 0 << "header" << "outline" << 2;
+    QTest::newRow("in a text a hook rewrites") << 0 << "header" << "hook" << 2;
 }
 
+// Every page prints its number and the count of pages of the whole report; the pages are
+// laid out once unless the count changes what prints besides the number itself.
 void TestReportEngine::pageNumbersAndTotalPages()
 {
     QFETCH(int, pagesBefore);
-    const ReportTemplate t = rt::loadFixture(QStringLiteral("pagenumbers.xml"));
+    QFETCH(QString, where);
+    QFETCH(QString, change);
+    QFETCH(int, layouts);
+    ReportTemplate t = rt::loadFixture(QStringLiteral("pagenumbers.xml"));
+    ReportPage& page = t.pages[0];
+    ReportBand& numbers = page.bands[0];
+    ReportBand& rows = page.bands[1];
+    rows.rowCount = 700; // over twenty pages: the count has more digits than the first pages' numbers
+    if (where == u"footer")
+        numbers.type = BandType::PageFooter;
+    ReportObject& text = numbers.objects[0];
+    if (change == u"narrow") {
+        // Wide enough for "1 из 1" on one line, not for "1 из 25".
+        PreparedReport scratch;
+        double height = 0;
+        const LayoutItems one = layoutPlainText(QStringLiteral("1 из 1"), page.font, 200, HAlign::Left, true, scratch, &height);
+        QCOMPARE(int(one.size()), 1);
+        text.width = one[0].item.rect.width() + 1 + 0.2;
+        text.hAlign = HAlign::Left;
+        text.grow = true;
+    } else if (change == u"outline") {
+        rows.outline = QStringLiteral("Строка [Line#] из [TotalPages#]");
+    }
+    ReportContext ctx;
+    int rowsLaidOut = 0;
+    ctx.beforeBandPrint = [&](ReportHookContext& h) {
+        if (h.bandName() == u"MasterData1")
+            ++rowsLaidOut;
+    };
+    if (change == u"hook")
+        ctx.afterData = [](ReportHookContext& h) {
+            if (h.object()->name == u"memPages")
+                h.object()->text.replace(QStringLiteral(" из "), QStringLiteral(" / "));
+        };
     PreparedReport r;
     for (int i = 0; i < pagesBefore; ++i)
         r.pages.append(PreparedPage{});
-    ReportContext ctx;
     ReportEngine::prepare(t, ctx, r, pagesBefore > 0);
+    QCOMPARE(rowsLaidOut, 700 * layouts);
     const int total = r.pageCount();
-    QCOMPARE(total, pagesBefore + 3);
-    int rows = 0;
+    QVERIFY(total - pagesBefore > 20);
+    int printed = 0;
     for (int p = pagesBefore; p < total; ++p) {
-        const QStringList lines = rt::pageLines(r, p);
-        QCOMPARE(lines.first(), QStringLiteral("%1 из %2").arg(p + 1).arg(total));
-        rows += int(lines.size()) - 1;
+        const QString text = r.pageText(p).simplified();
+        const QString number =
+            QStringLiteral("%1 %2 %3").arg(p + 1).arg(change == u"hook" ? "/" : "из").arg(total);
+        if (where == u"footer")
+            QVERIFY2(text.endsWith(QLatin1Char(' ') + number), qPrintable(text.right(40)));
+        else
+            QVERIFY2(text.startsWith(number + QLatin1Char(' ')), qPrintable(text.left(40)));
+        printed += int(text.count(QStringLiteral("Строка ")));
     }
-    QCOMPARE(rows, 70);
-    QCOMPARE(rt::pageLines(r, total - 1).last(), QStringLiteral("Строка 70"));
+    QCOMPARE(printed, 700);
+    QVERIFY(r.pageText(total - 1).contains(QStringLiteral("Строка 700")));
+    if (change == u"outline")
+        QCOMPARE(r.outline.first().text, QStringLiteral("Строка 1 из %1").arg(total));
 }
 
 void TestReportEngine::appendedTemplatesKeepTheirOrientation()

@@ -250,6 +250,47 @@ std::unique_ptr<QTextDocument> documentWithPictures(int count, QSize shown,
     return doc;
 }
 
+// RTF of `paragraphs` as an office suite writes right-to-left text: \\rtlpar paragraphs
+// with every character beyond ASCII as a \\u escape; `control` goes before each paragraph's text.
+QByteArray rtlRtf(const QStringList& paragraphs, const QByteArray& control = {})
+{
+    QByteArray rtf("{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 ");
+    for (const QString& p : paragraphs) {
+        rtf += "\\pard\\rtlpar" + control + " ";
+        for (QChar c : p)
+            rtf += c.unicode() < 128 ? QByteArray(1, char(c.unicode()))
+                                     : "\\u" + QByteArray::number(c.unicode()) + "?";
+        rtf += "\\par\n";
+    }
+    return rtf + "}";
+}
+
+// One object of `kind` at 20 mm from the left margin, 120 mm wide, showing [content].
+ReportTemplate oneTextObject(ObjectKind kind, HAlign align)
+{
+    ReportTemplate t;
+    ReportPage page; // A4, margins of 10 mm
+    ReportBand band;
+    band.type = BandType::MasterData;
+    band.rowCount = 1;
+    band.height = 10;
+    band.stretch = true;
+    band.allowSplit = true;
+    ReportObject o;
+    o.kind = kind;
+    o.name = QStringLiteral("Text1");
+    o.x = 20;
+    o.width = 120;
+    o.height = 10;
+    o.grow = true;
+    o.hAlign = align;
+    o.text = QStringLiteral("[content]");
+    band.objects << o;
+    page.bands << band;
+    t.pages << page;
+    return t;
+}
+
 } // namespace
 
 class TestReportRichContent : public QObject {
@@ -270,6 +311,8 @@ private slots:
     void largePicturesKeptAtPrintSize_data();
     void largePicturesKeptAtPrintSize();
     void tableRowsStayWholeAcrossPages();
+    void rightToLeftLinesPrintEveryWordOnThePage_data();
+    void rightToLeftLinesPrintEveryWordOnThePage();
 };
 
 void TestReportRichContent::pictureAndTableArePrinted_data()
@@ -647,3 +690,96 @@ int runTestReportRichContent(int argc, char** argv)
 }
 
 #include "TestReportRichContent.moc"
+
+void TestReportRichContent::rightToLeftLinesPrintEveryWordOnThePage_data()
+{
+    QTest::addColumn<bool>("rich");
+    QTest::addColumn<QVariant>("content");
+    QTest::addColumn<int>("align");       // HAlign of the object
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QString>("edge");    // where the lines stand: left, right, centre, or anywhere
+
+    const QString hebrew = QStringLiteral("שלום עולם זהו טקסט בעברית");
+    const QString arabic = QStringLiteral("مرحبا بالعالم هذا نص عربي");
+    const QString mixed = QStringLiteral("תוכנית 2026 עבור PDF כיתה ה.");
+    QString longHebrew;
+    for (int i = 0; i < 12; ++i)
+        longHebrew += hebrew + QStringLiteral(" ");
+    longHebrew = longHebrew.trimmed();
+    const auto words = [](const QString& s) { return s.split(QLatin1Char(' '), Qt::SkipEmptyParts); };
+    const int left = int(HAlign::Left), centre = int(HAlign::Center), right = int(HAlign::Right),
+              justify = int(HAlign::Justify);
+
+    QTest::newRow("Hebrew paragraph, stored text") << true << QVariant(rtlRtf({hebrew})) << left << words(hebrew)
+                                                   << "right";
+    QTest::newRow("Arabic paragraph, stored text") << true << QVariant(rtlRtf({arabic})) << left << words(arabic)
+                                                   << "right";
+    QTest::newRow("Hebrew with a number and a Latin word") << true << QVariant(rtlRtf({mixed})) << left
+                                                           << words(mixed) << "right";
+    QTest::newRow("Hebrew and Arabic paragraphs over several lines, justified")
+        << true << QVariant(rtlRtf({longHebrew, arabic + QStringLiteral(" ") + arabic + QStringLiteral(" ") + arabic},
+                                   "\\qj"))
+        << left << words(longHebrew) + words(arabic) + words(arabic) + words(arabic) << "";
+    QTest::newRow("Russian paragraph beside them") << true << QVariant(QByteArray("{\\rtf1\\ansi\\ansicpg1251\\deff0"
+                                                   "{\\fonttbl{\\f0 Arial;}}\\f0 \\'cf\\'eb\\'e0\\'ed \\'ed\\'e0 "
+                                                   "\\'e3\\'ee\\'e4\\par}"))
+                                                   << left << QStringList{"План", "на", "год"} << "left";
+    QTest::newRow("Hebrew field, left") << false << QVariant(hebrew) << left << words(hebrew) << "left";
+    QTest::newRow("Hebrew field, centred") << false << QVariant(hebrew) << centre << words(hebrew) << "centre";
+    QTest::newRow("Arabic field, right") << false << QVariant(arabic) << right << words(arabic) << "right";
+    QTest::newRow("Hebrew field over several lines, justified") << false << QVariant(longHebrew) << justify
+                                                                << words(longHebrew) << "";
+}
+
+// Right-to-left lines print every word once, inside their object, words side by side in
+// reading order from the right, and the lines where the object's alignment puts them.
+void TestReportRichContent::rightToLeftLinesPrintEveryWordOnThePage()
+{
+    QFETCH(bool, rich);
+    QFETCH(QVariant, content);
+    QFETCH(int, align);
+    QFETCH(QStringList, words);
+    QFETCH(QString, edge);
+    ReportContext ctx;
+    ctx.variables.insert(QStringLiteral("content"), content);
+    PreparedReport r;
+    ReportEngine::prepare(oneTextObject(rich ? ObjectKind::Rich : ObjectKind::Text, HAlign(align)), ctx, r);
+    QCOMPARE(r.pageCount(), 1);
+    const double objectLeft = 10 + 20, objectRight = objectLeft + 120;
+
+    QStringList printed;
+    QMap<double, QList<QRectF>> lines; // by the line's top
+    for (const PreparedItem& it : r.pages[0].items) {
+        if (it.kind != PreparedItem::Kind::Text)
+            continue;
+        printed += it.text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QVERIFY2(it.rect.width() > 0, qPrintable(it.text));
+        QVERIFY2(it.rect.left() >= objectLeft - 0.01 && it.rect.right() <= objectRight + 0.01,
+                 qPrintable(QStringLiteral("%1 at %2..%3").arg(it.text).arg(it.rect.left()).arg(it.rect.right())));
+        lines[qRound(it.rect.top() * 100) / 100.0].append(it.rect);
+    }
+    QStringList expected = words;
+    expected.sort();
+    printed.sort();
+    QCOMPARE(printed, expected);
+
+    for (QList<QRectF>& line : lines) {
+        std::sort(line.begin(), line.end(), [](const QRectF& a, const QRectF& b) { return a.left() < b.left(); });
+        for (int i = 1; i < line.size(); ++i)
+            QVERIFY2(line[i].left() >= line[i - 1].right() - 0.01, "two words of a line overlap");
+        const double from = line.first().left() - objectLeft, to = objectRight - line.last().right();
+        if (edge == u"left")
+            QVERIFY2(from < 1, qPrintable(QString::number(from)));
+        else if (edge == u"right")
+            QVERIFY2(to < 1, qPrintable(QString::number(to)));
+        else if (edge == u"centre")
+            QVERIFY2(std::abs(from - to) < 1, qPrintable(QStringLiteral("%1 / %2").arg(from).arg(to)));
+    }
+    // A right-to-left line reads from the right: its first word stands right of its second.
+    if (words.first() != u"План") {
+        const PreparedItem* first = findText(r.pages[0], words[0]);
+        const PreparedItem* second = findText(r.pages[0], words[1]);
+        QVERIFY(first && second);
+        QVERIFY(first->rect.left() > second->rect.left());
+    }
+}
