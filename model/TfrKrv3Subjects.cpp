@@ -515,10 +515,39 @@ void TfrKrv3Subjects::EditDEItem(bool IsNew)
             return;
         parent = focused->parent();
         item = focused->record<T3SubjectItem>();
+        // The dialog opens on the unit as stored now: another workstation may have changed it
+        // since the tree was read.
+        QString err;
+        if (!dmKrv3->ReadDEItem(item, err)) {
+            if (!err.isEmpty()) {
+                ReportError(err);
+                return;
+            }
+            qw::Messages::info(krv3::deletedElsewhereText({QStringLiteral("дидактическая единица «%1»").arg(item.Name)}));
+            vst->deleteNode(focused);
+            return;
+        }
+        focused->setRecord(item);
+        vst->invalidateNode(focused);
     }
     TreeEditSpec<T3SubjectItem> spec{IsNew, IsNew ? parent : focused, nullptr};
-    spec.Write = [IsNew](T3SubjectItem& r, QString& err) { return dmKrv3->IUDEItems(r, IsNew, err); };
+    const T3SubjectItem read = item;
+    bool gone = false;
+    spec.Write = [IsNew, read, &gone](T3SubjectItem& r, QString& err) {
+        if (IsNew)
+            return dmKrv3->IUDEItems(r, IsNew, err);
+        // Only what was changed in the dialog is written, and a value another workstation
+        // stored meanwhile stays unless the user says otherwise.
+        const krv3::EditOutcome out = dmKrv3->EditDEItem(read, r, krv3::askReplaceStored, err);
+        if (out == krv3::EditOutcome::Deleted) {
+            gone = true;
+            err = krv3::deletedElsewhereText({QStringLiteral("дидактическая единица «%1»").arg(read.Name)});
+        }
+        return out == krv3::EditOutcome::Written;
+    };
     RunPropertiesEdit<TfrmKrv3DEProperties>(this, spec, parent, item);
+    if (gone)
+        vst->deleteNode(focused);
 }
 
 void TfrKrv3Subjects::DeleteFocused()

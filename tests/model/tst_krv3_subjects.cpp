@@ -12,9 +12,12 @@
 #include "platform/ui/Messages.h"
 #include "tests/model/Krv3TestDb.h"
 #include "tests/support/AnswerDialog.h"
+#include "tests/support/DbSnapshot.h"
+#include "tests/support/OtherWorkstation.h"
 #include "tests/support/TestDb.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -95,6 +98,14 @@ class TestKrv3Subjects : public QObject {
     QMessageBox::StandardButton m_answer = QMessageBox::Yes;
 
     TfrKrv3Subjects* frame() { return m_frame.get(); }
+
+    // The unit's name as stored now, read by another workstation.
+    QString storedUnitName(int id)
+    {
+        return qw::test::scalarAsOtherWorkstation(m_file->path(),
+                                                  QStringLiteral("select name from KRV3_DE where id = %1").arg(id))
+            .toString();
+    }
 
     int linkCount(int a, int b)
     {
@@ -627,6 +638,133 @@ private slots:
         q.close();
         tr.commit();
         QVERIFY(m_prompts.isEmpty());
+    }
+
+    // Another workstation (A) changes unit 2025 while this tree (B) shows what it read
+    // earlier. B's dialog opens on the unit as stored now, and its save writes only what B
+    // changed; a name both changed is asked about, naming the unit and both names, and a
+    // declined answer leaves A's name.
+    void unitEditedAtTwoWorkstations_data()
+    {
+        QTest::addColumn<QString>("otherBefore"); // A's write before B opens the dialog
+        QTest::addColumn<QString>("otherDuring"); // A's write while B's dialog is open
+        QTest::addColumn<QString>("typedName");   // empty: B leaves the name
+        QTest::addColumn<int>("grade");           // B's grade (the stored one is 2)
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("asked");
+        QTest::addColumn<QStringList>("changes"); // B's save, from the state A left
+
+        const QString rename = QStringLiteral("update KRV3_DE set name = name || ' до 100' where id = 2025");
+        const QString aName = QStringLiteral("Сравнение и упорядочение чисел до 100");
+        QTest::newRow("A renamed before B opened")
+            << rename << QString() << QString() << 3 << int(QMessageBox::Yes) << QStringList()
+            << QStringList{QStringLiteral("KRV3_DE 2025 PARALLELID: 2 => 3")};
+        QTest::newRow("A renamed while B's dialog was open")
+            << QString() << rename << QString() << 3 << int(QMessageBox::Yes) << QStringList()
+            << QStringList{QStringLiteral("KRV3_DE 2025 PARALLELID: 2 => 3")};
+        QTest::newRow("both renamed, B replaces")
+            << QString() << rename << QStringLiteral("Сравнение чисел") << 2 << int(QMessageBox::Yes)
+            << QStringList{QStringLiteral("дидактическая единица «Сравнение чисел»"), QStringLiteral("«") + aName + "»"}
+            << QStringList{QStringLiteral("KRV3_DE 2025 NAME: '%1' => 'Сравнение чисел'").arg(aName)};
+        QTest::newRow("both renamed, B declines")
+            << QString() << rename << QStringLiteral("Сравнение чисел") << 3 << int(QMessageBox::No)
+            << QStringList{QStringLiteral("«Сравнение чисел»"), QStringLiteral("название")}
+            << QStringList{QStringLiteral("KRV3_DE 2025 PARALLELID: 2 => 3")};
+    }
+
+    void unitEditedAtTwoWorkstations()
+    {
+        QFETCH(QString, otherBefore);
+        QFETCH(QString, otherDuring);
+        QFETCH(QString, typedName);
+        QFETCH(int, grade);
+        QFETCH(int, answer);
+        QFETCH(QStringList, asked);
+        QFETCH(QStringList, changes);
+        TfrKrv3Subjects* f = frame();
+        qw::TreeNode* n = path(f, {1004, 1110, 2025});
+        QVERIFY(n);
+        f->vst->setFocusedNode(n);
+        if (!otherBefore.isEmpty())
+            qw::test::execAsOtherWorkstation(m_file->path(), otherBefore);
+        std::optional<qw::test::DbSnapshot> before;
+        if (otherDuring.isEmpty())
+            before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+        QString shownName;
+        bool shown = false;
+        qw::test::whenModalShown<TfrmKrv3DEProperties>(
+            [&](TfrmKrv3DEProperties* d) {
+                shownName = d->memName->toPlainText();
+                if (!otherDuring.isEmpty()) {
+                    qw::test::execAsOtherWorkstation(m_file->path(), otherDuring);
+                    before = qw::test::DbSnapshot::take(m_file->path(), qw::test::embeddedParams());
+                }
+                if (!typedName.isEmpty())
+                    d->memName->setPlainText(typedName);
+                TdmKrv3::SelectComboID(d->cbParallel, grade);
+                d->btnOk->click();
+            },
+            &shown);
+        m_answer = QMessageBox::StandardButton(answer);
+        const QString openedOn = storedUnitName(2025);
+        f->DoEditAction(0);
+        QVERIFY(shown);
+        QCOMPARE(shownName, openedOn);
+        QCOMPARE(m_prompts.size(), asked.isEmpty() ? 0 : 1);
+        for (const QString& part : asked)
+            QVERIFY2(m_prompts[0].text.contains(part), qPrintable(m_prompts[0].text));
+        QVERIFY(before);
+        QCOMPARE(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).changes(*before), changes);
+        // The tree shows the unit as stored.
+        QCOMPARE(rec(n).Name, storedUnitName(2025));
+    }
+
+    // A unit deleted at another workstation: its dialog does not open, the user is told and
+    // the unit leaves the tree; deleted while the dialog is open, nothing is written back.
+    void unitDeletedElsewhere_data()
+    {
+        QTest::addColumn<bool>("whileOpen");
+        QTest::newRow("before the dialog") << false;
+        QTest::newRow("while the dialog is open") << true;
+    }
+
+    void unitDeletedElsewhere()
+    {
+        QFETCH(bool, whileOpen);
+        TfrKrv3Subjects* f = frame();
+        qw::TreeNode* section = path(f, {1004, 1110});
+        qw::TreeNode* n = path(f, {1004, 1110, 2025});
+        QVERIFY(n);
+        f->vst->setFocusedNode(n);
+        const QString del = QStringLiteral("delete from KRV3_DE where id = 2025");
+        if (!whileOpen)
+            qw::test::execAsOtherWorkstation(m_file->path(), del);
+        std::optional<qw::test::DbSnapshot> before;
+        if (!whileOpen)
+            before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+        bool shown = false;
+        qw::test::whenModalShown<TfrmKrv3DEProperties>(
+            [&](TfrmKrv3DEProperties* d) {
+                qw::test::execAsOtherWorkstation(m_file->path(), del);
+                before = qw::test::DbSnapshot::take(m_file->path(), qw::test::embeddedParams());
+                d->memName->setPlainText(QStringLiteral("Сравнение чисел"));
+                d->btnOk->click();
+            },
+            &shown);
+        f->DoEditAction(0);
+        if (!whileOpen) {
+            // Nothing was shown: the pending answer goes unused.
+            QCoreApplication::processEvents();
+            ++qw::test::modalAnswerTicket();
+        }
+        QCOMPARE(shown, whileOpen);
+        QVERIFY(before);
+        QCOMPARE(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).changes(*before), QStringList());
+        QCOMPARE(m_prompts.size(), 1);
+        QVERIFY2(m_prompts[0].text.contains(QStringLiteral("удалено")) &&
+                     m_prompts[0].text.contains(QStringLiteral("«Сравнение и упорядочение чисел»")),
+                 qPrintable(m_prompts[0].text));
+        QVERIFY(!child(f, section, 2025));
     }
 
     void cancelledDialogChangesNothing()
