@@ -570,51 +570,87 @@ bool TdmKrv3::IUDEItems(T3SubjectItem& Node, bool IsNew, QString& ErrMsg)
     }), oldId);
 }
 
-bool TdmKrv3::ReadDEItem(T3SubjectItem& Node, QString& ErrMsg)
+bool TdmKrv3::readStoredRow(const QString& Sql, T3SubjectItem& Node, const std::function<void(qw::SqlCommand&)>& Fill,
+                            QString& ErrMsg)
 {
     bool found = false;
     const bool ok = guarded(ErrMsg, [&] {
-        keptRead(QStringLiteral("select * from KRV_GETDEITEM(:id)"),
-                 [&](qw::SqlCommand& q) { q.setParam(QStringLiteral("id"), Node.ID); },
+        keptRead(Sql, [&](qw::SqlCommand& q) { q.setParam(QStringLiteral("id"), Node.ID); },
                  [&](qw::SqlCommand& q) {
                      found = true;
                      Node.Name = q.fieldByName(QStringLiteral("name")).asString();
                      Node.Num = q.fieldByName(QStringLiteral("num")).asInteger();
                      Node.EduLevelID = q.fieldByName(QStringLiteral("edulevelid")).asInteger();
                      Node.EduLevelName = q.fieldByName(QStringLiteral("edulevelname")).asString();
-                     Node.DETypeID = q.fieldByName(QStringLiteral("detypeid")).asInteger();
-                     Node.DETypeName = q.fieldByName(QStringLiteral("detypename")).asString();
-                     Node.DEParallelID = q.fieldByName(QStringLiteral("parallelid")).asInteger();
-                     Node.DEParallelName = q.fieldByName(QStringLiteral("parallelname")).asString();
+                     if (Fill)
+                         Fill(q);
                  });
     });
     return ok && found;
 }
 
+bool TdmKrv3::ReadDEItem(T3SubjectItem& Node, QString& ErrMsg)
+{
+    return readStoredRow(QStringLiteral("select * from KRV_GETDEITEM(:id)"), Node,
+                         [&](qw::SqlCommand& q) {
+                             Node.DETypeID = q.fieldByName(QStringLiteral("detypeid")).asInteger();
+                             Node.DETypeName = q.fieldByName(QStringLiteral("detypename")).asString();
+                             Node.DEParallelID = q.fieldByName(QStringLiteral("parallelid")).asInteger();
+                             Node.DEParallelName = q.fieldByName(QStringLiteral("parallelname")).asString();
+                         },
+                         ErrMsg);
+}
+
+bool TdmKrv3::ReadFolder(T3SubjectItem& Node, QString& ErrMsg)
+{
+    return readStoredRow(QStringLiteral("select t.NAME, t.NUM, t.EDULEVELID, l.NAME as EDULEVELNAME from KRV3_EDUTREE t "
+                                        "left join KRV_EDULEVELS l on l.ID = t.EDULEVELID "
+                                        "where t.ID = :id and t.ITEMTYPE = 3"),
+                         Node, {}, ErrMsg);
+}
+
+krv3::EditOutcome TdmKrv3::editSubjectItem(bool Unit, const T3SubjectItem& Read, T3SubjectItem& Node,
+                                           const krv3::AskReplace& Ask, QString& ErrMsg)
+{
+    // A section and a unit have a number, a name and a level; a unit has its grade too.
+    QList<std::pair<QString, QString>> labels = {{QStringLiteral("name"), QStringLiteral("название")},
+                                                 {QStringLiteral("num"), QStringLiteral("номер")},
+                                                 {QStringLiteral("edulevelid"), QStringLiteral("уровень")}};
+    if (Unit)
+        labels.append({QStringLiteral("parallelid"), QStringLiteral("класс")});
+    const auto values = [Unit](const T3SubjectItem& r) {
+        QVariantMap m{{QStringLiteral("name"), r.Name},
+                      {QStringLiteral("num"), r.Num},
+                      {QStringLiteral("edulevelid"), nullUnlessId(r.EduLevelID)}};
+        if (Unit)
+            m.insert(QStringLiteral("parallelid"), nullUnlessId(r.DEParallelID));
+        return m;
+    };
+    krv3::RowEdit edit = krv3::RowEdit::make(
+        (Unit ? QStringLiteral("дидактическая единица «%1»") : QStringLiteral("раздел «%1»")).arg(Node.Name), labels,
+        values(Read), values(Node));
+    const krv3::EditOutcome out = WriteEdit(
+        Unit ? QStringLiteral("execute procedure KRV_U_DE_ITEMS(:id, :name, :old_name, :num, :old_num, :parallelid, "
+                              ":old_parallelid, :edulevelid, :old_edulevelid)")
+             : QStringLiteral("execute procedure KRV_U_FOLDER(:id, :name, :old_name, :num, :old_num, :edulevelid, "
+                              ":old_edulevelid)"),
+        [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), Node.ID); }, edit, Ask, ErrMsg);
+    // A value kept from another workstation comes with its name: the row is read again.
+    if (out == krv3::EditOutcome::Written && !(Unit ? ReadDEItem(Node, ErrMsg) : ReadFolder(Node, ErrMsg)))
+        return krv3::EditOutcome::Failed;
+    return out;
+}
+
 krv3::EditOutcome TdmKrv3::EditDEItem(const T3SubjectItem& Read, T3SubjectItem& Node, const krv3::AskReplace& Ask,
                                       QString& ErrMsg)
 {
-    static const QList<std::pair<QString, QString>> labels = {
-        {QStringLiteral("name"), QStringLiteral("название")},
-        {QStringLiteral("num"), QStringLiteral("номер")},
-        {QStringLiteral("parallelid"), QStringLiteral("класс")},
-        {QStringLiteral("edulevelid"), QStringLiteral("уровень")}};
-    const auto values = [](const T3SubjectItem& r) {
-        return QVariantMap{{QStringLiteral("name"), r.Name},
-                           {QStringLiteral("num"), r.Num},
-                           {QStringLiteral("parallelid"), r.DEParallelID > 0 ? QVariant(r.DEParallelID) : QVariant()},
-                           {QStringLiteral("edulevelid"), nullUnlessId(r.EduLevelID)}};
-    };
-    krv3::RowEdit edit =
-        krv3::RowEdit::make(QStringLiteral("дидактическая единица «%1»").arg(Node.Name), labels, values(Read), values(Node));
-    const krv3::EditOutcome out = WriteEdit(
-        QStringLiteral("execute procedure KRV_U_DE_ITEMS(:id, :name, :old_name, :num, :old_num, :parallelid, "
-                       ":old_parallelid, :edulevelid, :old_edulevelid)"),
-        [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), Node.ID); }, edit, Ask, ErrMsg);
-    // A value kept from another workstation comes with its name: the row is read again.
-    if (out == krv3::EditOutcome::Written && !ReadDEItem(Node, ErrMsg))
-        return krv3::EditOutcome::Failed;
-    return out;
+    return editSubjectItem(true, Read, Node, Ask, ErrMsg);
+}
+
+krv3::EditOutcome TdmKrv3::EditFolder(const T3SubjectItem& Read, T3SubjectItem& Node, const krv3::AskReplace& Ask,
+                                      QString& ErrMsg)
+{
+    return editSubjectItem(false, Read, Node, Ask, ErrMsg);
 }
 
 bool TdmKrv3::VeaIU(T3VeaItem& Node, bool IsNew, QString& ErrMsg)

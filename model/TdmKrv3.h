@@ -109,6 +109,10 @@ public:
     // (WriteEdit); Node comes back as stored.
     krv3::EditOutcome EditDEItem(const T3SubjectItem& Read, T3SubjectItem& Node, const krv3::AskReplace& Ask,
                                  QString& ErrMsg);
+    // The same for a section: its number, name and level.
+    bool ReadFolder(T3SubjectItem& Node, QString& ErrMsg);
+    krv3::EditOutcome EditFolder(const T3SubjectItem& Read, T3SubjectItem& Node, const krv3::AskReplace& Ask,
+                                 QString& ErrMsg);
     bool VeaIU(T3VeaItem& Node, bool IsNew, QString& ErrMsg);
     bool StudyResIU(T3StudyResItem& Node, bool IsNew, QString& ErrMsg);
     bool VeaTargetsIU(T3VEATargetItem& Node, bool IsNew, QString& ErrMsg);
@@ -254,6 +258,13 @@ private:
     void exec(const QString& sql, const std::function<void(qw::SqlCommand&)>& bind);
     bool execProc(const QString& sql, const std::function<void(qw::SqlCommand&)>& bind, QString& ErrMsg);
     int generate(const QString& sql);
+    // The stored number, name and level (and what Fill takes) of the subjects-tree item
+    // Node.ID by Sql; false with ErrMsg empty when it is gone.
+    bool readStoredRow(const QString& Sql, T3SubjectItem& Node, const std::function<void(qw::SqlCommand&)>& Fill,
+                       QString& ErrMsg);
+    // EditDEItem (Unit) and EditFolder.
+    krv3::EditOutcome editSubjectItem(bool Unit, const T3SubjectItem& Read, T3SubjectItem& Node,
+                                      const krv3::AskReplace& Ask, QString& ErrMsg);
 };
 
 extern TdmKrv3* dmKrv3;

@@ -719,38 +719,114 @@ private slots:
         QCOMPARE(rec(n).Name, storedUnitName(2025));
     }
 
-    // A unit deleted at another workstation: its dialog does not open, the user is told and
-    // the unit leaves the tree; deleted while the dialog is open, nothing is written back.
-    void unitDeletedElsewhere_data()
+    // A section's dialog the same way: opened as stored, only what was changed written.
+    void sectionEditedAtTwoWorkstations_data()
     {
-        QTest::addColumn<bool>("whileOpen");
-        QTest::newRow("before the dialog") << false;
-        QTest::newRow("while the dialog is open") << true;
+        QTest::addColumn<QString>("typedName"); // empty: B leaves the name
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QStringList>("changes");
+        QTest::newRow("A renamed, B renumbers") << QString() << int(QMessageBox::Yes) << false
+                                                << QStringList{QStringLiteral("KRV3_EDUTREE 1110 NUM: 1 => 7")};
+        QTest::newRow("both renamed, B declines") << QStringLiteral("Числа (B)") << int(QMessageBox::No) << true
+                                                  << QStringList{QStringLiteral("KRV3_EDUTREE 1110 NUM: 1 => 7")};
+        QTest::newRow("both renamed, B replaces")
+            << QStringLiteral("Числа (B)") << int(QMessageBox::Yes) << true
+            << QStringList{QStringLiteral("KRV3_EDUTREE 1110 NUM: 1 => 7"),
+                           QStringLiteral("KRV3_EDUTREE 1110 NAME: 'Числа (A)' => 'Числа (B)'")};
     }
 
-    void unitDeletedElsewhere()
+    void sectionEditedAtTwoWorkstations()
     {
-        QFETCH(bool, whileOpen);
+        QFETCH(QString, typedName);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(QStringList, changes);
         TfrKrv3Subjects* f = frame();
-        qw::TreeNode* section = path(f, {1004, 1110});
-        qw::TreeNode* n = path(f, {1004, 1110, 2025});
+        qw::TreeNode* n = path(f, {1004, 1110});
         QVERIFY(n);
         f->vst->setFocusedNode(n);
-        const QString del = QStringLiteral("delete from KRV3_DE where id = 2025");
-        if (!whileOpen)
-            qw::test::execAsOtherWorkstation(m_file->path(), del);
         std::optional<qw::test::DbSnapshot> before;
-        if (!whileOpen)
-            before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
         bool shown = false;
-        qw::test::whenModalShown<TfrmKrv3DEProperties>(
-            [&](TfrmKrv3DEProperties* d) {
-                qw::test::execAsOtherWorkstation(m_file->path(), del);
+        qw::test::whenModalShown<TfrmFolderProperties>(
+            [&](TfrmFolderProperties* d) {
+                qw::test::execAsOtherWorkstation(m_file->path(),
+                                                 QStringLiteral("update KRV3_EDUTREE set name = 'Числа (A)' where id = 1110"));
                 before = qw::test::DbSnapshot::take(m_file->path(), qw::test::embeddedParams());
-                d->memName->setPlainText(QStringLiteral("Сравнение чисел"));
+                if (!typedName.isEmpty())
+                    d->leName->setText(typedName);
+                d->seNum->setValue(7);
                 d->btnOk->click();
             },
             &shown);
+        m_answer = QMessageBox::StandardButton(answer);
+        f->DoEditAction(0);
+        QVERIFY(shown);
+        QCOMPARE(m_prompts.size(), asked ? 1 : 0);
+        if (asked)
+            QVERIFY2(m_prompts[0].text.contains(QStringLiteral("раздел «Числа (B)»")) &&
+                         m_prompts[0].text.contains(QStringLiteral("«Числа (A)»")),
+                     qPrintable(m_prompts[0].text));
+        QVERIFY(before);
+        QCOMPARE(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).changes(*before), changes);
+    }
+
+    // A unit or section deleted at another workstation: its dialog does not open, the user is
+    // told and the item leaves the tree; deleted while the dialog is open, nothing is written
+    // back.
+    void itemDeletedElsewhere_data()
+    {
+        QTest::addColumn<QList<int>>("focusPath");
+        QTest::addColumn<QString>("del");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<bool>("whileOpen");
+        const QString unit = QStringLiteral("delete from KRV3_DE where id = 2025");
+        const QString section = QStringLiteral("delete from KRV3_EDUTREE where id = 1110");
+        QTest::newRow("unit, before the dialog")
+            << QList<int>{1004, 1110, 2025} << unit << "дидактическая единица «Сравнение и упорядочение чисел»" << false;
+        QTest::newRow("unit, while the dialog is open")
+            << QList<int>{1004, 1110, 2025} << unit << "дидактическая единица «Сравнение и упорядочение чисел»" << true;
+        QTest::newRow("section, before the dialog")
+            << QList<int>{1004, 1110} << section << "раздел «Числа и величины»" << false;
+        QTest::newRow("section, while the dialog is open")
+            << QList<int>{1004, 1110} << section << "раздел «Числа и величины»" << true;
+    }
+
+    void itemDeletedElsewhere()
+    {
+        QFETCH(QList<int>, focusPath);
+        QFETCH(QString, del);
+        QFETCH(QString, named);
+        QFETCH(bool, whileOpen);
+        TfrKrv3Subjects* f = frame();
+        qw::TreeNode* n = path(f, focusPath);
+        QVERIFY(n);
+        qw::TreeNode* parent = n->parent();
+        f->vst->setFocusedNode(n);
+        std::optional<qw::test::DbSnapshot> before;
+        if (!whileOpen) {
+            qw::test::execAsOtherWorkstation(m_file->path(), del);
+            before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+        }
+        bool shown = false;
+        const auto typeAndClose = [&](QDialog* d, const std::function<void()>& type) {
+            qw::test::execAsOtherWorkstation(m_file->path(), del);
+            before = qw::test::DbSnapshot::take(m_file->path(), qw::test::embeddedParams());
+            type();
+            d->accept();
+        };
+        if (focusPath.size() == 3)
+            qw::test::whenModalShown<TfrmKrv3DEProperties>(
+                [&](TfrmKrv3DEProperties* d) {
+                    typeAndClose(d, [d] { d->memName->setPlainText(QStringLiteral("Сравнение чисел")); });
+                },
+                &shown);
+        else
+            qw::test::whenModalShown<TfrmFolderProperties>(
+                [&](TfrmFolderProperties* d) {
+                    typeAndClose(d, [d] { d->leName->setText(QStringLiteral("Числа")); });
+                },
+                &shown);
         f->DoEditAction(0);
         if (!whileOpen) {
             // Nothing was shown: the pending answer goes unused.
@@ -761,10 +837,9 @@ private slots:
         QVERIFY(before);
         QCOMPARE(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).changes(*before), QStringList());
         QCOMPARE(m_prompts.size(), 1);
-        QVERIFY2(m_prompts[0].text.contains(QStringLiteral("удалено")) &&
-                     m_prompts[0].text.contains(QStringLiteral("«Сравнение и упорядочение чисел»")),
+        QVERIFY2(m_prompts[0].text.contains(QStringLiteral("удалено")) && m_prompts[0].text.contains(named),
                  qPrintable(m_prompts[0].text));
-        QVERIFY(!child(f, section, 2025));
+        QVERIFY(!child(f, parent, focusPath.last()));
     }
 
     void cancelledDialogChangesNothing()
