@@ -3,6 +3,7 @@
 // Records of the planning editors that the model data module reads and writes.
 
 #include <QString>
+#include <QVariantMap>
 #include <cstdint>
 
 // One educational system.
@@ -69,6 +70,9 @@ struct T3ThemePlan {
     QString SubjectName;
     // The provision the plan names; 0 for none. No list offers it here: a plan keeps it.
     int EduStaffNameID = 0;
+    // The stored properties as read or last written (TdmKrv3::ThemePlanRead); empty when
+    // not known.
+    QVariantMap Read;
 };
 
 // A didactic unit inside a thematic plan.
@@ -99,4 +103,7 @@ struct TThemePlanItem {
     TItemRecType DE;
     std::uint8_t Extra = 0;
     QString Text;
+    // The stored columns as this workstation read or last wrote them (TdmKrv3::ThemeValues,
+    // ThemeItemValues); empty while the theme or item is not stored.
+    QVariantMap Read;
 };

@@ -570,6 +570,89 @@ bool TdmKrv3::IUDEItems(T3SubjectItem& Node, bool IsNew, QString& ErrMsg)
     }), oldId);
 }
 
+bool TdmKrv3::readStoredRow(const QString& Sql, T3SubjectItem& Node, const std::function<void(qw::SqlCommand&)>& Fill,
+                            QString& ErrMsg)
+{
+    bool found = false;
+    const bool ok = guarded(ErrMsg, [&] {
+        keptRead(Sql, [&](qw::SqlCommand& q) { q.setParam(QStringLiteral("id"), Node.ID); },
+                 [&](qw::SqlCommand& q) {
+                     found = true;
+                     Node.Name = q.fieldByName(QStringLiteral("name")).asString();
+                     Node.Num = q.fieldByName(QStringLiteral("num")).asInteger();
+                     Node.EduLevelID = q.fieldByName(QStringLiteral("edulevelid")).asInteger();
+                     Node.EduLevelName = q.fieldByName(QStringLiteral("edulevelname")).asString();
+                     if (Fill)
+                         Fill(q);
+                 });
+    });
+    return ok && found;
+}
+
+bool TdmKrv3::ReadDEItem(T3SubjectItem& Node, QString& ErrMsg)
+{
+    return readStoredRow(QStringLiteral("select * from KRV_GETDEITEM(:id)"), Node,
+                         [&](qw::SqlCommand& q) {
+                             Node.DETypeID = q.fieldByName(QStringLiteral("detypeid")).asInteger();
+                             Node.DETypeName = q.fieldByName(QStringLiteral("detypename")).asString();
+                             Node.DEParallelID = q.fieldByName(QStringLiteral("parallelid")).asInteger();
+                             Node.DEParallelName = q.fieldByName(QStringLiteral("parallelname")).asString();
+                         },
+                         ErrMsg);
+}
+
+bool TdmKrv3::ReadFolder(T3SubjectItem& Node, QString& ErrMsg)
+{
+    return readStoredRow(QStringLiteral("select t.NAME, t.NUM, t.EDULEVELID, l.NAME as EDULEVELNAME from KRV3_EDUTREE t "
+                                        "left join KRV_EDULEVELS l on l.ID = t.EDULEVELID "
+                                        "where t.ID = :id and t.ITEMTYPE = 3"),
+                         Node, {}, ErrMsg);
+}
+
+krv3::EditOutcome TdmKrv3::editSubjectItem(bool Unit, const T3SubjectItem& Read, T3SubjectItem& Node,
+                                           const krv3::AskReplace& Ask, QString& ErrMsg)
+{
+    // A section and a unit have a number, a name and a level; a unit has its grade too.
+    QList<std::pair<QString, QString>> labels = {{QStringLiteral("name"), QStringLiteral("название")},
+                                                 {QStringLiteral("num"), QStringLiteral("номер")},
+                                                 {QStringLiteral("edulevelid"), QStringLiteral("уровень")}};
+    if (Unit)
+        labels.append({QStringLiteral("parallelid"), QStringLiteral("класс")});
+    const auto values = [Unit](const T3SubjectItem& r) {
+        QVariantMap m{{QStringLiteral("name"), r.Name},
+                      {QStringLiteral("num"), r.Num},
+                      {QStringLiteral("edulevelid"), nullUnlessId(r.EduLevelID)}};
+        if (Unit)
+            m.insert(QStringLiteral("parallelid"), nullUnlessId(r.DEParallelID));
+        return m;
+    };
+    krv3::RowEdit edit = krv3::RowEdit::make(
+        (Unit ? QStringLiteral("дидактическая единица «%1»") : QStringLiteral("раздел «%1»")).arg(Node.Name), labels,
+        values(Read), values(Node));
+    const krv3::EditOutcome out = WriteEdit(
+        Unit ? QStringLiteral("execute procedure KRV_U_DE_ITEMS(:id, :name, :old_name, :num, :old_num, :parallelid, "
+                              ":old_parallelid, :edulevelid, :old_edulevelid)")
+             : QStringLiteral("execute procedure KRV_U_FOLDER(:id, :name, :old_name, :num, :old_num, :edulevelid, "
+                              ":old_edulevelid)"),
+        [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), Node.ID); }, edit, Ask, ErrMsg);
+    // A value kept from another workstation comes with its name: the row is read again.
+    if (out == krv3::EditOutcome::Written && !(Unit ? ReadDEItem(Node, ErrMsg) : ReadFolder(Node, ErrMsg)))
+        return krv3::EditOutcome::Failed;
+    return out;
+}
+
+krv3::EditOutcome TdmKrv3::EditDEItem(const T3SubjectItem& Read, T3SubjectItem& Node, const krv3::AskReplace& Ask,
+                                      QString& ErrMsg)
+{
+    return editSubjectItem(true, Read, Node, Ask, ErrMsg);
+}
+
+krv3::EditOutcome TdmKrv3::EditFolder(const T3SubjectItem& Read, T3SubjectItem& Node, const krv3::AskReplace& Ask,
+                                      QString& ErrMsg)
+{
+    return editSubjectItem(false, Read, Node, Ask, ErrMsg);
+}
+
 bool TdmKrv3::VeaIU(T3VeaItem& Node, bool IsNew, QString& ErrMsg)
 {
     const int oldId = Node.ID;
@@ -756,6 +839,19 @@ bool TdmKrv3::ExtraStudyTypesIU(T3ExtraStudy& Rec, bool IsNew, QString& ErrMsg)
     }), oldId);
 }
 
+QVariantMap TdmKrv3::ThemePlanValues(const T3ThemePlan& Plan)
+{
+    return {{QStringLiteral("name"), Plan.Name},
+            {QStringLiteral("teachername"), Plan.TeacherName},
+            {QStringLiteral("edustaffnameid"), nullUnlessId(Plan.EduStaffNameID)},
+            {QStringLiteral("applyyear"), Plan.ApplyYear > 0 ? QVariant(Plan.ApplyYear) : QVariant()},
+            {QStringLiteral("plannote"), nullIfEmpty(Plan.PlanNote)},
+            {QStringLiteral("teachercategory"), nullIfEmpty(Plan.TeacherCategory)},
+            {QStringLiteral("studyprogram"), nullIfEmpty(Plan.StudyProgram)},
+            {QStringLiteral("programeditor"), nullIfEmpty(Plan.ProgramEditor)},
+            {QStringLiteral("subjectsystem"), nullIfEmpty(Plan.SubjectSystem)}};
+}
+
 bool TdmKrv3::IUThemePlans(T3ThemePlan& Plan, QString& ErrMsg)
 {
     const int oldId = Plan.ID;
@@ -767,18 +863,51 @@ bool TdmKrv3::IUThemePlans(T3ThemePlan& Plan, QString& ErrMsg)
                             ":subjectsystem)"),
              [&](qw::SqlCommand& c) {
                  c.setParam(QStringLiteral("id"), Plan.ID);
-                 c.setParam(QStringLiteral("name"), Plan.Name);
                  c.setParam(QStringLiteral("planbandid"), Plan.PlanBandID);
-                 c.setParam(QStringLiteral("teachername"), Plan.TeacherName);
-                 c.setParam(QStringLiteral("edustaffnameid"), nullUnlessId(Plan.EduStaffNameID));
-                 c.setParam(QStringLiteral("applyyear"), Plan.ApplyYear > 0 ? QVariant(Plan.ApplyYear) : QVariant());
-                 c.setParam(QStringLiteral("plannote"), nullIfEmpty(Plan.PlanNote));
-                 c.setParam(QStringLiteral("teachercategory"), nullIfEmpty(Plan.TeacherCategory));
-                 c.setParam(QStringLiteral("studyprogram"), nullIfEmpty(Plan.StudyProgram));
-                 c.setParam(QStringLiteral("programeditor"), nullIfEmpty(Plan.ProgramEditor));
-                 c.setParam(QStringLiteral("subjectsystem"), nullIfEmpty(Plan.SubjectSystem));
+                 const QVariantMap values = ThemePlanValues(Plan);
+                 for (auto v = values.begin(); v != values.end(); ++v)
+                     c.setParam(v.key(), v.value());
              });
     }), oldId);
+}
+
+krv3::EditOutcome TdmKrv3::EditThemePlan(const T3ThemePlan& Read, T3ThemePlan& Plan, const krv3::AskReplace& Ask,
+                                         QString& ErrMsg)
+{
+    static const QList<std::pair<QString, QString>> labels = {
+        {QStringLiteral("name"), QStringLiteral("название")},
+        {QStringLiteral("teachername"), QStringLiteral("ФИО учителя")},
+        {QStringLiteral("edustaffnameid"), QStringLiteral("положение")},
+        {QStringLiteral("applyyear"), QStringLiteral("учебный год")},
+        {QStringLiteral("plannote"), QStringLiteral("пояснительная записка")},
+        {QStringLiteral("teachercategory"), QStringLiteral("категория учителя")},
+        {QStringLiteral("studyprogram"), QStringLiteral("программа")},
+        {QStringLiteral("programeditor"), QStringLiteral("утверждение программы")},
+        {QStringLiteral("subjectsystem"), QStringLiteral("учебно-методический комплекс")}};
+    krv3::RowEdit edit = krv3::RowEdit::make(QStringLiteral("тематический план «%1»").arg(Plan.Name), labels,
+                                             Read.Read.isEmpty() ? ThemePlanValues(Read) : Read.Read,
+                                             ThemePlanValues(Plan));
+    const krv3::EditOutcome out = WriteEdit(
+        QStringLiteral("execute procedure KRV_U_THEMEPLANS(:id, :name, :old_name, :edustaffnameid, "
+                       ":old_edustaffnameid, :teachername, :old_teachername, :applyyear, :old_applyyear, :plannote, "
+                       ":old_plannote, :teachercategory, :old_teachercategory, :studyprogram, :old_studyprogram, "
+                       ":programeditor, :old_programeditor, :subjectsystem, :old_subjectsystem)"),
+        [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), Plan.ID); }, edit, Ask, ErrMsg);
+    if (out == krv3::EditOutcome::Written) {
+        const QVariantMap v = edit.written();
+        auto text = [&](const char* column) { return v.value(QLatin1String(column)).toString(); };
+        Plan.Name = text("name");
+        Plan.TeacherName = text("teachername");
+        Plan.EduStaffNameID = v.value(QStringLiteral("edustaffnameid")).toInt();
+        Plan.ApplyYear = v.value(QStringLiteral("applyyear")).toInt();
+        Plan.PlanNote = text("plannote");
+        Plan.TeacherCategory = text("teachercategory");
+        Plan.StudyProgram = text("studyprogram");
+        Plan.ProgramEditor = text("programeditor");
+        Plan.SubjectSystem = text("subjectsystem");
+        Plan.Read = v;
+    }
+    return out;
 }
 
 bool TdmKrv3::ThemesIU(const TThemePlanItem& Theme, QString& ErrMsg)
@@ -836,6 +965,137 @@ bool TdmKrv3::IUThemeItems(TThemePlanItem& Item, QString& ErrMsg)
     if (!ok)
         Item.ItemID = oldItemId;
     return ok;
+}
+
+krv3::EditOutcome TdmKrv3::WriteEdit(const QString& Proc, const std::function<void(qw::SqlCommand&)>& BindKeys,
+                                     krv3::RowEdit& Edit, const krv3::AskReplace& Ask, QString& ErrMsg)
+{
+    krv3::EditOutcome outcome = krv3::EditOutcome::Written;
+    const bool ok = guarded(ErrMsg, [&] {
+        // Each refusal settles every column against the stored row, so the next attempt
+        // goes through unless a third write came in between.
+        for (int attempt = 0; Edit.changes(); ++attempt) {
+            if (attempt == 10)
+                throw qw::DbError(QStringLiteral("Изменения не сохранены: %1 всё время меняется на другом рабочем месте")
+                                      .arg(Edit.item));
+            exec(Proc, [&](qw::SqlCommand& c) {
+                BindKeys(c);
+                for (const krv3::EditedColumn& col : Edit.columns) {
+                    c.setParam(col.name, col.value);
+                    c.setParam(QStringLiteral("old_") + col.name, col.read);
+                }
+            });
+            const int conflict = m_cmd->fieldByName(QStringLiteral("conflict")).asInteger();
+            if (conflict == 2) {
+                outcome = krv3::EditOutcome::Deleted;
+                return;
+            }
+            if (conflict == 0)
+                return;
+            QVariantMap stored;
+            for (const krv3::EditedColumn& col : Edit.columns)
+                stored.insert(col.name, m_cmd->fieldByName(QStringLiteral("stored_") + col.name).value());
+            m_cmd->close();
+            krv3::settleConflict(Edit, stored, Ask);
+        }
+    });
+    return ok ? outcome : krv3::EditOutcome::Failed;
+}
+
+QVariantMap TdmKrv3::ThemeValues(const TThemePlanItem& Theme)
+{
+    return {{QStringLiteral("name"), Theme.Name},
+            {QStringLiteral("num"), Theme.Num},
+            {QStringLiteral("hours"), single(Theme.Hours)},
+            {QStringLiteral("parallelnum"), Theme.ParallelNum},
+            {QStringLiteral("themetext"), nullIfEmpty(Theme.Text)}};
+}
+
+namespace {
+
+QVariantMap storedColumns(qw::SqlCommand& Row, const QVariantMap& Columns)
+{
+    QVariantMap m;
+    for (auto c = Columns.begin(); c != Columns.end(); ++c)
+        m.insert(c.key(), Row.fieldByName(c.key()).value());
+    return m;
+}
+
+} // namespace
+
+QVariantMap TdmKrv3::ThemeRead(qw::SqlCommand& Row) { return storedColumns(Row, ThemeValues({})); }
+
+QVariantMap TdmKrv3::ThemeItemRead(qw::SqlCommand& Row) { return storedColumns(Row, ThemeItemValues({})); }
+
+QVariantMap TdmKrv3::ThemePlanRead(qw::SqlCommand& Row) { return storedColumns(Row, ThemePlanValues({})); }
+
+QVariantMap TdmKrv3::ThemeItemValues(const TThemePlanItem& Item)
+{
+    // A unit is its didactic unit; a work its name and hours.
+    const bool unit = Item.Kind == 3;
+    return {{QStringLiteral("themeid"), Item.OwnerID},
+            {QStringLiteral("itempos"), Item.Num},
+            {QStringLiteral("deid"), unit ? QVariant(Item.ID) : QVariant()},
+            {QStringLiteral("hours"), unit ? QVariant() : single(Item.Hours)},
+            {QStringLiteral("name"), unit ? QVariant() : QVariant(Item.Name)}};
+}
+
+krv3::EditOutcome TdmKrv3::EditTheme(TThemePlanItem& Theme, const krv3::AskReplace& Ask, QString& ErrMsg)
+{
+    static const QList<std::pair<QString, QString>> labels = {
+        {QStringLiteral("name"), QStringLiteral("название")},
+        {QStringLiteral("num"), QStringLiteral("номер")},
+        {QStringLiteral("hours"), QStringLiteral("часы")},
+        {QStringLiteral("parallelnum"), QStringLiteral("класс")},
+        {QStringLiteral("themetext"), QStringLiteral("содержание")}};
+    krv3::RowEdit edit = krv3::RowEdit::make(QStringLiteral("тема «%1»").arg(Theme.Name), labels, Theme.Read,
+                                             ThemeValues(Theme));
+    const krv3::EditOutcome out = WriteEdit(
+        QStringLiteral("execute procedure KRV3_THEMES_U(:id, :name, :old_name, :num, :old_num, :hours, :old_hours, "
+                       ":parallelnum, :old_parallelnum, :themetext, :old_themetext)"),
+        [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), Theme.ID); }, edit, Ask, ErrMsg);
+    if (out == krv3::EditOutcome::Written) {
+        // What is stored now: a value the user gave way on shows the other workstation's.
+        const QVariantMap stored = edit.written();
+        Theme.Name = stored.value(QStringLiteral("name")).toString();
+        Theme.Num = stored.value(QStringLiteral("num")).toInt();
+        Theme.Hours = stored.value(QStringLiteral("hours")).toDouble();
+        Theme.ParallelNum = stored.value(QStringLiteral("parallelnum")).toInt();
+        Theme.Text = stored.value(QStringLiteral("themetext")).toString();
+        Theme.Read = stored;
+    }
+    return out;
+}
+
+krv3::EditOutcome TdmKrv3::EditThemeItem(TThemePlanItem& Item, const krv3::AskReplace& Ask, QString& ErrMsg)
+{
+    static const QList<std::pair<QString, QString>> labels = {
+        {QStringLiteral("themeid"), QStringLiteral("тема")},
+        {QStringLiteral("itempos"), QStringLiteral("место в теме")},
+        {QStringLiteral("deid"), QStringLiteral("дидактическая единица")},
+        {QStringLiteral("hours"), QStringLiteral("часы")},
+        {QStringLiteral("name"), QStringLiteral("название")}};
+    const QString what = Item.Kind == 3    ? QStringLiteral("дидактическая единица")
+                         : Item.Kind == 17 ? QStringLiteral("практическая работа")
+                         : Item.Kind == 18 ? QStringLiteral("контрольная работа")
+                                           : QStringLiteral("работа");
+    krv3::RowEdit edit = krv3::RowEdit::make(QStringLiteral("%1 «%2»").arg(what, Item.Name), labels, Item.Read,
+                                             ThemeItemValues(Item));
+    const krv3::EditOutcome out = WriteEdit(
+        QStringLiteral("execute procedure KRV_U_THEMEITEMS(:itemid, :themeid, :old_themeid, :itempos, :old_itempos, "
+                       ":deid, :old_deid, :hours, :old_hours, :name, :old_name)"),
+        [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("itemid"), Item.ItemID); }, edit, Ask, ErrMsg);
+    if (out == krv3::EditOutcome::Written) {
+        const QVariantMap stored = edit.written();
+        Item.OwnerID = stored.value(QStringLiteral("themeid")).toInt();
+        Item.Num = stored.value(QStringLiteral("itempos")).toInt();
+        if (Item.Kind != 3) {
+            Item.Hours = stored.value(QStringLiteral("hours")).toDouble();
+            Item.Name = stored.value(QStringLiteral("name")).toString();
+        }
+        Item.Read = stored;
+    }
+    return out;
 }
 
 // ---- Deletions ---------------------------------------------------------------------------
@@ -1065,6 +1325,7 @@ bool TdmKrv3::GetThemePlan(T3ThemePlan& Plan, QString& ErrMsg)
         result.StudyProgram = text("studyprogram");
         result.ProgramEditor = text("programeditor");
         result.SubjectSystem = text("subjectsystem");
+        result.Read = ThemePlanRead(*m_cmd);
     });
     if (ok && found)
         Plan = result;

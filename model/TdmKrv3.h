@@ -2,6 +2,7 @@
 
 #include "model/ModelItems.h"
 #include "model/PlanningItems.h"
+#include "model/RowEdit.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlCommand.h"
 #include "platform/db/Transaction.h"
@@ -101,6 +102,17 @@ public:
     bool CreateVPTGFolder(T3VEAPlanTGItem& Node, bool AtRoot, QString& ErrMsg);
     bool UpdateVPTGFolder(const T3VEAPlanTGItem& Node, bool AtRoot, QString& ErrMsg);
     bool IUDEItems(T3SubjectItem& Node, bool IsNew, QString& ErrMsg);
+    // A unit as stored now (number, name, grade, level and type with their names); false
+    // with ErrMsg empty when it is gone.
+    bool ReadDEItem(T3SubjectItem& Node, QString& ErrMsg);
+    // What the unit dialog changed in Read, the unit as it was read when the dialog opened
+    // (WriteEdit); Node comes back as stored.
+    krv3::EditOutcome EditDEItem(const T3SubjectItem& Read, T3SubjectItem& Node, const krv3::AskReplace& Ask,
+                                 QString& ErrMsg);
+    // The same for a section: its number, name and level.
+    bool ReadFolder(T3SubjectItem& Node, QString& ErrMsg);
+    krv3::EditOutcome EditFolder(const T3SubjectItem& Read, T3SubjectItem& Node, const krv3::AskReplace& Ask,
+                                 QString& ErrMsg);
     bool VeaIU(T3VeaItem& Node, bool IsNew, QString& ErrMsg);
     bool StudyResIU(T3StudyResItem& Node, bool IsNew, QString& ErrMsg);
     bool VeaTargetsIU(T3VEATargetItem& Node, bool IsNew, QString& ErrMsg);
@@ -114,6 +126,29 @@ public:
     bool IUThemePlans(T3ThemePlan& Plan, QString& ErrMsg);
     bool ThemesIU(const TThemePlanItem& Theme, QString& ErrMsg);
     bool IUThemeItems(TThemePlanItem& Item, QString& ErrMsg);
+
+    // Writes what this workstation changed in a stored row through Proc ("execute procedure
+    // X(:key..., :column, :old_column...)", see RowEdit.h) with BindKeys binding the key. A
+    // row changed elsewhere meanwhile is settled with Ask and written again; a row deleted
+    // elsewhere comes back as Deleted, with nothing written. An edit that changes nothing
+    // writes nothing.
+    krv3::EditOutcome WriteEdit(const QString& Proc, const std::function<void(qw::SqlCommand&)>& BindKeys,
+                                krv3::RowEdit& Edit, const krv3::AskReplace& Ask, QString& ErrMsg);
+    // The stored columns of a theme and of a theme's unit or work, by column name, as
+    // WriteEdit passes them (EditTheme, EditThemeItem).
+    static QVariantMap ThemeValues(const TThemePlanItem& Theme);
+    // The same columns as stored, from the current row of a read of the table (or of
+    // KRV_GETTHEMES, KRV_GET_THEMEPLANS): what a record keeps as read.
+    static QVariantMap ThemeRead(qw::SqlCommand& Row);
+    static QVariantMap ThemeItemRead(qw::SqlCommand& Row);
+    static QVariantMap ThemePlanRead(qw::SqlCommand& Row);
+    static QVariantMap ThemePlanValues(const T3ThemePlan& Plan);
+    // What the plan editor changed in a stored plan's properties since Read.
+    krv3::EditOutcome EditThemePlan(const T3ThemePlan& Read, T3ThemePlan& Plan, const krv3::AskReplace& Ask,
+                                    QString& ErrMsg);
+    static QVariantMap ThemeItemValues(const TThemePlanItem& Item);
+    krv3::EditOutcome EditTheme(TThemePlanItem& Theme, const krv3::AskReplace& Ask, QString& ErrMsg);
+    krv3::EditOutcome EditThemeItem(TThemePlanItem& Item, const krv3::AskReplace& Ask, QString& ErrMsg);
 
     // Deletions.
     bool DeleteItem(int ID, std::uint8_t NodeKind, QString& ErrMsg);
@@ -223,6 +258,13 @@ private:
     void exec(const QString& sql, const std::function<void(qw::SqlCommand&)>& bind);
     bool execProc(const QString& sql, const std::function<void(qw::SqlCommand&)>& bind, QString& ErrMsg);
     int generate(const QString& sql);
+    // The stored number, name and level (and what Fill takes) of the subjects-tree item
+    // Node.ID by Sql; false with ErrMsg empty when it is gone.
+    bool readStoredRow(const QString& Sql, T3SubjectItem& Node, const std::function<void(qw::SqlCommand&)>& Fill,
+                       QString& ErrMsg);
+    // EditDEItem (Unit) and EditFolder.
+    krv3::EditOutcome editSubjectItem(bool Unit, const T3SubjectItem& Read, T3SubjectItem& Node,
+                                      const krv3::AskReplace& Ask, QString& ErrMsg);
 };
 
 extern TdmKrv3* dmKrv3;

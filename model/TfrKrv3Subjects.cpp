@@ -470,6 +470,9 @@ void TfrKrv3Subjects::EditFolder(std::uint8_t Kind, bool IsNew, bool OneLevelDow
         item = focused->record<T3SubjectItem>();
         if (item.Kind != Kind)
             return;
+        // A section opens as stored now, as a unit does.
+        if (Kind == NodeKind::Folder && !RereadStored(focused, item, &TdmKrv3::ReadFolder, QStringLiteral("раздел")))
+            return;
         dlg->Item = item;
         dlg->LoadLists();
         dlg->SelectEduLevel(item.EduLevelID);
@@ -477,15 +480,17 @@ void TfrKrv3Subjects::EditFolder(std::uint8_t Kind, bool IsNew, bool OneLevelDow
         dlg->SetupDialog(1);
         dlg->edFolder->setText(GetNodePath(focused->parent()));
         dlg->lblFirst->setText(GetNodeFullNum(focused->parent()));
-        spec.Write = [Kind, depth = focused->level() + 1](T3SubjectItem& r, QString& err) {
-            return Kind == NodeKind::Subject ? dmKrv3->IUSubjectRegion(r, err) : dmKrv3->UpdateFolder(r, depth, err);
-        };
+        if (Kind == NodeKind::Subject)
+            spec.Write = [](T3SubjectItem& r, QString& err) { return dmKrv3->IUSubjectRegion(r, err); };
+        else
+            spec.Write = StoredEditWrite(item, &TdmKrv3::EditFolder, QStringLiteral("раздел"));
     }
     spec.Take = [dlg, IsNew](T3SubjectItem& r) {
         r = dlg->Item;
         return !IsNew || !r.Name.isEmpty();
     };
     RunTreeEdit(this, spec, item);
+    DropIfDeletedElsewhere(focused);
 }
 
 void TfrKrv3Subjects::EditDEItem(bool IsNew)
@@ -515,10 +520,62 @@ void TfrKrv3Subjects::EditDEItem(bool IsNew)
             return;
         parent = focused->parent();
         item = focused->record<T3SubjectItem>();
+        // The dialog opens on the unit as stored now: another workstation may have changed it
+        // since the tree was read.
+        if (!RereadStored(focused, item, &TdmKrv3::ReadDEItem, QStringLiteral("дидактическая единица")))
+            return;
     }
     TreeEditSpec<T3SubjectItem> spec{IsNew, IsNew ? parent : focused, nullptr};
-    spec.Write = [IsNew](T3SubjectItem& r, QString& err) { return dmKrv3->IUDEItems(r, IsNew, err); };
+    if (IsNew)
+        spec.Write = [](T3SubjectItem& r, QString& err) { return dmKrv3->IUDEItems(r, true, err); };
+    else
+        spec.Write = StoredEditWrite(item, &TdmKrv3::EditDEItem, QStringLiteral("дидактическая единица"));
     RunPropertiesEdit<TfrmKrv3DEProperties>(this, spec, parent, item);
+    if (!IsNew)
+        DropIfDeletedElsewhere(focused);
+}
+
+bool TfrKrv3Subjects::RereadStored(qw::TreeNode* Node, T3SubjectItem& Item,
+                                   bool (TdmKrv3::*Read)(T3SubjectItem&, QString&), const QString& What)
+{
+    m_deletedElsewhere = false;
+    QString err;
+    if ((dmKrv3->*Read)(Item, err)) {
+        Node->setRecord(Item);
+        vst->invalidateNode(Node);
+        return true;
+    }
+    if (!err.isEmpty()) {
+        ReportError(err);
+        return false;
+    }
+    qw::Messages::info(krv3::deletedElsewhereText({QStringLiteral("%1 «%2»").arg(What, Item.Name)}));
+    vst->deleteNode(Node);
+    return false;
+}
+
+std::function<bool(T3SubjectItem&, QString&)> TfrKrv3Subjects::StoredEditWrite(
+    const T3SubjectItem& Read,
+    krv3::EditOutcome (TdmKrv3::*Edit)(const T3SubjectItem&, T3SubjectItem&, const krv3::AskReplace&, QString&),
+    const QString& What)
+{
+    // Only what was changed in the dialog is written, and a value another workstation stored
+    // meanwhile stays unless the user says otherwise.
+    return [this, Read, Edit, What](T3SubjectItem& r, QString& err) {
+        const krv3::EditOutcome out = (dmKrv3->*Edit)(Read, r, krv3::askReplaceStored, err);
+        if (out == krv3::EditOutcome::Deleted) {
+            m_deletedElsewhere = true;
+            err = krv3::deletedElsewhereText({QStringLiteral("%1 «%2»").arg(What, Read.Name)});
+        }
+        return out == krv3::EditOutcome::Written;
+    };
+}
+
+void TfrKrv3Subjects::DropIfDeletedElsewhere(qw::TreeNode* Node)
+{
+    if (m_deletedElsewhere)
+        vst->deleteNode(Node);
+    m_deletedElsewhere = false;
 }
 
 void TfrKrv3Subjects::DeleteFocused()

@@ -402,19 +402,7 @@ void TfrmThemesPlan::LoadThemePlan(const T3ThemePlan& Value)
     edTPPlanName->clear();
     edTPSubjectName->setText(Plan.SubjectName);
     setWindowTitle(Plan.Name);
-    // The fields are filled from a copy: each change handler writes back into Plan.
-    const T3ThemePlan loaded = Plan;
-    leThemePlanName->setText(loaded.Name);
-    leFIO->setText(loaded.TeacherName);
-    if (loaded.ApplyYear > 0)
-        seYear->setValue(loaded.ApplyYear);
-    leTeacherCategory->setText(loaded.TeacherCategory);
-    leStudyProgram->setText(loaded.StudyProgram);
-    leProgramEditor->setText(loaded.ProgramEditor);
-    leSubjectSystem->setText(loaded.SubjectSystem);
-    // A plan stored without a year keeps none until the user picks one: the spin box only shows
-    // this year.
-    Plan = loaded;
+    ShowPlanFields(Plan);
 
     frDESubjects->SetMetaprogramID(Plan.MetaprogramID);
     frDESubjects->SetSubjectID(Plan.SubjectID);
@@ -426,6 +414,23 @@ void TfrmThemesPlan::LoadThemePlan(const T3ThemePlan& Value)
         LoadThemeSums();
     StoredPlan = Plan;
     UpdateActions();
+}
+
+void TfrmThemesPlan::ShowPlanFields(const T3ThemePlan& Value)
+{
+    // The fields are filled from a copy: each change handler writes back into Plan.
+    const T3ThemePlan shown = Value;
+    leThemePlanName->setText(shown.Name);
+    leFIO->setText(shown.TeacherName);
+    if (shown.ApplyYear > 0)
+        seYear->setValue(shown.ApplyYear);
+    leTeacherCategory->setText(shown.TeacherCategory);
+    leStudyProgram->setText(shown.StudyProgram);
+    leProgramEditor->setText(shown.ProgramEditor);
+    leSubjectSystem->setText(shown.SubjectSystem);
+    // A plan stored without a year keeps none until the user picks one: the spin box only shows
+    // this year.
+    Plan = shown;
 }
 
 int TfrmThemesPlan::CountThemes(int ThemePlanID, int ParallelNum)
@@ -508,6 +513,7 @@ void TfrmThemesPlan::vstTPItemsInitChildren(TreeNode* Node)
                 r.Hours = doubleField(q, "hours");
                 r.Text = textField(q, "themetext");
                 r.Kind = kTheme;
+                r.Read = TdmKrv3::ThemeRead(q);
                 vstTPItems->setHasChildren(addNode(Node, r), true);
             });
         break;
@@ -526,6 +532,7 @@ void TfrmThemesPlan::vstTPItemsInitChildren(TreeNode* Node)
                              r.ID = intField(q, "deid");
                              r.Kind = kUnit;
                          }
+                         r.Read = TdmKrv3::ThemeItemRead(q);
                          items.push_back(r);
                      });
         // Units with sub-items open like every other node with children.
@@ -610,6 +617,8 @@ void TfrmThemesPlan::vstTPItemsInitChildren(TreeNode* Node)
                          r.Num = intField(q, "itempos");
                          r.Hours = doubleField(q, "hours");
                          r.Kind = workKind(intField(q, "leveltype"));
+                         r.OwnerID = parent.OwnerID;
+                         r.Read = TdmKrv3::ThemeItemRead(q);
                          addNode(Node, r);
                      });
         break;
@@ -1270,14 +1279,52 @@ bool TfrmThemesPlan::SavePlan()
     QString err;
     TdmKrv3::WriteScope scope(*dmKrv3);
     T3ThemePlan plan = Plan;
-    bool ok = dmKrv3->IUThemePlans(plan, err);
+    bool ok = true;
+    if (StoredPlan.IsNew == 0 && StoredPlan.ID == Plan.ID) {
+        // The properties, as the themes below: only what was changed here.
+        const krv3::EditOutcome out = dmKrv3->EditThemePlan(StoredPlan, plan, krv3::askReplaceStored, err);
+        if (out == krv3::EditOutcome::Deleted) {
+            scope.commit(err);
+            qw::Messages::info(
+                krv3::deletedElsewhereText({QStringLiteral("тематический план «%1»").arg(StoredPlan.Name)}));
+            return false;
+        }
+        ok = out == krv3::EditOutcome::Written;
+    } else {
+        ok = dmKrv3->IUThemePlans(plan, err);
+        plan.Read = TdmKrv3::ThemePlanValues(plan);
+    }
+    // A stored theme or item gets only what was changed here, and a value another workstation
+    // stored meanwhile stays unless the user says otherwise; the records learn what is stored
+    // once the whole plan is committed.
+    std::vector<std::pair<TreeNode*, TThemePlanItem>> written;
+    QStringList deleted;
+    auto write = [&](TreeNode* node, TThemePlanItem r, bool theme) {
+        if (r.Read.isEmpty()) {
+            ok = theme ? dmKrv3->ThemesIU(r, err) : dmKrv3->IUThemeItems(r, err);
+            r.Read = theme ? TdmKrv3::ThemeValues(r) : TdmKrv3::ThemeItemValues(r);
+        } else {
+            const krv3::EditOutcome out = theme ? dmKrv3->EditTheme(r, krv3::askReplaceStored, err)
+                                                : dmKrv3->EditThemeItem(r, krv3::askReplaceStored, err);
+            ok = out != krv3::EditOutcome::Failed;
+            if (out == krv3::EditOutcome::Deleted) {
+                deleted << (theme ? QStringLiteral("тема «%1»") : QStringLiteral("элемент темы «%1»")).arg(r.Name);
+                return false;
+            }
+        }
+        if (ok)
+            written.emplace_back(node, r);
+        return ok;
+    };
     for (int p = 0; ok && p < vstTPItems->rootNodeCount(); ++p) {
         TreeNode* parallel = vstTPItems->rootNode(p);
         for (int t = 0; ok && t < parallel->childCount(); ++t) {
             TreeNode* theme = parallel->child(t);
             if (!crec(theme).Changed)
                 continue;
-            ok = dmKrv3->ThemesIU(crec(theme), err);
+            // Nothing of a theme deleted elsewhere is written.
+            if (!write(theme, crec(theme), true))
+                continue;
             int units = 0;
             for (int i = 0; ok && i < theme->childCount(); ++i) {
                 TreeNode* child = theme->child(i);
@@ -1285,7 +1332,8 @@ bool TfrmThemesPlan::SavePlan()
                 if (item.Kind == kUnit) {
                     item.Num = ++units;
                     item.OwnerID = crec(theme).ID;
-                    ok = dmKrv3->IUThemeItems(item, err);
+                    if (!write(child, item, false))
+                        continue;
                     for (int j = 0; ok && j < child->childCount(); ++j) {
                         const TThemePlanItem& sub = crec(child->child(j));
                         if (isSubItem(sub.Kind) && sub.Changed)
@@ -1298,7 +1346,7 @@ bool TfrmThemesPlan::SavePlan()
                         TThemePlanItem work = crec(child->child(w));
                         work.Num = ++works;
                         work.OwnerID = crec(theme).ID;
-                        ok = dmKrv3->IUThemeItems(work, err);
+                        write(child->child(w), work, false);
                     }
                 }
             }
@@ -1308,11 +1356,31 @@ bool TfrmThemesPlan::SavePlan()
         TfrKrv3Tree::ReportError(err);
         return false;
     }
+    for (auto& [node, r] : written) {
+        r.Changed = rec(node).Changed;
+        rec(node) = r;
+        vstTPItems->invalidateNode(node);
+    }
+    // A value kept from another workstation may change the sums shown.
+    for (auto& [node, r] : written)
+        RecalcHours(node->parent());
     Plan.ID = plan.ID;
+    // The properties page shows what is stored now: a value the user gave way on, or one
+    // another workstation changed that this user left alone, is the other workstation's.
+    dmKrv3->GetThemePlan(plan, err);
+    Plan.Read = plan.Read;
+    if (TdmKrv3::ThemePlanValues(plan) != TdmKrv3::ThemePlanValues(Plan)) {
+        ShowPlanFields(plan);
+        Plan = plan;
+    }
     // What a later "Нет" goes back to: the plan as stored now, its themes in the database.
     StoredPlan = Plan;
     StoredPlan.IsNew = 0;
     Modified = false;
+    if (!deleted.isEmpty()) {
+        qw::Messages::info(krv3::deletedElsewhereText(deleted));
+        ReloadStoredPlan(vstTPItems->focusedNode());
+    }
     UpdateActions();
     return true;
 }

@@ -156,6 +156,8 @@ private:
     void buildPropertiesPage();
     void buildItemsPage();
     void setModified();
+    // Fills the properties page with Value, which becomes Plan.
+    void ShowPlanFields(const T3ThemePlan& Value);
     qw::TreeNode* addNode(qw::TreeNode* Parent, const TThemePlanItem& Item);
     void addGroups(qw::TreeNode* Theme);
     void loadTheme(qw::TreeNode* Theme);

@@ -1,6 +1,7 @@
 #include "model/Krv3Reads.h"
 #include "model/TdmKrv3.h"
 #include "platform/db/SqlCommand.h"
+#include "tests/support/DbSnapshot.h"
 #include "tests/support/ServerAccounts.h"
 #include "tests/support/TestDb.h"
 
@@ -282,6 +283,8 @@ private slots:
     void themeWritesRefuseOtherKinds();
     void editOfItemDeletedElsewhere_data();
     void editOfItemDeletedElsewhere();
+    void editBesideAnotherWorkstation_data();
+    void editBesideAnotherWorkstation();
     void newIdThenWrite_data();
     void newIdThenWrite();
     void romanNumeral_data();
@@ -1081,6 +1084,149 @@ void TestDmKrv3::editOfItemDeletedElsewhere()
     QVERIFY(!err.isEmpty());
     QVERIFY(!m.dm.trnMain.active());
     QCOMPARE(m.count(countOf, {id}), 0);
+}
+
+void TestDmKrv3::editBesideAnotherWorkstation_data()
+{
+    QTest::addColumn<QString>("edit");      // what this workstation edits and how
+    QTest::addColumn<QString>("other");     // the other workstation's statement, <id> the row
+    QTest::addColumn<bool>("yes");          // the answer to a question
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<int>("outcome");       // krv3::EditOutcome
+    QTest::addColumn<QStringList>("changes"); // the beginnings of every change this write makes
+
+    const int written = int(krv3::EditOutcome::Written), deleted = int(krv3::EditOutcome::Deleted);
+    const QString renameTheme = QStringLiteral("update KRV_THEMES set name = 'Тема (A)' where id = <id>");
+    QTest::newRow("theme: renamed there, hours here")
+        << "theme hours" << renameTheme << true << 0 << written << QStringList{"KRV_THEMES <id> HOURS: "};
+    QTest::newRow("theme: renamed at both, replaced")
+        << "theme name" << renameTheme << true << 1 << written
+        << QStringList{"KRV_THEMES <id> NAME: 'Тема (A)' => 'Тема (B)'"};
+    QTest::newRow("theme: renamed at both, declined")
+        << "theme name" << renameTheme << false << 1 << written << QStringList();
+    QTest::newRow("theme: deleted there")
+        << "theme hours" << "delete from KRV_THEMES where id = <id>" << true << 0 << deleted << QStringList();
+    QTest::newRow("work: renamed there, hours here")
+        << "work hours" << "update KRV_THEMEITEMS set name = 'Работа (A)' where itemid = <id>" << true << 0 << written
+        << QStringList{"KRV_THEMEITEMS <id> HOURS: "};
+    QTest::newRow("unit: renamed there, grade here")
+        << "unit grade" << "update KRV3_DE set name = 'Единица (A)' where id = <id>" << true << 0 << written
+        << QStringList{"KRV3_DE <id> PARALLELID: "};
+    QTest::newRow("unit: regraded at both, declined")
+        << "unit grade" << "update KRV3_DE set parallelid = 4 where id = <id>" << false << 1 << written
+        << QStringList();
+    QTest::newRow("plan: teacher there, name here")
+        << "plan name" << "update KRV_THEMEPLANS set teachername = 'Учитель (A)' where id = <id>" << true << 0
+        << written << QStringList{"KRV_THEMEPLANS <id> NAME: "};
+}
+
+// The editors' checked writes as the role runs them, beside another workstation that
+// changed or deleted the row after this one read it.
+void TestDmKrv3::editBesideAnotherWorkstation()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, other);
+    QFETCH(bool, yes);
+    QFETCH(int, questions);
+    QFETCH(int, outcome);
+    QFETCH(QStringList, changes);
+    Model m;
+    REQUIRE_MODEL(m);
+    // This workstation reads the row (through the owner's connection on the server: the role
+    // reads no table directly), then the other one writes.
+    const QString kind = edit.section(QLatin1Char(' '), 0, 0);
+    const QString table = kind == QLatin1String("theme") ? QStringLiteral("KRV_THEMES")
+                          : kind == QLatin1String("work") ? QStringLiteral("KRV_THEMEITEMS")
+                          : kind == QLatin1String("unit") ? QStringLiteral("KRV3_DE")
+                                                          : QStringLiteral("KRV_THEMEPLANS");
+    const QString key = kind == QLatin1String("work") ? QStringLiteral("itemid") : QStringLiteral("id");
+    const int id = m.value(QStringLiteral("select first 1 %1 from %2 where %3 order by %1")
+                               .arg(key, table, kind == QLatin1String("work")   ? "leveltype = 4"
+                                               : kind == QLatin1String("unit") ? "id = 2025" // of grade 2
+                                                                               : "1 = 1"))
+                       .toInt();
+    QVERIFY(id > 0);
+    QVariantMap read;
+    {
+        qw::Transaction tr(&m.reader());
+        qw::SqlCommand c(&m.reader(), &tr);
+        c.setSql(QStringLiteral("select * from %1 where %2 = %3").arg(table, key).arg(id));
+        c.execQuery();
+        read = kind == QLatin1String("theme") ? TdmKrv3::ThemeRead(c)
+               : kind == QLatin1String("work") ? TdmKrv3::ThemeItemRead(c)
+               : kind == QLatin1String("plan") ? TdmKrv3::ThemePlanRead(c)
+                                               : QVariantMap{{QStringLiteral("name"), c.fieldByName("name").value()},
+                                                             {QStringLiteral("parallelid"), c.fieldByName("parallelid").value()}};
+        c.close();
+        tr.commit();
+    }
+    {
+        qw::Transaction tr(&m.reader());
+        qw::SqlCommand c(&m.reader(), &tr);
+        c.setParamCheck(false);
+        c.setSql(QString(other).replace(QStringLiteral("<id>"), QString::number(id)));
+        c.execQuery();
+        tr.commit();
+    }
+    const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(m.reader());
+    int asked = 0;
+    const krv3::AskReplace ask = [&](const krv3::RowEdit&, const krv3::EditedColumn&, const QVariant&) {
+        ++asked;
+        return yes;
+    };
+    QString err;
+    krv3::EditOutcome out = krv3::EditOutcome::Failed;
+    if (kind == QLatin1String("theme") || kind == QLatin1String("work")) {
+        TThemePlanItem r;
+        r.Kind = kind == QLatin1String("theme") ? 14 : 17;
+        (kind == QLatin1String("theme") ? r.ID : r.ItemID) = id;
+        r.Read = read;
+        r.Name = read.value(QStringLiteral("name")).toString();
+        r.Hours = read.value(QStringLiteral("hours")).toDouble();
+        r.Num = read.value(kind == QLatin1String("theme") ? QStringLiteral("num") : QStringLiteral("itempos")).toInt();
+        r.ParallelNum = read.value(QStringLiteral("parallelnum")).toInt();
+        r.Text = read.value(QStringLiteral("themetext")).toString();
+        r.OwnerID = read.value(QStringLiteral("themeid")).toInt();
+        if (edit.endsWith(QLatin1String("hours")))
+            r.Hours += 1;
+        else
+            r.Name = QStringLiteral("Тема (B)");
+        out = kind == QLatin1String("theme") ? m.dm.EditTheme(r, ask, err) : m.dm.EditThemeItem(r, ask, err);
+    } else if (kind == QLatin1String("unit")) {
+        T3SubjectItem r;
+        r.ID = id;
+        QVERIFY2(m.dm.ReadDEItem(r, err), qPrintable(err)); // its level and type as stored
+        r.Name = read.value(QStringLiteral("name")).toString();
+        r.DEParallelID = read.value(QStringLiteral("parallelid")).toInt();
+        const T3SubjectItem asRead = r;
+        r.DEParallelID = r.DEParallelID == 3 ? 2 : 3;
+        out = m.dm.EditDEItem(asRead, r, ask, err);
+    } else {
+        T3ThemePlan p;
+        p.ID = id;
+        p.Read = read;
+        p.Name = read.value(QStringLiteral("name")).toString();
+        p.TeacherName = read.value(QStringLiteral("teachername")).toString();
+        p.EduStaffNameID = read.value(QStringLiteral("edustaffnameid")).toInt();
+        p.ApplyYear = read.value(QStringLiteral("applyyear")).toInt();
+        p.PlanNote = read.value(QStringLiteral("plannote")).toString();
+        p.TeacherCategory = read.value(QStringLiteral("teachercategory")).toString();
+        p.StudyProgram = read.value(QStringLiteral("studyprogram")).toString();
+        p.ProgramEditor = read.value(QStringLiteral("programeditor")).toString();
+        p.SubjectSystem = read.value(QStringLiteral("subjectsystem")).toString();
+        T3ThemePlan now = p;
+        now.Name = QStringLiteral("План (B)");
+        out = m.dm.EditThemePlan(p, now, ask, err);
+    }
+    QVERIFY2(err.isEmpty(), qPrintable(err));
+    QCOMPARE(int(out), outcome);
+    QCOMPARE(asked, questions);
+    QVERIFY(!m.dm.trnMain.active());
+    const QStringList made = qw::test::DbSnapshot::take(m.reader()).changes(before);
+    QCOMPARE(made.size(), changes.size());
+    for (int i = 0; i < made.size(); ++i)
+        QVERIFY2(made[i].startsWith(QString(changes[i]).replace(QStringLiteral("<id>"), QString::number(id))),
+                 qPrintable(made[i]));
 }
 
 void TestDmKrv3::newIdThenWrite_data()

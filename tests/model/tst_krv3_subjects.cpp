@@ -12,9 +12,12 @@
 #include "platform/ui/Messages.h"
 #include "tests/model/Krv3TestDb.h"
 #include "tests/support/AnswerDialog.h"
+#include "tests/support/DbSnapshot.h"
+#include "tests/support/OtherWorkstation.h"
 #include "tests/support/TestDb.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -95,6 +98,14 @@ class TestKrv3Subjects : public QObject {
     QMessageBox::StandardButton m_answer = QMessageBox::Yes;
 
     TfrKrv3Subjects* frame() { return m_frame.get(); }
+
+    // The unit's name as stored now, read by another workstation.
+    QString storedUnitName(int id)
+    {
+        return qw::test::scalarAsOtherWorkstation(m_file->path(),
+                                                  QStringLiteral("select name from KRV3_DE where id = %1").arg(id))
+            .toString();
+    }
 
     int linkCount(int a, int b)
     {
@@ -627,6 +638,208 @@ private slots:
         q.close();
         tr.commit();
         QVERIFY(m_prompts.isEmpty());
+    }
+
+    // Another workstation (A) changes unit 2025 while this tree (B) shows what it read
+    // earlier. B's dialog opens on the unit as stored now, and its save writes only what B
+    // changed; a name both changed is asked about, naming the unit and both names, and a
+    // declined answer leaves A's name.
+    void unitEditedAtTwoWorkstations_data()
+    {
+        QTest::addColumn<QString>("otherBefore"); // A's write before B opens the dialog
+        QTest::addColumn<QString>("otherDuring"); // A's write while B's dialog is open
+        QTest::addColumn<QString>("typedName");   // empty: B leaves the name
+        QTest::addColumn<int>("grade");           // B's grade (the stored one is 2)
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("asked");
+        QTest::addColumn<QStringList>("changes"); // B's save, from the state A left
+
+        const QString rename = QStringLiteral("update KRV3_DE set name = name || ' до 100' where id = 2025");
+        const QString aName = QStringLiteral("Сравнение и упорядочение чисел до 100");
+        QTest::newRow("A renamed before B opened")
+            << rename << QString() << QString() << 3 << int(QMessageBox::Yes) << QStringList()
+            << QStringList{QStringLiteral("KRV3_DE 2025 PARALLELID: 2 => 3")};
+        QTest::newRow("A renamed while B's dialog was open")
+            << QString() << rename << QString() << 3 << int(QMessageBox::Yes) << QStringList()
+            << QStringList{QStringLiteral("KRV3_DE 2025 PARALLELID: 2 => 3")};
+        QTest::newRow("both renamed, B replaces")
+            << QString() << rename << QStringLiteral("Сравнение чисел") << 2 << int(QMessageBox::Yes)
+            << QStringList{QStringLiteral("дидактическая единица «Сравнение чисел»"), QStringLiteral("«") + aName + "»"}
+            << QStringList{QStringLiteral("KRV3_DE 2025 NAME: '%1' => 'Сравнение чисел'").arg(aName)};
+        QTest::newRow("both renamed, B declines")
+            << QString() << rename << QStringLiteral("Сравнение чисел") << 3 << int(QMessageBox::No)
+            << QStringList{QStringLiteral("«Сравнение чисел»"), QStringLiteral("название")}
+            << QStringList{QStringLiteral("KRV3_DE 2025 PARALLELID: 2 => 3")};
+    }
+
+    void unitEditedAtTwoWorkstations()
+    {
+        QFETCH(QString, otherBefore);
+        QFETCH(QString, otherDuring);
+        QFETCH(QString, typedName);
+        QFETCH(int, grade);
+        QFETCH(int, answer);
+        QFETCH(QStringList, asked);
+        QFETCH(QStringList, changes);
+        TfrKrv3Subjects* f = frame();
+        qw::TreeNode* n = path(f, {1004, 1110, 2025});
+        QVERIFY(n);
+        f->vst->setFocusedNode(n);
+        if (!otherBefore.isEmpty())
+            qw::test::execAsOtherWorkstation(m_file->path(), otherBefore);
+        std::optional<qw::test::DbSnapshot> before;
+        if (otherDuring.isEmpty())
+            before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+        QString shownName;
+        bool shown = false;
+        qw::test::whenModalShown<TfrmKrv3DEProperties>(
+            [&](TfrmKrv3DEProperties* d) {
+                shownName = d->memName->toPlainText();
+                if (!otherDuring.isEmpty()) {
+                    qw::test::execAsOtherWorkstation(m_file->path(), otherDuring);
+                    before = qw::test::DbSnapshot::take(m_file->path(), qw::test::embeddedParams());
+                }
+                if (!typedName.isEmpty())
+                    d->memName->setPlainText(typedName);
+                TdmKrv3::SelectComboID(d->cbParallel, grade);
+                d->btnOk->click();
+            },
+            &shown);
+        m_answer = QMessageBox::StandardButton(answer);
+        const QString openedOn = storedUnitName(2025);
+        f->DoEditAction(0);
+        QVERIFY(shown);
+        QCOMPARE(shownName, openedOn);
+        QCOMPARE(m_prompts.size(), asked.isEmpty() ? 0 : 1);
+        for (const QString& part : asked)
+            QVERIFY2(m_prompts[0].text.contains(part), qPrintable(m_prompts[0].text));
+        QVERIFY(before);
+        QCOMPARE(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).changes(*before), changes);
+        // The tree shows the unit as stored.
+        QCOMPARE(rec(n).Name, storedUnitName(2025));
+    }
+
+    // A section's dialog the same way: opened as stored, only what was changed written.
+    void sectionEditedAtTwoWorkstations_data()
+    {
+        QTest::addColumn<QString>("typedName"); // empty: B leaves the name
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QStringList>("changes");
+        QTest::newRow("A renamed, B renumbers") << QString() << int(QMessageBox::Yes) << false
+                                                << QStringList{QStringLiteral("KRV3_EDUTREE 1110 NUM: 1 => 7")};
+        QTest::newRow("both renamed, B declines") << QStringLiteral("Числа (B)") << int(QMessageBox::No) << true
+                                                  << QStringList{QStringLiteral("KRV3_EDUTREE 1110 NUM: 1 => 7")};
+        QTest::newRow("both renamed, B replaces")
+            << QStringLiteral("Числа (B)") << int(QMessageBox::Yes) << true
+            << QStringList{QStringLiteral("KRV3_EDUTREE 1110 NUM: 1 => 7"),
+                           QStringLiteral("KRV3_EDUTREE 1110 NAME: 'Числа (A)' => 'Числа (B)'")};
+    }
+
+    void sectionEditedAtTwoWorkstations()
+    {
+        QFETCH(QString, typedName);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(QStringList, changes);
+        TfrKrv3Subjects* f = frame();
+        qw::TreeNode* n = path(f, {1004, 1110});
+        QVERIFY(n);
+        f->vst->setFocusedNode(n);
+        std::optional<qw::test::DbSnapshot> before;
+        bool shown = false;
+        qw::test::whenModalShown<TfrmFolderProperties>(
+            [&](TfrmFolderProperties* d) {
+                qw::test::execAsOtherWorkstation(m_file->path(),
+                                                 QStringLiteral("update KRV3_EDUTREE set name = 'Числа (A)' where id = 1110"));
+                before = qw::test::DbSnapshot::take(m_file->path(), qw::test::embeddedParams());
+                if (!typedName.isEmpty())
+                    d->leName->setText(typedName);
+                d->seNum->setValue(7);
+                d->btnOk->click();
+            },
+            &shown);
+        m_answer = QMessageBox::StandardButton(answer);
+        f->DoEditAction(0);
+        QVERIFY(shown);
+        QCOMPARE(m_prompts.size(), asked ? 1 : 0);
+        if (asked)
+            QVERIFY2(m_prompts[0].text.contains(QStringLiteral("раздел «Числа (B)»")) &&
+                         m_prompts[0].text.contains(QStringLiteral("«Числа (A)»")),
+                     qPrintable(m_prompts[0].text));
+        QVERIFY(before);
+        QCOMPARE(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).changes(*before), changes);
+    }
+
+    // A unit or section deleted at another workstation: its dialog does not open, the user is
+    // told and the item leaves the tree; deleted while the dialog is open, nothing is written
+    // back.
+    void itemDeletedElsewhere_data()
+    {
+        QTest::addColumn<QList<int>>("focusPath");
+        QTest::addColumn<QString>("del");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<bool>("whileOpen");
+        const QString unit = QStringLiteral("delete from KRV3_DE where id = 2025");
+        const QString section = QStringLiteral("delete from KRV3_EDUTREE where id = 1110");
+        QTest::newRow("unit, before the dialog")
+            << QList<int>{1004, 1110, 2025} << unit << "дидактическая единица «Сравнение и упорядочение чисел»" << false;
+        QTest::newRow("unit, while the dialog is open")
+            << QList<int>{1004, 1110, 2025} << unit << "дидактическая единица «Сравнение и упорядочение чисел»" << true;
+        QTest::newRow("section, before the dialog")
+            << QList<int>{1004, 1110} << section << "раздел «Числа и величины»" << false;
+        QTest::newRow("section, while the dialog is open")
+            << QList<int>{1004, 1110} << section << "раздел «Числа и величины»" << true;
+    }
+
+    void itemDeletedElsewhere()
+    {
+        QFETCH(QList<int>, focusPath);
+        QFETCH(QString, del);
+        QFETCH(QString, named);
+        QFETCH(bool, whileOpen);
+        TfrKrv3Subjects* f = frame();
+        qw::TreeNode* n = path(f, focusPath);
+        QVERIFY(n);
+        qw::TreeNode* parent = n->parent();
+        f->vst->setFocusedNode(n);
+        std::optional<qw::test::DbSnapshot> before;
+        if (!whileOpen) {
+            qw::test::execAsOtherWorkstation(m_file->path(), del);
+            before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+        }
+        bool shown = false;
+        const auto typeAndClose = [&](QDialog* d, const std::function<void()>& type) {
+            qw::test::execAsOtherWorkstation(m_file->path(), del);
+            before = qw::test::DbSnapshot::take(m_file->path(), qw::test::embeddedParams());
+            type();
+            d->accept();
+        };
+        if (focusPath.size() == 3)
+            qw::test::whenModalShown<TfrmKrv3DEProperties>(
+                [&](TfrmKrv3DEProperties* d) {
+                    typeAndClose(d, [d] { d->memName->setPlainText(QStringLiteral("Сравнение чисел")); });
+                },
+                &shown);
+        else
+            qw::test::whenModalShown<TfrmFolderProperties>(
+                [&](TfrmFolderProperties* d) {
+                    typeAndClose(d, [d] { d->leName->setText(QStringLiteral("Числа")); });
+                },
+                &shown);
+        f->DoEditAction(0);
+        if (!whileOpen) {
+            // Nothing was shown: the pending answer goes unused.
+            QCoreApplication::processEvents();
+            ++qw::test::modalAnswerTicket();
+        }
+        QCOMPARE(shown, whileOpen);
+        QVERIFY(before);
+        QCOMPARE(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).changes(*before), QStringList());
+        QCOMPARE(m_prompts.size(), 1);
+        QVERIFY2(m_prompts[0].text.contains(QStringLiteral("удалено")) && m_prompts[0].text.contains(named),
+                 qPrintable(m_prompts[0].text));
+        QVERIFY(!child(f, parent, focusPath.last()));
     }
 
     void cancelledDialogChangesNothing()

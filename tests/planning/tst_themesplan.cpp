@@ -21,6 +21,7 @@
 #include "tests/model/Krv3TestDb.h"
 #include "tests/support/AnswerDialog.h"
 #include "tests/support/DbSnapshot.h"
+#include "tests/support/OtherWorkstation.h"
 #include "tests/support/RecordPrompts.h"
 #include "tests/support/ShowCounter.h"
 
@@ -118,6 +119,22 @@ class TestThemesPlan : public QObject {
     {
         vst()->setFocusedNode(n);
         form()->UpdateActions();
+    }
+
+    // The user adds an hour to a theme or a work in its properties dialog.
+    void addHourThroughDialog(TreeNode* n)
+    {
+        focus(n);
+        bool shown = false;
+        qw::test::whenModalShown<TfrmThemeProp>(
+            [](TfrmThemeProp* dlg) {
+                const auto guard = qw::test::closeOnExit(dlg);
+                dlg->seHours->setValue(dlg->seHours->value() + 1);
+                dlg->btnOk->click();
+            },
+            &shown);
+        form()->actEditItem->trigger();
+        QVERIFY(shown);
     }
 
     // Numbers as a Russian user reads them, as the program sets them up.
@@ -739,6 +756,184 @@ private slots:
         QCOMPARE(is, was);
     }
 
+    // Another workstation (A) stores a change to a theme or a work while this window (B) has
+    // the plan open. B's save writes only what B changed: A's value stays unless both changed
+    // the same value and B answers "Да" to a question naming the item and both values.
+    void secondWorkstationEdit_data()
+    {
+        QTest::addColumn<bool>("work");          // the practical work of the theme, else the theme
+        QTest::addColumn<QString>("otherSet");   // what A stores, as SET of its row
+        QTest::addColumn<QString>("typedName");  // what B types as the name; empty: left alone
+        QTest::addColumn<double>("addedHours");  // what B adds to the hours
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("asked");  // parts of B's one question; empty: none asked
+        QTest::addColumn<QStringList>("changes"); // B's save, from the state A left (%1 the row's id)
+
+        const QString kAName = QStringLiteral("name = 'Звуки и буквы (A)'");
+        QTest::newRow("theme: A renames, B changes hours")
+            << false << kAName << QString() << 1.0 << int(QMessageBox::Yes) << QStringList()
+            << QStringList{QStringLiteral("KRV_THEMES %1 HOURS: 72.5 => 73.5")};
+        QTest::newRow("theme: both rename, B replaces")
+            << false << kAName << QStringLiteral("Звуки и буквы (B)") << 0.0 << int(QMessageBox::Yes)
+            << QStringList{QStringLiteral("тема «Звуки и буквы (B)»"), QStringLiteral("«Звуки и буквы (A)»"),
+                           QStringLiteral("название")}
+            << QStringList{QStringLiteral("KRV_THEMES %1 NAME: 'Звуки и буквы (A)' => 'Звуки и буквы (B)'")};
+        QTest::newRow("theme: both rename, B declines, B's hours go in")
+            << false << kAName << QStringLiteral("Звуки и буквы (B)") << 2.0 << int(QMessageBox::No)
+            << QStringList{QStringLiteral("«Звуки и буквы (A)»"), QStringLiteral("«Звуки и буквы (B)»")}
+            << QStringList{QStringLiteral("KRV_THEMES %1 HOURS: 72.5 => 74.5")};
+        QTest::newRow("theme: both type the same name")
+            << false << kAName << QStringLiteral("Звуки и буквы (A)") << 0.0 << int(QMessageBox::Yes)
+            << QStringList() << QStringList();
+        QTest::newRow("theme: A changes hours, B renames")
+            << false << QStringLiteral("hours = 70") << QStringLiteral("Звуки и буквы (B)") << 0.0
+            << int(QMessageBox::Yes) << QStringList()
+            << QStringList{QStringLiteral("KRV_THEMES %1 NAME: 'Букварный период. Звуки и буквы' => 'Звуки и буквы (B)'")};
+        QTest::newRow("work: A renames, B changes hours")
+            << true << QStringLiteral("name = 'Наблюдение (A)'") << QString() << 0.5 << int(QMessageBox::Yes)
+            << QStringList() << QStringList{QStringLiteral("KRV_THEMEITEMS %1 HOURS: 1 => 1.5")};
+        QTest::newRow("work: both change hours, B declines")
+            << true << QStringLiteral("hours = 2") << QString() << 0.5 << int(QMessageBox::No)
+            << QStringList{QStringLiteral("практическая работа «Практическая работа «Наблюдение» № 1»"),
+                           QStringLiteral("часы")}
+            << QStringList();
+    }
+
+    void secondWorkstationEdit()
+    {
+        QFETCH(bool, work);
+        QFETCH(QString, otherSet);
+        QFETCH(QString, typedName);
+        QFETCH(double, addedHours);
+        QFETCH(int, answer);
+        QFETCH(QStringList, asked);
+        QFETCH(QStringList, changes);
+        open();
+        TreeNode* n = theme(1, QStringLiteral("Букварный период. Звуки и буквы"));
+        QVERIFY(n);
+        if (work) {
+            TreeNode* group = childOfKind(vst(), n, TfrmThemesPlan::kPracticalGroup);
+            QVERIFY(group);
+            n = childNamed(vst(), group, QStringLiteral("Практическая работа «Наблюдение» № 1"));
+            QVERIFY(n);
+        }
+        const int id = work ? rec(n).ItemID : rec(n).ID;
+        const double hours = rec(n).Hours;
+        qw::test::execAsOtherWorkstation(m_file->path(),
+                                         QStringLiteral("update %1 set %2 where %3 = %4")
+                                             .arg(work ? QStringLiteral("KRV_THEMEITEMS") : QStringLiteral("KRV_THEMES"),
+                                                  otherSet, work ? QStringLiteral("itemid") : QStringLiteral("id"))
+                                             .arg(id));
+        const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+        focus(n);
+        bool shown = false;
+        qw::test::whenModalShown<TfrmThemeProp>(
+            [&](TfrmThemeProp* dlg) {
+                const auto guard = qw::test::closeOnExit(dlg);
+                if (!typedName.isEmpty())
+                    dlg->leName->setText(typedName);
+                dlg->seHours->setValue(hours + addedHours);
+                dlg->btnOk->click();
+            },
+            &shown);
+        form()->actEditItem->trigger();
+        QVERIFY(shown);
+        m_prompts.clear();
+        m_answer = answer;
+        form()->actSave->trigger();
+        QCOMPARE(m_prompts.size(), asked.isEmpty() ? 0 : 1);
+        for (const QString& part : asked)
+            QVERIFY2(m_prompts[0].text.contains(part), qPrintable(m_prompts[0].text));
+        QStringList expected;
+        for (const QString& c : changes)
+            expected << c.arg(id);
+        QCOMPARE(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).changes(before), expected);
+        QVERIFY(!form()->actSave->isEnabled());
+        // The window shows what is stored now, and a second save has nothing to write.
+        const qw::test::DbSnapshot saved = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+        rec(n).Changed = true;
+        QVERIFY(form()->SavePlan());
+        QCOMPARE(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).changes(saved), QStringList());
+    }
+
+    // The plan's properties, the same way: a save of this window's themes keeps the teacher
+    // another workstation stored meanwhile, and a teacher typed at both is asked about.
+    void planPropertiesAtTwoWorkstations_data()
+    {
+        QTest::addColumn<QString>("typedTeacher"); // empty: left alone
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("changes"); // <plan> and <theme> stand for their ids
+        QTest::addColumn<QString>("shown");   // the teacher on the properties page after the save
+
+        QTest::newRow("B changes a theme only")
+            << QString() << int(QMessageBox::Yes) << false << QStringLiteral("KRV_THEMES <theme> HOURS: 72.5 => 73.5")
+            << QStringLiteral("Петрова (A)");
+        QTest::newRow("both change the teacher, B replaces")
+            << QStringLiteral("Сидорова (B)") << int(QMessageBox::Yes) << true
+            << QStringLiteral("KRV_THEMEPLANS <plan> TEACHERNAME: 'Петрова (A)' => 'Сидорова (B)'\n"
+                              "KRV_THEMES <theme> HOURS: 72.5 => 73.5")
+            << QStringLiteral("Сидорова (B)");
+        QTest::newRow("both change the teacher, B declines")
+            << QStringLiteral("Сидорова (B)") << int(QMessageBox::No) << true
+            << QStringLiteral("KRV_THEMES <theme> HOURS: 72.5 => 73.5") << QStringLiteral("Петрова (A)");
+    }
+
+    void planPropertiesAtTwoWorkstations()
+    {
+        QFETCH(QString, typedTeacher);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(QString, changes);
+        QFETCH(QString, shown);
+        open();
+        TreeNode* n = theme(1, QStringLiteral("Букварный период. Звуки и буквы"));
+        QVERIFY(n);
+        qw::test::execAsOtherWorkstation(m_file->path(), QStringLiteral("update KRV_THEMEPLANS set teachername = "
+                                                                        "'Петрова (A)' where id = %1")
+                                                             .arg(russianPlanID()));
+        const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+        if (!typedTeacher.isEmpty())
+            form()->leFIO->setText(typedTeacher);
+        addHourThroughDialog(n);
+        m_prompts.clear();
+        m_answer = answer;
+        QVERIFY(form()->SavePlan());
+        QCOMPARE(m_prompts.size(), asked ? 1 : 0);
+        if (asked)
+            QVERIFY2(m_prompts[0].text.contains(QStringLiteral("«Петрова (A)»")) &&
+                         m_prompts[0].text.contains(QStringLiteral("«Сидорова (B)»")) &&
+                         m_prompts[0].text.contains(QStringLiteral("ФИО учителя")),
+                     qPrintable(m_prompts[0].text));
+        QCOMPARE(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).changes(before).join(QLatin1Char('\n')),
+                 QString(changes)
+                     .replace(QStringLiteral("<plan>"), QString::number(russianPlanID()))
+                     .replace(QStringLiteral("<theme>"), QString::number(rec(n).ID)));
+        QCOMPARE(form()->leFIO->text(), shown);
+        QVERIFY(!form()->actSave->isEnabled());
+    }
+
+    // A theme deleted at another workstation while its change waits here is not written
+    // back: the user is told, and the plan is read again.
+    void themeDeletedElsewhere()
+    {
+        open();
+        TreeNode* n = theme(1, QStringLiteral("Букварный период. Звуки и буквы"));
+        QVERIFY(n);
+        const int id = rec(n).ID;
+        qw::test::execAsOtherWorkstation(m_file->path(), QStringLiteral("delete from KRV_THEMES where id = %1").arg(id));
+        const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+        addHourThroughDialog(n);
+        m_prompts.clear();
+        QVERIFY(form()->SavePlan());
+        QCOMPARE(m_prompts.size(), 1);
+        QVERIFY2(m_prompts[0].text.contains(QStringLiteral("удалено")) &&
+                     m_prompts[0].text.contains(QStringLiteral("«Букварный период. Звуки и буквы»")),
+                 qPrintable(m_prompts[0].text));
+        QCOMPARE(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).changes(before), QStringList());
+        QVERIFY(!theme(1, QStringLiteral("Букварный период. Звуки и буквы")));
+    }
+
     // Units moved in the tree are stored 1, 2 in their new order.
     void movedUnitsRenumbered()
     {
@@ -839,8 +1034,10 @@ private slots:
             &shown);
         form()->actEditItem->trigger();
         QVERIFY(shown);
-        // The theme's test work is saved with it (after the plan and the theme).
-        QVERIFY(childOfKind(vst(), childOfKind(vst(), repeat, TfrmThemesPlan::kTestGroup), TfrmThemesPlan::kTest));
+        // The theme's test work, changed too, is saved with it (after the plan and the theme).
+        TreeNode* test = childOfKind(vst(), childOfKind(vst(), repeat, TfrmThemesPlan::kTestGroup), TfrmThemesPlan::kTest);
+        QVERIFY(test);
+        addHourThroughDialog(test);
         form()->actSave->trigger();
         qw::test::verifyOneError(m_prompts, QStringLiteral("работа не принимается"));
         QVERIFY(form()->Modified);
@@ -1226,8 +1423,9 @@ private slots:
     {
         QFETCH(bool, refused);
         if (refused) {
-            krv3test::exec(QStringLiteral("create exception T_REFUSED 'план не принимается'"));
-            krv3test::exec(QStringLiteral("create trigger T_THEMEPLANS_REFUSE for KRV_THEMEPLANS before update "
+            // The new theme is what the save writes: the unchanged plan is left as stored.
+            krv3test::exec(QStringLiteral("create exception T_REFUSED 'тема не принимается'"));
+            krv3test::exec(QStringLiteral("create trigger T_THEMES_REFUSE for KRV_THEMES before insert "
                                           "as begin exception T_REFUSED; end"));
         }
         open();
@@ -1248,7 +1446,7 @@ private slots:
         QCOMPARE(childNames(vst(), second), themes);
         QCOMPARE(form()->Modified, refused);
         if (refused)
-            qw::test::verifyOneError(m_prompts, QStringLiteral("план не принимается"));
+            qw::test::verifyOneError(m_prompts, QStringLiteral("тема не принимается"));
         else
             QCOMPARE(m_prompts.size(), 0);
         QCOMPARE(scalar(QStringLiteral("select count(*) from KRV_THEMES where name = 'Тема до копирования'")),

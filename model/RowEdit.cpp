@@ -1,0 +1,131 @@
+#include "model/RowEdit.h"
+
+#include "platform/ui/Messages.h"
+
+#include <QLocale>
+
+namespace krv3 {
+
+namespace {
+
+bool isNumber(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isBlank(const QVariant& v) { return v.isNull() || (!isNumber(v) && v.toString().isEmpty()); }
+
+// A record holds a stored NULL as 0 or an empty text: such a value is the one read.
+bool heldAlike(const QVariant& read, const QVariant& held)
+{
+    const auto zeroOrBlank = [](const QVariant& v) { return isBlank(v) || (isNumber(v) && v.toDouble() == 0); };
+    return sameStoredValue(read, held) || (read.isNull() && zeroOrBlank(held)) || (held.isNull() && zeroOrBlank(read));
+}
+
+} // namespace
+
+bool sameStoredValue(const QVariant& a, const QVariant& b)
+{
+    if (isBlank(a) || isBlank(b))
+        return isBlank(a) && isBlank(b);
+    if (isNumber(a) || isNumber(b))
+        return a.toDouble() == b.toDouble();
+    return a.toString() == b.toString();
+}
+
+bool EditedColumn::changed() const { return !sameStoredValue(read, value); }
+
+RowEdit RowEdit::make(const QString& item, const QList<std::pair<QString, QString>>& labels, const QVariantMap& read,
+                      const QVariantMap& now)
+{
+    RowEdit e;
+    e.item = item;
+    for (const auto& [name, label] : labels) {
+        // A value the record holds as it was read goes back in its stored form, so that the
+        // procedure sees it unchanged.
+        const QVariant r = read.value(name), n = now.value(name);
+        e.columns.append({name, label, r, heldAlike(r, n) ? r : n});
+    }
+    return e;
+}
+
+bool RowEdit::changes() const
+{
+    for (const EditedColumn& c : columns)
+        if (c.changed())
+            return true;
+    return false;
+}
+
+QVariantMap RowEdit::written() const
+{
+    QVariantMap m;
+    for (const EditedColumn& c : columns)
+        m.insert(c.name, c.value);
+    return m;
+}
+
+void settleConflict(RowEdit& edit, const QVariantMap& stored, const AskReplace& ask)
+{
+    for (EditedColumn& c : edit.columns) {
+        const QVariant now = stored.value(c.name);
+        // Changed elsewhere: a value left alone here, or the same, or one the user does not
+        // replace, is the other workstation's.
+        if (!sameStoredValue(now, c.read) &&
+            !(c.changed() && !sameStoredValue(now, c.value) && ask(edit, c, now)))
+            c.value = now;
+        // Read as stored, in the stored form (NULL stays NULL).
+        c.read = now;
+    }
+}
+
+QString storedValueText(const QVariant& v)
+{
+    if (isBlank(v))
+        return QStringLiteral("(пусто)");
+    if (isNumber(v))
+        return QLocale().toString(v.toDouble(), 'g', 7);
+    QString s = v.toString();
+    constexpr int kShown = 300;
+    if (s.size() > kShown)
+        s = s.left(kShown) + QStringLiteral("…");
+    return QStringLiteral("«") + s + QStringLiteral("»");
+}
+
+QString replaceQuestion(const RowEdit& edit, const EditedColumn& column, const QVariant& stored)
+{
+    return QStringLiteral("Пока вы редактировали, на другом рабочем месте сохранено другое значение.\r"
+                          "Элемент: %1\rПоле: %2\rСохранено: %3\rВаше значение: %4\r\r"
+                          "Заменить сохранённое значение вашим?")
+        .arg(edit.item, column.label, storedValueText(stored), storedValueText(column.value));
+}
+
+QString deletedElsewhereText(const QStringList& items)
+{
+    QStringList lines;
+    lines << QStringLiteral("На другом рабочем месте удалено то, что вы редактировали; ваши изменения этого не "
+                            "сохранены:");
+    for (const QString& i : items)
+        lines << QStringLiteral("- ") + i;
+    lines << QStringLiteral("Список прочитан из базы данных заново.");
+    return lines.join(QStringLiteral("\r"));
+}
+
+bool askReplaceStored(const RowEdit& edit, const EditedColumn& column, const QVariant& stored)
+{
+    return qw::Messages::askYesNo(replaceQuestion(edit, column, stored));
+}
+
+} // namespace krv3

@@ -1,0 +1,75 @@
+#include "model/RowEdit.h"
+
+#include <QtTest>
+
+// How an edit refused because another workstation changed the row is settled, column by
+// column, before it is written again.
+class TestKrv3RowEdit : public QObject {
+    Q_OBJECT
+
+private slots:
+    void settle_data()
+    {
+        QTest::addColumn<QVariant>("read");
+        QTest::addColumn<QVariant>("typed");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QVariant>("written"); // the value the next write passes
+        QTest::addColumn<bool>("writes");      // whether the next write changes the column
+
+        const QVariant a = QStringLiteral("Звуки"), b = QStringLiteral("Звуки (A)"), c = QStringLiteral("Звуки (B)");
+        QTest::newRow("left alone here, changed there") << a << a << b << true << false << b << false;
+        QTest::newRow("changed here only") << a << c << a << true << false << c << true;
+        QTest::newRow("both to the same") << a << b << b << true << false << b << false;
+        QTest::newRow("both, the user replaces") << a << c << b << true << true << c << true;
+        QTest::newRow("both, the user declines") << a << c << b << false << true << b << false;
+        QTest::newRow("cleared there, typed here") << a << c << QVariant() << false << true << QVariant() << false;
+        QTest::newRow("NULL and empty are one") << QVariant() << QVariant(QString()) << QVariant(QString()) << true
+                                                << false << QVariant() << false;
+        QTest::newRow("hours read as float") << QVariant(72.5f) << QVariant(73.5f) << QVariant(72.5) << true
+                                             << false << QVariant(73.5f) << true;
+        QTest::newRow("hours, both changed") << QVariant(1.0f) << QVariant(1.5f) << QVariant(2.0) << false << true
+                                             << QVariant(2.0) << false;
+    }
+
+    void settle()
+    {
+        QFETCH(QVariant, read);
+        QFETCH(QVariant, typed);
+        QFETCH(QVariant, stored);
+        QFETCH(bool, yes);
+        QFETCH(bool, asked);
+        QFETCH(QVariant, written);
+        QFETCH(bool, writes);
+        krv3::RowEdit edit = krv3::RowEdit::make(QStringLiteral("тема «Звуки»"), {{QStringLiteral("name"), QStringLiteral("название")}},
+                                                 {{QStringLiteral("name"), read}}, {{QStringLiteral("name"), typed}});
+        int questions = 0;
+        krv3::settleConflict(edit, {{QStringLiteral("name"), stored}},
+                             [&](const krv3::RowEdit&, const krv3::EditedColumn&, const QVariant&) {
+                                 ++questions;
+                                 return yes;
+                             });
+        QCOMPARE(questions, asked ? 1 : 0);
+        QVERIFY(krv3::sameStoredValue(edit.columns[0].value, written));
+        // The next write is checked against the row as it is stored now.
+        QVERIFY(krv3::sameStoredValue(edit.columns[0].read, stored));
+        QCOMPARE(edit.changes(), writes);
+    }
+
+    // The question names the item, the field and both values.
+    void question()
+    {
+        krv3::RowEdit edit = krv3::RowEdit::make(QStringLiteral("тема «Звуки»"), {{QStringLiteral("hours"), QStringLiteral("часы")}},
+                                                 {{QStringLiteral("hours"), 72.5f}}, {{QStringLiteral("hours"), 80.25}});
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        const QString q = krv3::replaceQuestion(edit, edit.columns[0], 70.5);
+        QLocale::setDefault(QLocale::c());
+        QVERIFY2(q.contains(QStringLiteral("тема «Звуки»")) && q.contains(QStringLiteral("часы")) &&
+                     q.contains(QStringLiteral("Сохранено: 70,5")) && q.contains(QStringLiteral("Ваше значение: 80,25")),
+                 qPrintable(q));
+    }
+};
+
+QTEST_MAIN(TestKrv3RowEdit)
+#include "tst_krv3_rowedit.moc"
