@@ -26,7 +26,7 @@ constexpr double kMinNameColumn = 25;
 
 QString value(double v)
 {
-    return PlanCalc::NumberText(std::max(v, 0.0));
+    return PlanCalc::HoursPrintText(std::max(v, 0.0));
 }
 
 // One value or three, as the view shows a cell of these components.
