@@ -185,6 +185,7 @@ void TfrmKrv3Plan::buildPropertiesPage()
     form->addRow(QStringLiteral("Год внедрения"), seYear);
     btnPlanInfo = new QPushButton(QStringLiteral("Пояснительная записка..."));
     btnPlanInfo->setObjectName(QStringLiteral("btnPlanInfo"));
+    btnPlanInfo->setAutoDefault(false);  // Enter in the fields above must not open the note
     form->addRow(QString(), btnPlanInfo);
     leSpecName = new QLineEdit;
     leSpecName->setObjectName(QStringLiteral("leSpecName"));

@@ -220,6 +220,7 @@ void TfrmThemesPlan::buildPropertiesPage()
               btnBrowseSubjectComplex, "btnBrowseSubjectComplex", actBrowseSubjectSystem);
     btnPlanInfo = new QPushButton(QStringLiteral("Пояснительная записка..."));
     btnPlanInfo->setObjectName(QStringLiteral("btnPlanInfo"));
+    btnPlanInfo->setAutoDefault(false);  // Enter in the fields above must not open the note
     form->addRow(QString(), btnPlanInfo);
     v->addLayout(form);
     v->addStretch();

@@ -21,7 +21,10 @@
 #include "model/TfrmKrv3VTGProperties.h"
 #include "model/TfrmKrv3VeaProperties.h"
 #include "model/TfrmLogin.h"
+#include "planning/Krv3PlanReads.h"
 #include "planning/Krv3PlanningInstall.h"
+#include "planning/TfrmKrv3MetaprogramSubjLinks.h"
+#include "planning/TfrmKrv3Plan.h"
 #include "planning/TfrmKrv3Metaprograms.h"
 #include "planning/TfrmKrv3Progress.h"
 #include "planning/TfrmPlanInfo.h"
@@ -32,9 +35,12 @@
 #include "platform/ui/VirtualTree.h"
 #include "tests/model/Krv3TestDb.h"
 #include "tests/support/AnswerDialog.h"
+#include "tests/support/RecordPrompts.h"
 #include "tests/support/WindowFit.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -56,6 +62,48 @@ class TestKrv3Windows : public QObject {
         const QStringList problems = qw::test::windowFitProblems(window);
         window->hide();
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
+    // Enter typed in each field and list of a window whose buttons close it or open another
+    // window: it must run none of them (the curriculum editor's close would ask to save, and
+    // "Нет" loses what was typed). What Enter did instead is said per field.
+    static QStringList enterProblems(QWidget* window)
+    {
+        QStringList problems;
+        QList<qw::Prompt> prompts;
+        const int cancel = QMessageBox::Cancel;
+        qw::test::recordPrompts(prompts, &cancel);
+        const auto restore = qScopeGuard([] {
+            qw::Messages::setPromptHandler([](const qw::Prompt&) { return int(QMessageBox::No); });
+        });
+        for (QWidget* field : window->findChildren<QWidget*>()) {
+            if (qobject_cast<QAbstractButton*>(field) || !field->isVisible() || !field->isEnabled() ||
+                !(field->focusPolicy() & Qt::TabFocus))
+                continue;
+            const QString name = field->objectName().isEmpty() ? QString::fromLatin1(field->metaObject()->className())
+                                                              : field->objectName();
+            field->setFocus();
+            prompts.clear();
+            QString opened;
+            QTimer::singleShot(0, window, [&opened, window] {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (modal && modal != window) {
+                    opened = modal->windowTitle();
+                    modal->close();
+                }
+            });
+            QTest::keyClick(field, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            if (!prompts.isEmpty())
+                problems << QStringLiteral("%1: asked \"%2\"").arg(name, prompts[0].text);
+            if (!opened.isNull())
+                problems << QStringLiteral("%1: opened \"%2\"").arg(name, opened);
+            if (!window->isVisible()) {
+                problems << QStringLiteral("%1: closed the window").arg(name);
+                break;
+            }
+        }
+        return problems;
     }
 
     // The docked window of the type in any view, its view made current.
@@ -149,7 +197,9 @@ private slots:
                 if (editor->Frame && editor->Frame->vst->rootNodeCount() > 0)
                     editor->Frame->vst->expandNode(editor->Frame->vst->rootNode(0));
                 problems = qw::test::windowFitProblems(editor);
-                editor->reject();
+                problems += enterProblems(editor);
+                if (editor->isVisible())
+                    editor->reject();
             },
             &shown);
         frmKrv3Main->actShowEditWindow->trigger();
@@ -194,6 +244,40 @@ private slots:
         QWidget* w = window();
         QVERIFY(w);
         check(w);
+    }
+
+    // The windows closed by a button ("Закрыть окно"), with what they show open. The editing
+    // windows of the docked lists are checked with their size above.
+    void enterKeepsWindowsOpen_data()
+    {
+        QTest::addColumn<Window>("window");
+        QTest::newRow("systems list") << Window([] {
+            frmKrv3Metaprograms->LoadMetaprograms();
+            return static_cast<QWidget*>(frmKrv3Metaprograms);
+        });
+        QTest::newRow("curriculum editor") << Window([] {
+            frmKrv3Plan->LoadStatuses();
+            frmKrv3Plan->OpenPlan(Krv3PlanReads::Plans(1, 2).at(0));
+            return static_cast<QWidget*>(frmKrv3Plan);
+        });
+        QTest::newRow("thematic-plan editor") << Window([] { return static_cast<QWidget*>(frmThemesPlan); });
+        QTest::newRow("subjects of a system") << Window([] {
+            auto* w = new TfrmKrv3MetaprogramSubjLinks(frmKrv3Main);
+            w->SetSubjectID(1004);
+            return static_cast<QWidget*>(w);
+        });
+    }
+
+    void enterKeepsWindowsOpen()
+    {
+        QFETCH(Window, window);
+        QWidget* w = window();
+        QVERIFY(w);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const QStringList problems = enterProblems(w);
+        w->hide();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 };
 
