@@ -21,7 +21,11 @@
 #include "model/TfrmKrv3VTGProperties.h"
 #include "model/TfrmKrv3VeaProperties.h"
 #include "model/TfrmLogin.h"
+#include "model/TfrmKrv3InterSubjectProp.h"
 #include "planning/Krv3PlanReads.h"
+#include "planning/TfrmKrv3ExtraStudyProp.h"
+#include "planning/TfrmKrv3MetaprogramProperties.h"
+#include "planning/TfrmThemeSubItem.h"
 #include "planning/Krv3PlanningInstall.h"
 #include "planning/TfrmKrv3MetaprogramSubjLinks.h"
 #include "planning/TfrmKrv3Plan.h"
@@ -40,6 +44,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QApplication>
 #include <QTabWidget>
 #include <QtTest>
@@ -244,6 +250,92 @@ private slots:
         QWidget* w = window();
         QVERIFY(w);
         check(w);
+    }
+
+    // Every text box of the dialogs holds no more than the column it is saved in, as the
+    // database states it: a pasted text past it is cut, never refused at saving.
+    void textBoxesHoldTheirColumn_data()
+    {
+        QTest::addColumn<Window>("window");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("column");  // TABLE.FIELD
+        const auto made = [](auto make) { return Window([make] { return static_cast<QWidget*>(make()); }); };
+        const struct {
+            const char* tag;
+            Window window;
+            const char* box;
+            const char* column;
+        } rows[] = {
+            {"section", made([] { return frmFolderProperties; }), "leName", "KRV3_EDUTREE.NAME"},
+            {"didactic unit", made([] { return frmKrv3DEProperties; }), "memName", "KRV3_DE.NAME"},
+            {"result of mastering", made([] { return frmKrv3SRProperties; }), "memName", "KRV3_STUDYRES.NAME"},
+            {"planned result", made([] { return frmKrv3VEAPTGProperties; }), "memName", "KRV3_VPTG.NAME"},
+            {"planned-results folder", made([] { return frmKrv3VPTGFolderProperties; }), "leName",
+             "KRV3_VPTGFOLDERS.NAME"},
+            {"learning-action target", made([] { return frmKrv3VTGProperties; }), "memName", "KRV3_VTG.NAME"},
+            {"learning action", made([] { return frmKrv3VeaProperties; }), "memName", "KRV3_VEA.NAME"},
+            {"learning action's methods", made([] { return frmKrv3VeaProperties; }), "memMethods", "KRV3_VEA.METHODS"},
+            {"imported subject", made([] { return frmKrv3ImportSubject; }), "leName", "KRV3_EDUTREE.NAME"},
+            {"imported subject's system", made([] { return frmKrv3ImportSubject; }), "leMPName",
+             "KRV3_METAPROGRAMS.NAME"},
+            {"imported planned results", made([] { return frmKrv3ImportVPTG; }), "leName", "KRV3_VPTGSETS.NAME"},
+            {"inter-subject programme", made([] { return new TfrmKrv3InterSubjectProp(frmKrv3Main); }), "leName",
+             "KRV3_EDUTREE.NAME"},
+            {"system", made([] { return new TfrmKrv3MetaprogramProperties(frmKrv3Main); }), "memName",
+             "KRV3_METAPROGRAMS.NAME"},
+            {"system's information", made([] { return new TfrmKrv3MetaprogramProperties(frmKrv3Main); }), "memInfo",
+             "KRV3_METAPROGRAMS.INFO"},
+            {"extracurricular activity", made([] { return new TfrmKrv3ExtraStudyProp(frmKrv3Main); }), "memName",
+             "KRV3_EXTRASTUDY.NAME"},
+            {"curriculum", made([] { return frmKrv3Plan; }), "leName", "KRV3_PLANS.NAME"},
+            {"curriculum's specifics", made([] { return frmKrv3Plan; }), "leSpecName", "KRV3_PLANS.SPECS"},
+            {"theme", made([] { return frmThemeProp; }), "leName", "KRV_THEMES.NAME"},
+            {"theme sub-item", made([] { return frmThemeSubItem; }), "leName", "KRV_THEMESUBITEMS.NAME"},
+            {"thematic plan", made([] { return frmThemesPlan; }), "leThemePlanName", "KRV_THEMEPLANS.NAME"},
+            {"teacher", made([] { return frmThemesPlan; }), "leFIO", "KRV_THEMEPLANS.TEACHERNAME"},
+            {"teacher's category", made([] { return frmThemesPlan; }), "leTeacherCategory",
+             "KRV_THEMEPLANS.TEACHERCATEGORY"},
+            {"study programme", made([] { return frmThemesPlan; }), "leStudyProgram", "KRV_THEMEPLANS.STUDYPROGRAM"},
+            {"programme approved", made([] { return frmThemesPlan; }), "leProgramEditor",
+             "KRV_THEMEPLANS.PROGRAMEDITOR"},
+            {"textbooks", made([] { return frmThemesPlan; }), "leSubjectSystem", "KRV_THEMEPLANS.SUBJECTSYSTEM"},
+        };
+        for (const auto& r : rows)
+            QTest::newRow(r.tag) << r.window << QString::fromLatin1(r.box) << QString::fromLatin1(r.column);
+    }
+
+    void textBoxesHoldTheirColumn()
+    {
+        QFETCH(Window, window);
+        QFETCH(QString, box);
+        QFETCH(QString, column);
+        QWidget* w = window();
+        QVERIFY(w);
+        const int length = krv3test::scalar(
+            QStringLiteral("select f.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS r join RDB$FIELDS f on "
+                           "f.RDB$FIELD_NAME = r.RDB$FIELD_SOURCE where r.RDB$RELATION_NAME = '%1' and "
+                           "r.RDB$FIELD_NAME = '%2'")
+                .arg(column.section(QLatin1Char('.'), 0, 0), column.section(QLatin1Char('.'), 1, 1)));
+        QVERIFY2(length > 0, qPrintable(column));
+        // Typed to the limit, then a long text pasted at its start: the text typed first stays.
+        const QString pasted(32000, QChar(0x044F));
+        const QString typed = QStringLiteral("Начало");
+        if (auto* line = w->findChild<QLineEdit*>(box)) {
+            line->clear();
+            line->insert(typed);
+            line->setCursorPosition(typed.size());
+            line->insert(pasted);
+            QCOMPARE(line->text().size(), length);
+            QVERIFY(line->text().startsWith(typed));
+        } else if (auto* memo = w->findChild<QPlainTextEdit*>(box)) {
+            memo->clear();
+            memo->insertPlainText(typed);
+            memo->insertPlainText(pasted);
+            QCOMPARE(memo->toPlainText().size(), length);
+            QVERIFY(memo->toPlainText().startsWith(typed));
+        } else {
+            QFAIL(qPrintable(QStringLiteral("no text box %1").arg(box)));
+        }
     }
 
     // The windows closed by a button ("Закрыть окно"), with what they show open. The editing
