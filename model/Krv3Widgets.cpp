@@ -1,6 +1,7 @@
 #include "model/Krv3Widgets.h"
 
 #include "platform/ui/SpinTyping.h"
+#include "platform/ui/TextLimit.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,13 +28,23 @@ QLineEdit* locationEdit(QWidget* parent, const char* name)
     return e;
 }
 
-QPlainTextEdit* memo(QWidget* parent, const char* name)
+QPlainTextEdit* memo(QWidget* parent, const char* name, int maxLength)
 {
     auto* m = new QPlainTextEdit(parent);
     m->setObjectName(QLatin1String(name));
     m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m->setTabChangesFocus(true);
+    if (maxLength > 0)
+        qw::limitText(m, maxLength);
     return m;
+}
+
+QLineEdit* nameEdit(QWidget* parent, const char* name, int maxLength)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    qw::limitText(e, maxLength);
+    return e;
 }
 
 namespace {

@@ -22,8 +22,11 @@ namespace Krv3Widgets {
 
 // A read-only borderless edit that shows where an item sits.
 QLineEdit* locationEdit(QWidget* parent, const char* name);
-// A memo with a vertical scroll bar.
-QPlainTextEdit* memo(QWidget* parent, const char* name);
+// A memo with a vertical scroll bar, holding no more than maxLength characters (the length
+// of its column, Krv3TextLength; 0 for a text column without a limit).
+QPlainTextEdit* memo(QWidget* parent, const char* name, int maxLength);
+// A line edit holding no more than maxLength characters (Krv3TextLength).
+QLineEdit* nameEdit(QWidget* parent, const char* name, int maxLength);
 // A number box starting at its minimum; see showStored for a stored number it cannot show.
 QSpinBox* numberSpin(QWidget* parent, const char* name, int minimum, int maximum);
 // A drop-down list whose items carry identifiers.

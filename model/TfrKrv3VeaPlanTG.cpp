@@ -522,13 +522,11 @@ void TfrKrv3VeaPlanTG::EditVPTG(bool IsNew)
         return true;
     };
     // The result and its skills are one unit: a skill that cannot be stored takes the
-    // result's change back with it. Unlike the other items, a planned result carries a list
-    // typed in the dialog that would be lost with it, so a refused unit is shown again as it
-    // was typed; its skills are marked stored only once the unit has committed.
+    // result's change back with it. A refused unit is shown again as it was typed, its list
+    // included; its skills are marked stored only once the unit has committed.
     spec.Write = [&dlg, IsNew](T3VEAPlanTGItem& r, QString& err) {
         return dmKrv3->VeaPlanTargetsIU(r, IsNew, err) && dlg->SaveConcretes(r.ID, err);
     };
-    spec.AskAgain = true;
     spec.Committed = [&dlg](T3VEAPlanTGItem& r) { dlg->ConcretesStored(r.ID); };
     qw::TreeNode* node = RunTreeEdit(this, spec, item);
     if (!node)

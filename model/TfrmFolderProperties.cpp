@@ -2,6 +2,7 @@
 
 #include "model/Krv3FolderDialog.h"
 #include "model/Krv3Lookup.h"
+#include "model/Krv3TextLength.h"
 #include "model/Krv3Widgets.h"
 #include "model/TdmKrv3.h"
 #include "platform/ui/Messages.h"
@@ -30,8 +31,7 @@ TfrmFolderProperties::TfrmFolderProperties(QWidget* owner) : QDialog(owner)
     edFolder = new QLineEdit(this);
     edFolder->setObjectName(QStringLiteral("edFolder"));
     edFolder->setReadOnly(true);
-    leName = new QLineEdit(this);
-    leName->setObjectName(QStringLiteral("leName"));
+    leName = Krv3Widgets::nameEdit(this, "leName", Krv3TextLength::Name);
     auto* lblName = new QLabel(QStringLiteral("Название"), this);
     lblName->setBuddy(leName);
 
@@ -153,8 +153,10 @@ void TfrmFolderProperties::SetupDialog(std::uint8_t NewMode)
         cmbSubjectRegion->hide();
     }
     Krv3Widgets::newOrEditCaptions(this, btnOk, leName, NewMode == 0, word, Item.Name);
-    if (NewMode != 0 && Item.Kind == NodeKind::Folder)
+    if (NewMode != 0 && Item.Kind == NodeKind::Folder) {
+        OpenedNum = Item.Num;
         seNum->setValue(Item.Num);
+    }
     SetReadOnly(NewMode != 0 && !LevelAllowed());
     Mode = NewMode;
 }
@@ -199,7 +201,9 @@ void TfrmFolderProperties::cbFirstFreeClick()
 
 void TfrmFolderProperties::btnOkClick()
 {
-    if (Mode == 0 && Item.Kind == NodeKind::Folder) {
+    // A section takes a number no sibling has, new or renumbered: the database would refuse
+    // it only after the dialog had closed.
+    if (Item.Kind == NodeKind::Folder && (Mode == 0 || seNum->value() != OpenedNum)) {
         QString err;
         const bool exists = dmKrv3->FolderExists(Item.OwnerID, seNum->value(), err);
         if (!err.isEmpty()) {

@@ -60,6 +60,8 @@ private:
     void applySaveRule();
 
     std::uint8_t Mode = 0;
+    // The number an edited section had when the dialog opened: only another one is checked.
+    int OpenedNum = 0;
     bool ReadOnly = false;
     std::uint8_t EditableLevels = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "model/Krv3Lookup.h"
 #include "model/Krv3Reads.h"
+#include "model/Krv3TextLength.h"
 #include "model/Krv3Widgets.h"
 #include "model/TdmKrv3.h"
 #include "platform/db/SqlCommand.h"
@@ -21,7 +22,7 @@ TfrmKrv3DEProperties::TfrmKrv3DEProperties(QWidget* owner) : TfrmKrv3Properties(
     setWindowTitle(QStringLiteral("Дидактическая единица"));
     btnOk->setText(QStringLiteral("Сохранить изменения"));
     edLocation = Krv3Widgets::locationEdit(tsMain, "edLocation");
-    memName = Krv3Widgets::memo(tsMain, "memName");
+    memName = Krv3Widgets::memo(tsMain, "memName", Krv3TextLength::Name);
     seNum = Krv3Widgets::numberSpin(tsMain, "seNum", 1, std::numeric_limits<int>::max());
     cbEduLevel = Krv3Widgets::lookupList(tsMain, "cbEduLevel");
     cbParallel = Krv3Widgets::lookupList(tsMain, "cbParallel");

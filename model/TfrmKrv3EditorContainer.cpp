@@ -78,6 +78,9 @@ TfrmKrv3EditorContainer::TfrmKrv3EditorContainer(QWidget* owner) : QDialog(owner
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnOk = new QPushButton(this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
+    // Enter belongs to the frame's list: it must not close the window.
+    btnCancel->setAutoDefault(false);
+    btnOk->setAutoDefault(false);
     btnOk->hide();
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);

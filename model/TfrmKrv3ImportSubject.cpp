@@ -1,6 +1,7 @@
 #include "model/TfrmKrv3ImportSubject.h"
 
 #include "model/Krv3Reads.h"
+#include "model/Krv3TextLength.h"
 #include "model/Krv3Widgets.h"
 #include "model/TdmKrv3.h"
 #include "platform/ui/PlainText.h"
@@ -24,12 +25,10 @@ TfrmKrv3ImportSubject::TfrmKrv3ImportSubject(QWidget* Owner) : QDialog(Owner)
 
     auto* gbProps = new QGroupBox(QStringLiteral("Свойства предмета"), this);
     auto* form = new QFormLayout(gbProps);
-    leName = new QLineEdit(gbProps);
-    leName->setObjectName(QStringLiteral("leName"));
+    leName = Krv3Widgets::nameEdit(gbProps, "leName", Krv3TextLength::Name);
     cbEduStage = Krv3Widgets::lookupList(gbProps, "cbEduStage");
     cbEduLevel = Krv3Widgets::lookupList(gbProps, "cbEduLevel");
-    leMPName = new QLineEdit(gbProps);
-    leMPName->setObjectName(QStringLiteral("leMPName"));
+    leMPName = Krv3Widgets::nameEdit(gbProps, "leMPName", Krv3TextLength::Name);
     cbSbjLink = Krv3Widgets::lookupList(gbProps, "cbSbjLink");
     for (QWidget* w : {static_cast<QWidget*>(cbEduStage), static_cast<QWidget*>(cbEduLevel),
                        static_cast<QWidget*>(leMPName), static_cast<QWidget*>(cbSbjLink)})

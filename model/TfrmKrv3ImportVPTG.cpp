@@ -1,5 +1,6 @@
 #include "model/TfrmKrv3ImportVPTG.h"
 
+#include "model/Krv3TextLength.h"
 #include "model/Krv3Widgets.h"
 #include "platform/ui/PlainText.h"
 
@@ -21,10 +22,8 @@ TfrmKrv3ImportVPTG::TfrmKrv3ImportVPTG(QWidget* Owner) : QDialog(Owner)
 
     auto* gbProps = new QGroupBox(QStringLiteral("Свойства предмета"), this);
     auto* form = new QFormLayout(gbProps);
-    leName = new QLineEdit(gbProps);
-    leName->setObjectName(QStringLiteral("leName"));
-    leMPName = new QLineEdit(gbProps);
-    leMPName->setObjectName(QStringLiteral("leMPName"));
+    leName = Krv3Widgets::nameEdit(gbProps, "leName", Krv3TextLength::Name);
+    leMPName = Krv3Widgets::nameEdit(gbProps, "leMPName", Krv3TextLength::Name);
     leMPName->setEnabled(false);
     // Wide enough for a school's full name as the system's name usually is.
     for (QLineEdit* e : {leName, leMPName})

@@ -1,6 +1,7 @@
 #include "model/TfrmKrv3InterSubjectProp.h"
 
 #include "model/Krv3Reads.h"
+#include "model/Krv3TextLength.h"
 #include "model/Krv3Widgets.h"
 #include "model/TdmKrv3.h"
 #include "platform/db/SqlCommand.h"
@@ -20,8 +21,7 @@ TfrmKrv3InterSubjectProp::TfrmKrv3InterSubjectProp(QWidget* owner) : QDialog(own
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Свойства межпредметной программы"));
 
-    leName = new QLineEdit(this);
-    leName->setObjectName(QStringLiteral("leName"));
+    leName = Krv3Widgets::nameEdit(this, "leName", Krv3TextLength::Name);
     auto* lblName = new QLabel(QStringLiteral("Название"), this);
     lblName->setObjectName(QStringLiteral("lblName"));
     lblName->setBuddy(leName);

@@ -1,6 +1,7 @@
 #include "model/TfrmKrv3SRProperties.h"
 
 #include "model/Krv3Lookup.h"
+#include "model/Krv3TextLength.h"
 #include "model/Krv3Widgets.h"
 #include "model/TdmKrv3.h"
 
@@ -15,7 +16,7 @@ TfrmKrv3SRProperties::TfrmKrv3SRProperties(QWidget* owner) : TfrmKrv3Properties(
     setObjectName(QStringLiteral("frmKrv3SRProperties"));
     setWindowTitle(QStringLiteral("Результат освоения образовательной программы"));
     btnOk->setText(QStringLiteral("Сохранить изменения"));
-    memName = Krv3Widgets::memo(tsMain, "memName");
+    memName = Krv3Widgets::memo(tsMain, "memName", Krv3TextLength::Name);
     cbEduLevel = Krv3Widgets::lookupList(tsMain, "cbEduLevel");
     cbResType = Krv3Widgets::lookupList(tsMain, "cbResType");
     cbResProc = Krv3Widgets::lookupList(tsMain, "cbResProc");

@@ -3,6 +3,7 @@
 #include "model/Krv3Icons.h"
 #include "model/Krv3Lookup.h"
 #include "model/Krv3Reads.h"
+#include "model/Krv3TextLength.h"
 #include "model/Krv3Widgets.h"
 #include "model/TdmKrv3.h"
 #include "platform/db/SqlCommand.h"
@@ -48,7 +49,7 @@ TfrmKrv3VEAPTGProperties::TfrmKrv3VEAPTGProperties(QWidget* owner) : TfrmKrv3Pro
 
     edLocation = Krv3Widgets::locationEdit(tsMain, "edLocation");
     seNum = Krv3Widgets::numberSpin(tsMain, "seNum", 1, std::numeric_limits<int>::max());
-    memName = Krv3Widgets::memo(tsMain, "memName");
+    memName = Krv3Widgets::memo(tsMain, "memName", Krv3TextLength::Name);
     cbEduLevel = Krv3Widgets::lookupList(tsMain, "cbEduLevel");
     cbBlumm = Krv3Widgets::lookupList(tsMain, "cbBlumm");
     addRow(QStringLiteral("Размещение:"), edLocation);

@@ -1,6 +1,7 @@
 #include "model/TfrmKrv3VPTGFolderProperties.h"
 
 #include "model/Krv3FolderDialog.h"
+#include "model/Krv3TextLength.h"
 #include "model/Krv3Widgets.h"
 #include "model/TdmKrv3.h"
 #include "platform/ui/Messages.h"
@@ -45,8 +46,7 @@ TfrmKrv3VPTGFolderProperties::TfrmKrv3VPTGFolderProperties(QWidget* owner) : QDi
     btnBrowseFolder = new QPushButton(QStringLiteral("Выбрать..."), this);
     btnBrowseFolder->setObjectName(QStringLiteral("btnBrowseFolder"));
     btnBrowseFolder->hide();
-    leName = new QLineEdit(this);
-    leName->setObjectName(QStringLiteral("leName"));
+    leName = Krv3Widgets::nameEdit(this, "leName", Krv3TextLength::Name);
     auto* lblName = new QLabel(QStringLiteral("Название"), this);
     lblName->setBuddy(leName);
     Krv3Widgets::bold(lblName);

@@ -1,6 +1,7 @@
 #include "model/TfrmKrv3VTGProperties.h"
 
 #include "model/Krv3Lookup.h"
+#include "model/Krv3TextLength.h"
 #include "model/Krv3Widgets.h"
 #include "model/TdmKrv3.h"
 
@@ -22,7 +23,7 @@ TfrmKrv3VTGProperties::TfrmKrv3VTGProperties(QWidget* owner) : TfrmKrv3Propertie
     btnOk->setText(QStringLiteral("Сохранить изменения"));
     edLocation = Krv3Widgets::locationEdit(tsMain, "edLocation");
     seNum = Krv3Widgets::numberSpin(tsMain, "seNum", 1, std::numeric_limits<int>::max());
-    memName = Krv3Widgets::memo(tsMain, "memName");
+    memName = Krv3Widgets::memo(tsMain, "memName", Krv3TextLength::Name);
     cbEduLevel = Krv3Widgets::lookupList(tsMain, "cbEduLevel");
     addRow(QStringLiteral("Размещение:"), edLocation);
     addRow(QStringLiteral("Порядковый номер"), seNum);

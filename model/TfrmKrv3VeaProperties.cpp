@@ -1,5 +1,6 @@
 #include "model/TfrmKrv3VeaProperties.h"
 
+#include "model/Krv3TextLength.h"
 #include "model/Krv3Widgets.h"
 
 #include <QLineEdit>
@@ -16,8 +17,8 @@ TfrmKrv3VeaProperties::TfrmKrv3VeaProperties(QWidget* owner) : TfrmKrv3Propertie
     btnOk->setText(QStringLiteral("Сохранить изменения"));
     edLocation = Krv3Widgets::locationEdit(tsMain, "edLocation");
     seNum = Krv3Widgets::numberSpin(tsMain, "seNum", 1, std::numeric_limits<int>::max());
-    memName = Krv3Widgets::memo(tsMain, "memName");
-    memMethods = Krv3Widgets::memo(tsMain, "memMethods");
+    memName = Krv3Widgets::memo(tsMain, "memName", Krv3TextLength::Name);
+    memMethods = Krv3Widgets::memo(tsMain, "memMethods", Krv3TextLength::Name);
     addRow(QStringLiteral("Размещение:"), edLocation);
     addRow(QStringLiteral("Порядковый номер"), seNum);
     addRow(QStringLiteral("Формулировка"), memName);

@@ -2,8 +2,8 @@
 
 #include "model/TdmKrv3.h"
 
-bool RunTreeEditDialog(QDialog* Dialog, TfrKrv3Tree* Frame, qw::TreeNode* ReadFirst, bool AskAgain,
-                       const std::function<bool()>& Take, const std::function<bool(QString& ErrMsg)>& Write)
+bool RunTreeEditDialog(QDialog* Dialog, TfrKrv3Tree* Frame, qw::TreeNode* ReadFirst, const std::function<bool()>& Take,
+                       const std::function<bool(QString& ErrMsg)>& Write)
 {
     for (;;) {
         if (Dialog->exec() != QDialog::Accepted || !Take())
@@ -16,9 +16,8 @@ bool RunTreeEditDialog(QDialog* Dialog, TfrKrv3Tree* Frame, qw::TreeNode* ReadFi
             if (Write(err) && scope.commit(err))
                 return true;
         }
-        // It was rolled back: what the user entered is not lost without a word.
+        // It was rolled back: the user is told why and gets back what was typed, to mend it
+        // or to cancel.
         TfrKrv3Tree::ReportError(err);
-        if (!AskAgain)
-            return false;
     }
 }

@@ -37,8 +37,6 @@ struct TreeEditSpec {
     // The data module's write of the item, which it may complete (a new item's ID). What it
     // writes is one unit: a refused part takes the rest back with it.
     std::function<bool(Rec& Item, QString& ErrMsg)> Write;
-    // A refused write shows the dialog again with what was typed (else the action ends).
-    bool AskAgain = false;
     // After the unit was committed, before the item is shown.
     std::function<void(Rec& Item)> Committed;
     // The check box a new item gets in a picker.
@@ -49,8 +47,8 @@ struct TreeEditSpec {
 
 // The steps from showing the dialog to the committed write: true when the item was written.
 // ReadFirst is the node whose children are read before the write, if any.
-bool RunTreeEditDialog(QDialog* Dialog, TfrKrv3Tree* Frame, qw::TreeNode* ReadFirst, bool AskAgain,
-                       const std::function<bool()>& Take, const std::function<bool(QString& ErrMsg)>& Write);
+bool RunTreeEditDialog(QDialog* Dialog, TfrKrv3Tree* Frame, qw::TreeNode* ReadFirst, const std::function<bool()>& Take,
+                       const std::function<bool(QString& ErrMsg)>& Write);
 
 // Shows an item just written as the last child of Parent, opened and focused; in check mode
 // it gets the check box given. Parent's children must have been read before the write, or
@@ -76,7 +74,7 @@ qw::TreeNode* RunTreeEdit(TfrKrv3Tree* Frame, const TreeEditSpec<Rec>& Spec, Rec
     // The write works on a copy: a refused one leaves what was typed as it was.
     Rec written = Item;
     if (!RunTreeEditDialog(
-            Spec.Dialog, Frame, Spec.IsNew ? Spec.Node : nullptr, Spec.AskAgain, [&] { return Spec.Take(Item); },
+            Spec.Dialog, Frame, Spec.IsNew ? Spec.Node : nullptr, [&] { return Spec.Take(Item); },
             [&](QString& err) {
                 written = Item;
                 return Spec.Write(written, err);

@@ -207,6 +207,16 @@ QString ShortText(double value)
     return withComma(QString::number(value, 'g', 15));
 }
 
+double RoundHours(double value)
+{
+    return std::round(value * 100) / 100;
+}
+
+QString HoursPrintText(double value)
+{
+    return ShortText(RoundHours(value));
+}
+
 bool ParseNumber(const QString& text, double& value)
 {
     QString s = text.trimmed();

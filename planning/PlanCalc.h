@@ -18,6 +18,12 @@ QString NumberText(double value);
 QString OneDecimal(double value);
 // The shortest text that reads back as the value ("165", "0,5").
 QString ShortText(double value);
+// Hours as they are typed and kept: to the hundredth. A sum of hours read from single-precision
+// columns (46.880001835 for 46,88) is rounded here once, before any text is made of it.
+double RoundHours(double value);
+// Printed hours: rounded once to the hundredth, shortest text with the decimal comma
+// ("138,05", "2,5", "3").
+QString HoursPrintText(double value);
 // Reads a number typed with a decimal comma (a point is taken too).
 bool ParseNumber(const QString& text, double& value);
 

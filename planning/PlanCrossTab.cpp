@@ -24,13 +24,14 @@ constexpr double kMinCell = 10;
 constexpr double kMaxCell = 106;
 constexpr double kMinNameColumn = 25;
 
-QString value(double v)
+// Typed hours at the hundredth they are kept at; weekly values, computed, as the grid shows them.
+QString value(double v, bool week)
 {
-    return PlanCalc::NumberText(std::max(v, 0.0));
+    return week ? PlanCalc::NumberText(std::max(v, 0.0)) : PlanCalc::HoursPrintText(std::max(v, 0.0));
 }
 
 // One value or three, as the view shows a cell of these components.
-void addCells(QStringList& out, bool formula, bool given, const std::array<double, 3>& c)
+void addCells(QStringList& out, bool formula, bool week, bool given, const std::array<double, 3>& c)
 {
     if (!given) {
         for (int i = 0; i < (formula ? 3 : 1); ++i)
@@ -38,9 +39,9 @@ void addCells(QStringList& out, bool formula, bool given, const std::array<doubl
         return;
     }
     if (formula)
-        out << value(c[0]) << value(c[1]) << value(c[2]);
+        out << value(c[0], week) << value(c[1], week) << value(c[2], week);
     else
-        out << value(std::max(c[0], 0.0) + std::max(c[1], 0.0) + std::max(c[2], 0.0));
+        out << value(std::max(c[0], 0.0) + std::max(c[1], 0.0) + std::max(c[2], 0.0), week);
 }
 
 int valuesPerColumn(const View& V)
@@ -89,19 +90,19 @@ QStringList HourCells(const TPlanSubjectItem& Row, const View& V)
         // Blank where the grid shows the cell blank: a cleared cell, or one without hours.
         const bool given = p >= 0 && p < PlanParallels && !PlanCalc::CellText(Row, p, false).isEmpty();
         if (!given) {
-            addCells(cells, V.Formula, false, {});
+            addCells(cells, V.Formula, V.Week, false, {});
             continue;
         }
         if (V.Week)
-            addCells(cells, V.Formula, true, {Row.HFWeek[p], Row.HRWeek[p], Row.HSWeek[p]});
+            addCells(cells, V.Formula, V.Week, true, {Row.HFWeek[p], Row.HRWeek[p], Row.HSWeek[p]});
         else
-            addCells(cells, V.Formula, true, {Row.HF[p], Row.HR[p], Row.HS[p]});
+            addCells(cells, V.Formula, V.Week, true, {Row.HF[p], Row.HR[p], Row.HS[p]});
     }
     const bool totals = Row.SumHF >= 0 || Row.SumHR >= 0 || Row.SumHS >= 0;
     if (V.Week)
-        addCells(cells, V.Formula, totals, {Row.SumHFWeek, Row.SumHRWeek, Row.SumHSWeek});
+        addCells(cells, V.Formula, V.Week, totals, {Row.SumHFWeek, Row.SumHRWeek, Row.SumHSWeek});
     else
-        addCells(cells, V.Formula, totals, {Row.SumHF, Row.SumHR, Row.SumHS});
+        addCells(cells, V.Formula, V.Week, totals, {Row.SumHF, Row.SumHR, Row.SumHS});
     return cells;
 }
 

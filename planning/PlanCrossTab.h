@@ -25,7 +25,9 @@ struct View {
 
 // The hour cells of one row: per parallel one value, or in the formula view its three
 // components, then the row's totals the same way. A cell the grid shows blank (no hours,
-// or cleared in the in-place editor) gives empty cells; a value is an integer when it has no fraction, otherwise "%.1f".
+// or cleared in the in-place editor) gives empty cells; a value is rounded once to the hundredth
+// and written in its shortest form (PlanCalc::HoursPrintText), its total the same way; weekly
+// values as the grid shows them.
 QStringList HourCells(const TPlanSubjectItem& Row, const View& V);
 
 struct Row {

@@ -26,6 +26,8 @@ PlanEditorFrame BuildPlanEditorFrame(QDialog* Window, const QString& ToolBarTitl
     bottom->addStretch();
     f.Close = new QPushButton(QStringLiteral("Закрыть окно"), Window);
     f.Close->setObjectName(QStringLiteral("btnClose"));
+    // Enter belongs to the plan's fields and lists: it must not close the editor.
+    f.Close->setAutoDefault(false);
     bottom->addWidget(f.Close);
     layout->addLayout(bottom);
     return f;

@@ -3,6 +3,7 @@
 #include "model/TdmKrv3Reports.h"
 #include "model/PlanningItems.h"
 #include "model/TfrmKrv3Main.h"
+#include "planning/PlanCalc.h"
 #include "planning/TfrmKrv3Progress.h"
 #include "planning/TfrmPlanInfo.h"
 #include "planning/ThemeTitleTexts.h"
@@ -158,10 +159,12 @@ namespace {
 
 const QColor kOddLineFill(0xE4, 0xE4, 0xE4);
 
-// The shortest general form of a number with the system's decimal separator.
+// Hours in their shortest form with the system's decimal separator, at the precision they
+// are kept (a sum of single-precision hours would print its noise).
 QString generalNumber(double Value)
 {
-    return QString::number(Value, 'g', 15).replace(QLatin1Char('.'), QLocale::system().decimalPoint());
+    return QString::number(PlanCalc::RoundHours(Value), 'g', 15)
+        .replace(QLatin1Char('.'), QLocale::system().decimalPoint());
 }
 
 QColor lineFill(int Line)

@@ -44,7 +44,6 @@ TreeEditSpec<T3ExtraStudy> dialogSpec(TfrmKrv3ExtraStudyPropBase* Dlg, bool IsNe
         return true;
     };
     spec.Write = std::move(Write);
-    spec.AskAgain = true;
     return spec;
 }
 

@@ -1,6 +1,7 @@
 #include "planning/TfrmKrv3ExtraStudyPropBase.h"
 
 #include "model/Krv3Reads.h"
+#include "model/Krv3TextLength.h"
 #include "model/Krv3Widgets.h"
 #include "platform/db/SqlCommand.h"
 
@@ -11,8 +12,8 @@ TfrmKrv3ExtraStudyPropBase::TfrmKrv3ExtraStudyPropBase(QWidget* owner, std::uint
     : TfrmKrv3Properties(owner), m_kind(Kind), m_useItemType(UseItemType)
 {
     btnOk->setText(QStringLiteral("Сохранить изменения"));
-    memName = Krv3Widgets::memo(tsMain, "memName");
-    memUsedList = Krv3Widgets::memo(tsMain, "memUsedList");
+    memName = Krv3Widgets::memo(tsMain, "memName", Krv3TextLength::Name);
+    memUsedList = Krv3Widgets::memo(tsMain, "memUsedList", 0);
     memUsedList->setReadOnly(true);
     addRow(QStringLiteral("Формулировка"), memName);
     addRow(QStringLiteral("Используется в следующих учебных планах"), memUsedList);

@@ -1,6 +1,7 @@
 #include "planning/TfrmKrv3MetaprogramProperties.h"
 
 #include "model/Krv3Lookup.h"
+#include "model/Krv3TextLength.h"
 #include "model/Krv3Widgets.h"
 #include "model/TdmKrv3.h"
 #include "platform/ui/PlainText.h"
@@ -19,8 +20,8 @@ TfrmKrv3MetaprogramProperties::TfrmKrv3MetaprogramProperties(QWidget* owner) : T
     setObjectName(QStringLiteral("frmKrv3MetaprogramProperties"));
     setWindowTitle(QStringLiteral("Образовательная система"));
     btnOk->setText(QStringLiteral("Сохранить изменения"));
-    memName = Krv3Widgets::memo(tsMain, "memName");
-    memInfo = Krv3Widgets::memo(tsMain, "memInfo");
+    memName = Krv3Widgets::memo(tsMain, "memName", Krv3TextLength::Name);
+    memInfo = Krv3Widgets::memo(tsMain, "memInfo", Krv3TextLength::Name);
     cbEduLevel = Krv3Widgets::lookupList(tsMain, "cbEduLevel");
     cbEduStages = Krv3Widgets::lookupList(tsMain, "cbEduStages");
     addRow(QStringLiteral("Формулировка"), memName);

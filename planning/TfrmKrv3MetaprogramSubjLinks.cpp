@@ -232,6 +232,7 @@ TfrmKrv3MetaprogramSubjLinks::TfrmKrv3MetaprogramSubjLinks(QWidget* owner) : QDi
 
     btnClose = new QPushButton(QStringLiteral("Закрыть окно"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setAutoDefault(false);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

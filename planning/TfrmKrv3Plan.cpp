@@ -1,6 +1,7 @@
 #include "planning/TfrmKrv3Plan.h"
 
 #include "model/Krv3Icons.h"
+#include "model/Krv3TextLength.h"
 #include "model/Krv3Widgets.h"
 #include "model/TdmKrv3.h"
 #include "model/TdmKrv3Reports.h"
@@ -172,8 +173,7 @@ void TfrmKrv3Plan::buildPropertiesPage()
     pgPlans->addTab(tsPlanProperties, QStringLiteral("Свойства учебного плана"));
     auto* v = new QVBoxLayout(tsPlanProperties);
     auto* form = new QFormLayout;
-    leName = new QLineEdit;
-    leName->setObjectName(QStringLiteral("leName"));
+    leName = Krv3Widgets::nameEdit(nullptr, "leName", Krv3TextLength::Name);
     form->addRow(QStringLiteral("Название"), leName);
     cmbPlanStatus = new QComboBox;
     cmbPlanStatus->setObjectName(QStringLiteral("cmbPlanStatus"));
@@ -185,9 +185,9 @@ void TfrmKrv3Plan::buildPropertiesPage()
     form->addRow(QStringLiteral("Год внедрения"), seYear);
     btnPlanInfo = new QPushButton(QStringLiteral("Пояснительная записка..."));
     btnPlanInfo->setObjectName(QStringLiteral("btnPlanInfo"));
+    btnPlanInfo->setAutoDefault(false);  // Enter in the fields above must not open the note
     form->addRow(QString(), btnPlanInfo);
-    leSpecName = new QLineEdit;
-    leSpecName->setObjectName(QStringLiteral("leSpecName"));
+    leSpecName = Krv3Widgets::nameEdit(nullptr, "leSpecName", Krv3TextLength::Name);
     form->addRow(QStringLiteral("Специфика учреждения"), leSpecName);
     cmbPlanProfile = new QComboBox;
     cmbPlanProfile->setObjectName(QStringLiteral("cmbPlanProfile"));

@@ -1,5 +1,6 @@
 #include "planning/TfrmThemeProp.h"
 
+#include "model/Krv3TextLength.h"
 #include "model/Krv3Widgets.h"
 #include "planning/TfrmThemeSubItem.h"
 #include "platform/ui/DecimalSpinBox.h"
@@ -46,8 +47,7 @@ TfrmThemeProp::TfrmThemeProp(QWidget* owner) : QDialog(owner)
     pcTheme->setObjectName(QStringLiteral("pcTheme"));
     tsProperties = new QWidget;
     tsProperties->setObjectName(QStringLiteral("tsProperties"));
-    leName = new QLineEdit(tsProperties);
-    leName->setObjectName(QStringLiteral("leName"));
+    leName = Krv3Widgets::nameEdit(tsProperties, "leName", Krv3TextLength::Name);
     auto* lblName = new QLabel(QStringLiteral("Название"), tsProperties);
     lblName->setBuddy(leName);
     lblNum = new QLabel(QStringLiteral("Номер"), tsProperties);
@@ -73,7 +73,7 @@ TfrmThemeProp::TfrmThemeProp(QWidget* owner) : QDialog(owner)
 
     tsThemeText = new QWidget;
     tsThemeText->setObjectName(QStringLiteral("tsThemeText"));
-    memThemeText = Krv3Widgets::memo(tsThemeText, "memThemeText");
+    memThemeText = Krv3Widgets::memo(tsThemeText, "memThemeText", 0);
     auto* textLayout = new QVBoxLayout(tsThemeText);
     textLayout->addWidget(memThemeText);
     pcTheme->addTab(tsThemeText, QStringLiteral("Детализация содержания "));

@@ -1,5 +1,6 @@
 #include "planning/TfrmThemeSubItem.h"
 
+#include "model/Krv3TextLength.h"
 #include "model/Krv3Widgets.h"
 
 #include <QDialogButtonBox>
@@ -14,8 +15,7 @@ TfrmThemeSubItem::TfrmThemeSubItem(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmThemeSubItem"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    leName = new QLineEdit(this);
-    leName->setObjectName(QStringLiteral("leName"));
+    leName = Krv3Widgets::nameEdit(this, "leName", Krv3TextLength::Name);
     auto* lblName = new QLabel(QStringLiteral("Название"), this);
     lblName->setBuddy(leName);
     auto* buttons = Krv3Widgets::okCancelButtons(this, QStringLiteral("Создать элемент"), btnOk, btnCancel);

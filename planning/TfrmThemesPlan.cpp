@@ -4,6 +4,8 @@
 
 #include "model/Krv3Icons.h"
 #include "model/Krv3Reads.h"
+#include "model/Krv3TextLength.h"
+#include "model/Krv3Widgets.h"
 #include "model/TdmKrv3.h"
 #include "model/TfrKrv3Subjects.h"
 #include "model/TfrmKrv3BrowseContainer.h"
@@ -171,9 +173,10 @@ void TfrmThemesPlan::buildPropertiesPage()
     pcThemePlan->addTab(tsThemePlanProperties, QStringLiteral("Свойства"));
     auto* v = new QVBoxLayout(tsThemePlanProperties);
     auto* form = new QFormLayout;
-    auto line = [&](QLineEdit*& edit, const char* name, const QString& label, bool readOnly) {
-        edit = new QLineEdit;
-        edit->setObjectName(QLatin1String(name));
+    // An edit holds no more than its column of the plan (Krv3TextLength).
+    auto line = [&](QLineEdit*& edit, const char* name, const QString& label, bool readOnly,
+                    int maxLength = Krv3TextLength::Name) {
+        edit = Krv3Widgets::nameEdit(nullptr, name, maxLength);
         edit->setReadOnly(readOnly);
         form->addRow(label, edit);
     };
@@ -188,8 +191,9 @@ void TfrmThemesPlan::buildPropertiesPage()
     seYear->setObjectName(QStringLiteral("seYear"));
     seYear->setRange(2000, 2050);
     form->addRow(QStringLiteral("Год внедрения"), seYear);
-    line(leFIO, "leFIO", QStringLiteral("ФИО учителя"), false);
-    line(leTeacherCategory, "leTeacherCategory", QStringLiteral("Квалификационная категория учителя"), false);
+    line(leFIO, "leFIO", QStringLiteral("ФИО учителя"), false, Krv3TextLength::ShortName);
+    line(leTeacherCategory, "leTeacherCategory", QStringLiteral("Квалификационная категория учителя"), false,
+         Krv3TextLength::ShortName);
 
     actBrowseStudyProgram = new QAction(QStringLiteral("Выбрать..."), this);
     actBrowseStudyProgram->setObjectName(QStringLiteral("actBrowseStudyProgram"));
@@ -202,8 +206,7 @@ void TfrmThemesPlan::buildPropertiesPage()
         a->setIconText(a->text());
     auto browseRow = [&](QLineEdit*& edit, const char* name, const QString& label, QToolButton*& button,
                          const char* buttonName, QAction* action) {
-        edit = new QLineEdit;
-        edit->setObjectName(QLatin1String(name));
+        edit = Krv3Widgets::nameEdit(nullptr, name, Krv3TextLength::Name);
         button = new QToolButton;
         button->setObjectName(QLatin1String(buttonName));
         button->setDefaultAction(action);
@@ -220,6 +223,7 @@ void TfrmThemesPlan::buildPropertiesPage()
               btnBrowseSubjectComplex, "btnBrowseSubjectComplex", actBrowseSubjectSystem);
     btnPlanInfo = new QPushButton(QStringLiteral("Пояснительная записка..."));
     btnPlanInfo->setObjectName(QStringLiteral("btnPlanInfo"));
+    btnPlanInfo->setAutoDefault(false);  // Enter in the fields above must not open the note
     form->addRow(QString(), btnPlanInfo);
     v->addLayout(form);
     v->addStretch();

@@ -73,6 +73,38 @@ Database::~Database()
         tr->databaseGone();
 }
 
+namespace {
+
+// Says which character of a text the code page cannot hold, whole (an emoji is one
+// character, not two halves), and in which text, shortened around it when long.
+QString unstorableCharacter(const QString& text, qsizetype at)
+{
+    qsizetype length = 1;
+    char32_t code = text.at(at).unicode();
+    if (text.at(at).isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate()) {
+        code = QChar::surrogateToUcs4(text.at(at), text.at(at + 1));
+        length = 2;
+    }
+    // A mark that combines with the letter before it is shown on that letter.
+    QString shown = text.mid(at, length);
+    if (QChar::category(code) == QChar::Mark_NonSpacing && at > 0)
+        shown.prepend(text.at(at - 1));
+    constexpr qsizetype kAround = 30;
+    qsizetype from = std::max<qsizetype>(0, at - kAround);
+    qsizetype to = std::min<qsizetype>(text.size(), at + length + kAround);
+    if (from > 0 && text.at(from).isLowSurrogate())
+        --from;
+    if (to < text.size() && text.at(to).isLowSurrogate())
+        ++to;
+    const QString within = (from > 0 ? QStringLiteral("…") : QString()) + text.mid(from, to - from) +
+                           (to < text.size() ? QStringLiteral("…") : QString());
+    return QStringLiteral("Знак «%1» (U+%2) в тексте «%3» нельзя записать в кодировке WIN1251 базы данных: "
+                          "уберите или замените его.")
+        .arg(shown, QString::number(uint(code), 16).toUpper().rightJustified(4, QLatin1Char('0')), within);
+}
+
+} // namespace
+
 QString Database::decodeText(const char* data, qsizetype size) const
 {
     if (m_utf8)
@@ -86,11 +118,8 @@ QByteArray Database::encodeText(const QString& text) const
         return text.toUtf8();
     QByteArray out;
     qsizetype bad = -1;
-    if (!Cp1251::encode(text, &out, &bad)) {
-        throw DbError(QStringLiteral("Символ \"%1\" (U+%2) нельзя записать в кодировке WIN1251")
-                          .arg(text.at(bad))
-                          .arg(text.at(bad).unicode(), 4, 16, QLatin1Char('0')));
-    }
+    if (!Cp1251::encode(text, &out, &bad))
+        throw DbError(unstorableCharacter(text.normalized(QString::NormalizationForm_C), bad));
     return out;
 }
 

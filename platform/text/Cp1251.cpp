@@ -64,7 +64,9 @@ QString Cp1251::decode(QByteArrayView bytes)
     return out;
 }
 
-bool Cp1251::encode(QStringView text, QByteArray* out, qsizetype* badPos)
+namespace {
+
+bool encodeAsIs(QStringView text, QByteArray* out, qsizetype* badPos)
 {
     out->resize(text.size());
     char* dst = out->data();
@@ -75,7 +77,7 @@ bool Cp1251::encode(QStringView text, QByteArray* out, qsizetype* badPos)
             dst[i] = static_cast<char>(c);
             continue;
         }
-        const int b = byteFor(c);
+        const int b = Cp1251::byteFor(c);
         if (b < 0) {
             if (badPos)
                 *badPos = i;
@@ -85,6 +87,18 @@ bool Cp1251::encode(QStringView text, QByteArray* out, qsizetype* badPos)
         dst[i] = static_cast<char>(b);
     }
     return true;
+}
+
+} // namespace
+
+bool Cp1251::encode(QStringView text, QByteArray* out, qsizetype* badPos)
+{
+    if (encodeAsIs(text, out, badPos))
+        return true;
+    // Text pasted from elsewhere may hold a letter as its base and a combining mark apart
+    // ("и" and U+0306): the code page holds the composed letter ("й").
+    const QString composed = text.toString().normalized(QString::NormalizationForm_C);
+    return composed != text && encodeAsIs(composed, out, badPos);
 }
 
 std::optional<QByteArray> Cp1251::encode(QStringView text)

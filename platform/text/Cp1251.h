@@ -17,9 +17,11 @@ public:
     static QString decode(QByteArrayView bytes);
     static QString decode(const char* data, qsizetype size) { return decode(QByteArrayView(data, size)); }
 
-    // Empty optional when some character has no Windows-1251 byte.
+    // Empty optional when some character has no Windows-1251 byte. A letter written as its
+    // base and a combining mark is stored composed (NFC), as the code page holds it.
     static std::optional<QByteArray> encode(QStringView text);
-    // The same, telling where the first character without a byte stands.
+    // The same, telling where the first character without a byte stands in the composed
+    // text (text.normalized(QString::NormalizationForm_C)).
     static bool encode(QStringView text, QByteArray* out, qsizetype* badPos = nullptr);
     // For texts that are not data (file names in messages): characters without a byte become '?'.
     static QByteArray encodeLenient(QStringView text);

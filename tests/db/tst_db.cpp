@@ -82,6 +82,8 @@ private slots:
     void procedureExceptionTextArrivesIntact();
     void failedStatementLeavesTransactionUsable();
     void textOutsideCodePageIsRefused();
+    void pastedTexts_data();
+    void pastedTexts();
     void refusedConnectionLeavesObjectReusable();
     void defaultActionOnDisconnect_data();
     void defaultActionOnDisconnect();
@@ -519,6 +521,52 @@ void TestDbLayer::textOutsideCodePageIsRefused()
     QVERIFY2(err.contains(QStringLiteral("WIN1251")), qPrintable(err));
     QCOMPARE(f.scalar(QStringLiteral("select name from people where id = 1")).toString(),
              QStringLiteral("Иванов Иван Иванович"));
+}
+
+// Texts as schools paste them: a letter and its combining mark apart is stored as the
+// composed letter the code page holds; a character it cannot hold is refused, named whole
+// with its code point, together with the text it stands in, and nothing is written.
+void TestDbLayer::pastedTexts_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("stored");  // empty: refused
+    QTest::addColumn<QStringList>("said");
+    QTest::newRow("й as и and breve") << QStringLiteral("Андре\u0438\u0306") << QStringLiteral("Андрей")
+                                      << QStringList{};
+    QTest::newRow("й and ё apart") << QStringLiteral("Си\u0306сое\u0308в") << QStringLiteral("Сйсоёв") << QStringList{};
+    QTest::newRow("stress mark") << QStringLiteral("Ива\u0301нов") << "" << QStringList{"U+0301", "Ива\u0301нов"};
+    QTest::newRow("emoji") << QStringLiteral("Иванов \U0001F600 Иван") << ""
+                           << QStringList{"«\U0001F600»", "U+1F600", "Иванов \U0001F600 Иван"};
+    QTest::newRow("emoji in a long text") << QStringLiteral("Иванов ").repeated(20) + QStringLiteral("\U0001F600")
+                                          << "" << QStringList{"U+1F600", "«…", "Иванов \U0001F600»"};
+}
+
+void TestDbLayer::pastedTexts()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QString, stored);
+    QFETCH(QStringList, said);
+    Fixture f;
+    REQUIRE_FIXTURE(f);
+    const test::DbSnapshot before = test::DbSnapshot::take(f.db);
+    SqlCommand c(&f.db, &f.tr);
+    c.setSql(QStringLiteral("update people set name = :name where id = 1"));
+    c.setParam(QStringLiteral("name"), pasted);
+    const QString err = errorOf([&] { c.execQuery(); });
+    if (f.tr.active())
+        f.tr.commit();
+    const test::DbDiff d = test::DbSnapshot::take(f.db).diff(before);
+    if (stored.isEmpty()) {
+        for (const QString& part : said)
+            QVERIFY2(err.contains(part), qPrintable(err));
+        QVERIFY2(!err.contains(QLatin1String("D83D"), Qt::CaseInsensitive), qPrintable(err));
+        QVERIFY2(d.isEmpty(), qPrintable(d.text()));
+        return;
+    }
+    QVERIFY2(err.isEmpty(), qPrintable(err));
+    QCOMPARE(f.scalar(QStringLiteral("select name from people where id = 1")).toString(), stored);
+    QCOMPARE(d.tableNames(), QStringList{QStringLiteral("PEOPLE")});
+    QCOMPARE(d.table(QStringLiteral("PEOPLE")).changed.size(), 1);
 }
 
 void TestDbLayer::refusedConnectionLeavesObjectReusable()

@@ -41,23 +41,27 @@ protected:
 
     static QList<int> childIds(TfrKrv3Tree* f, qw::TreeNode* n) { return krv3test::childIds<Rec>(f, n); }
 
-    // The focused item's action Code, with its Dialog answered by a name longer than the
-    // database takes: one error is shown, the focus and the node's text stay as they were.
+    // The focused item's action Code, with its Dialog answered by a name the database cannot
+    // hold (a character outside its code page): one error is shown, the dialog comes back
+    // with what was typed and is cancelled; the focus and the node's text stay as they were.
     template <typename Dialog>
     void verifySaveRefused(TEditAction Code)
     {
         qw::TreeNode* focused = tree()->vst->focusedNode();
         const QString before = tree()->vst->text(focused, 0);
-        bool seen = false;
-        qw::test::whenModalShown<Dialog>(
-            [](Dialog* d) {
-                const auto guard = qw::test::closeOnExit(d);
-                d->memName->setPlainText(QString(2100, QChar(0x044F)));  // longer than a name may be
-                d->btnOk->click();
-            },
-            &seen);
+        const QString typed = QStringLiteral("Название \U0001F600");
+        QString shownAgain;
+        const auto answering = qw::test::answerEachShow<Dialog>([&](Dialog* d, int time) {
+            if (time > 0) {
+                shownAgain = d->memName->toPlainText();
+                d->btnCancel->click();
+                return;
+            }
+            d->memName->setPlainText(typed);
+            d->btnOk->click();
+        });
         tree()->DoEditAction(Code);
-        QVERIFY(seen);
+        QCOMPARE(shownAgain, typed);
         this->verifyOneError();
         QCOMPARE(tree()->vst->focusedNode(), focused);
         QCOMPARE(tree()->vst->text(focused, 0), before);

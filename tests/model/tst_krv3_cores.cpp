@@ -12,6 +12,7 @@
 #include "platform/db/SqlCommand.h"
 #include "platform/ui/Messages.h"
 #include "tests/model/Krv3TestDb.h"
+#include "tests/support/AnswerDialog.h"
 #include "tests/support/RecordPrompts.h"
 #include "tests/support/TestDb.h"
 
@@ -575,11 +576,21 @@ private slots:
         qw::TreeNode* node = nodeAt(frame.vst, {1, 6002}, true);
         const QString before = frame.vst->text(node, 0);
         frame.vst->setFocusedNode(node);
-        whenModal<TfrmKrv3SRProperties>([](TfrmKrv3SRProperties* dlg) {
-            dlg->memName->setPlainText(QString(2100, QChar(0x044F)));  // longer than a name may be
+        // A character the database's code page cannot hold: refused, the dialog comes back with
+        // it and is cancelled.
+        const QString typed = QStringLiteral("гражданская позиция \U0001F600");
+        QString shownAgain;
+        const auto answering = qw::test::answerEachShow<TfrmKrv3SRProperties>([&](TfrmKrv3SRProperties* dlg, int time) {
+            if (time > 0) {
+                shownAgain = dlg->memName->toPlainText();
+                dlg->btnCancel->click();
+                return;
+            }
+            dlg->memName->setPlainText(typed);
             dlg->btnOk->click();
         });
         frame.DoEditAction(0);
+        QCOMPARE(shownAgain, typed);
         QCOMPARE(m_prompts.size(), 1);
         QCOMPARE(m_prompts[0].caption, QStringLiteral("Ошибка"));
         QVERIFY2(m_prompts[0].text.startsWith(QStringLiteral("Текст ошибки: ")) && m_prompts[0].text.size() > 14,

@@ -383,8 +383,9 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("serverSays");
-        // The database's own limit on names.
-        QTest::newRow("new programme, name too long") << 3 << QString(2001, QLatin1Char('x')) << QString();
+        // A character the database's code page cannot hold (the box holds no more than a name may).
+        QTest::newRow("new programme, name with an emoji") << 3 << QStringLiteral("Программа \U0001F600")
+                                                           << QStringLiteral("U+1F600");
         QTest::newRow("edit a programme deleted meanwhile")
             << 0 << QStringLiteral("Новое") << QStringLiteral("не найден");
     }

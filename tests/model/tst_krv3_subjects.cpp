@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTimer>
@@ -591,6 +592,82 @@ private slots:
                  rows);
     }
 
+    // A save that the dialog or the database refuses says why in Russian, first, and shows the
+    // dialog again with what was typed; cancelled then, nothing is stored.
+    void refusedSaveKeepsWhatWasTyped_data()
+    {
+        QTest::addColumn<QList<int>>("focusPath");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("number");  // 0: left as it is
+        QTest::addColumn<QString>("said");
+        QTest::newRow("section renumbered onto its sibling")
+            << QList<int>{1004, 1110} << "Числа и величины" << 2 << "с таким номером уже существует";
+        QTest::newRow("section with a stress mark")
+            << QList<int>{1004, 1110} << "Чи\u0301сла и величины" << 0 << "U+0301";
+        QTest::newRow("subject with an emoji") << QList<int>{1004} << "Математика \U0001F600" << 0 << "U+1F600";
+        QTest::newRow("unit with an emoji")
+            << QList<int>{1004, 1110, 2025} << "Сравнение чисел \U0001F600 и порядок" << 0 << "U+1F600";
+    }
+
+    void refusedSaveKeepsWhatWasTyped()
+    {
+        QFETCH(QList<int>, focusPath);
+        QFETCH(QString, name);
+        QFETCH(int, number);
+        QFETCH(QString, said);
+        TfrKrv3Subjects* f = frame();
+        qw::TreeNode* n = path(f, focusPath);
+        QVERIFY(n);
+        f->vst->setFocusedNode(n);
+        const QString storedName = rec(n).Name;
+        const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+        QStringList shownAgain;
+        int shows = 0;
+        // Typed and saved the first time; what the dialog shows the second time, then cancelled.
+        const auto answer = [&](QLineEdit* line, QPlainTextEdit* memo, QSpinBox* num, QPushButton* ok,
+                                QPushButton* cancel, int time) {
+            shows = time + 1;
+            if (time == 0) {
+                if (line)
+                    line->setText(name);
+                else
+                    memo->setPlainText(name);
+                if (number > 0)
+                    num->setValue(number);
+                ok->click();
+                return;
+            }
+            shownAgain << (line ? line->text() : memo->toPlainText()) << QString::number(num ? num->value() : 0);
+            cancel->click();
+        };
+        std::unique_ptr<QTimer> answering;
+        if (rec(n).Kind == NodeKind::DE)
+            answering = qw::test::answerEachShow<TfrmKrv3DEProperties>([&](TfrmKrv3DEProperties* d, int time) {
+                answer(nullptr, d->memName, d->seNum, d->btnOk, d->btnCancel, time);
+            });
+        else
+            answering = qw::test::answerEachShow<TfrmFolderProperties>([&](TfrmFolderProperties* d, int time) {
+                answer(d->leName, nullptr, d->seNum, d->btnOk, d->Button2, time);
+            });
+        f->DoEditAction(0);
+        answering.reset();
+        QCOMPARE(shows, 2);
+        QCOMPARE(shownAgain.value(0), name);
+        if (number > 0)
+            QCOMPARE(shownAgain.value(1), QString::number(number));
+        QCOMPARE(m_prompts.size(), 1);
+        const QString text = m_prompts[0].text;
+        QVERIFY2(text.contains(said), qPrintable(text));
+        // A Russian sentence comes first, the database's own words (if any) only after it.
+        const QString first = text.section(QLatin1Char('\n'), 0, 0);
+        QVERIFY2(first.contains(QRegularExpression(QStringLiteral("[а-яА-Я]{4,}.*[а-яА-Я]{4,}"))) &&
+                     !first.contains(QLatin1String("SQL")) && !first.contains(QLatin1String("attempt")),
+                 qPrintable(text));
+        const qw::test::DbDiff d = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).diff(before);
+        QVERIFY2(d.isEmpty(), qPrintable(d.text()));
+        QCOMPARE(rec(n).Name, storedName);
+    }
+
     void editItems_data()
     {
         QTest::addColumn<QList<int>>("focusPath");
@@ -860,19 +937,26 @@ private slots:
 
     void failedWriteIsReported()
     {
-        // A section renumbered onto its neighbour's number: the database refuses it.
+        // A section renumbered onto its neighbour's number: refused before the database
+        // would refuse it, the dialog stays open with the number typed; then cancelled.
         TfrKrv3Subjects* f = frame();
         qw::TreeNode* n = path(f, {1004, 1111});
         f->vst->setFocusedNode(n);
-        whenShown<TfrmFolderProperties>([](TfrmFolderProperties* d) {
-            d->seNum->setValue(1);
-            d->btnOk->click();
+        int shownNumber = 0;
+        const auto answering = qw::test::answerEachShow<TfrmFolderProperties>([&](TfrmFolderProperties* d, int time) {
+            if (time == 0) {
+                d->seNum->setValue(1);
+                d->btnOk->click();
+                return;
+            }
+            shownNumber = d->seNum->value();
+            d->Button2->click();
         });
         f->DoEditAction(0);
+        QCOMPARE(shownNumber, 1);
         QCOMPARE(m_prompts.size(), 1);
         QCOMPARE(m_prompts[0].caption, QStringLiteral("Ошибка"));
-        QVERIFY(m_prompts[0].text.startsWith(QStringLiteral("Текст ошибки: ")));
-        QVERIFY(m_prompts[0].text.size() > 14);
+        QCOMPARE(m_prompts[0].text, QStringLiteral("Элемент с таким номером уже существует, укажите другой"));
         QCOMPARE(rec(n).Num, 2);  // the tree keeps what it showed
         QCOMPARE(scalar(QStringLiteral("select num from KRV3_EDUTREE where id = 1111")), 2);
     }
@@ -1198,7 +1282,7 @@ private slots:
     }
 
     // Another workstation deletes the subject or section while it is being edited here:
-    // the save shows the database's refusal and nothing comes back.
+    // the save shows the database's refusal and the dialog again; nothing comes back.
     void editOfItemDeletedElsewhere_data()
     {
         QTest::addColumn<QList<int>>("focusPath");
@@ -1215,7 +1299,14 @@ private slots:
         f->vst->setFocusedNode(n);
         const int id = rec(n).ID;
         const QString path = m_file->path();
-        whenShown<TfrmFolderProperties>([&](TfrmFolderProperties* d) {
+        QString shownAgain;
+        const auto answering = qw::test::answerEachShow<TfrmFolderProperties>([&](TfrmFolderProperties* d, int time) {
+            // Refused, the dialog comes back with what was typed: the user gives up.
+            if (time > 0) {
+                shownAgain = d->leName->text();
+                d->Button2->click();
+                return;
+            }
             qw::Database other;
             other.setDatabaseName(path);
             other.setParams(qw::test::embeddedParams(QStringLiteral("krv_role")));
@@ -1233,6 +1324,7 @@ private slots:
             d->btnOk->click();
         });
         f->DoEditAction(0);
+        QCOMPARE(shownAgain, QStringLiteral("Изменено здесь"));
         QCOMPARE(m_prompts.size(), 1);
         QCOMPARE(m_prompts[0].caption, QStringLiteral("Ошибка"));
         QVERIFY(m_prompts[0].text.startsWith(QStringLiteral("Текст ошибки: ")));

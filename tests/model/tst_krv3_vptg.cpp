@@ -399,17 +399,22 @@ private slots:
 
     void failedFolderWriteIsReported()
     {
-        // Number 2 is taken in the group: the database refuses it and the tree stays as it was.
+        // Number 2 is taken in the group: the database refuses it, the dialog comes back with
+        // the number typed and is cancelled; the tree stays as it was.
         focus({1, 5101});
-        bool seen = false;
-        qw::test::whenModalShown<TfrmKrv3VPTGFolderProperties>(
-            [](TfrmKrv3VPTGFolderProperties* d) {
+        int shownAgain = 0;
+        const auto answering =
+            qw::test::answerEachShow<TfrmKrv3VPTGFolderProperties>([&](TfrmKrv3VPTGFolderProperties* d, int time) {
+                if (time > 0) {
+                    shownAgain = d->seNum->value();
+                    d->Button2->click();
+                    return;
+                }
                 d->seNum->setValue(2);
                 d->btnOk->click();
-            },
-            &seen);
+            });
         maths()->DoEditAction(0);
-        QVERIFY(seen);
+        QCOMPARE(shownAgain, 2);
         QCOMPARE(m_prompts.size(), 1);
         QVERIFY(m_prompts[0].text.startsWith(QStringLiteral("Текст ошибки: ")));
         QCOMPARE(m_prompts[0].caption, QStringLiteral("Ошибка"));

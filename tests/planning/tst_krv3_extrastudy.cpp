@@ -931,7 +931,8 @@ private slots:
         const QStringList before = describe(tree(), nullptr) + describe(tree(), path({2}));
         const int types = scalar(QStringLiteral("select count(*) from KRV3_EXTRASTUDYTYPES"));
         const int activities = scalar(QStringLiteral("select count(*) from KRV3_EXTRASTUDY"));
-        const QString tooLong(2100, QChar(0x044F));  // longer than a wording may be
+        // A character the code page cannot hold: the box takes it, the database does not.
+        const QString tooLong = QStringLiteral("Кружок \U0001F600");
         const bool directionDialog = code == 29 || (code == 0 && focusPath.size() == 1);
 
         const auto first = [&](QDialog* d) {

@@ -615,13 +615,15 @@ private slots:
         QTest::addColumn<QString>("prepare");  // behind the list's back, after it was read
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("part");  // of the error text
-        QTest::newRow("new: name too long") << true << "" << QString(2100, QChar(0x044F)) << "";
+        // A text box holds no more than its column: a character the code page cannot hold is
+        // what the database still refuses of a name.
+        QTest::newRow("new: name with an emoji") << true << "" << QStringLiteral("Система \U0001F600") << "U+1F600";
         QTest::newRow("new: the copy fails half-way")
             << true
             << "create trigger T_REFUSE for KRV3_MP_SBJLINKS before insert as "
                "begin exception KRV_ERROR 'копирование прервано'; end"
             << "Система" << "копирование прервано";
-        QTest::newRow("edit: name too long") << false << "" << QString(2100, QChar(0x044F)) << "";
+        QTest::newRow("edit: name with an emoji") << false << "" << QStringLiteral("Система \U0001F600") << "U+1F600";
         QTest::newRow("edit: made read-only meanwhile")
             << false << "update KRV3_METAPROGRAMS set isreadonly = 1 where id = 2" << "Система" << "только для чтения";
     }

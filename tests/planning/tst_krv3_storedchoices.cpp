@@ -240,14 +240,19 @@ private slots:
     void wordingKeptWhenAListChanges_data()
     {
         QTest::addColumn<int>("index");
+        // The first entry too: its index 0 is a choice as much as any other.
+        QTest::addColumn<bool>("first");
         for (int i = 0; i < cases().size(); ++i)
-            if (cases()[i].table != QLatin1String("KRV3_EDUTREE"))  // a subject's name is one line
-                QTest::addRow("%s", cases()[i].tag) << i;
+            if (cases()[i].table != QLatin1String("KRV3_EDUTREE")) {  // a subject's name is one line
+                QTest::addRow("%s, last entry chosen", cases()[i].tag) << i << false;
+                QTest::addRow("%s, first entry chosen", cases()[i].tag) << i << true;
+            }
     }
 
     void wordingKeptWhenAListChanges()
     {
         QFETCH(int, index);
+        QFETCH(bool, first);
         const Case& c = cases()[index];
         const QString wording = QStringLiteral("'Первая строка' || ascii_char(13) || ascii_char(10) || 'вторая строка'");
         krv3test::exec(QStringLiteral("update %1 set name = %2 where id = %3").arg(c.table, wording).arg(c.id));
@@ -255,7 +260,14 @@ private slots:
         bool shown = false;
         c.edit([&](const Shown& s) {
             shown = true;
-            s.lists.first()->setCurrentIndex(s.lists.first()->count() - 1);
+            QComboBox* list = s.lists.first();
+            QVERIFY(list->count() > 1);
+            // The first entry that names something (a list may start with an empty one).
+            int chosen = list->count() - 1;
+            for (int i = list->count() - 1; first && i >= 0; --i)
+                if (list->itemData(i).toInt() > 0)
+                    chosen = i;
+            list->setCurrentIndex(chosen);
             s.ok->click();
         });
         QVERIFY(shown);
@@ -265,6 +277,10 @@ private slots:
                  1);
         // The list's change is written: the row changed, and no other.
         const qw::test::DbDiff d = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).diff(before);
+        QEXPECT_FAIL("planned result without a level of learning, first entry chosen",
+                     "the first level of learning chosen for a result stored without one is not written yet", Abort);
+        QEXPECT_FAIL("system without a level and a stage, first entry chosen",
+                     "the first education level chosen for a system stored without one is not written yet", Abort);
         QCOMPARE(d.tableNames(), QStringList{c.table});
         QCOMPARE(d.table(c.table).changed.size(), 1);
     }

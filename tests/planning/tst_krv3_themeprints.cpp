@@ -152,6 +152,9 @@ private slots:
         QTest::newRow("year's hours without a parallel") << "varPlanHoursYear" << false << "" << "";
         QTest::newRow("weekly hours never filled: 0") << "varPlanHoursWeek" << true << "" << "0";
         QTest::newRow("weekly hours given") << "varPlanHoursWeek" << true << "5" << "5";
+        // a sum of single-precision hours, printed at the hundredth they are kept at
+        QTest::newRow("weekly hours with a fraction") << "varPlanHoursWeek" << true << "46.880001835"
+                                                      << QStringLiteral("46") + QLocale::system().decimalPoint() + QStringLiteral("88");
         QTest::newRow("weekly hours without a parallel") << "varPlanHoursWeek" << false << "" << "";
         QTest::newRow("teacher") << "varTeacherName" << true << "" << "Соколова Ирина Владимировна";
         QTest::newRow("other names empty") << "varNothing" << true << "" << "";
@@ -262,6 +265,25 @@ private slots:
         QCOMPARE(r.fonts.value(unit->font).size, 10.0);
         QCOMPARE(fillUnder(r, unit), QColor(0xE4, 0xE4, 0xE4));
         QVERIFY(!dmKrv3->trnMain.active());
+    }
+
+    // The works' hours are single-precision numbers: their sum prints as the theme's own hours
+    // print, not with the noise of its last digits (0,1 summed is 0,100000001490116).
+    void worksSumPrintsAsTyped()
+    {
+        const int theme = krv3test::scalar(
+            QStringLiteral("select min(i.THEMEID) from KRV_THEMEITEMS i join KRV_THEMES t on t.ID = i.THEMEID "
+                           "where t.THEMEPLANID = %1 and t.PARALLELNUM = 1 and i.LEVELTYPE in (4, 5, 6)")
+                .arg(m_plan));
+        QVERIFY(theme > 0);
+        krv3test::exec(QStringLiteral("update KRV_THEMEITEMS set HOURS = 0 where THEMEID = %1 and LEVELTYPE in (4, 5, 6)")
+                           .arg(theme));
+        krv3test::exec(QStringLiteral("update KRV_THEMEITEMS set HOURS = 0.1 where ITEMID = (select min(ITEMID) from "
+                                      "KRV_THEMEITEMS where THEMEID = %1 and LEVELTYPE in (4, 5, 6))")
+                           .arg(theme));
+        const QStringList l = lines(dmReports->PrepareThemes(m_plan, 1));
+        QVERIFY2(l.contains(QStringLiteral("Практические, лабораторные, контрольные работы: 0,10 ч.")),
+                 qPrintable(l.join(QLatin1Char('\n'))));
     }
 
     // Plans saved while an empty text was still stored as such: that theme prints no content

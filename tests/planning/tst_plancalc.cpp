@@ -505,6 +505,11 @@ void TestPlanCalc::crossTabCells_data()
                                        << QStringList{"", "", "", "", "", ""};
     QTest::newRow("hours, formulas") << QList<double>{2, 0, 1} << "2+0+1" << true
                                      << QStringList{"2", "0", "1", "2", "0", "1"};
+    // hours kept to the hundredth: rounded once, the sum as its parts
+    QTest::newRow("hundredths") << QList<double>{100, 34.05, 4} << "100+34,05+4" << false
+                                << QStringList{"138,05", "138,05"};
+    QTest::newRow("hundredths, formulas") << QList<double>{100, 34.05, 4} << "100+34,05+4" << true
+                                          << QStringList{"100", "34,05", "4", "100", "34,05", "4"};
 }
 
 void TestPlanCalc::crossTabCells()

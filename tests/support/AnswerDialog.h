@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <functional>
+#include <memory>
 
 namespace qw::test {
 
@@ -83,6 +84,23 @@ inline bool noDialog(const std::function<void()>& action)
     QCoreApplication::processEvents();
     ++modalAnswerTicket();
     return !shown;
+}
+
+// Answers each showing of a modal dialog of type T while the returned timer lives, also a
+// dialog that an answer left open (it refused what was typed): the answer gets the dialog
+// and how many times it answered before. Every answer must close the dialog or leave
+// something for the next one to check.
+template <typename T, typename F>
+std::unique_ptr<QTimer> answerEachShow(F answer)
+{
+    auto timer = std::make_unique<QTimer>();
+    auto count = std::make_shared<int>(0);
+    QObject::connect(timer.get(), &QTimer::timeout, [answer, count] {
+        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget()); d && d->isVisible())
+            answer(d, (*count)++);
+    });
+    timer->start(10);
+    return timer;
 }
 
 } // namespace qw::test
