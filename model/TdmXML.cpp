@@ -890,6 +890,49 @@ void writeInReadingOrder(int TopOwner, const QList<Item>& TopItems, const QList<
 
 } // namespace
 
+// A hand-edited or merged file may name a parent that comes later: the folders are put
+// parents first, each child right after its parent's earlier part of the file, so that the
+// import's reading (a parent is the nearest earlier folder that fits) finds it. A file in
+// order stays as it is. IsParent(child, candidate) says whether candidate may be the
+// child's parent; the nearest earlier one is, else the first later one.
+template <class Folder>
+void putParentsFirst(QList<Folder>& Folders, const std::function<bool(const Folder&, const Folder&)>& IsParent)
+{
+    const qsizetype n = Folders.size();
+    QList<qsizetype> parent(n, -1);
+    bool inOrder = true;
+    for (qsizetype i = 0; i < n; ++i) {
+        for (qsizetype j = i - 1; j >= 0 && parent[i] < 0; --j)
+            if (IsParent(Folders[i], Folders[j]))
+                parent[i] = j;
+        for (qsizetype j = i + 1; j < n && parent[i] < 0; ++j)
+            if (IsParent(Folders[i], Folders[j])) {
+                parent[i] = j;
+                inOrder = false;
+            }
+    }
+    if (inOrder)
+        return;
+    QList<qsizetype> order;
+    QList<char> state(n, 0);  // 1 being placed (a loop of parents stays as the file has it), 2 placed
+    const std::function<void(qsizetype)> place = [&](qsizetype i) {
+        if (state[i])
+            return;
+        state[i] = 1;
+        if (parent[i] >= 0)
+            place(parent[i]);
+        state[i] = 2;
+        order.append(i);
+    };
+    for (qsizetype i = 0; i < n; ++i)
+        place(i);
+    QList<Folder> sorted;
+    sorted.reserve(n);
+    for (qsizetype i : std::as_const(order))
+        sorted.append(std::move(Folders[i]));
+    Folders = std::move(sorted);
+}
+
 // What a replacing import of a subject's content does with the target's rows.
 struct TdmXML::SubjectPlan {
     struct Para {
@@ -1198,6 +1241,13 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
         return result;
     ReadReport report;
     SubjectFile doc = loadSubject(path, report);
+    putParentsFirst<SubjectPara>(doc.Paras, [&](const SubjectPara& Child, const SubjectPara& p) {
+        if (Child.ParentID)
+            return *Child.ParentID != doc.ID && p.ID == Child.ParentID;
+        // a section numbered 0 has its parent's full number
+        return Child.ParentFullNum.toUpper() != doc.FullNum.toUpper() && p.FullNum == Child.ParentFullNum &&
+               !(Child.Num == 0 && p.Num == 0);
+    });
     {
         OnceEach once;
         const auto checkUnits = [&](const QList<SubjectDE>& List, int Owner) {
@@ -1648,7 +1698,10 @@ TdmXML::ImportResult TdmXML::ImportVPTGs(int SubjectID)
     if (path.isEmpty())
         return result;
     ReadReport report;
-    const VptgSetFile doc = loadVptgSet(path, report);
+    VptgSetFile doc = loadVptgSet(path, report);
+    putParentsFirst<VptgFolder>(doc.Folders, [](const VptgFolder& Child, const VptgFolder& f) {
+        return !Child.ParentFullNum.isEmpty() && f.FullNum == Child.ParentFullNum;
+    });
     {
         OnceEach once;
         const auto checkResults = [&](const QList<Vptg>& List, int Owner) {

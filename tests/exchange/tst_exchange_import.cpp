@@ -963,6 +963,46 @@ private slots:
         QCOMPARE(QString::fromUtf8(exported()), QString::fromUtf8(first));
     }
 
+    // A file edited by hand or merged may hold sections and folders child before parent:
+    // the parents are found over the whole file, so the own file in that order still
+    // changes nothing, leaves nothing out and moves no folder to the top.
+    void childBeforeParentChangesNothing_data()
+    {
+        QTest::addColumn<bool>("results");
+        QTest::addColumn<bool>("byNumber");  // sections name their parent by full number only
+        QTest::newRow("subject, parents by identifier") << false << false;
+        QTest::newRow("subject, parents by number") << false << true;
+        QTest::newRow("planned results") << true << true;
+    }
+    void childBeforeParentChangesNothing()
+    {
+        QFETCH(bool, results);
+        QFETCH(bool, byNumber);
+        m_answer = file(QStringLiteral("order.krv3"));
+        if (results) {
+            VptgSetFile v;
+            QVERIFY(dmXML->ReadVPTGs(DemoSubject, v));
+            QVERIFY(std::any_of(v.Folders.cbegin(), v.Folders.cend(),
+                                [](const VptgFolder& f) { return !f.ParentFullNum.isEmpty(); }));
+            std::reverse(v.Folders.begin(), v.Folders.end());
+            qw::ZipArchive::writeSingleEntry(m_answer, VptgEntry, writeVptgSet(v));
+        } else {
+            SubjectFile s = dmXML->ReadSubject(DemoSubject);
+            QVERIFY(std::any_of(s.Paras.cbegin(), s.Paras.cend(),
+                                [&](const SubjectPara& p) { return p.ParentID && *p.ParentID != s.ID; }));
+            std::reverse(s.Paras.begin(), s.Paras.end());
+            if (byNumber)
+                for (SubjectPara& p : s.Paras)
+                    p.ParentID.reset();
+            qw::ZipArchive::writeSingleEntry(m_answer, SubjectEntry, writeSubject(s));
+        }
+        const qw::test::DbSnapshot before = snapshot(*m_db);
+        importAccepted(results, DemoSubject);
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY2(m_messages[0].text == QStringLiteral("Импорт завершен"), qPrintable(m_messages[0].text));
+        EXCHANGE_VERIFY_UNCHANGED(*m_db, before);
+    }
+
     // A file of another subject: before anything is written the import says whose file it
     // is and where it goes, by name; Cancel writes nothing, and going on counts, in the
     // question about losses, the thematic items and links whose unit or result takes the
