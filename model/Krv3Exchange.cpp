@@ -4,6 +4,7 @@
 #include "platform/text/Cp1251.h"
 #include "platform/text/XmlSizes.h"
 
+#include <QRegularExpression>
 #include <QVarLengthArray>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -416,15 +417,86 @@ void checkSizes(QByteArrayView bytes)
     }
 }
 
-XNode parseDom(const QByteArray& bytes, const QString& rootName)
+// What the user can do about a file in another encoding.
+const char* const SaveAsUtf8 = "; сохраните файл в кодировке UTF-8 и повторите импорт";
+
+// The encoding the XML declaration names, empty without one. A declaration that can name
+// Windows-1251 is in ASCII bytes.
+QString declaredEncoding(QByteArrayView bytes)
 {
-    QByteArrayView view(bytes);
+    if (!bytes.startsWith("<?xml"))
+        return {};
+    const qsizetype end = bytes.indexOf(QByteArrayView("?>"));
+    if (end < 0)
+        return {};
+    static const QRegularExpression encoding(QStringLiteral(R"(\sencoding\s*=\s*["']([A-Za-z0-9._-]+)["'])"));
+    return encoding.match(QString::fromLatin1(bytes.first(end))).captured(1);
+}
+
+bool isCp1251(QStringView name)
+{
+    return name.compare(QLatin1String("windows-1251"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("cp1251"), Qt::CaseInsensitive) == 0;
+}
+
+bool isUtf16(QStringView name)
+{
+    for (const char* n : {"UTF-16", "UTF-16LE", "UTF-16BE"})
+        if (name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// A document's text, read as a general XML reader reads it for the encodings a school's
+// files come in: UTF-8 (the one the writer uses), UTF-16 with its byte order mark, and
+// Windows-1251 when the declaration names it (what a Russian editor saves). The size
+// limits are checked on the text's UTF-8 form, as for a UTF-8 file.
+struct DocumentText {
+    QString text;
+    bool (*declarationFits)(QStringView);
+};
+
+DocumentText decodeDocument(const QByteArray& bytes)
+{
+    const QByteArrayView view(bytes);
+    if (view.startsWith("\xFF\xFE") || view.startsWith("\xFE\xFF")) {
+        const bool littleEndian = view.front() == '\xFF';
+        if (view.size() % 2 != 0)
+            throw ExchangeError(QStringLiteral("содержимое в кодировке UTF-16 обрезано") + QString::fromUtf8(SaveAsUtf8));
+        QString text(view.size() / 2 - 1, Qt::Uninitialized);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const auto lo = uchar(view[2 + 2 * i + (littleEndian ? 0 : 1)]);
+            const auto hi = uchar(view[2 + 2 * i + (littleEndian ? 1 : 0)]);
+            text[i] = QChar(char16_t(lo | hi << 8));
+        }
+        if (!QStringView(text).isValidUtf16())
+            throw ExchangeError(QStringLiteral("содержимое не в кодировке UTF-16, хотя начинается с её метки") +
+                                QString::fromUtf8(SaveAsUtf8));
+        checkSizes(text.toUtf8());
+        return {text, isUtf16};
+    }
+    const QString declared = declaredEncoding(view);
+    if (isCp1251(declared)) {
+        QString text = qw::Cp1251::decode(view);
+        checkSizes(text.toUtf8());
+        return {text, isCp1251};
+    }
+    if (!declared.isEmpty() && declared.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0)
+        throw ExchangeError(QStringLiteral("строка 1: объявлена кодировка «%1», ожидается UTF-8").arg(declared) +
+                            QString::fromUtf8(SaveAsUtf8));
     if (!view.isValidUtf8())
-        throw ExchangeError(QStringLiteral("содержимое не в кодировке UTF-8"));
+        throw ExchangeError(QStringLiteral("содержимое не в кодировке UTF-8") + QString::fromUtf8(SaveAsUtf8));
     checkSizes(view);
     QString text = QString::fromUtf8(bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
+    return {text, [](QStringView name) { return name.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0; }};
+}
+
+XNode parseDom(const QByteArray& bytes, const QString& rootName)
+{
+    const DocumentText document = decodeDocument(bytes);
+    const QString& text = document.text;
 
     QXmlStreamReader r(text);
     XNode root;
@@ -438,8 +510,9 @@ XNode parseDom(const QByteArray& bytes, const QString& rootName)
         switch (r.readNext()) {
         case QXmlStreamReader::StartDocument: {
             const QString enc = r.documentEncoding().toString();
-            if (!enc.isEmpty() && enc.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0)
-                throw fail(QStringLiteral("объявлена кодировка «%1», ожидается UTF-8").arg(enc));
+            if (!enc.isEmpty() && !document.declarationFits(enc))
+                throw fail(QStringLiteral("объявлена кодировка «%1», ожидается UTF-8").arg(enc) +
+                           QString::fromUtf8(SaveAsUtf8));
             break;
         }
         case QXmlStreamReader::DTD:

@@ -7,7 +7,9 @@
 // single container of a sub-list. Names are case-sensitive. Writers add no indentation.
 //
 // Reading is strict about what an import relies on and lenient about the rest:
-// - the bytes must be UTF-8 and well-formed XML with the kind's root; no DTD, no entity
+// - the bytes must be UTF-8 (or, as a Russian editor saves them, Windows-1251 that the
+//   declaration names, or UTF-16 after its byte order mark; any other encoding is refused
+//   with the advice to save the file as UTF-8) and well-formed XML with the kind's root; no DTD, no entity
 //   references, nesting at most MaxDepth deep, at most MaxElements elements, at most
 //   MaxElementAttributes attributes on one element and MaxAttributes in all, no value
 //   (and no text between elements) longer than MaxValueLength characters (the exported

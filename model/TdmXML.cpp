@@ -890,6 +890,65 @@ void writeInReadingOrder(int TopOwner, const QList<Item>& TopItems, const QList<
 
 } // namespace
 
+// A hand-edited or merged file may name a parent that comes later: the folders are put
+// parents first, each child right after its parent's earlier part of the file, so that the
+// import's reading (a parent is the nearest earlier folder that fits) finds it. A file in
+// order stays as it is. A child names its parent by ParentKey (empty: the top), a folder
+// answers to each of its Keys; IsParent(child, candidate) sorts out candidates of one key.
+// The nearest earlier candidate is the parent, else the first later one.
+template <class Folder>
+void putParentsFirst(QList<Folder>& Folders, const std::function<QStringList(const Folder&)>& Keys,
+                     const std::function<QString(const Folder&)>& ParentKey,
+                     const std::function<bool(const Folder&, const Folder&)>& IsParent)
+{
+    const qsizetype n = Folders.size();
+    QHash<QString, QList<qsizetype>> byKey;  // in file order
+    for (qsizetype i = 0; i < n; ++i)
+        for (const QString& k : Keys(Folders[i]))
+            if (!k.isEmpty())
+                byKey[k].append(i);
+    QList<qsizetype> parent(n, -1);
+    bool inOrder = true;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QString key = ParentKey(Folders[i]);
+        if (key.isEmpty())
+            continue;
+        const QList<qsizetype> candidates = byKey.value(key);
+        const auto later = std::upper_bound(candidates.cbegin(), candidates.cend(), i);
+        for (auto c = later; c != candidates.cbegin() && parent[i] < 0;)
+            if (--c, *c != i && IsParent(Folders[i], Folders[*c]))
+                parent[i] = *c;
+        for (auto c = later; c != candidates.cend() && parent[i] < 0; ++c)
+            if (IsParent(Folders[i], Folders[*c])) {
+                parent[i] = *c;
+                inOrder = false;
+            }
+    }
+    if (inOrder)
+        return;
+    // Each folder after its unplaced ancestors, nearest last; a chain of parents may be as
+    // long as the file, so it is walked, not recursed. A loop of parents is placed as the
+    // file has it (the import then finds no parent for it and says so).
+    QList<qsizetype> order;
+    order.reserve(n);
+    QList<char> placed(n, 0);
+    QList<qsizetype> chain;
+    for (qsizetype i = 0; i < n; ++i) {
+        chain.clear();
+        for (qsizetype a = i; a >= 0 && !placed[a]; a = parent[a]) {
+            placed[a] = 1;
+            chain.append(a);
+        }
+        for (auto a = chain.crbegin(); a != chain.crend(); ++a)
+            order.append(*a);
+    }
+    QList<Folder> sorted;
+    sorted.reserve(n);
+    for (qsizetype i : std::as_const(order))
+        sorted.append(std::move(Folders[i]));
+    Folders = std::move(sorted);
+}
+
 // What a replacing import of a subject's content does with the target's rows.
 struct TdmXML::SubjectPlan {
     struct Para {
@@ -1198,6 +1257,19 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
         return result;
     ReadReport report;
     SubjectFile doc = loadSubject(path, report);
+    putParentsFirst<SubjectPara>(
+        doc.Paras,
+        [](const SubjectPara& p) {
+            return QStringList{p.ID ? QStringLiteral("id %1").arg(*p.ID) : QString(), QStringLiteral("num ") + p.FullNum};
+        },
+        [&](const SubjectPara& Child) {
+            if (Child.ParentID)
+                return *Child.ParentID == doc.ID ? QString() : QStringLiteral("id %1").arg(*Child.ParentID);
+            return Child.ParentFullNum.toUpper() == doc.FullNum.toUpper() ? QString()
+                                                                          : QStringLiteral("num ") + Child.ParentFullNum;
+        },
+        // a section numbered 0 has its parent's full number
+        [](const SubjectPara& Child, const SubjectPara& p) { return Child.ParentID || !(Child.Num == 0 && p.Num == 0); });
     {
         OnceEach once;
         const auto checkUnits = [&](const QList<SubjectDE>& List, int Owner) {
@@ -1648,7 +1720,10 @@ TdmXML::ImportResult TdmXML::ImportVPTGs(int SubjectID)
     if (path.isEmpty())
         return result;
     ReadReport report;
-    const VptgSetFile doc = loadVptgSet(path, report);
+    VptgSetFile doc = loadVptgSet(path, report);
+    putParentsFirst<VptgFolder>(
+        doc.Folders, [](const VptgFolder& f) { return QStringList{f.FullNum}; },
+        [](const VptgFolder& Child) { return Child.ParentFullNum; }, [](const VptgFolder&, const VptgFolder&) { return true; });
     {
         OnceEach once;
         const auto checkResults = [&](const QList<Vptg>& List, int Owner) {

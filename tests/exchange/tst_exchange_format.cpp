@@ -3,6 +3,7 @@
 
 #include "model/Krv3Exchange.h"
 #include "platform/archive/ZipArchive.h"
+#include "platform/text/Cp1251.h"
 #include "tests/exchange/ExchangeChecks.h"
 #include "tests/support/FileSizeLimit.h"
 
@@ -291,10 +292,22 @@ private slots:
     {
         QTest::addColumn<QByteArray>("xml");
         QTest::addColumn<QString>("message");
+        // Any other encoding than those a school's files come in is refused, saying what to do.
+        const QString saveAsUtf8 = QStringLiteral("; сохраните файл в кодировке UTF-8 и повторите импорт");
         QTest::newRow("not UTF-8") << QByteArray("<?xml version=\"1.0\"?><KRV3_Subject Name=\"\xcf\xf0\"/>")
-                                   << "UTF-8";
+                                   << QStringLiteral("не в кодировке UTF-8") + saveAsUtf8;
         QTest::newRow("other declared encoding")
-            << QByteArray("<?xml version=\"1.0\" encoding=\"windows-1251\"?><KRV3_Subject/>") << "windows-1251";
+            << QByteArray("<?xml version=\"1.0\" encoding=\"KOI8-R\"?><KRV3_Subject Name=\"\xf0\xd2\"/>")
+            << QStringLiteral("«KOI8-R», ожидается UTF-8") + saveAsUtf8;
+        const QByteArray cp1251 = *qw::Cp1251::encode(QString::fromUtf8(writeSubject(sampleSubject(), Ru)));
+        QTest::newRow("Windows-1251 declared UTF-8") << cp1251 << QStringLiteral("не в кодировке UTF-8") + saveAsUtf8;
+        QTest::newRow("Windows-1251 undeclared") << QByteArray(cp1251).replace("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "")
+                                                 << QStringLiteral("не в кодировке UTF-8") + saveAsUtf8;
+        QTest::newRow("UTF-16 declared on UTF-8 bytes")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-16\"?><KRV3_Subject/>")
+            << QStringLiteral("«UTF-16», ожидается UTF-8") + saveAsUtf8;
+        QTest::newRow("UTF-16 mark, odd length") << QByteArray("\xFF\xFE<\0K\0R", 7)
+                                                 << QStringLiteral("UTF-16 обрезано") + saveAsUtf8;
         QTest::newRow("truncated") << subjectXml("<DEs><DE Num=\"1\"").left(60) << "повреждён";
         QTest::newRow("other root") << QByteArray("<KRV3_TPBand/>") << "KRV3_TPBand";
         QTest::newRow("empty") << QByteArray() << "повреждён";
@@ -320,6 +333,46 @@ private slots:
         } catch (const ExchangeError& e) {
             QVERIFY2(e.message().contains(message), qPrintable(e.message()));
         }
+    }
+
+    // A file a Russian editor saved is read as its bytes say, as a general XML reader reads
+    // it: Windows-1251 when the declaration names it, UTF-16 after its byte order mark.
+    void filesSavedByARussianEditorAreRead_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        const QByteArray utf8 = writeSubject(sampleSubject(), Ru);
+        const QString text = QString::fromUtf8(utf8);
+        const auto declared = [&](const char* Encoding) {
+            return QString(text).replace(QStringLiteral("encoding=\"UTF-8\""),
+                                         QStringLiteral("encoding=\"%1\"").arg(QLatin1String(Encoding)));
+        };
+        const auto utf16 = [](const QString& t, bool littleEndian) {
+            QByteArray out = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+            for (QChar c : t) {
+                const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+                out.append(littleEndian ? lo : hi).append(littleEndian ? hi : lo);
+            }
+            return out;
+        };
+        QTest::newRow("windows-1251") << *qw::Cp1251::encode(declared("windows-1251"));
+        QTest::newRow("cp1251, declared in capitals") << *qw::Cp1251::encode(declared("CP1251"));
+        QTest::newRow("UTF-16LE with its mark, declared") << utf16(declared("UTF-16"), true);
+        QTest::newRow("UTF-16BE with its mark, declared") << utf16(declared("UTF-16"), false);
+        QTest::newRow("UTF-16LE with its mark, no declaration")
+            << utf16(QString(text).remove(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")), true);
+        QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF") + utf8;
+    }
+    void filesSavedByARussianEditorAreRead()
+    {
+        QFETCH(QByteArray, xml);
+        ReadReport report;
+        try {
+            QCOMPARE(QString::fromUtf8(writeSubject(readSubject(xml, report, Ru), Ru)),
+                     QString::fromUtf8(writeSubject(sampleSubject(), Ru)));
+        } catch (const ExchangeError& e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        QCOMPARE(report.replacedChars, 0);
     }
 
     void hoursThatAreNoNumberAreRefused()

@@ -7,6 +7,7 @@
 #include "model/TfrmKrv3ImportThemePlans.h"
 #include "model/TfrmKrv3ImportVPTG.h"
 #include "platform/archive/ZipArchive.h"
+#include "platform/text/Cp1251.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/VirtualTree.h"
 #include "tests/exchange/ExchangeChecks.h"
@@ -214,6 +215,17 @@ class TestExchangeImport : public QObject {
         else
             runFromTree<TfrmKrv3ImportSubject>([target] { return dmXML->ImportSubject(target); },
                                                [](TfrmKrv3ImportSubject* d) { d->accept(); });
+    }
+
+    // The file m_answer names, imported into the demo subject and accepted, ends with the
+    // plain closing message and leaves every row as it was.
+    void importChangesNothing(bool results)
+    {
+        const qw::test::DbSnapshot before = snapshot(*m_db);
+        importAccepted(results, DemoSubject);
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY2(m_messages[0].text == QStringLiteral("Импорт завершен"), qPrintable(m_messages[0].text));
+        EXCHANGE_VERIFY_UNCHANGED(*m_db, before);
     }
 
     const qw::Prompt* lastMessage() const { return m_messages.isEmpty() ? nullptr : &m_messages.last(); }
@@ -808,6 +820,9 @@ private slots:
         QTest::newRow("wrong encoding")
             << qw::ZipArchive::build(SubjectEntry, "<KRV3_Subject Name=\"\xcc\xe0\xf2\xe5\xec\xe0\xf2\xe8\xea\xe0\"/>")
             << "UTF-8";
+        QTest::newRow("other declared encoding")
+            << qw::ZipArchive::build(SubjectEntry, "<?xml version=\"1.0\" encoding=\"KOI8-R\"?><KRV3_Subject/>")
+            << "«KOI8-R», ожидается UTF-8; сохраните файл в кодировке UTF-8";
         QTest::newRow("truncated") << qw::ZipArchive::build(SubjectEntry, head + "<KRV3_Subject><DEs><DE Num=\"1\"")
                                    << "повреждён";
         QTest::newRow("number missing")
@@ -961,6 +976,82 @@ private slots:
         QVERIFY2(m_messages[0].text == QStringLiteral("Импорт завершен"), qPrintable(m_messages[0].text));
         EXCHANGE_VERIFY_UNCHANGED(*m_db, before);
         QCOMPARE(QString::fromUtf8(exported()), QString::fromUtf8(first));
+    }
+
+    // A file edited by hand or merged may hold sections and folders child before parent:
+    // the parents are found over the whole file, so the own file in that order still
+    // changes nothing, leaves nothing out and moves no folder to the top.
+    void childBeforeParentChangesNothing_data()
+    {
+        QTest::addColumn<bool>("results");
+        QTest::addColumn<bool>("byNumber");  // sections name their parent by full number only
+        QTest::newRow("subject, parents by identifier") << false << false;
+        QTest::newRow("subject, parents by number") << false << true;
+        QTest::newRow("planned results") << true << true;
+    }
+    void childBeforeParentChangesNothing()
+    {
+        QFETCH(bool, results);
+        QFETCH(bool, byNumber);
+        m_answer = file(QStringLiteral("order.krv3"));
+        if (results) {
+            VptgSetFile v;
+            QVERIFY(dmXML->ReadVPTGs(DemoSubject, v));
+            QVERIFY(std::any_of(v.Folders.cbegin(), v.Folders.cend(),
+                                [](const VptgFolder& f) { return !f.ParentFullNum.isEmpty(); }));
+            std::reverse(v.Folders.begin(), v.Folders.end());
+            qw::ZipArchive::writeSingleEntry(m_answer, VptgEntry, writeVptgSet(v));
+        } else {
+            SubjectFile s = dmXML->ReadSubject(DemoSubject);
+            QVERIFY(std::any_of(s.Paras.cbegin(), s.Paras.cend(),
+                                [&](const SubjectPara& p) { return p.ParentID && *p.ParentID != s.ID; }));
+            std::reverse(s.Paras.begin(), s.Paras.end());
+            if (byNumber)
+                for (SubjectPara& p : s.Paras)
+                    p.ParentID.reset();
+            qw::ZipArchive::writeSingleEntry(m_answer, SubjectEntry, writeSubject(s));
+        }
+        importChangesNothing(results);
+    }
+
+    // The own file saved again by a Russian editor, as Windows-1251 saying so or as UTF-16
+    // with its byte order mark, reads as the file it was: it changes nothing.
+    void ownFileSavedByARussianEditorChangesNothing_data()
+    {
+        QTest::addColumn<bool>("results");
+        QTest::addColumn<bool>("utf16");  // else Windows-1251
+        QTest::newRow("subject, windows-1251") << false << false;
+        QTest::newRow("subject, UTF-16") << false << true;
+        QTest::newRow("planned results, windows-1251") << true << false;
+        QTest::newRow("planned results, UTF-16") << true << true;
+    }
+    void ownFileSavedByARussianEditorChangesNothing()
+    {
+        QFETCH(bool, results);
+        QFETCH(bool, utf16);
+        m_answer = file(QStringLiteral("saved.krv3"));
+        QByteArray xml;
+        if (results) {
+            VptgSetFile v;
+            QVERIFY(dmXML->ReadVPTGs(DemoSubject, v));
+            xml = writeVptgSet(v);
+        } else {
+            xml = writeSubject(dmXML->ReadSubject(DemoSubject));
+        }
+        QString text = QString::fromUtf8(xml);
+        QVERIFY(text.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")));
+        QByteArray saved;
+        if (utf16) {
+            text.replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"UTF-16\""));
+            saved = QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        } else {
+            text.replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"windows-1251\""));
+            const std::optional<QByteArray> cp1251 = qw::Cp1251::encode(text);
+            QVERIFY(cp1251);
+            saved = *cp1251;
+        }
+        qw::ZipArchive::writeSingleEntry(m_answer, results ? VptgEntry : SubjectEntry, saved);
+        importChangesNothing(results);
     }
 
     // A file of another subject: before anything is written the import says whose file it
