@@ -482,8 +482,10 @@ void TfrKrv3Subjects::EditFolder(std::uint8_t Kind, bool IsNew, bool OneLevelDow
         dlg->lblFirst->setText(GetNodeFullNum(focused->parent()));
         if (Kind == NodeKind::Subject)
             spec.Write = [](T3SubjectItem& r, QString& err) { return dmKrv3->IUSubjectRegion(r, err); };
-        else
+        else {
             spec.Write = StoredEditWrite(item, &TdmKrv3::EditFolder, QStringLiteral("раздел"));
+            spec.Gone = [this] { return m_deletedElsewhere; };
+        }
     }
     spec.Take = [dlg, IsNew](T3SubjectItem& r) {
         r = dlg->Item;
@@ -528,8 +530,10 @@ void TfrKrv3Subjects::EditDEItem(bool IsNew)
     TreeEditSpec<T3SubjectItem> spec{IsNew, IsNew ? parent : focused, nullptr};
     if (IsNew)
         spec.Write = [](T3SubjectItem& r, QString& err) { return dmKrv3->IUDEItems(r, true, err); };
-    else
+    else {
         spec.Write = StoredEditWrite(item, &TdmKrv3::EditDEItem, QStringLiteral("дидактическая единица"));
+        spec.Gone = [this] { return m_deletedElsewhere; };
+    }
     RunPropertiesEdit<TfrmKrv3DEProperties>(this, spec, parent, item);
     if (!IsNew)
         DropIfDeletedElsewhere(focused);

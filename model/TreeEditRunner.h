@@ -37,6 +37,9 @@ struct TreeEditSpec {
     // The data module's write of the item, which it may complete (a new item's ID). What it
     // writes is one unit: a refused part takes the rest back with it.
     std::function<bool(Rec& Item, QString& ErrMsg)> Write;
+    // After a refused write: true when the item is gone (deleted at another workstation),
+    // so the dialog is not shown again for it.
+    std::function<bool()> Gone;
     // After the unit was committed, before the item is shown.
     std::function<void(Rec& Item)> Committed;
     // The check box a new item gets in a picker.
@@ -46,9 +49,10 @@ struct TreeEditSpec {
 };
 
 // The steps from showing the dialog to the committed write: true when the item was written.
-// ReadFirst is the node whose children are read before the write, if any.
+// ReadFirst is the node whose children are read before the write, if any; Gone, if set, ends
+// the action after a refusal instead of showing the dialog again.
 bool RunTreeEditDialog(QDialog* Dialog, TfrKrv3Tree* Frame, qw::TreeNode* ReadFirst, const std::function<bool()>& Take,
-                       const std::function<bool(QString& ErrMsg)>& Write);
+                       const std::function<bool(QString& ErrMsg)>& Write, const std::function<bool()>& Gone = {});
 
 // Shows an item just written as the last child of Parent, opened and focused; in check mode
 // it gets the check box given. Parent's children must have been read before the write, or
@@ -78,7 +82,8 @@ qw::TreeNode* RunTreeEdit(TfrKrv3Tree* Frame, const TreeEditSpec<Rec>& Spec, Rec
             [&](QString& err) {
                 written = Item;
                 return Spec.Write(written, err);
-            }))
+            },
+            Spec.Gone))
         return nullptr;
     Item = written;
     if (Spec.Committed)

@@ -1286,8 +1286,12 @@ private slots:
     void editOfItemDeletedElsewhere_data()
     {
         QTest::addColumn<QList<int>>("focusPath");
-        QTest::newRow("subject") << QList<int>{1004};
-        QTest::newRow("section") << QList<int>{1004, 1110};
+        // A subject's write is refused and its dialog comes back with what was typed; a
+        // section's write finds the section gone, says so and leaves the dialog closed,
+        // since nothing is left to save into.
+        QTest::addColumn<bool>("again");
+        QTest::newRow("subject") << QList<int>{1004} << true;
+        QTest::newRow("section") << QList<int>{1004, 1110} << false;
     }
 
     void editOfItemDeletedElsewhere()
@@ -1323,12 +1327,15 @@ private slots:
             d->leName->setText(QStringLiteral("Изменено здесь"));
             d->btnOk->click();
         });
+        QFETCH(bool, again);
         f->DoEditAction(0);
-        QCOMPARE(shownAgain, QStringLiteral("Изменено здесь"));
+        QCOMPARE(shownAgain, again ? QStringLiteral("Изменено здесь") : QString());
         QCOMPARE(m_prompts.size(), 1);
         QCOMPARE(m_prompts[0].caption, QStringLiteral("Ошибка"));
         QVERIFY(m_prompts[0].text.startsWith(QStringLiteral("Текст ошибки: ")));
         QVERIFY(m_prompts[0].text.size() > 14);
+        if (!again)
+            QVERIFY2(m_prompts[0].text.contains(QStringLiteral("удалено")), qPrintable(m_prompts[0].text));
         QCOMPARE(scalar(QStringLiteral("select count(*) from KRV3_EDUTREE where id = %1").arg(id)), 0);
         QCOMPARE(scalar(QStringLiteral("select count(*) from KRV3_EDUTREE where name = 'Изменено здесь'")), 0);
         QVERIFY(!dmKrv3->trnMain.active());
