@@ -20,26 +20,16 @@ QString FormatF(double value)
 
 QString ErrorText(const std::exception& e)
 {
+    // A refusal the engine reports: the database's own words without the lines around them,
+    // or the engine's refusal in a Russian sentence with its text below.
+    const auto* db = dynamic_cast<const qw::DbError*>(&e);
+    if (db && !db->status().codes.isEmpty())
+        return qw::refusalText(*db);
     const QString text = QString::fromUtf8(e.what());
-    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-    static const QRegularExpression number(QStringLiteral("^exception \\d+$"));
-    static const QRegularExpression name(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
-    static const QRegularExpression place(QStringLiteral("^At (trigger|procedure|block|function)\\b"));
-    if (lines.size() < 3 || !number.match(lines[0].trimmed()).hasMatch()) {
-        static const QRegularExpression cyrillic(QStringLiteral("\\p{Cyrillic}"));
-        if (cyrillic.match(text).hasMatch())
-            return text;
-        // The engine's refusal in a Russian sentence, its own text below as detail.
-        if (const auto* db = dynamic_cast<const qw::DbError*>(&e))
-            return qw::refusalText(*db);
-        return QStringLiteral("База данных отказалась записать данные. Сообщение базы данных:\r") + text;
-    }
-    lines.removeFirst();
-    if (name.match(lines[0].trimmed()).hasMatch())
-        lines.removeFirst();
-    while (!lines.isEmpty() && (lines.last().trimmed().isEmpty() || place.match(lines.last().trimmed()).hasMatch()))
-        lines.removeLast();
-    return lines.isEmpty() ? text : lines.join(QStringLiteral("\r"));
+    static const QRegularExpression cyrillic(QStringLiteral("\\p{Cyrillic}"));
+    if (cyrillic.match(text).hasMatch())
+        return text;
+    return QStringLiteral("База данных отказалась записать данные. Сообщение базы данных:\r") + text;
 }
 
 QString DateText(const QDate& date)

@@ -22,8 +22,9 @@ QString DateText(const QDate& date);
 QString AsText(const QVariant& value);
 // The text of a database error as the user is shown it: a refusal raised by one of the
 // database's own exceptions is its own words, without the engine's lines that name the
-// exception and the place it was raised; any other error as it came, after a sentence in
-// Russian when it has none (the engine's own messages are English).
+// exception and the place it was raised; another refusal of the engine after the Russian
+// sentence that says what was refused; any other error as it came, after a sentence in
+// Russian when it has none.
 QString ErrorText(const std::exception& e);
 // Passport age at both ends of a period: "7 лет", or "7 лет/8 лет" when they differ;
 // "нет даты рождения" without a birth date.
