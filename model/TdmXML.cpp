@@ -846,6 +846,139 @@ void writeLinkKind(const QList<LinkEnds>& Links, const LinkTable& Table, const s
     }
 }
 
+// The subject or programme a link of the file leads into: its name, its kind of root (1 a
+// subject, 27 an intersubject programme) and its system (null: any).
+struct FarRoot {
+    QString Name;
+    int RootType = 1;
+    QVariant System;
+};
+
+// A link of the file to a unit of another subject or programme: the index of its LinkEnds,
+// the unit it starts from here, the far end's number in the file, where that end is, and
+// the units that number names here.
+struct OuterLink {
+    int Link = -1;
+    int Own = -1;
+    QString Num;
+    FarRoot Root;
+    QList<int> Far;
+};
+
+// A full number without its first segment, the subject's own number, which differs from
+// school to school.
+QString localNumber(const QString& FullNum)
+{
+    const qsizetype dot = FullNum.indexOf(QLatin1Char('.'));
+    return dot < 0 ? FullNum : FullNum.mid(dot + 1);
+}
+
+// The file names the far end of a link to another subject or programme by its number
+// alone, and that subject may be numbered otherwise here than where the file was written:
+// a unit inserted at the top of a section moves every number below it. So the links of one
+// unit of the file into one far subject are paired first with what the target stores
+// between the same two (matchByContent: the same number and text, then the same text at
+// another number). A link whose number names here a unit other than the one stored for it
+// keeps the stored one and is listed; a link the target stores nothing in the place of is
+// written by its number; a stored one no link of the file takes goes, as the file has it no
+// more.
+void followStoredFarEnds(const QList<OuterLink>& Outer, QList<LinkEnds>& Links)
+{
+    struct StoredEnd {
+        int ID;
+        QString FullNum;
+        QString Name;
+        FarRoot Root;
+    };
+    QHash<int, QList<StoredEnd>> storedOf;  // by the unit the links start from
+    const auto stored = [&](int Own) -> const QList<StoredEnd>& {
+        auto at = storedOf.find(Own);
+        if (at != storedOf.end())
+            return *at;
+        QList<StoredEnd> ends;
+        qw::SqlCommand& q = dmKrv3->Statement(QStringLiteral(
+            "select a.LINKID as id, a.LINKFULLNUM as fullnum, d.NAME as name, r.NAME as rootname, r.ITEMTYPE as roottype, "
+            "r.METAPROGRAMID as mpid from KRV3_EX_ALLDELINKS(?deid) a join KRV3_DE d on d.ID = a.LINKID "
+            "join KRV3_EDUTREE t on t.ID = d.TREEID join KRV3_EDUTREE r on r.ID = t.ROOTID where a.LINKTYPE >= 5"));
+        q.clearParams();
+        q.setParam(QStringLiteral("deid"), Own);
+        for (q.execQuery(); !q.eof(); q.next()) {
+            const std::optional<int> system = optIntField(q, "mpid");
+            ends.append({intField(q, "id"), textField(q, "fullnum"), textField(q, "name"),
+                         {textField(q, "rootname"), intField(q, "roottype"), system ? QVariant(*system) : QVariant()}});
+        }
+        q.close();
+        return *storedOf.insert(Own, ends);
+    };
+    const auto nameOf = [](int DE) {
+        qw::SqlCommand& q = dmKrv3->Statement(QStringLiteral("select NAME as name from KRV3_DE where ID = ?id"));
+        q.clearParams();
+        q.setParam(QStringLiteral("id"), DE);
+        q.execQuery();
+        const QString name = q.eof() ? QString() : textField(q, "name");
+        q.close();
+        return name;
+    };
+
+    // The links of one unit into one far subject or programme, in the file's order.
+    QHash<QString, QList<const OuterLink*>> groups;
+    QStringList order;
+    for (const OuterLink& o : Outer) {
+        const QString key = QStringLiteral("%1\n%2\n%3\n%4")
+                                .arg(o.Own)
+                                .arg(o.Root.RootType)
+                                .arg(o.Root.System.isNull() ? QStringLiteral("-") : o.Root.System.toString(), o.Root.Name);
+        if (!groups.contains(key))
+            order.append(key);
+        groups[key].append(&o);
+    }
+    for (const QString& key : std::as_const(order)) {
+        const QList<const OuterLink*>& links = groups[key];
+        const FarRoot& root = links[0]->Root;
+        OldRows old;
+        for (const StoredEnd& s : stored(links[0]->Own))
+            if (s.Root.Name == root.Name && s.Root.RootType == root.RootType &&
+                (root.System.isNull() || s.Root.System == root.System))
+                old.add({s.ID, localNumber(s.FullNum), -1, itemText(s.FullNum, s.Name), s.Name});
+        QList<Wanted> wanted;
+        QStringList farNames;
+        for (const OuterLink* o : links) {
+            farNames.append(o->Far.size() == 1 ? nameOf(o->Far[0]) : QString());
+            wanted.append({localNumber(o->Num), farNames.last(), {}});
+        }
+        const QList<int> paired = matchByContent(old, wanted);
+        QList<int> leftIds;
+        QStringList leftLabels;
+        for (const auto& [id, label] : old.left()) {
+            leftIds.append(id);
+            leftLabels.append(label);
+        }
+        for (int i = 0; i < links.size(); ++i) {
+            const OuterLink& o = *links[i];
+            const int kept = paired[i];
+            if (kept > 0 && o.Far.contains(kept))
+                continue;  // the number names the unit stored
+            if (kept < 0 && leftIds.isEmpty())
+                continue;  // nothing stored in its place: a link the file adds
+            LinkEnds& e = Links[o.Link];
+            e.A = {o.Own};
+            e.B = kept > 0 ? QList<int>{kept} : leftIds;
+            e.EitherWay = true;
+            // the same text at another number: the link keeps its meaning, nothing to say
+            e.ListKept = kept < 0 || old.byId(kept)->Name != farNames[i];
+            const QString storedText = kept > 0 ? old.byId(kept)->Label : leftLabels.join(QStringLiteral(", "));
+            if (o.Far.isEmpty())
+                e.Unsure = QStringLiteral("в базе нет единицы с номером «%1», а связь хранится с %2").arg(o.Num, storedText);
+            else if (o.Far.size() == 1)
+                e.Unsure = QStringLiteral("номер «%1» в базе носит «%2», а связь хранится с %3")
+                               .arg(o.Num, farNames[i], storedText);
+            else
+                e.Unsure = QStringLiteral("номер «%1» в базе носят несколько единиц, а связь хранится с %2")
+                               .arg(o.Num, storedText);
+        }
+    }
+}
+
 QList<int> oneOrNone(int ID)
 {
     return ID < 0 ? QList<int>() : QList<int>{ID};
@@ -1409,7 +1542,9 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
         };
         const QString sharedUnits = QStringLiteral("единиц файла");
         LinkSet deLinks;
-        // Far(link, ends) gives the far end's candidates and may say why they are unsure.
+        // Far(link, ends) gives the far end's candidates and may say why they are unsure; for
+        // a link into another subject or programme it also says in farRoot which one that is.
+        std::optional<FarRoot> farRoot;
         const auto stage = [&](bool on, const char* deleteProc, DELinkKind kind, const LinkTable& table,
                                const std::function<QList<int>(const DELink&, LinkEnds&)>& far,
                                const std::function<bool(int, int, QString&)>& write, bool unorderedDE) {
@@ -1417,6 +1552,7 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
             if (!on)
                 return;
             QList<LinkEnds> links;
+            QList<OuterLink> outerLinks;
             for (const DELink& l : std::as_const(doc.Links)) {
                 if (l.Kind != kind)
                     continue;
@@ -1427,7 +1563,10 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
                 QList<int> own = ownUnits(l.DENum);
                 if (own.size() > 1)
                     e.Unsure = sharedNumber(l.DENum, sharedUnits);
+                farRoot.reset();
                 QList<int> other = far(l, e);
+                if (farRoot && own.size() == 1)
+                    outerLinks.append({int(links.size()), own[0], l.LinkedNum, *farRoot, other});
                 // A link inside the subject is stored from DENum's unit when IsInLink is 1,
                 // from LinkedDENum's otherwise; a link to another subject keeps the end it
                 // is stored from.
@@ -1437,6 +1576,7 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
                 e.B = other;
                 links.append(e);
             }
+            followStoredFarEnds(outerLinks, links);
             writeLinkKind(
                 links, table,
                 [&] {
@@ -1526,6 +1666,7 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
                           return QList<int>();
                       system = found;
                   }
+                  farRoot = FarRoot{l.SubjectName, 1, system};
                   if (!l.Stated)
                       return outer(l, e, 1, system);
                   return oneOrNone(lookupId(
@@ -1539,6 +1680,7 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
               deDe, true);
         stage(dlg.cbImportIntrLinks->isChecked(), "KRV3_DELETEALL_DE_INTERDELINKS", DELinkKind::IntrDE, deTable,
               [&](const DELink& l, LinkEnds& e) {
+                  farRoot = FarRoot{l.SubjectName, 27, QVariant()};
                   if (!l.Stated)
                       return outer(l, e, 27, QVariant());
                   return oneOrNone(

@@ -83,6 +83,24 @@ QString withNum(const QString& FullNum, int Num)
     return FullNum.left(FullNum.lastIndexOf(QLatin1Char('.')) + 1) + QString::number(Num);
 }
 
+// The units of a section all moved by By numbers, as a school that inserted or deleted a
+// unit above them has them.
+void shiftSection(const qw::test::TestDb& Db, int Section, int By)
+{
+    ownerExec(Db, QStringLiteral("update KRV3_DE set NUM = NUM + 1000 where TREEID = %1").arg(Section));
+    ownerExec(Db, QStringLiteral("update KRV3_DE set NUM = NUM - 1000 + %1 where TREEID = %2").arg(By).arg(Section));
+}
+
+// A unit «Новая единица» inserted at number 1 of the section of unit Like, the others moved
+// down by one.
+void insertAtTop(const qw::test::TestDb& Db, int Section, int Like)
+{
+    shiftSection(Db, Section, 1);
+    ownerExec(Db, QStringLiteral("insert into KRV3_DE (ID, TREEID, NUM, NAME, PARALLELID, EDULEVELID) select 99301, "
+                                 "TREEID, 1, 'Новая единица', PARALLELID, EDULEVELID from KRV3_DE where ID = %1")
+                      .arg(Like));
+}
+
 // Full numbers of units changed all at once, as a school's own export after the change
 // would have them: the units and both ends of the links inside the subject.
 void renumber(SubjectFile& s, const QHash<QString, QString>& Map)
@@ -1873,6 +1891,144 @@ private slots:
                  qPrintable(text));
         const qw::test::DbDiff d = snapshot(*m_db).diff(before);
         QVERIFY2(d.isEmpty(), qPrintable(d.text()));
+    }
+
+    // A subject's file imported into a second school made from the same demo whose other
+    // subject is numbered otherwise: the file names the far end of a link to that subject by
+    // its number alone, so where that number now holds another unit, or none, the link the
+    // school stores stays joined to the unit of its text and the closing message says so;
+    // nothing is re-pointed to the unit that took the number. Both the link stored from the
+    // subject's unit and the one stored from the far unit, and an older file that names
+    // neither the stored end nor the far end's system.
+    void linksToOtherSubjectsFollowTheFarText_data()
+    {
+        QTest::addColumn<QString>("farUnit");  // the far end of a stored link of the demo subject
+        QTest::addColumn<QString>("change");   // what the second school did to the far end's section
+        QTest::addColumn<bool>("older");
+        const QString water = QStringLiteral("Вещество. Вода и воздух, их свойства");  // stored from the subject
+        const QString paper = QStringLiteral("Бумага и картон: разметка, вырезание, сборка");  // from the far unit
+        for (const bool older : {false, true}) {
+            const char* version = older ? ", older file" : "";
+            for (const QString& far : {water, paper}) {
+                const char* end = far == water ? "stored here" : "stored from the far unit";
+                QTest::addRow("%s: unit inserted at the top%s", end, version) << far << "insert" << older;
+                QTest::addRow("%s: swapped with its neighbour%s", end, version) << far << "swap" << older;
+                QTest::addRow("%s: only renumbered, its number free%s", end, version) << far << "renumber" << older;
+            }
+            QTest::addRow("stored here: the unit before it deleted%s", version) << water << "delete" << older;
+        }
+    }
+    void linksToOtherSubjectsFollowTheFarText()
+    {
+        QFETCH(QString, farUnit);
+        QFETCH(QString, change);
+        QFETCH(bool, older);
+        SubjectFile s = dmXML->ReadSubject(DemoSubject);
+        m_answer = file(QStringLiteral("links.krv3"));
+        const QByteArray xml = writeSubject(s);
+        qw::ZipArchive::writeSingleEntry(m_answer, SubjectEntry, older ? asOlderFile(xml) : xml);
+
+        // The second school: the demo again, the far end's section numbered otherwise.
+        dmKrv3->IBDatabase1.disconnect();
+        m_db = krv3test::connectDemoModel();
+        QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+        // The unit of that text linked with the demo subject (other systems have one too).
+        const int far = firstText(QStringLiteral("select first 1 d.ID from KRV3_DE d where d.NAME = ?p and exists (select 1 "
+                                                 "from KRV3_DE_DELINKS l join KRV3_DE o on o.ID in (l.DEID, l.DEIDLINK) join "
+                                                 "KRV3_EDUTREE t on t.ID = o.TREEID where d.ID in (l.DEID, l.DEIDLINK) and "
+                                                 "t.ROOTID = %1)")
+                                      .arg(DemoSubject),
+                                  farUnit)
+                            .toInt();
+        const int section = krv3test::scalar(QStringLiteral("select TREEID from KRV3_DE where ID = %1").arg(far));
+        const int num = krv3test::scalar(QStringLiteral("select NUM from KRV3_DE where ID = %1").arg(far));
+        QVERIFY(far > 0 && section > 0);
+        QVERIFY(krv3test::scalar(QStringLiteral("select count(*) from KRV3_DE_DELINKS where DEID = %1 or DEIDLINK = %1")
+                                     .arg(far)) > 0);
+        if (change == QLatin1String("insert")) {
+            insertAtTop(*m_db, section, far);
+        } else if (change == QLatin1String("swap")) {
+            const int other = krv3test::scalar(
+                QStringLiteral("select first 1 ID from KRV3_DE where TREEID = %1 and ID <> %2 order by abs(NUM - %3), NUM")
+                    .arg(section)
+                    .arg(far)
+                    .arg(num));
+            QVERIFY(other > 0);
+            const int otherNum = krv3test::scalar(QStringLiteral("select NUM from KRV3_DE where ID = %1").arg(other));
+            ownerExec(*m_db, QStringLiteral("update KRV3_DE set NUM = 1000 where ID = %1").arg(far));
+            ownerExec(*m_db, QStringLiteral("update KRV3_DE set NUM = %1 where ID = %2").arg(num).arg(other));
+            ownerExec(*m_db, QStringLiteral("update KRV3_DE set NUM = %1 where ID = %2").arg(otherNum).arg(far));
+        } else if (change == QLatin1String("renumber")) {
+            ownerExec(*m_db, QStringLiteral("update KRV3_DE set NUM = 90 where ID = %1").arg(far));
+        } else {
+            QVERIFY(num > 1);
+            ownerExec(*m_db, QStringLiteral("delete from KRV3_DE where TREEID = %1 and NUM = 1").arg(section));
+            shiftSection(*m_db, section, -1);
+        }
+        const qw::test::DbSnapshot before = snapshot(*m_db);
+        importAccepted(false, DemoSubject);
+        EXCHANGE_VERIFY_UNCHANGED(*m_db, before);
+        QCOMPARE(m_messages.size(), 1);
+        const QString text = m_messages[0].text;
+        QVERIFY2(text.startsWith(QStringLiteral("Импорт завершен")) && text.contains(farUnit) &&
+                     text.contains(QStringLiteral("связь оставлена как была")),
+                 qPrintable(text));
+    }
+
+    // What the file itself changes in the links to other subjects still comes to the target:
+    // a link the file no longer has goes, also where the far subject is numbered otherwise
+    // here, and a link the file adds, from a unit that stores none into that subject, is
+    // written to the unit of its number.
+    void linksToOtherSubjectsTheFileChanges_data()
+    {
+        QTest::addColumn<bool>("dropped");     // the file lacks the stored link; else the target lacks it
+        QTest::addColumn<bool>("renumbered");  // a unit inserted here at the top of the far end's section
+        QTest::newRow("dropped from the file") << true << false;
+        QTest::newRow("dropped from the file, the far section renumbered here") << true << true;
+        QTest::newRow("new in the file") << false << false;
+    }
+    void linksToOtherSubjectsTheFileChanges()
+    {
+        QFETCH(bool, dropped);
+        QFETCH(bool, renumbered);
+        // A link stored from a unit of the demo subject to a unit of another subject.
+        const QString link = QStringLiteral("from KRV3_DE_DELINKS l join KRV3_DE o on o.ID = l.DEID join KRV3_EDUTREE t on "
+                                            "t.ID = o.TREEID join KRV3_DE d on d.ID = l.DEIDLINK where t.ROOTID = %1 and "
+                                            "d.NAME = 'Вещество. Вода и воздух, их свойства'")
+                                 .arg(DemoSubject);
+        const int own = krv3test::scalar(QStringLiteral("select first 1 l.DEID ") + link);
+        const int far = krv3test::scalar(QStringLiteral("select first 1 l.DEIDLINK ") + link);
+        QVERIFY(own > 0 && far > 0);
+        SubjectFile s = dmXML->ReadSubject(DemoSubject);
+        if (dropped) {
+            const QList<SubjectDE*> units = unitsOf(s);
+            const auto unit = std::find_if(units.cbegin(), units.cend(), [&](const SubjectDE* d) { return d->ID == own; });
+            QVERIFY(unit != units.cend());
+            QCOMPARE(s.Links.removeIf([&](const DELink& l) {
+                return l.Kind == DELinkKind::EXDE && l.DENum == (*unit)->FullNum;
+            }),
+                     1);
+        }
+        m_answer = file(QStringLiteral("links.krv3"));
+        qw::ZipArchive::writeSingleEntry(m_answer, SubjectEntry, writeSubject(s));
+
+        dmKrv3->IBDatabase1.disconnect();
+        m_db = krv3test::connectDemoModel();
+        QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+        if (renumbered)
+            insertAtTop(*m_db, krv3test::scalar(QStringLiteral("select TREEID from KRV3_DE where ID = %1").arg(far)), far);
+        if (!dropped)
+            ownerExec(*m_db, QStringLiteral("delete from KRV3_DE_DELINKS where DEID = %1 and DEIDLINK = %2").arg(own).arg(far));
+        const qw::test::DbSnapshot before = snapshot(*m_db);
+        importAccepted(false, DemoSubject);
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages[0].text, QStringLiteral("Импорт завершен"));
+        const qw::test::DbDiff d = snapshot(*m_db).diff(before);
+        const QStringList pair{QStringLiteral("%1 | %2").arg(own).arg(far)};
+        const qw::test::TableDiff t = d.table(QStringLiteral("KRV3_DE_DELINKS"));
+        QVERIFY2(d.tableNames() == QStringList{QStringLiteral("KRV3_DE_DELINKS")} && t.changed.isEmpty() &&
+                     t.removed == (dropped ? pair : QStringList()) && t.added == (dropped ? QStringList() : pair),
+                 qPrintable(d.text()));
     }
 
     void cancelShowsNothing()
