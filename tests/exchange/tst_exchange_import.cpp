@@ -1893,37 +1893,60 @@ private slots:
         QVERIFY2(d.isEmpty(), qPrintable(d.text()));
     }
 
-    // A subject's file imported into a second school made from the same demo whose other
-    // subject is numbered otherwise: the file names the far end of a link to that subject by
-    // its number alone, so where that number now holds another unit, or none, the link the
-    // school stores stays joined to the unit of its text and the closing message says so;
-    // nothing is re-pointed to the unit that took the number. Both the link stored from the
-    // subject's unit and the one stored from the far unit, and an older file that names
-    // neither the stored end nor the far end's system.
+    // A subject's or programme's file imported into a second school made from the same demo
+    // whose other subject or programme is numbered otherwise: the file names the far end of
+    // a link to it by its number alone, so where that number now holds another unit, or
+    // none, the link the school stores stays joined to the unit of its text and the closing
+    // message says so; nothing is re-pointed to the unit that took the number. Links stored
+    // from either end, into a subject of the system, from a subject into a programme and
+    // from a programme into subjects of two systems; and an older file, which names neither
+    // the stored end nor the far end's system.
     void linksToOtherSubjectsFollowTheFarText_data()
     {
-        QTest::addColumn<QString>("farUnit");  // the far end of a stored link of the demo subject
+        QTest::addColumn<int>("subject");      // the one whose own file is imported
+        QTest::addColumn<int>("farRoot");      // the subject or programme of the link's far end
+        QTest::addColumn<QString>("farUnit");  // the far end, a unit linked with the subject
         QTest::addColumn<QString>("change");   // what the second school did to the far end's section
         QTest::addColumn<bool>("older");
-        const QString water = QStringLiteral("Вещество. Вода и воздух, их свойства");  // stored from the subject
-        const QString paper = QStringLiteral("Бумага и картон: разметка, вырезание, сборка");  // from the far unit
+        QTest::addColumn<bool>("listed");  // the closing message names the link kept
+        const struct {
+            const char* What;
+            int Subject;
+            int FarRoot;
+            const char* FarUnit;
+        } ends[] = {
+            {"stored here", DemoSubject, 10009, "Вещество. Вода и воздух, их свойства"},
+            {"stored from the far unit", DemoSubject, 10017, "Бумага и картон: разметка, вырезание, сборка"},
+            {"into a programme", 10009, 1091, "Бережное отношение к природе родного края"},
+            {"from a programme", 1091, 10009, "Растения и животные родного края"},
+        };
         for (const bool older : {false, true}) {
             const char* version = older ? ", older file" : "";
-            for (const QString& far : {water, paper}) {
-                const char* end = far == water ? "stored here" : "stored from the far unit";
-                QTest::addRow("%s: unit inserted at the top%s", end, version) << far << "insert" << older;
-                QTest::addRow("%s: swapped with its neighbour%s", end, version) << far << "swap" << older;
-                QTest::addRow("%s: only renumbered, its number free%s", end, version) << far << "renumber" << older;
+            for (const auto& e : ends) {
+                const QString far = QString::fromUtf8(e.FarUnit);
+                QTest::addRow("%s: unit inserted at the top%s", e.What, version)
+                    << e.Subject << e.FarRoot << far << "insert" << older << true;
+                QTest::addRow("%s: swapped with its neighbour%s", e.What, version)
+                    << e.Subject << e.FarRoot << far << "swap" << older << true;
+                // The programme links the unit of that text in both systems, and an older file
+                // names both by the one number: the number names the other system's unit of the
+                // same text, so the link of the moved unit keeps its meaning and nothing is said.
+                QTest::addRow("%s: only renumbered, its number free%s", e.What, version)
+                    << e.Subject << e.FarRoot << far << "renumber" << older << !(older && e.Subject == 1091);
             }
-            QTest::addRow("stored here: the unit before it deleted%s", version) << water << "delete" << older;
+            QTest::addRow("stored here: the unit before it deleted%s", version)
+                << DemoSubject << 10009 << QString::fromUtf8(ends[0].FarUnit) << "delete" << older << true;
         }
     }
     void linksToOtherSubjectsFollowTheFarText()
     {
+        QFETCH(int, subject);
+        QFETCH(int, farRoot);
         QFETCH(QString, farUnit);
         QFETCH(QString, change);
         QFETCH(bool, older);
-        SubjectFile s = dmXML->ReadSubject(DemoSubject);
+        QFETCH(bool, listed);
+        SubjectFile s = dmXML->ReadSubject(subject);
         m_answer = file(QStringLiteral("links.krv3"));
         const QByteArray xml = writeSubject(s);
         qw::ZipArchive::writeSingleEntry(m_answer, SubjectEntry, older ? asOlderFile(xml) : xml);
@@ -1932,19 +1955,19 @@ private slots:
         dmKrv3->IBDatabase1.disconnect();
         m_db = krv3test::connectDemoModel();
         QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
-        // The unit of that text linked with the demo subject (other systems have one too).
-        const int far = firstText(QStringLiteral("select first 1 d.ID from KRV3_DE d where d.NAME = ?p and exists (select 1 "
-                                                 "from KRV3_DE_DELINKS l join KRV3_DE o on o.ID in (l.DEID, l.DEIDLINK) join "
-                                                 "KRV3_EDUTREE t on t.ID = o.TREEID where d.ID in (l.DEID, l.DEIDLINK) and "
-                                                 "t.ROOTID = %1)")
-                                      .arg(DemoSubject),
+        const int far = firstText(QStringLiteral("select d.ID from KRV3_DE d join KRV3_EDUTREE t on t.ID = d.TREEID where "
+                                                 "d.NAME = ?p and t.ROOTID = %1")
+                                      .arg(farRoot),
                                   farUnit)
                             .toInt();
         const int section = krv3test::scalar(QStringLiteral("select TREEID from KRV3_DE where ID = %1").arg(far));
         const int num = krv3test::scalar(QStringLiteral("select NUM from KRV3_DE where ID = %1").arg(far));
         QVERIFY(far > 0 && section > 0);
-        QVERIFY(krv3test::scalar(QStringLiteral("select count(*) from KRV3_DE_DELINKS where DEID = %1 or DEIDLINK = %1")
-                                     .arg(far)) > 0);
+        QVERIFY(krv3test::scalar(QStringLiteral("select count(*) from KRV3_DE_DELINKS l join KRV3_DE d on d.ID in (l.DEID, "
+                                                "l.DEIDLINK) join KRV3_EDUTREE t on t.ID = d.TREEID where %1 in (l.DEID, "
+                                                "l.DEIDLINK) and d.ID <> %1 and t.ROOTID = %2")
+                                     .arg(far)
+                                     .arg(subject)) > 0);
         if (change == QLatin1String("insert")) {
             insertAtTop(*m_db, section, far);
         } else if (change == QLatin1String("swap")) {
@@ -1966,13 +1989,16 @@ private slots:
             shiftSection(*m_db, section, -1);
         }
         const qw::test::DbSnapshot before = snapshot(*m_db);
-        importAccepted(false, DemoSubject);
+        importAccepted(false, subject);
         EXCHANGE_VERIFY_UNCHANGED(*m_db, before);
         QCOMPARE(m_messages.size(), 1);
         const QString text = m_messages[0].text;
-        QVERIFY2(text.startsWith(QStringLiteral("Импорт завершен")) && text.contains(farUnit) &&
-                     text.contains(QStringLiteral("связь оставлена как была")),
-                 qPrintable(text));
+        if (!listed)
+            QCOMPARE(text, QStringLiteral("Импорт завершен"));
+        else
+            QVERIFY2(text.startsWith(QStringLiteral("Импорт завершен")) && text.contains(farUnit) &&
+                         text.contains(QStringLiteral("связь оставлена как была")),
+                     qPrintable(text));
     }
 
     // What the file itself changes in the links to other subjects still comes to the target:
