@@ -869,7 +869,10 @@ private slots:
     }
 
     // A write that fails half-way undoes the whole import, the rows it had already replaced
-    // or deleted included, and closes the progress window.
+    // or deleted included, and closes the progress window. It fails as on a school's network:
+    // another workstation saves a unit or planned result of the target after the import began
+    // and before the import reached it, so the import's write of that row is refused. The
+    // message names the item, and the other workstation's change stays.
     void failedWritesChangeNothing_data()
     {
         QTest::addColumn<int>("kind");
@@ -880,28 +883,47 @@ private slots:
     {
         QFETCH(int, kind);
         m_answer = file(QStringLiteral("fails.krv3"));
+        QString item;
+        QString elsewhere;
         if (kind == 0) {
             SubjectFile s = dmXML->ReadSubject(DemoSubject);
-            QVERIFY(!s.Paras.isEmpty());
-            s.Paras.last().DEs.append({std::nullopt, QString(2500, QChar(0x44F)), QStringLiteral("9.9"), 99, 2, 1, 1});
+            QVERIFY(s.Paras.size() > 1 && !s.Paras.last().DEs.isEmpty());
+            // a unit the import adds before it fails
+            QList<SubjectDE>& first = s.Paras.first().DEs;
+            const int num = int(first.size()) + 1;
+            first.append({std::nullopt, QStringLiteral("Новая единица"),
+                          QStringLiteral("%1.%2").arg(s.Paras.first().FullNum).arg(num), num, 2, 1, 1});
+            const SubjectDE& d = s.Paras.last().DEs.last();
+            item = QStringLiteral("единица «%1 %2»").arg(d.FullNum, d.Name);
+            elsewhere = QStringLiteral("update KRV3_DE set NAME = NAME || ' (уточнено)' where ID = %1").arg(*d.ID);
             qw::ZipArchive::writeSingleEntry(m_answer, SubjectEntry, writeSubject(s));
         } else {
             VptgSetFile v;
             QVERIFY(dmXML->ReadVPTGs(DemoSubject, v));
-            v.Folders.last().VPTGS.append({std::nullopt, QString(2500, QChar(0x44F)), QStringLiteral("9.9"), 99,
-                                           std::nullopt, 1, 1, {}});
+            QVERIFY(v.Folders.size() > 1 && !v.Folders.last().VPTGS.isEmpty());
+            VptgFolder& first = v.Folders.first();
+            const int num = int(first.VPTGS.size()) + 1;
+            first.VPTGS.append({std::nullopt, QStringLiteral("Новый результат"),
+                                QStringLiteral("%1.%2").arg(first.FullNum).arg(num), num, std::nullopt, 1, first.ReqTag, {}});
+            const Vptg& r = v.Folders.last().VPTGS.last();
+            item = QStringLiteral("планируемый результат «%1 %2»").arg(r.FullNum, r.Name);
+            elsewhere = QStringLiteral("update KRV3_VPTG set NAME = NAME || ' (уточнено)' where ID = %1").arg(*r.ID);
             qw::ZipArchive::writeSingleEntry(m_answer, VptgEntry, writeVptgSet(v));
         }
         const qw::test::DbSnapshot before = snapshot(*m_db);
+        qw::test::DbSnapshot left;
+        ProgressWatch watch;
+        watch.atFirstStep = [&] { left = committedElsewhere(*m_db, elsewhere); };
         importAccepted(kind != 0, DemoSubject);
+        QVERIFY(!watch.atFirstStep);  // the other workstation did save
+        QCOMPARE(left.changes(before).size(), 1);
         QCOMPARE(m_messages.size(), 1);
         QVERIFY2(m_messages[0].text.startsWith(QStringLiteral("Текст ошибки: ")), qPrintable(m_messages[0].caption + m_messages[0].text));
         // The file's item the failing statement was writing: its kind, full number and name.
-        QVERIFY2(m_messages[0].text.contains((kind == 0 ? QStringLiteral("единица «9.9 ") : QStringLiteral("планируемый результат «9.9 ")) +
-                                             QString(2500, QChar(0x44F))),
-                 qPrintable(m_messages[0].text.left(300)));
+        QVERIFY2(m_messages[0].text.contains(item), qPrintable(m_messages[0].text.left(300)));
         QVERIFY(m_messages[0].text.contains(QStringLiteral("данные не изменены")));
-        EXCHANGE_VERIFY_UNCHANGED(*m_db, before);
+        EXCHANGE_VERIFY_UNCHANGED(*m_db, left);
+        QCOMPARE(watch.shown, 1);
         for (QWidget* w : QApplication::topLevelWidgets())
             QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
         QVERIFY(!dmKrv3->trnMain.active());
