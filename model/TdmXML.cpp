@@ -1404,11 +1404,17 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
         // a section numbered 0 has its parent's full number
         [](const SubjectPara& Child, const SubjectPara& p) { return Child.ParentID || !(Child.Num == 0 && p.Num == 0); });
     {
+        QHash<QString, int> sections, units;
+        inReadTransaction([&] {
+            sections = textLimits("KRV3_EDUTREE");
+            units = textLimits("KRV3_DE");
+        });
         OnceEach once;
         const auto checkUnits = [&](const QList<SubjectDE>& List, int Owner) {
             for (const SubjectDE& d : List) {
                 const QString item = QStringLiteral("единица «%1 %2»").arg(d.FullNum, shortText(d.Name));
                 once.check(QStringLiteral("%1\n%2\n%3").arg(Owner).arg(d.FullNum, d.Name), item);
+                checkLength(units, "NAME", d.Name, item, "Название");
             }
         };
         checkUnits(doc.DEs, -1);
@@ -1416,6 +1422,7 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
             const SubjectPara& p = doc.Paras[i];
             const QString item = QStringLiteral("раздел «%1 %2»").arg(p.FullNum, shortText(p.Name));
             once.check(QStringLiteral("раздел\n%1\n%2\n%3").arg(p.ParentFullNum, p.FullNum, p.Name), item);
+            checkLength(sections, "NAME", p.Name, item, "Название");
             checkUnits(p.DEs, i);
         }
     }
@@ -1867,18 +1874,29 @@ TdmXML::ImportResult TdmXML::ImportVPTGs(int SubjectID)
         doc.Folders, [](const VptgFolder& f) { return QStringList{f.FullNum}; },
         [](const VptgFolder& Child) { return Child.ParentFullNum; }, [](const VptgFolder&, const VptgFolder&) { return true; });
     {
+        QHash<QString, int> folders, results, skills;
+        inReadTransaction([&] {
+            folders = textLimits("KRV3_VPTGFOLDERS");
+            results = textLimits("KRV3_VPTG");
+            skills = textLimits("KRV3_VPTGCONCRETE");
+        });
         OnceEach once;
         const auto checkResults = [&](const QList<Vptg>& List, int Owner) {
             for (const Vptg& v : List) {
-                once.check(QStringLiteral("%1\n%2\n%3").arg(Owner).arg(v.FullNum, v.Name),
-                           QStringLiteral("планируемый результат «%1 %2»").arg(v.FullNum, shortText(v.Name)));
+                const QString item = QStringLiteral("планируемый результат «%1 %2»").arg(v.FullNum, shortText(v.Name));
+                once.check(QStringLiteral("%1\n%2\n%3").arg(Owner).arg(v.FullNum, v.Name), item);
+                checkLength(results, "NAME", v.Name, item, "Название");
+                for (const VptgConcrete& c : v.Concretes)
+                    checkLength(skills, "NAME", c.Name, QStringLiteral("умение «%1» (%2)").arg(shortText(c.Name), item),
+                                "Название");
             }
         };
         checkResults(doc.VPTGS, -1);
         for (int i = 0; i < doc.Folders.size(); ++i) {
             const VptgFolder& f = doc.Folders[i];
-            once.check(QStringLiteral("папка\n%1\n%2\n%3\n%4").arg(f.ReqTag).arg(f.ParentFullNum, f.FullNum, f.Name),
-                       QStringLiteral("папка «%1 %2»").arg(f.FullNum, shortText(f.Name)));
+            const QString item = QStringLiteral("папка «%1 %2»").arg(f.FullNum, shortText(f.Name));
+            once.check(QStringLiteral("папка\n%1\n%2\n%3\n%4").arg(f.ReqTag).arg(f.ParentFullNum, f.FullNum, f.Name), item);
+            checkLength(folders, "NAME", f.Name, item, "Название");
             checkResults(f.VPTGS, i);
         }
     }

@@ -8,12 +8,15 @@
 #include "model/TfrmProgress.h"
 #include "tests/model/Krv3TestDb.h"
 #include "tests/support/DbSnapshot.h"
+#include "tests/support/OtherWorkstation.h"
 #include "tests/support/ServerAccounts.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QProgressBar>
 #include <QStringList>
 
+#include <functional>
 #include <utility>
 
 namespace exchange_test {
@@ -142,6 +145,14 @@ inline QString withoutIds(krv3x::VptgSetFile v)
     return QString::fromUtf8(krv3x::writeVptgSet(v)) + QLatin1Char('\n') + links.join(QLatin1Char('\n'));
 }
 
+// A statement another workstation runs and commits, and every row of the copy as it then
+// stands: what an import that fails afterwards must leave.
+inline qw::test::DbSnapshot committedElsewhere(const qw::test::TestDb& Db, const QString& Sql)
+{
+    qw::test::execAsOtherWorkstation(Db.path(), Sql);
+    return qw::test::DbSnapshot::take(Db.path(), qw::test::embeddedParams());
+}
+
 // Counts the progress windows shown while it lives; open() tells whether one is still
 // there (a window closed by its operation is also gone).
 class ProgressWatch : public QObject {
@@ -151,6 +162,11 @@ public:
 
     int shown = 0;
     QStringList captions;
+    // Run once at the first step of a progress window: an import is then inside its write
+    // transaction, its top-level items written and its sections or folders not yet. What
+    // another workstation commits here meets the import's later writes as it would on a
+    // school's network.
+    std::function<void()> atFirstStep;
 
     static bool open()
     {
@@ -167,6 +183,12 @@ protected:
             if (auto* p = qobject_cast<TfrmProgress*>(o)) {
                 ++shown;
                 captions << p->windowTitle();
+                connect(p->PB, &QProgressBar::valueChanged, this, [this](int Value) {
+                    if (Value < 1 || !atFirstStep)
+                        return;
+                    const std::function<void()> step = std::exchange(atFirstStep, {});
+                    step();
+                });
             }
         }
         return false;

@@ -100,12 +100,16 @@ class TestExchangeFrames : public QObject {
     }
 
     // The paths of an import code that change nothing: Cancel in its dialog, a file refused
-    // before the dialog (its message holding refusedPart, or the file's name), and a file
-    // whose writing fails half-way. The progress window shows only for the last and is
-    // gone after it.
+    // before the dialog (its message holding refusedPart, or the file's name), and the whole
+    // file whose writing fails half-way: another workstation adds a section or folder of a
+    // number the file brings while the import writes (Elsewhere, committed at the import's
+    // first step), so the import's own of that number (Item) is refused. The progress window
+    // shows only for the last and is gone after it; the other workstation's row stays, and
+    // Undo takes it away for what the test does next.
     template <typename Dialog>
     void pathsThatChangeNothing(TfrKrv3Tree* frame, TEditAction code, const QByteArray& refused,
-                                const QString& refusedPart, const QByteArray& failing)
+                                const QString& refusedPart, const QByteArray& whole, const QString& elsewhere,
+                                const QString& item, const QString& undo)
     {
         const qw::test::DbSnapshot unchanged = snapshot(*m_db);
         ProgressWatch watch;
@@ -119,12 +123,18 @@ class TestExchangeFrames : public QObject {
         QCOMPARE(watch.shown, 0);
 
         m_answer = file(QStringLiteral("fails.krv3"));
-        writeFile(m_answer, failing);
+        writeFile(m_answer, whole);
+        qw::test::DbSnapshot left;
+        watch.atFirstStep = [&] { left = committedElsewhere(*m_db, elsewhere); };
         QVERIFY(runCode<Dialog>(frame, code, Answer::Accept));
-        verifyRefused(QString());
+        QVERIFY(!watch.atFirstStep);  // the other workstation did add its row
+        QCOMPARE(left.changes(unchanged).size(), 1);
+        verifyRefused(item);
         QCOMPARE(watch.shown, 1);
         QVERIFY(!ProgressWatch::open());
         QVERIFY(!dmKrv3->trnMain.active());
+        EXCHANGE_VERIFY_UNCHANGED(*m_db, left);
+        ownerExec(*m_db, undo);
         EXCHANGE_VERIFY_UNCHANGED(*m_db, unchanged);
     }
 
@@ -153,11 +163,20 @@ class TestExchangeFrames : public QObject {
         frame->LoadFirstLevel();
         QVERIFY(shape().isEmpty());
 
-        SubjectFile failing = before;
-        // a name longer than the database holds
-        failing.Paras.last().DEs.append({std::nullopt, QString(2500, QChar(0x44F)), QStringLiteral("9.9"), 99, 2, 1, 1});
-        pathsThatChangeNothing<TfrmKrv3ImportSubject>(frame, 25, "not a zip", QString(),
-                                                      qw::ZipArchive::build(SubjectEntry, writeSubject(failing)));
+        // The file's last section directly in the subject (the programme has one), its number
+        // taken meanwhile.
+        const auto last = std::find_if(before.Paras.crbegin(), before.Paras.crend(),
+                                       [&](const SubjectPara& p) { return p.ParentFullNum == before.FullNum; });
+        QVERIFY(last != before.Paras.crend());
+        pathsThatChangeNothing<TfrmKrv3ImportSubject>(
+            frame, 25, "not a zip", QString(), qw::ZipArchive::build(SubjectEntry, writeSubject(before)),
+            QStringLiteral("select oid from KRV_IU_FOLDER(NULL, 'Раздел другой станции', %1, 2, %2, %3, %4)")
+                .arg(last->Num)
+                .arg(SubjectID)
+                .arg(last->EduStage)
+                .arg(last->EduLevel),
+            QStringLiteral("раздел «%1 %2»").arg(last->FullNum, last->Name),
+            QStringLiteral("delete from KRV3_EDUTREE where PARENTID = %1 and NAME = 'Раздел другой станции'").arg(SubjectID));
         if (QTest::currentTestFailed())
             return;
         // The file as exported: the subject is back, and the tree shows it again.
@@ -261,11 +280,19 @@ private slots:
         frame.LoadFirstLevel();
         QVERIFY(shape() != shown);
 
-        VptgSetFile failing = before;
-        failing.Folders.last().VPTGS.append(
-            {std::nullopt, QString(2500, QChar(0x44F)), QStringLiteral("9.9"), 99, std::nullopt, 1, 1, {}});
-        pathsThatChangeNothing<TfrmKrv3ImportVPTG>(&frame, 27, qw::ZipArchive::build(SubjectEntry, "<KRV3_Subject/>"),
-                                                   VptgEntry, qw::ZipArchive::build(VptgEntry, writeVptgSet(failing)));
+        // The file's last folder directly in its group, its number taken meanwhile.
+        const auto last = std::find_if(before.Folders.crbegin(), before.Folders.crend(),
+                                       [](const VptgFolder& f) { return f.ParentFullNum.isEmpty(); });
+        QVERIFY(last != before.Folders.crend() && last != before.Folders.crend() - 1);
+        pathsThatChangeNothing<TfrmKrv3ImportVPTG>(
+            &frame, 27, qw::ZipArchive::build(SubjectEntry, "<KRV3_Subject/>"), VptgEntry,
+            qw::ZipArchive::build(VptgEntry, writeVptgSet(before)),
+            QStringLiteral("select oid from KRV3_VEAPLANTGFOLDERS_IU(NULL, 'Папка другой станции', %1, %2, NULL, %3)")
+                .arg(last->Num)
+                .arg(last->ReqTag)
+                .arg(before.ID),
+            QStringLiteral("папка «%1 %2»").arg(last->FullNum, last->Name),
+            QStringLiteral("delete from KRV3_VPTGFOLDERS where SETID = %1 and NAME = 'Папка другой станции'").arg(before.ID));
         if (QTest::currentTestFailed())
             return;
         {

@@ -144,6 +144,27 @@ void renumber(VptgSetFile& v, const QHash<QString, QString>& Map)
     }
 }
 
+// A copy of a document's element as a new one: no identifier, number Num, the name given.
+template <class Element>
+Element newElement(Element Copy, int Num, const QString& Name)
+{
+    Copy.ID.reset();
+    Copy.Num = Num;
+    Copy.FullNum = withNum(Copy.FullNum, Num);
+    Copy.Name = Name;
+    return Copy;
+}
+
+// The highest number among elements, whatever their level: one above it is free everywhere.
+template <class Element>
+int lastNum(const QList<Element>& List)
+{
+    int out = 0;
+    for (const Element& e : List)
+        out = qMax(out, e.Num);
+    return out;
+}
+
 // The changed rows of a table whose values differ in more than the named columns.
 QStringList changedBeyond(const qw::test::DbSnapshot& Before, const qw::test::DbDiff& Diff, const QString& Table,
                           const QStringList& Columns)
@@ -224,15 +245,15 @@ class TestExchangeImport : public QObject {
     }
 
     // Runs the import of planned results or of a subject into `target` as its tree does,
-    // the import dialog accepted.
-    void importAccepted(bool results, int target)
+    // the import dialog accepted (shown: whether it showed).
+    void importAccepted(bool results, int target, bool* shown = nullptr)
     {
         if (results)
             runFromTree<TfrmKrv3ImportVPTG>([target] { return dmXML->ImportVPTGs(target); },
-                                            [](TfrmKrv3ImportVPTG* d) { d->accept(); });
+                                            [](TfrmKrv3ImportVPTG* d) { d->accept(); }, shown);
         else
             runFromTree<TfrmKrv3ImportSubject>([target] { return dmXML->ImportSubject(target); },
-                                               [](TfrmKrv3ImportSubject* d) { d->accept(); });
+                                               [](TfrmKrv3ImportSubject* d) { d->accept(); }, shown);
     }
 
     // The file m_answer names, imported into the demo subject and accepted, ends with the
@@ -777,6 +798,102 @@ private slots:
         EXCHANGE_VERIFY_UNCHANGED(*m_db, before);
     }
 
+    // A new element of a subject or planned-results file whose name is longer than its
+    // column: the import names the element, the field and the limit before its dialog and
+    // writes nothing. A name of exactly the column's length is imported whole as one new row.
+    // Cyrillic letters, one character each in the database's code page.
+    void longItemTextsAreRefusedByName_data()
+    {
+        QTest::addColumn<QString>("element");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("said");  // empty: imported
+        const QList<std::pair<const char*, QString>> elements{{"unit", QStringLiteral("единица")},
+                                                               {"section", QStringLiteral("раздел")},
+                                                               {"planned result", QStringLiteral("планируемый результат")},
+                                                               {"folder", QStringLiteral("папка")},
+                                                               {"skill", QStringLiteral("умение")}};
+        for (const auto& [name, element] : elements) {
+            QTest::addRow("%s at the limit", name) << element << 2000 << QString();
+            QTest::addRow("%s beyond the limit", name)
+                << element << 2001 << QStringLiteral("поле «Название» длиннее 2000 символов (в файле 2001)");
+        }
+    }
+    void longItemTextsAreRefusedByName()
+    {
+        QFETCH(QString, element);
+        QFETCH(int, length);
+        QFETCH(QString, said);
+        m_answer = file(QStringLiteral("long.krv3"));
+        QString text = QStringLiteral("Новое: ");
+        text += QString(length - text.size(), QChar(0x0436));
+        QStringList named;  // what the refusal says of the element
+        QString table;  // where it is stored
+        // The new element put into its list, named by its kind, full number and name.
+        const auto add = [&](auto& List, const auto& Element, const char* Table) {
+            named << QStringLiteral("%1 «%2 %3").arg(element, Element.FullNum, text.left(60));
+            List.append(Element);
+            table = QLatin1String(Table);
+        };
+        const bool results = element != QStringLiteral("единица") && element != QStringLiteral("раздел");
+        if (results) {
+            VptgSetFile v;
+            QVERIFY(dmXML->ReadVPTGs(DemoSubject, v));
+            QVERIFY(!v.Folders.isEmpty() && !v.Folders.last().VPTGS.isEmpty());
+            QList<Vptg>& list = v.Folders.last().VPTGS;
+            if (element == QStringLiteral("умение")) {
+                Vptg& r = list.last();
+                r.Concretes.append({std::nullopt, text, int(r.Concretes.size()) + 1});
+                named << QStringLiteral("умение «%1").arg(text.left(60))
+                      << QStringLiteral("(планируемый результат «%1 %2").arg(r.FullNum, r.Name.left(60));
+                table = QStringLiteral("KRV3_VPTGCONCRETE");
+            } else if (element == QStringLiteral("папка")) {
+                QVERIFY(v.Folders.first().ParentFullNum.isEmpty());
+                VptgFolder f = newElement(v.Folders.first(), lastNum(v.Folders) + 1, text);
+                f.VPTGS.clear();
+                add(v.Folders, f, "KRV3_VPTGFOLDERS");
+            } else {
+                Vptg r = newElement(list.last(), list.last().Num + 1, text);
+                r.Concretes.clear();
+                add(list, r, "KRV3_VPTG");
+            }
+            qw::ZipArchive::writeSingleEntry(m_answer, VptgEntry, writeVptgSet(v));
+        } else {
+            SubjectFile s = dmXML->ReadSubject(DemoSubject);
+            QVERIFY(!s.Paras.isEmpty() && !s.Paras.last().DEs.isEmpty());
+            if (element == QStringLiteral("раздел")) {
+                QCOMPARE(s.Paras.first().ParentFullNum, s.FullNum);
+                SubjectPara p = newElement(s.Paras.first(), lastNum(s.Paras) + 1, text);
+                p.DEs.clear();
+                add(s.Paras, p, "KRV3_EDUTREE");
+            } else {
+                QList<SubjectDE>& list = s.Paras.last().DEs;
+                add(list, newElement(list.last(), list.last().Num + 1, text), "KRV3_DE");
+            }
+            qw::ZipArchive::writeSingleEntry(m_answer, SubjectEntry, writeSubject(s));
+        }
+        const qw::test::DbSnapshot before = snapshot(*m_db);
+        bool shown = false;
+        importAccepted(results, DemoSubject, &shown);
+        QCOMPARE(m_messages.size(), 1);
+        const QString message = m_messages[0].text;
+        if (said.isEmpty()) {
+            QVERIFY(shown);
+            QCOMPARE(message, QStringLiteral("Импорт завершен"));
+            // One new row, the whole name in it; nothing else changed.
+            const qw::test::DbDiff diff = snapshot(*m_db).diff(before);
+            QCOMPARE(diff.tableNames(), QStringList{table});
+            const qw::test::TableDiff rows = diff.table(table);
+            QVERIFY2(rows.added.size() == 1 && rows.removed.isEmpty() && rows.changed.isEmpty(), qPrintable(diff.text()));
+            QVERIFY(rows.added[0].contains(QLatin1Char('\'') + text + QLatin1Char('\'')));
+            return;
+        }
+        QVERIFY(!shown);
+        for (const QString& part : std::as_const(named << said))
+            QVERIFY2(message.contains(part), qPrintable(message));
+        QCOMPARE(m_reloads, 0);
+        EXCHANGE_VERIFY_UNCHANGED(*m_db, before);
+    }
+
     // An element pasted twice into a file: the import names it before its dialog and
     // writes nothing, instead of making two rows of it.
     void elementTwiceIsRefusedByName_data()
@@ -813,11 +930,7 @@ private slots:
         }
         const qw::test::DbSnapshot before = snapshot(*m_db);
         bool shown = false;
-        const auto accept = [](QDialog* d) { d->accept(); };
-        if (results)
-            runFromTree<TfrmKrv3ImportVPTG>([] { return dmXML->ImportVPTGs(DemoSubject); }, accept, &shown);
-        else
-            runFromTree<TfrmKrv3ImportSubject>([] { return dmXML->ImportSubject(DemoSubject); }, accept, &shown);
+        importAccepted(results, DemoSubject, &shown);
         QVERIFY(!shown);
         QVERIFY(!m_messages.isEmpty());
         QVERIFY2(m_messages[0].text.contains(QStringLiteral("В файле дважды записан элемент: ") + named),
@@ -887,7 +1000,10 @@ private slots:
     }
 
     // A write that fails half-way undoes the whole import, the rows it had already replaced
-    // or deleted included, and closes the progress window.
+    // or deleted included, and closes the progress window. It fails as on a school's network:
+    // another workstation saves a unit or planned result of the target after the import began
+    // and before the import reached it, so the import's write of that row is refused. The
+    // message names the item, and the other workstation's change stays.
     void failedWritesChangeNothing_data()
     {
         QTest::addColumn<int>("kind");
@@ -898,28 +1014,47 @@ private slots:
     {
         QFETCH(int, kind);
         m_answer = file(QStringLiteral("fails.krv3"));
+        QString item;
+        QString elsewhere;
         if (kind == 0) {
             SubjectFile s = dmXML->ReadSubject(DemoSubject);
-            QVERIFY(!s.Paras.isEmpty());
-            s.Paras.last().DEs.append({std::nullopt, QString(2500, QChar(0x44F)), QStringLiteral("9.9"), 99, 2, 1, 1});
+            QVERIFY(s.Paras.size() > 1 && !s.Paras.last().DEs.isEmpty());
+            // a unit the import adds before it fails
+            QList<SubjectDE>& first = s.Paras.first().DEs;
+            const int num = int(first.size()) + 1;
+            first.append({std::nullopt, QStringLiteral("Новая единица"),
+                          QStringLiteral("%1.%2").arg(s.Paras.first().FullNum).arg(num), num, 2, 1, 1});
+            const SubjectDE& d = s.Paras.last().DEs.last();
+            item = QStringLiteral("единица «%1 %2»").arg(d.FullNum, d.Name);
+            elsewhere = QStringLiteral("update KRV3_DE set NAME = NAME || ' (уточнено)' where ID = %1").arg(*d.ID);
             qw::ZipArchive::writeSingleEntry(m_answer, SubjectEntry, writeSubject(s));
         } else {
             VptgSetFile v;
             QVERIFY(dmXML->ReadVPTGs(DemoSubject, v));
-            v.Folders.last().VPTGS.append({std::nullopt, QString(2500, QChar(0x44F)), QStringLiteral("9.9"), 99,
-                                           std::nullopt, 1, 1, {}});
+            QVERIFY(v.Folders.size() > 1 && !v.Folders.last().VPTGS.isEmpty());
+            VptgFolder& first = v.Folders.first();
+            const int num = int(first.VPTGS.size()) + 1;
+            first.VPTGS.append({std::nullopt, QStringLiteral("Новый результат"),
+                                QStringLiteral("%1.%2").arg(first.FullNum).arg(num), num, std::nullopt, 1, first.ReqTag, {}});
+            const Vptg& r = v.Folders.last().VPTGS.last();
+            item = QStringLiteral("планируемый результат «%1 %2»").arg(r.FullNum, r.Name);
+            elsewhere = QStringLiteral("update KRV3_VPTG set NAME = NAME || ' (уточнено)' where ID = %1").arg(*r.ID);
             qw::ZipArchive::writeSingleEntry(m_answer, VptgEntry, writeVptgSet(v));
         }
         const qw::test::DbSnapshot before = snapshot(*m_db);
+        qw::test::DbSnapshot left;
+        ProgressWatch watch;
+        watch.atFirstStep = [&] { left = committedElsewhere(*m_db, elsewhere); };
         importAccepted(kind != 0, DemoSubject);
+        QVERIFY(!watch.atFirstStep);  // the other workstation did save
+        QCOMPARE(left.changes(before).size(), 1);
         QCOMPARE(m_messages.size(), 1);
         QVERIFY2(m_messages[0].text.startsWith(QStringLiteral("Текст ошибки: ")), qPrintable(m_messages[0].caption + m_messages[0].text));
         // The file's item the failing statement was writing: its kind, full number and name.
-        QVERIFY2(m_messages[0].text.contains((kind == 0 ? QStringLiteral("единица «9.9 ") : QStringLiteral("планируемый результат «9.9 ")) +
-                                             QString(2500, QChar(0x44F))),
-                 qPrintable(m_messages[0].text.left(300)));
+        QVERIFY2(m_messages[0].text.contains(item), qPrintable(m_messages[0].text.left(300)));
         QVERIFY(m_messages[0].text.contains(QStringLiteral("данные не изменены")));
-        EXCHANGE_VERIFY_UNCHANGED(*m_db, before);
+        EXCHANGE_VERIFY_UNCHANGED(*m_db, left);
+        QCOMPARE(watch.shown, 1);
         for (QWidget* w : QApplication::topLevelWidgets())
             QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
         QVERIFY(!dmKrv3->trnMain.active());
