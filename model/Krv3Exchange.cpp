@@ -759,9 +759,48 @@ QByteArray writeSubject(const SubjectFile& doc, const QLocale& locale)
     return w.finish();
 }
 
+namespace {
+
+// The sections, units and links of a subject document, counted on its elements before
+// any is read: a file beyond MaxSubjectItems is refused before it is mapped or shown.
+void checkSubjectItems(const XNode& root)
+{
+    const auto count = [](const XNode& container, const QString& item) {
+        return std::count_if(container.kids.cbegin(), container.kids.cend(),
+                             [&](const XNode& k) { return k.name == item; });
+    };
+    const QString des = QStringLiteral("DEs");
+    const QString de = QStringLiteral("DE");
+    const QString para = QStringLiteral("KRV3_Para");
+    qsizetype items = 0;
+    for (const XNode& k : root.kids) {
+        if (k.name == des) {
+            items += count(k, de);
+        } else if (k.name == QLatin1String("KRV3_Paras")) {
+            for (const XNode& p : k.kids) {
+                if (p.name != para)
+                    continue;
+                ++items;
+                for (const XNode& c : p.kids)
+                    if (c.name == des)
+                        items += count(c, de);
+            }
+        } else if (k.name.startsWith(QLatin1String("Links_DE_"))) {
+            items += count(k, QString(k.name).remove(4, 1));  // Links_DE_DE holds Link_DE_DE items
+        }
+    }
+    if (items > MaxSubjectItems)
+        throw ExchangeError(QStringLiteral("в документе больше %1 разделов, единиц и связей (их %2)")
+                                .arg(MaxSubjectItems)
+                                .arg(items));
+}
+
+} // namespace
+
 SubjectFile readSubject(const QByteArray& xml, ReadReport& report, const QLocale& locale)
 {
     const XNode root = parseDom(xml, QStringLiteral("KRV3_Subject"));
+    checkSubjectItems(root);
     Mapper m(report, locale);
     m.known(root, {"DEs", "KRV3_Paras", "Links_DE_DE", "Links_DE_CoreDE", "Links_DE_VPTG", "Links_DE_Sbj",
                    "Links_DE_EXDE", "Links_DE_IntrDE"});

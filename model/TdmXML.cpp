@@ -1131,17 +1131,23 @@ void TdmXML::countLosses(Losses& Lost, const QList<std::pair<int, QString>>& Dro
                          const QString& SubItemsSql, const QString& LinksSql, const QString& PairsSql, bool Changed)
 {
     QSet<QString> pairs;  // a link between two dropped rows counts once
+    // A statement of its own for each question, prepared once for all the rows: a file
+    // that drops thousands of rows asks each of them the same four things.
+    qw::SqlCommand itemsCmd(&dmKrv3->IBDatabase1, &dmKrv3->trnMain);
+    qw::SqlCommand subItemsCmd(&dmKrv3->IBDatabase1, &dmKrv3->trnMain);
+    qw::SqlCommand linksCmd(&dmKrv3->IBDatabase1, &dmKrv3->trnMain);
+    qw::SqlCommand pairsCmd(&dmKrv3->IBDatabase1, &dmKrv3->trnMain);
     for (const auto& [id, label] : Dropped) {
         int items = 0;
         int links = 0;
         QStringList subItems;
         if (!ItemsSql.isEmpty())
-            rows(m_inner, ItemsSql, {{"id", id}}, [&](qw::SqlCommand& q) { items += intField(q, "n"); });
+            rows(itemsCmd, ItemsSql, {{"id", id}}, [&](qw::SqlCommand& q) { items += intField(q, "n"); });
         if (!SubItemsSql.isEmpty())
-            rows(m_inner, SubItemsSql, {{"id", id}},
+            rows(subItemsCmd, SubItemsSql, {{"id", id}},
                  [&](qw::SqlCommand& q) { subItems << QStringLiteral("«%1»").arg(textField(q, "name")); });
-        rows(m_inner, LinksSql, {{"id", id}}, [&](qw::SqlCommand& q) { links += intField(q, "n"); });
-        rows(m_inner, PairsSql, {{"id", id}}, [&](qw::SqlCommand& q) {
+        rows(linksCmd, LinksSql, {{"id", id}}, [&](qw::SqlCommand& q) { links += intField(q, "n"); });
+        rows(pairsCmd, PairsSql, {{"id", id}}, [&](qw::SqlCommand& q) {
             const QString key = QStringLiteral("%1:%2:%3").arg(intField(q, "t")).arg(intField(q, "a")).arg(intField(q, "b"));
             if (!pairs.contains(key)) {
                 pairs.insert(key);

@@ -570,6 +570,24 @@ private slots:
                                     << "символов";
         QTest::newRow("long text") << "<KRV3_Subject>" + QByteArray(63 * 1024 * 1024, ' ') + "</KRV3_Subject>"
                                    << "символов";
+        // A subject file is written row by row: beyond its cap of sections, units and links
+        // together the import would keep the user waiting, however they are mixed.
+        const QByteArray section = "<KRV3_Para Name=\"Раздел\" Num=\"1\" EduStage=\"1\" EduLevel=\"1\" FullNum=\"1.1\" "
+                                   "ParentFullNum=\"1\">";
+        const QByteArray unit = "<DE Name=\"Единица\" Num=\"1\" ParallelID=\"1\" EduLevel=\"1\" FullNum=\"1.1.1\"/>";
+        const QByteArray link = "<Link_DE_DE IsInLink=\"1\" DENum=\"1.1.1\" LinkedDENum=\"1.1.2\"/>";
+        const QString items = QStringLiteral("разделов, единиц и связей");
+        QTest::newRow("60,000 sections")
+            << "<KRV3_Subject><KRV3_Paras>" + (section + "<DEs/></KRV3_Para>").repeated(60 * 1000) +
+                   "</KRV3_Paras></KRV3_Subject>"
+            << items;
+        QTest::newRow("units one over the cap")
+            << "<KRV3_Subject><DEs>" + unit.repeated(krv3x::MaxSubjectItems + 1) + "</DEs></KRV3_Subject>" << items;
+        QTest::newRow("sections, units and links one over the cap")
+            << "<KRV3_Subject><KRV3_Paras>" + section + "<DEs>" + unit.repeated(krv3x::MaxSubjectItems / 2) +
+                   "</DEs></KRV3_Para></KRV3_Paras><Links_DE_DE>" + link.repeated(krv3x::MaxSubjectItems / 2) +
+                   "</Links_DE_DE></KRV3_Subject>"
+            << items;
     }
     void documentsTooLargeAreRefusedCheaply()
     {

@@ -14,9 +14,11 @@
 #include "tests/exchange/ExchangeDb.h"
 #include "tests/model/Krv3TestDb.h"
 #include "tests/support/AnswerDialog.h"
+#include "tests/support/ResidentMemory.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -1165,6 +1167,108 @@ private slots:
             qw::ZipArchive::writeSingleEntry(m_answer, SubjectEntry, writeSubject(s));
         }
         importChangesNothing(results);
+    }
+
+    // A subject file as large as an import takes: Sections at the top of the subject,
+    // Units spread over them, Links between the units; Version changes every number and
+    // text, so that a second file replaces every row of the first.
+    static SubjectFile largeSubject(const SubjectFile& Target, int Sections, int Units, int Links, int Version)
+    {
+        SubjectFile s = Target;
+        s.DEs.clear();
+        s.Paras.clear();
+        s.Links.clear();
+        const QString edition = Version ? QStringLiteral(" (редакция %1)").arg(Version) : QString();
+        for (int i = 0; i < Sections; ++i) {
+            SubjectPara p;
+            p.Num = Version * Sections + i + 1;
+            p.Name = QStringLiteral("Раздел %1%2").arg(i + 1).arg(edition);
+            p.EduStage = 1;
+            p.EduLevel = 1;
+            p.FullNum = QStringLiteral("%1.%2").arg(s.FullNum).arg(p.Num);
+            p.ParentFullNum = s.FullNum;
+            s.Paras.append(p);
+        }
+        QStringList units;
+        for (int j = 0; j < Units; ++j) {
+            SubjectPara& p = s.Paras[j % Sections];
+            const int num = int(p.DEs.size()) + 1;
+            p.DEs.append({std::nullopt, QStringLiteral("Единица %1%2").arg(j + 1).arg(edition),
+                          QStringLiteral("%1.%2").arg(p.FullNum).arg(num), num, 1, 1, 1});
+            units << p.DEs.last().FullNum;
+        }
+        for (int k = 0; k < Links; ++k) {
+            const qsizetype a = k % units.size();
+            s.Links.append({DELinkKind::DE, 1, units[a], units[(a + 1 + k / units.size()) % units.size()], {}, false, {}});
+        }
+        return s;
+    }
+
+    // The largest subject file accepted imports in the time a user waits and in the memory
+    // of a school's machine, into an empty subject and then over it replacing every row
+    // (each dropped row asked about first); one item more is refused before the dialog,
+    // naming the file and the cap, and changes nothing.
+    void largestSubjectFileImportsInTime_data()
+    {
+        QTest::addColumn<int>("sections");
+        QTest::addColumn<int>("units");
+        QTest::addColumn<int>("links");
+        const int cap = MaxSubjectItems;
+        QTest::newRow("sections at the cap") << cap << 0 << 0;
+        QTest::newRow("units at the cap") << 50 << cap - 50 << 0;
+        QTest::newRow("units and links at the cap") << 50 << cap / 2 - 50 << cap / 2;
+        QTest::newRow("one over the cap") << 50 << cap / 2 - 50 << cap / 2 + 1;
+    }
+    void largestSubjectFileImportsInTime()
+    {
+        QFETCH(int, sections);
+        QFETCH(int, units);
+        QFETCH(int, links);
+        const bool accepted = sections + units + links <= MaxSubjectItems;
+        emptySubject(*m_db, DemoSubject);
+        const SubjectFile target = dmXML->ReadSubject(DemoSubject);
+        for (int version = 0; version < (accepted ? 2 : 1); ++version) {
+            m_answer = file(QStringLiteral("large%1.krv3").arg(version));
+            qw::ZipArchive::writeSingleEntry(m_answer, SubjectEntry,
+                                             writeSubject(largeSubject(target, sections, units, links, version)));
+            const qw::test::DbSnapshot before = snapshot(*m_db);
+            m_messages.clear();
+            bool shown = false;
+            QElapsedTimer clock;
+            clock.start();
+            const qint64 grown = qw::test::peakGrowth([&] {
+                runFromTree<TfrmKrv3ImportSubject>([] { return dmXML->ImportSubject(DemoSubject); },
+                                                   [](TfrmKrv3ImportSubject* d) { d->accept(); }, &shown);
+            });
+            const qint64 ms = clock.elapsed();
+            QVERIFY(lastMessage());
+            if (!accepted) {
+                QVERIFY(!shown);
+                QVERIFY2(lastMessage()->text.contains(m_answer) &&
+                             lastMessage()->text.contains(QStringLiteral("больше %1 разделов, единиц и связей")
+                                                              .arg(MaxSubjectItems)),
+                         qPrintable(lastMessage()->text));
+                QCOMPARE(m_reloads, 0);
+                EXCHANGE_VERIFY_UNCHANGED(*m_db, before);
+                continue;
+            }
+            QVERIFY2(lastMessage()->text.startsWith(QStringLiteral("Импорт завершен")), qPrintable(lastMessage()->text));
+            QVERIFY2(ms < 10000, qPrintable(QStringLiteral("import %1: %2 ms").arg(version).arg(ms)));
+            QVERIFY2(grown < 300LL * 1024 * 1024,
+                     qPrintable(QStringLiteral("import %1: %2 MB").arg(version).arg(grown / (1024 * 1024))));
+        }
+        if (!accepted)
+            return;
+        // Everything of the second file is there, nothing of the first.
+        const SubjectFile now = dmXML->ReadSubject(DemoSubject);
+        QCOMPARE(now.Paras.size(), sections);
+        int stored = 0;
+        for (const SubjectPara& p : now.Paras) {
+            QVERIFY2(p.Name.endsWith(QStringLiteral(" (редакция 1)")), qPrintable(p.Name));
+            stored += int(p.DEs.size());
+        }
+        QCOMPARE(stored, units);
+        QCOMPARE(now.Links.size(), links);
     }
 
     // The own file saved again by a Russian editor, as Windows-1251 saying so or as UTF-16
