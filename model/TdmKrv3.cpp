@@ -570,23 +570,44 @@ bool TdmKrv3::IUDEItems(T3SubjectItem& Node, bool IsNew, QString& ErrMsg)
     }), oldId);
 }
 
-bool TdmKrv3::readStoredRow(const QString& Sql, T3SubjectItem& Node, const std::function<void(qw::SqlCommand&)>& Fill,
-                            QString& ErrMsg)
+bool TdmKrv3::readStored(const QString& Sql, int ID, const std::function<void(qw::SqlCommand&)>& Fill,
+                         QString& ErrMsg)
 {
     bool found = false;
     const bool ok = guarded(ErrMsg, [&] {
-        keptRead(Sql, [&](qw::SqlCommand& q) { q.setParam(QStringLiteral("id"), Node.ID); },
+        keptRead(Sql, [&](qw::SqlCommand& q) { q.setParam(QStringLiteral("id"), ID); },
                  [&](qw::SqlCommand& q) {
                      found = true;
-                     Node.Name = q.fieldByName(QStringLiteral("name")).asString();
-                     Node.Num = q.fieldByName(QStringLiteral("num")).asInteger();
-                     Node.EduLevelID = q.fieldByName(QStringLiteral("edulevelid")).asInteger();
-                     Node.EduLevelName = q.fieldByName(QStringLiteral("edulevelname")).asString();
-                     if (Fill)
-                         Fill(q);
+                     Fill(q);
                  });
     });
     return ok && found;
+}
+
+krv3::EditOutcome TdmKrv3::writeEditAndRead(const QString& Proc, int ID, krv3::RowEdit& Edit,
+                                            const krv3::AskReplace& Ask,
+                                            const std::function<bool(QString&)>& ReadBack, QString& ErrMsg)
+{
+    const krv3::EditOutcome out =
+        WriteEdit(Proc, [ID](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), ID); }, Edit, Ask, ErrMsg);
+    if (out == krv3::EditOutcome::Written && !ReadBack(ErrMsg))
+        return krv3::EditOutcome::Failed;
+    return out;
+}
+
+bool TdmKrv3::readStoredRow(const QString& Sql, T3SubjectItem& Node, const std::function<void(qw::SqlCommand&)>& Fill,
+                            QString& ErrMsg)
+{
+    return readStored(Sql, Node.ID,
+                      [&](qw::SqlCommand& q) {
+                          Node.Name = q.fieldByName(QStringLiteral("name")).asString();
+                          Node.Num = q.fieldByName(QStringLiteral("num")).asInteger();
+                          Node.EduLevelID = q.fieldByName(QStringLiteral("edulevelid")).asInteger();
+                          Node.EduLevelName = q.fieldByName(QStringLiteral("edulevelname")).asString();
+                          if (Fill)
+                              Fill(q);
+                      },
+                      ErrMsg);
 }
 
 bool TdmKrv3::ReadDEItem(T3SubjectItem& Node, QString& ErrMsg)
@@ -671,6 +692,35 @@ bool TdmKrv3::VeaIU(T3VeaItem& Node, bool IsNew, QString& ErrMsg)
     }), oldId);
 }
 
+bool TdmKrv3::ReadVea(T3VeaItem& Node, QString& ErrMsg)
+{
+    return readStored(QStringLiteral("select * from KRV3_GETVEA(:id)"), Node.ID,
+                      [&](qw::SqlCommand& q) {
+                          Node.Name = q.fieldByName(QStringLiteral("name")).asString();
+                          Node.Num = q.fieldByName(QStringLiteral("num")).asInteger();
+                          Node.Methods = q.fieldByName(QStringLiteral("methods")).asString();
+                      },
+                      ErrMsg);
+}
+
+krv3::EditOutcome TdmKrv3::EditVea(const T3VeaItem& Read, T3VeaItem& Node, const krv3::AskReplace& Ask,
+                                   QString& ErrMsg)
+{
+    const auto values = [](const T3VeaItem& r) {
+        return QVariantMap{{QStringLiteral("name"), r.Name},
+                           {QStringLiteral("num"), r.Num},
+                           {QStringLiteral("methods"), nullIfEmpty(r.Methods)}};
+    };
+    krv3::RowEdit edit = krv3::RowEdit::make(QStringLiteral("УУД «%1»").arg(Node.Name),
+                                             {{QStringLiteral("name"), QStringLiteral("формулировка")},
+                                              {QStringLiteral("num"), QStringLiteral("номер")},
+                                              {QStringLiteral("methods"), QStringLiteral("характеристика методов")}},
+                                             values(Read), values(Node));
+    return writeEditAndRead(
+        QStringLiteral("execute procedure KRV_U_VEA(:id, :name, :old_name, :num, :old_num, :methods, :old_methods)"),
+        Node.ID, edit, Ask, [&](QString& err) { return ReadVea(Node, err); }, ErrMsg);
+}
+
 bool TdmKrv3::StudyResIU(T3StudyResItem& Node, bool IsNew, QString& ErrMsg)
 {
     const int oldId = Node.ID;
@@ -693,6 +743,58 @@ bool TdmKrv3::StudyResIU(T3StudyResItem& Node, bool IsNew, QString& ErrMsg)
     }), oldId);
 }
 
+bool TdmKrv3::ReadStudyRes(T3StudyResItem& Node, QString& ErrMsg)
+{
+    return readStored(
+        QStringLiteral("select * from KRV3_GETSTUDYRES(:id)"), Node.ID,
+        [&](qw::SqlCommand& q) {
+            // What a result does not refer to reads as the dialog and the tree keep it.
+            const auto id = [&q](const char* column, int none) {
+                const qw::Field f = q.fieldByName(QLatin1String(column));
+                return f.isNull() ? none : f.asInteger();
+            };
+            const auto text = [&q](const char* column) { return q.fieldByName(QLatin1String(column)).asString(); };
+            Node.Name = text("name");
+            Node.ResTypeID = id("restypeid", 0);
+            Node.ResProcID = id("resprocid", 0);
+            Node.ResProcName = text("resprocname");
+            Node.SubjectID = id("subjectid", -1);
+            Node.SubjectName = text("subjectname");
+            Node.SphereID = id("sphereid", -1);
+            Node.SphereName = text("spherename");
+            Node.EduLevelID = id("edulevelid", 0);
+            Node.EduLevelName = text("edulevelname");
+        },
+        ErrMsg);
+}
+
+krv3::EditOutcome TdmKrv3::EditStudyRes(const T3StudyResItem& Read, T3StudyResItem& Node,
+                                        const krv3::AskReplace& Ask, QString& ErrMsg)
+{
+    const auto values = [](const T3StudyResItem& r) {
+        return QVariantMap{{QStringLiteral("name"), r.Name},
+                           {QStringLiteral("restypeid"), nullUnlessId(r.ResTypeID)},
+                           {QStringLiteral("resprocid"), nullUnlessId(r.ResProcID)},
+                           {QStringLiteral("subjectid"), nullIfNegative(r.SubjectID)},
+                           {QStringLiteral("sphereid"), nullIfNegative(r.SphereID)},
+                           {QStringLiteral("edulevelid"), nullUnlessId(r.EduLevelID)}};
+    };
+    krv3::RowEdit edit = krv3::RowEdit::make(
+        QStringLiteral("результат освоения «%1»").arg(Node.Name),
+        {{QStringLiteral("name"), QStringLiteral("формулировка")},
+         {QStringLiteral("restypeid"), QStringLiteral("вид результата")},
+         {QStringLiteral("resprocid"), QStringLiteral("особенность процедуры оценивания")},
+         {QStringLiteral("subjectid"), QStringLiteral("предмет")},
+         {QStringLiteral("sphereid"), QStringLiteral("сфера человека")},
+         {QStringLiteral("edulevelid"), QStringLiteral("уровень включения")}},
+        values(Read), values(Node));
+    return writeEditAndRead(
+        QStringLiteral("execute procedure KRV_U_STUDYRES(:id, :name, :old_name, :restypeid, :old_restypeid, "
+                       ":resprocid, :old_resprocid, :subjectid, :old_subjectid, :sphereid, :old_sphereid, "
+                       ":edulevelid, :old_edulevelid)"),
+        Node.ID, edit, Ask, [&](QString& err) { return ReadStudyRes(Node, err); }, ErrMsg);
+}
+
 bool TdmKrv3::VeaTargetsIU(T3VEATargetItem& Node, bool IsNew, QString& ErrMsg)
 {
     const int oldId = Node.ID;
@@ -711,6 +813,36 @@ bool TdmKrv3::VeaTargetsIU(T3VEATargetItem& Node, bool IsNew, QString& ErrMsg)
                  c.setParam(QStringLiteral("reqtag"), Node.ReqTag);
              });
     }), oldId);
+}
+
+bool TdmKrv3::ReadVeaTarget(T3VEATargetItem& Node, QString& ErrMsg)
+{
+    return readStored(QStringLiteral("select * from KRV3_GETVTG(:id)"), Node.ID,
+                      [&](qw::SqlCommand& q) {
+                          Node.Name = q.fieldByName(QStringLiteral("name")).asString();
+                          Node.Num = q.fieldByName(QStringLiteral("num")).asInteger();
+                          Node.EduLevelID = q.fieldByName(QStringLiteral("edulevelid")).asInteger();
+                          Node.EduLevelName = q.fieldByName(QStringLiteral("edulevelname")).asString();
+                      },
+                      ErrMsg);
+}
+
+krv3::EditOutcome TdmKrv3::EditVeaTarget(const T3VEATargetItem& Read, T3VEATargetItem& Node,
+                                         const krv3::AskReplace& Ask, QString& ErrMsg)
+{
+    const auto values = [](const T3VEATargetItem& r) {
+        return QVariantMap{{QStringLiteral("name"), r.Name},
+                           {QStringLiteral("num"), r.Num},
+                           {QStringLiteral("edulevelid"), nullUnlessId(r.EduLevelID)}};
+    };
+    krv3::RowEdit edit = krv3::RowEdit::make(QStringLiteral("цель УУД «%1»").arg(Node.Name),
+                                             {{QStringLiteral("name"), QStringLiteral("формулировка")},
+                                              {QStringLiteral("num"), QStringLiteral("номер")},
+                                              {QStringLiteral("edulevelid"), QStringLiteral("уровень включения")}},
+                                             values(Read), values(Node));
+    return writeEditAndRead(QStringLiteral("execute procedure KRV_U_VEATARGETS(:id, :name, :old_name, :num, :old_num, "
+                                           ":edulevelid, :old_edulevelid)"),
+                            Node.ID, edit, Ask, [&](QString& err) { return ReadVeaTarget(Node, err); }, ErrMsg);
 }
 
 bool TdmKrv3::VeaPlanTargetsIU(T3VEAPlanTGItem& Node, bool IsNew, QString& ErrMsg)

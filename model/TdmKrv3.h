@@ -114,8 +114,18 @@ public:
     krv3::EditOutcome EditFolder(const T3SubjectItem& Read, T3SubjectItem& Node, const krv3::AskReplace& Ask,
                                  QString& ErrMsg);
     bool VeaIU(T3VeaItem& Node, bool IsNew, QString& ErrMsg);
+    // An action, a result and a target as stored now, and what their dialogs changed in them,
+    // as for a unit (ReadDEItem, EditDEItem).
+    bool ReadVea(T3VeaItem& Node, QString& ErrMsg);
+    krv3::EditOutcome EditVea(const T3VeaItem& Read, T3VeaItem& Node, const krv3::AskReplace& Ask, QString& ErrMsg);
     bool StudyResIU(T3StudyResItem& Node, bool IsNew, QString& ErrMsg);
+    bool ReadStudyRes(T3StudyResItem& Node, QString& ErrMsg);
+    krv3::EditOutcome EditStudyRes(const T3StudyResItem& Read, T3StudyResItem& Node, const krv3::AskReplace& Ask,
+                                   QString& ErrMsg);
     bool VeaTargetsIU(T3VEATargetItem& Node, bool IsNew, QString& ErrMsg);
+    bool ReadVeaTarget(T3VEATargetItem& Node, QString& ErrMsg);
+    krv3::EditOutcome EditVeaTarget(const T3VEATargetItem& Read, T3VEATargetItem& Node, const krv3::AskReplace& Ask,
+                                    QString& ErrMsg);
     bool VeaPlanTargetsIU(T3VEAPlanTGItem& Node, bool IsNew, QString& ErrMsg);
     bool VeaPlanTGConcretIU(T3ConcreteItem& Node, bool IsNew, QString& ErrMsg);
     bool UpdateSubjectPos(int ID, int Num, QString& ErrMsg);
@@ -258,6 +268,13 @@ private:
     void exec(const QString& sql, const std::function<void(qw::SqlCommand&)>& bind);
     bool execProc(const QString& sql, const std::function<void(qw::SqlCommand&)>& bind, QString& ErrMsg);
     int generate(const QString& sql);
+    // The row ID as stored, by Sql (binding :id), given to Fill; false with ErrMsg empty when
+    // it is gone.
+    bool readStored(const QString& Sql, int ID, const std::function<void(qw::SqlCommand&)>& Fill, QString& ErrMsg);
+    // WriteEdit of Edit to the row ID through Proc (binding :id), then, written, ReadBack of the
+    // row as stored: a value kept from another workstation comes with what it names.
+    krv3::EditOutcome writeEditAndRead(const QString& Proc, int ID, krv3::RowEdit& Edit, const krv3::AskReplace& Ask,
+                                       const std::function<bool(QString&)>& ReadBack, QString& ErrMsg);
     // The stored number, name and level (and what Fill takes) of the subjects-tree item
     // Node.ID by Sql; false with ErrMsg empty when it is gone.
     bool readStoredRow(const QString& Sql, T3SubjectItem& Node, const std::function<void(qw::SqlCommand&)>& Fill,

@@ -2,6 +2,7 @@
 
 #include "model/Krv3Reads.h"
 #include "model/PickerChecks.h"
+#include "model/StoredItemEdit.h"
 #include "model/TdmKrv3.h"
 #include "model/TfrmKrv3SRProperties.h"
 #include "model/TreeEditRunner.h"
@@ -246,6 +247,7 @@ void TfrKrv3CoreResTree::EditResult(bool IsNew)
         return;
     const T3StudyResItem& focused = node->record<T3StudyResItem>();
     T3StudyResItem item;
+    StoredItemEdit<T3StudyResItem> stored(this, QStringLiteral("результат освоения"));
     if (IsNew) {
         switch (focused.Kind) {
         case NodeKind::StudyResType:
@@ -270,6 +272,9 @@ void TfrKrv3CoreResTree::EditResult(bool IsNew)
         if (focused.Kind != NodeKind::StudyRes)
             return;
         item = focused;
+        // The dialog opens on the result as stored now.
+        if (!stored.Reread(node, item, &TdmKrv3::ReadStudyRes))
+            return;
     }
 
     // A result's dialog shows no place: its type and subject are chosen in it, from the
@@ -284,16 +289,20 @@ void TfrKrv3CoreResTree::EditResult(bool IsNew)
         dialog->GetData(r);
         return true;
     };
-    spec.Write = [IsNew](T3StudyResItem& r, QString& err) { return dmKrv3->StudyResIU(r, IsNew, err); };
     // A new result may belong under another type or subject than the one focused, or not be
     // shown here at all: it is placed by what was typed, once written.
     if (IsNew) {
+        spec.Write = [](T3StudyResItem& r, QString& err) { return dmKrv3->StudyResIU(r, true, err); };
         spec.Show = [this](const T3StudyResItem& r) -> qw::TreeNode* {
             qw::TreeNode* parent = FindResultParent(r);
             return parent ? addResultNode(parent, r) : nullptr;
         };
+    } else {
+        spec.Write = stored.Write(item, &TdmKrv3::EditStudyRes);
+        spec.Gone = stored.Gone();
     }
     RunTreeEdit(this, spec, item);
+    stored.DropIfDeleted(node);
 }
 
 qw::TreeNode* TfrKrv3CoreResTree::addResultNode(qw::TreeNode* Parent, const T3StudyResItem& Item)

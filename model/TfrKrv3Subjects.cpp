@@ -5,6 +5,7 @@
 
 #include "model/BrowseForLink.h"
 #include "model/Krv3Frames.h"
+#include "model/StoredItemEdit.h"
 #include "model/TdmKrv3.h"
 #include "model/TdmXML.h"
 #include "model/TfrmFolderProperties.h"
@@ -413,6 +414,7 @@ void TfrKrv3Subjects::EditFolder(std::uint8_t Kind, bool IsNew, bool OneLevelDow
     dlg->SetEditableLevels(1);
 
     TreeEditSpec<T3SubjectItem> spec{IsNew, focused, dlg};
+    StoredItemEdit<T3SubjectItem> stored(this, QStringLiteral("раздел"));
     T3SubjectItem item;
     if (IsNew) {
         item.Kind = Kind;
@@ -471,7 +473,7 @@ void TfrKrv3Subjects::EditFolder(std::uint8_t Kind, bool IsNew, bool OneLevelDow
         if (item.Kind != Kind)
             return;
         // A section opens as stored now, as a unit does.
-        if (Kind == NodeKind::Folder && !RereadStored(focused, item, &TdmKrv3::ReadFolder, QStringLiteral("раздел")))
+        if (Kind == NodeKind::Folder && !stored.Reread(focused, item, &TdmKrv3::ReadFolder))
             return;
         dlg->Item = item;
         dlg->LoadLists();
@@ -483,8 +485,8 @@ void TfrKrv3Subjects::EditFolder(std::uint8_t Kind, bool IsNew, bool OneLevelDow
         if (Kind == NodeKind::Subject)
             spec.Write = [](T3SubjectItem& r, QString& err) { return dmKrv3->IUSubjectRegion(r, err); };
         else {
-            spec.Write = StoredEditWrite(item, &TdmKrv3::EditFolder, QStringLiteral("раздел"));
-            spec.Gone = [this] { return m_deletedElsewhere; };
+            spec.Write = stored.Write(item, &TdmKrv3::EditFolder);
+            spec.Gone = stored.Gone();
         }
     }
     spec.Take = [dlg, IsNew](T3SubjectItem& r) {
@@ -492,7 +494,7 @@ void TfrKrv3Subjects::EditFolder(std::uint8_t Kind, bool IsNew, bool OneLevelDow
         return !IsNew || !r.Name.isEmpty();
     };
     RunTreeEdit(this, spec, item);
-    DropIfDeletedElsewhere(focused);
+    stored.DropIfDeleted(focused);
 }
 
 void TfrKrv3Subjects::EditDEItem(bool IsNew)
@@ -503,6 +505,7 @@ void TfrKrv3Subjects::EditDEItem(bool IsNew)
     const std::uint8_t kind = focused->record<T3SubjectItem>().Kind;
     T3SubjectItem item;
     qw::TreeNode* parent = nullptr;
+    StoredItemEdit<T3SubjectItem> stored(this, QStringLiteral("дидактическая единица"));
     if (IsNew) {
         if (kind == NodeKind::Folder)
             parent = focused;
@@ -524,62 +527,19 @@ void TfrKrv3Subjects::EditDEItem(bool IsNew)
         item = focused->record<T3SubjectItem>();
         // The dialog opens on the unit as stored now: another workstation may have changed it
         // since the tree was read.
-        if (!RereadStored(focused, item, &TdmKrv3::ReadDEItem, QStringLiteral("дидактическая единица")))
+        if (!stored.Reread(focused, item, &TdmKrv3::ReadDEItem))
             return;
     }
     TreeEditSpec<T3SubjectItem> spec{IsNew, IsNew ? parent : focused, nullptr};
     if (IsNew)
         spec.Write = [](T3SubjectItem& r, QString& err) { return dmKrv3->IUDEItems(r, true, err); };
     else {
-        spec.Write = StoredEditWrite(item, &TdmKrv3::EditDEItem, QStringLiteral("дидактическая единица"));
-        spec.Gone = [this] { return m_deletedElsewhere; };
+        spec.Write = stored.Write(item, &TdmKrv3::EditDEItem);
+        spec.Gone = stored.Gone();
     }
     RunPropertiesEdit<TfrmKrv3DEProperties>(this, spec, parent, item);
     if (!IsNew)
-        DropIfDeletedElsewhere(focused);
-}
-
-bool TfrKrv3Subjects::RereadStored(qw::TreeNode* Node, T3SubjectItem& Item,
-                                   bool (TdmKrv3::*Read)(T3SubjectItem&, QString&), const QString& What)
-{
-    m_deletedElsewhere = false;
-    QString err;
-    if ((dmKrv3->*Read)(Item, err)) {
-        Node->setRecord(Item);
-        vst->invalidateNode(Node);
-        return true;
-    }
-    if (!err.isEmpty()) {
-        ReportError(err);
-        return false;
-    }
-    qw::Messages::info(krv3::deletedElsewhereText({QStringLiteral("%1 «%2»").arg(What, Item.Name)}));
-    vst->deleteNode(Node);
-    return false;
-}
-
-std::function<bool(T3SubjectItem&, QString&)> TfrKrv3Subjects::StoredEditWrite(
-    const T3SubjectItem& Read,
-    krv3::EditOutcome (TdmKrv3::*Edit)(const T3SubjectItem&, T3SubjectItem&, const krv3::AskReplace&, QString&),
-    const QString& What)
-{
-    // Only what was changed in the dialog is written, and a value another workstation stored
-    // meanwhile stays unless the user says otherwise.
-    return [this, Read, Edit, What](T3SubjectItem& r, QString& err) {
-        const krv3::EditOutcome out = (dmKrv3->*Edit)(Read, r, krv3::askReplaceStored, err);
-        if (out == krv3::EditOutcome::Deleted) {
-            m_deletedElsewhere = true;
-            err = krv3::deletedElsewhereText({QStringLiteral("%1 «%2»").arg(What, Read.Name)});
-        }
-        return out == krv3::EditOutcome::Written;
-    };
-}
-
-void TfrKrv3Subjects::DropIfDeletedElsewhere(qw::TreeNode* Node)
-{
-    if (m_deletedElsewhere)
-        vst->deleteNode(Node);
-    m_deletedElsewhere = false;
+        stored.DropIfDeleted(focused);
 }
 
 void TfrKrv3Subjects::DeleteFocused()

@@ -3,6 +3,7 @@
 #include "model/BrowseForLink.h"
 #include "model/Krv3Icons.h"
 #include "model/Krv3Reads.h"
+#include "model/StoredItemEdit.h"
 #include "model/TdmKrv3.h"
 #include "model/TfrKrv3CoreResTree.h"
 #include "model/TfrmKrv3VeaProperties.h"
@@ -221,6 +222,7 @@ void TfrKrv3VEACoreTree::EditVea(bool IsNew)
     const std::uint8_t kind = rec(focused).Kind;
     T3VeaItem item;
     qw::TreeNode* type = nullptr;
+    StoredItemEdit<T3VeaItem> stored(this, QStringLiteral("УУД"));
     if (IsNew) {
         if (kind == NodeKind::VeaType)
             type = focused;
@@ -239,10 +241,20 @@ void TfrKrv3VEACoreTree::EditVea(bool IsNew)
             return;
         type = focused->parent();
         item = rec(focused);
+        // The dialog opens on the action as stored now: another workstation may have changed
+        // it since the tree was read.
+        if (!stored.Reread(focused, item, &TdmKrv3::ReadVea))
+            return;
     }
     TreeEditSpec<T3VeaItem> spec{IsNew, IsNew ? type : focused, nullptr};
-    spec.Write = [IsNew](T3VeaItem& r, QString& err) { return dmKrv3->VeaIU(r, IsNew, err); };
+    if (IsNew)
+        spec.Write = [](T3VeaItem& r, QString& err) { return dmKrv3->VeaIU(r, true, err); };
+    else {
+        spec.Write = stored.Write(item, &TdmKrv3::EditVea);
+        spec.Gone = stored.Gone();
+    }
     RunPropertiesEdit<TfrmKrv3VeaProperties>(this, spec, type, item);
+    stored.DropIfDeleted(focused);
 }
 
 void TfrKrv3VEACoreTree::DeleteFocused()

@@ -2,6 +2,7 @@
 
 #include "model/BrowseForLink.h"
 #include "model/Krv3Reads.h"
+#include "model/StoredItemEdit.h"
 #include "model/TdmKrv3.h"
 #include "model/TfrKrv3VEACoreTree.h"
 #include "model/TfrmKrv3VTGProperties.h"
@@ -285,6 +286,7 @@ void TfrKrv3VEATargets::EditVTG(bool IsNew)
     const std::uint8_t kind = rec(focused).Kind;
     T3VEATargetItem item;
     qw::TreeNode* parent = nullptr;
+    StoredItemEdit<T3VEATargetItem> stored(this, QStringLiteral("цель УУД"));
     if (IsNew) {
         // A new target goes into the type or group focused, or beside the target focused;
         // a target shown as a link stands in a link folder, where nothing is created.
@@ -309,9 +311,18 @@ void TfrKrv3VEATargets::EditVTG(bool IsNew)
         // A target shown as a link carries no type, stage or tag: the database keeps the ones
         // it has when it is given none, so the wording can be changed from here as well.
         item = rec(focused);
+        // The dialog opens on the target as stored now.
+        if (!stored.Reread(focused, item, &TdmKrv3::ReadVeaTarget))
+            return;
     }
     TreeEditSpec<T3VEATargetItem> spec{IsNew, IsNew ? parent : focused, nullptr};
-    spec.Write = [IsNew](T3VEATargetItem& r, QString& err) { return dmKrv3->VeaTargetsIU(r, IsNew, err); };
+    if (IsNew)
+        spec.Write = [](T3VEATargetItem& r, QString& err) { return dmKrv3->VeaTargetsIU(r, true, err); };
+    else {
+        // Only what was changed is written; the target stays where it stands.
+        spec.Write = stored.Write(item, &TdmKrv3::EditVeaTarget);
+        spec.Gone = stored.Gone();
+    }
     spec.Committed = [](T3VEATargetItem& r) {
         // The full number of a linked target ends in its own number.
         if (!r.FullNum.isEmpty()) {
@@ -320,6 +331,7 @@ void TfrKrv3VEATargets::EditVTG(bool IsNew)
         }
     };
     RunPropertiesEdit<TfrmKrv3VTGProperties>(this, spec, parent, item);
+    stored.DropIfDeleted(focused);
 }
 
 void TfrKrv3VEATargets::DeleteFocused()

@@ -1115,6 +1115,20 @@ void TestDmKrv3::editBesideAnotherWorkstation_data()
     QTest::newRow("unit: regraded at both, declined")
         << "unit grade" << "update KRV3_DE set parallelid = 4 where id = <id>" << false << 1 << written
         << QStringList();
+    QTest::newRow("action: renamed there, methods here")
+        << "action methods" << "update KRV3_VEA set name = 'Действие (A)' where id = <id>" << true << 0 << written
+        << QStringList{"KRV3_VEA <id> METHODS: "};
+    QTest::newRow("target: renamed at both, declined")
+        << "target name" << "update KRV3_VTG set name = 'Цель (A)' where id = <id>" << false << 1 << written
+        << QStringList();
+    QTest::newRow("target: renamed at both, replaced")
+        << "target name" << "update KRV3_VTG set name = 'Цель (A)' where id = <id>" << true << 1 << written
+        << QStringList{"KRV3_VTG <id> NAME: 'Цель (A)' => 'Изменено (B)'"};
+    QTest::newRow("result: sphere there, name here")
+        << "result name" << "update KRV3_STUDYRES set sphereid = 3 where id = <id>" << true << 0 << written
+        << QStringList{"KRV3_STUDYRES <id> NAME: "};
+    QTest::newRow("result: deleted there")
+        << "result name" << "delete from KRV3_STUDYRES where id = <id>" << true << 0 << deleted << QStringList();
     QTest::newRow("plan: teacher there, name here")
         << "plan name" << "update KRV_THEMEPLANS set teachername = 'Учитель (A)' where id = <id>" << true << 0
         << written << QStringList{"KRV_THEMEPLANS <id> NAME: "};
@@ -1135,14 +1149,18 @@ void TestDmKrv3::editBesideAnotherWorkstation()
     // This workstation reads the row (through the owner's connection on the server: the role
     // reads no table directly), then the other one writes.
     const QString kind = edit.section(QLatin1Char(' '), 0, 0);
-    const QString table = kind == QLatin1String("theme") ? QStringLiteral("KRV_THEMES")
-                          : kind == QLatin1String("work") ? QStringLiteral("KRV_THEMEITEMS")
-                          : kind == QLatin1String("unit") ? QStringLiteral("KRV3_DE")
-                                                          : QStringLiteral("KRV_THEMEPLANS");
+    const QString table = kind == QLatin1String("theme")    ? QStringLiteral("KRV_THEMES")
+                          : kind == QLatin1String("work")   ? QStringLiteral("KRV_THEMEITEMS")
+                          : kind == QLatin1String("unit")   ? QStringLiteral("KRV3_DE")
+                          : kind == QLatin1String("action") ? QStringLiteral("KRV3_VEA")
+                          : kind == QLatin1String("target") ? QStringLiteral("KRV3_VTG")
+                          : kind == QLatin1String("result") ? QStringLiteral("KRV3_STUDYRES")
+                                                            : QStringLiteral("KRV_THEMEPLANS");
     const QString key = kind == QLatin1String("work") ? QStringLiteral("itemid") : QStringLiteral("id");
     const int id = m.value(QStringLiteral("select first 1 %1 from %2 where %3 order by %1")
                                .arg(key, table, kind == QLatin1String("work")   ? "leveltype = 4"
                                                : kind == QLatin1String("unit") ? "id = 2025" // of grade 2
+                                               : kind == QLatin1String("target") ? "itemtype = 13"
                                                                                : "1 = 1"))
                        .toInt();
     QVERIFY(id > 0);
@@ -1155,10 +1173,25 @@ void TestDmKrv3::editBesideAnotherWorkstation()
         read = kind == QLatin1String("theme") ? TdmKrv3::ThemeRead(c)
                : kind == QLatin1String("work") ? TdmKrv3::ThemeItemRead(c)
                : kind == QLatin1String("plan") ? TdmKrv3::ThemePlanRead(c)
-                                               : QVariantMap{{QStringLiteral("name"), c.fieldByName("name").value()},
-                                                             {QStringLiteral("parallelid"), c.fieldByName("parallelid").value()}};
+               : kind == QLatin1String("unit")
+                   ? QVariantMap{{QStringLiteral("name"), c.fieldByName("name").value()},
+                                 {QStringLiteral("parallelid"), c.fieldByName("parallelid").value()}}
+                   : QVariantMap();
         c.close();
         tr.commit();
+    }
+    // An action, a target or a result is read as its dialog reads it, by the program's role.
+    T3VeaItem action;
+    T3VEATargetItem target;
+    T3StudyResItem result;
+    action.ID = target.ID = result.ID = id;
+    {
+        QString readErr;
+        const bool readOk = kind == QLatin1String("action")   ? m.dm.ReadVea(action, readErr)
+                            : kind == QLatin1String("target") ? m.dm.ReadVeaTarget(target, readErr)
+                            : kind == QLatin1String("result") ? m.dm.ReadStudyRes(result, readErr)
+                                                              : true;
+        QVERIFY2(readOk, qPrintable(readErr));
     }
     {
         qw::Transaction tr(&m.reader());
@@ -1201,6 +1234,18 @@ void TestDmKrv3::editBesideAnotherWorkstation()
         const T3SubjectItem asRead = r;
         r.DEParallelID = r.DEParallelID == 3 ? 2 : 3;
         out = m.dm.EditDEItem(asRead, r, ask, err);
+    } else if (kind == QLatin1String("action")) {
+        T3VeaItem now = action;
+        now.Methods = QStringLiteral("Методы (B)");
+        out = m.dm.EditVea(action, now, ask, err);
+    } else if (kind == QLatin1String("target")) {
+        T3VEATargetItem now = target;
+        now.Name = QStringLiteral("Изменено (B)");
+        out = m.dm.EditVeaTarget(target, now, ask, err);
+    } else if (kind == QLatin1String("result")) {
+        T3StudyResItem now = result;
+        now.Name = QStringLiteral("Изменено (B)");
+        out = m.dm.EditStudyRes(result, now, ask, err);
     } else {
         T3ThemePlan p;
         p.ID = id;
