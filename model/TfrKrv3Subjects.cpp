@@ -539,49 +539,6 @@ void TfrKrv3Subjects::EditDEItem(bool IsNew)
         DropIfDeletedElsewhere(focused);
 }
 
-bool TfrKrv3Subjects::RereadStored(qw::TreeNode* Node, T3SubjectItem& Item,
-                                   bool (TdmKrv3::*Read)(T3SubjectItem&, QString&), const QString& What)
-{
-    m_deletedElsewhere = false;
-    QString err;
-    if ((dmKrv3->*Read)(Item, err)) {
-        Node->setRecord(Item);
-        vst->invalidateNode(Node);
-        return true;
-    }
-    if (!err.isEmpty()) {
-        ReportError(err);
-        return false;
-    }
-    qw::Messages::info(krv3::deletedElsewhereText({QStringLiteral("%1 «%2»").arg(What, Item.Name)}));
-    vst->deleteNode(Node);
-    return false;
-}
-
-std::function<bool(T3SubjectItem&, QString&)> TfrKrv3Subjects::StoredEditWrite(
-    const T3SubjectItem& Read,
-    krv3::EditOutcome (TdmKrv3::*Edit)(const T3SubjectItem&, T3SubjectItem&, const krv3::AskReplace&, QString&),
-    const QString& What)
-{
-    // Only what was changed in the dialog is written, and a value another workstation stored
-    // meanwhile stays unless the user says otherwise.
-    return [this, Read, Edit, What](T3SubjectItem& r, QString& err) {
-        const krv3::EditOutcome out = (dmKrv3->*Edit)(Read, r, krv3::askReplaceStored, err);
-        if (out == krv3::EditOutcome::Deleted) {
-            m_deletedElsewhere = true;
-            err = krv3::deletedElsewhereText({QStringLiteral("%1 «%2»").arg(What, Read.Name)});
-        }
-        return out == krv3::EditOutcome::Written;
-    };
-}
-
-void TfrKrv3Subjects::DropIfDeletedElsewhere(qw::TreeNode* Node)
-{
-    if (m_deletedElsewhere)
-        vst->deleteNode(Node);
-    m_deletedElsewhere = false;
-}
-
 void TfrKrv3Subjects::DeleteFocused()
 {
     qw::TreeNode* node = vst->focusedNode();

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "model/RowEdit.h"
 #include "model/TfrKrv3Tree.h"
 
 #include <functional>
 
 namespace qw { class SqlCommand; }
-class TdmKrv3;
 
 // The subject content of an educational system: subjects, their sections and subsections,
 // the didactic units in them and, under every unit, its links to other units, to planned
@@ -90,18 +88,4 @@ private:
                       const char* FullNumField);
     void ApplyUnitCheckBox(qw::TreeNode* Node);
     bool UpdateSubjectNums();
-
-    // A stored item's dialog opens on the row as stored now: Read fills Item from it (and the
-    // node with it). False when it cannot: the error is shown, or a row deleted elsewhere is
-    // said (What names its kind) and leaves the tree.
-    bool RereadStored(qw::TreeNode* Node, T3SubjectItem& Item, bool (TdmKrv3::*Read)(T3SubjectItem&, QString&),
-                      const QString& What);
-    // The dialog's write of the item read as Read, through Edit: only what was changed.
-    std::function<bool(T3SubjectItem&, QString&)> StoredEditWrite(
-        const T3SubjectItem& Read,
-        krv3::EditOutcome (TdmKrv3::*Edit)(const T3SubjectItem&, T3SubjectItem&, const krv3::AskReplace&, QString&),
-        const QString& What);
-    // After the dialog: an item that another workstation deleted before the write leaves the tree.
-    void DropIfDeletedElsewhere(qw::TreeNode* Node);
-    bool m_deletedElsewhere = false;
 };

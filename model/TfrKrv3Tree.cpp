@@ -48,6 +48,23 @@ void TfrKrv3Tree::ReportError(const QString& ErrMsg)
     qw::Messages::error(QStringLiteral("Текст ошибки: ") + ErrMsg, QStringLiteral("Ошибка"));
 }
 
+void TfrKrv3Tree::ReportUnread(qw::TreeNode* Node, const QString& ErrMsg, const QString& Item)
+{
+    if (!ErrMsg.isEmpty()) {
+        ReportError(ErrMsg);
+        return;
+    }
+    qw::Messages::info(krv3::deletedElsewhereText({Item}));
+    vst->deleteNode(Node);
+}
+
+void TfrKrv3Tree::DropIfDeletedElsewhere(qw::TreeNode* Node)
+{
+    if (m_deletedElsewhere)
+        vst->deleteNode(Node);
+    m_deletedElsewhere = false;
+}
+
 bool TfrKrv3Tree::ConfirmDelete(const QString& Question, const std::function<bool(QString& err)>& Delete)
 {
     if (!qw::Messages::askYesNo(Question, QStringLiteral("Запрос")))

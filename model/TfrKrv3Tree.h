@@ -2,6 +2,7 @@
 
 #include "model/EditActions.h"
 #include "model/ModelItems.h"
+#include "model/RowEdit.h"
 #include "platform/ui/VirtualTree.h"
 
 #include <QStringList>
@@ -9,6 +10,7 @@
 #include <QWidget>
 
 struct TSyncFilter;
+class TdmKrv3;
 
 // The frame every model tree is built on: one tree whose nodes carry a node record, the
 // operations a concrete frame fills in, and the state its host sets (title, offered edit
@@ -82,6 +84,23 @@ protected:
             result = n->record<Rec>().Name + QLatin1Char('\\') + result;
         return result;
     }
+
+    // Editing an item stored in the database (the templates are in TreeEditRunner.h).
+    // The dialog opens on the row as stored now: Read fills Item from it (and the node with
+    // it). False when it cannot: the error is shown, or a row deleted elsewhere is said
+    // (What names its kind) and leaves the tree.
+    template <typename Rec>
+    bool RereadStored(qw::TreeNode* Node, Rec& Item, bool (TdmKrv3::*Read)(Rec&, QString&), const QString& What);
+    // The dialog's write of the item read as Read, through Edit: only what was changed.
+    template <typename Rec>
+    std::function<bool(Rec&, QString&)> StoredEditWrite(
+        const Rec& Read, krv3::EditOutcome (TdmKrv3::*Edit)(const Rec&, Rec&, const krv3::AskReplace&, QString&),
+        const QString& What);
+    // After the dialog: an item that another workstation deleted before the write leaves the tree.
+    void DropIfDeletedElsewhere(qw::TreeNode* Node);
+    // A stored item could not be read again (ErrMsg empty: it is gone); Item names it.
+    void ReportUnread(qw::TreeNode* Node, const QString& ErrMsg, const QString& Item);
+    bool m_deletedElsewhere = false;
 
     // Raised by the operations a frame does not supply.
     [[noreturn]] void abstractError(const char* operation) const;

@@ -444,6 +444,10 @@ void TfrKrv3VeaPlanTG::EditVPTGFolder(bool IsNew, bool OneLevelDown)
             return;
         place = focused->parent();
         item = focused->record<T3VEAPlanTGItem>();
+        // The dialog opens on the folder as stored now: another workstation may have changed
+        // it since the tree was read.
+        if (!RereadStored(focused, item, &TdmKrv3::ReadVPTGFolder, QStringLiteral("раздел")))
+            return;
     }
     const bool atRoot = place->parent() == nullptr;
     // The free number of an edited folder is counted where the folder stands.
@@ -463,11 +467,18 @@ void TfrKrv3VeaPlanTG::EditVPTGFolder(bool IsNew, bool OneLevelDown)
         r = dlg->Item;
         return !IsNew || !r.Name.isEmpty();
     };
-    // A new folder goes where the dialog last placed it: at the top of the group or not.
-    spec.Write = [dlg, IsNew, atRoot](T3VEAPlanTGItem& r, QString& err) {
-        return IsNew ? dmKrv3->CreateVPTGFolder(r, dlg->topLevel(), err) : dmKrv3->UpdateVPTGFolder(r, atRoot, err);
-    };
+    if (IsNew) {
+        // A new folder goes where the dialog last placed it: at the top of the group or not.
+        spec.Write = [dlg](T3VEAPlanTGItem& r, QString& err) {
+            return dmKrv3->CreateVPTGFolder(r, dlg->topLevel(), err);
+        };
+    } else {
+        spec.Write = StoredEditWrite(item, &TdmKrv3::EditVPTGFolder, QStringLiteral("раздел"));
+        spec.Gone = [this] { return m_deletedElsewhere; };
+    }
     RunTreeEdit(this, spec, item);
+    if (!IsNew)
+        DropIfDeletedElsewhere(focused);
 }
 
 void TfrKrv3VeaPlanTG::EditVPTG(bool IsNew)
@@ -512,6 +523,8 @@ void TfrKrv3VeaPlanTG::EditVPTG(bool IsNew)
         if (!parent || kindOf(parent) != NodeKind::VptgFolder)
             return;
         item = focused->record<T3VEAPlanTGItem>();
+        if (!RereadStored(focused, item, &TdmKrv3::ReadVPTG, QStringLiteral("планируемый результат")))
+            return;
     }
     auto dlg = MakePropertiesDialog<TfrmKrv3VEAPTGProperties>(this, IsNew, parent);
     dlg->SetItem(item);
@@ -524,11 +537,25 @@ void TfrKrv3VeaPlanTG::EditVPTG(bool IsNew)
     // The result and its skills are one unit: a skill that cannot be stored takes the
     // result's change back with it. A refused unit is shown again as it was typed, its list
     // included; its skills are marked stored only once the unit has committed.
-    spec.Write = [&dlg, IsNew](T3VEAPlanTGItem& r, QString& err) {
-        return dmKrv3->VeaPlanTargetsIU(r, IsNew, err) && dlg->SaveConcretes(r.ID, err);
+    std::function<bool(T3VEAPlanTGItem&, QString&)> writeResult;
+    if (IsNew) {
+        writeResult = [](T3VEAPlanTGItem& r, QString& err) { return dmKrv3->VeaPlanTargetsIU(r, true, err); };
+    } else {
+        writeResult = StoredEditWrite(item, &TdmKrv3::EditVPTG, QStringLiteral("планируемый результат"));
+        spec.Gone = [this] { return m_deletedElsewhere; };
+    }
+    spec.Write = [&dlg, writeResult](T3VEAPlanTGItem& r, QString& err) {
+        return writeResult(r, err) && dlg->SaveConcretes(r.ID, err);
     };
-    spec.Committed = [&dlg](T3VEAPlanTGItem& r) { dlg->ConcretesStored(r.ID); };
+    spec.Committed = [&dlg](T3VEAPlanTGItem& r) {
+        dlg->ConcretesStored(r.ID);
+        // A skill deleted elsewhere while it was edited here is not stored again.
+        if (!dlg->goneConcretes().isEmpty())
+            qw::Messages::info(krv3::deletedElsewhereText(dlg->goneConcretes()));
+    };
     qw::TreeNode* node = RunTreeEdit(this, spec, item);
+    if (!IsNew)
+        DropIfDeletedElsewhere(focused);
     if (!node)
         return;
     if (IsNew) {

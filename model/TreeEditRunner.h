@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/TdmKrv3.h"
 #include "model/TfrKrv3Tree.h"
 
 #include <QDialog>
@@ -129,4 +130,36 @@ qw::TreeNode* RunPropertiesEdit(TfrKrv3Tree* Frame, TreeEditSpec<Rec> Spec, qw::
         return true;
     };
     return RunTreeEdit(Frame, Spec, Item);
+}
+
+template <typename Rec>
+bool TfrKrv3Tree::RereadStored(qw::TreeNode* Node, Rec& Item, bool (TdmKrv3::*Read)(Rec&, QString&),
+                               const QString& What)
+{
+    m_deletedElsewhere = false;
+    QString err;
+    if ((dmKrv3->*Read)(Item, err)) {
+        Node->setRecord(Item);
+        vst->invalidateNode(Node);
+        return true;
+    }
+    ReportUnread(Node, err, QStringLiteral("%1 «%2»").arg(What, Item.Name));
+    return false;
+}
+
+template <typename Rec>
+std::function<bool(Rec&, QString&)> TfrKrv3Tree::StoredEditWrite(
+    const Rec& Read, krv3::EditOutcome (TdmKrv3::*Edit)(const Rec&, Rec&, const krv3::AskReplace&, QString&),
+    const QString& What)
+{
+    // Only what was changed in the dialog is written, and a value another workstation stored
+    // meanwhile stays unless the user says otherwise.
+    return [this, Read, Edit, What](Rec& r, QString& err) {
+        const krv3::EditOutcome out = (dmKrv3->*Edit)(Read, r, krv3::askReplaceStored, err);
+        if (out == krv3::EditOutcome::Deleted) {
+            m_deletedElsewhere = true;
+            err = krv3::deletedElsewhereText({QStringLiteral("%1 «%2»").arg(What, Read.Name)});
+        }
+        return out == krv3::EditOutcome::Written;
+    };
 }
