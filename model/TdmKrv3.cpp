@@ -544,6 +544,20 @@ bool TdmKrv3::UpdateVPTGFolder(const T3VEAPlanTGItem& Node, bool AtRoot, QString
                     ErrMsg);
 }
 
+bool TdmKrv3::ReadVPTGFolder(T3VEAPlanTGItem& Node, QString& ErrMsg)
+{
+    return readStoredRow(QStringLiteral("select f.NAME, f.NUM, f.EDULEVELID, l.NAME as EDULEVELNAME from KRV3_VPTGFOLDERS f "
+                                        "left join KRV_EDULEVELS l on l.ID = f.EDULEVELID where f.ID = :id"),
+                         Node, {}, ErrMsg);
+}
+
+krv3::EditOutcome TdmKrv3::EditVPTGFolder(const T3VEAPlanTGItem& Read, T3VEAPlanTGItem& Node,
+                                          const krv3::AskReplace& Ask, QString& ErrMsg)
+{
+    return editNameAndNum(QStringLiteral("KRV_U_VPTGFOLDER"), QStringLiteral("раздел «%1»").arg(Node.Name), Read, Node,
+                          Ask, ErrMsg);
+}
+
 bool TdmKrv3::IUDEItems(T3SubjectItem& Node, bool IsNew, QString& ErrMsg)
 {
     const int oldId = Node.ID;
@@ -595,7 +609,8 @@ krv3::EditOutcome TdmKrv3::writeEditAndRead(const QString& Proc, int ID, krv3::R
     return out;
 }
 
-bool TdmKrv3::readStoredRow(const QString& Sql, T3SubjectItem& Node, const std::function<void(qw::SqlCommand&)>& Fill,
+template <typename Rec>
+bool TdmKrv3::readStoredRow(const QString& Sql, Rec& Node, const std::function<void(qw::SqlCommand&)>& Fill,
                             QString& ErrMsg)
 {
     return readStored(Sql, Node.ID,
@@ -866,6 +881,49 @@ bool TdmKrv3::VeaPlanTargetsIU(T3VEAPlanTGItem& Node, bool IsNew, QString& ErrMs
     }), oldId);
 }
 
+bool TdmKrv3::ReadVPTG(T3VEAPlanTGItem& Node, QString& ErrMsg)
+{
+    return readStoredRow(QStringLiteral("select v.NAME, v.NUM, v.EDULEVELID, l.NAME as EDULEVELNAME, v.BLUMMID, "
+                                        "b.NAME as BLUMMNAME from KRV3_VPTG v "
+                                        "left join KRV_EDULEVELS l on l.ID = v.EDULEVELID "
+                                        "left join KRV_BLUMM b on b.ID = v.BLUMMID where v.ID = :id"),
+                         Node,
+                         [&](qw::SqlCommand& q) {
+                             // A result without a category holds -1, as the tree reads it.
+                             Node.BlummID = q.fieldByName(QStringLiteral("blummid")).isNull()
+                                                ? -1
+                                                : q.fieldByName(QStringLiteral("blummid")).asInteger();
+                             Node.BlummName = q.fieldByName(QStringLiteral("blummname")).asString();
+                         },
+                         ErrMsg);
+}
+
+krv3::EditOutcome TdmKrv3::EditVPTG(const T3VEAPlanTGItem& Read, T3VEAPlanTGItem& Node, const krv3::AskReplace& Ask,
+                                    QString& ErrMsg)
+{
+    static const QList<std::pair<QString, QString>> labels = {
+        {QStringLiteral("name"), QStringLiteral("формулировка")},
+        {QStringLiteral("num"), QStringLiteral("номер")},
+        {QStringLiteral("edulevelid"), QStringLiteral("уровень")},
+        {QStringLiteral("blummid"), QStringLiteral("категория Блума")}};
+    const auto values = [](const T3VEAPlanTGItem& r) {
+        return QVariantMap{{QStringLiteral("name"), r.Name},
+                           {QStringLiteral("num"), r.Num},
+                           {QStringLiteral("edulevelid"), nullUnlessId(r.EduLevelID)},
+                           {QStringLiteral("blummid"), nullIfNegative(r.BlummID)}};
+    };
+    krv3::RowEdit edit = krv3::RowEdit::make(QStringLiteral("планируемый результат «%1»").arg(Node.Name), labels,
+                                             values(Read), values(Node));
+    const krv3::EditOutcome out = WriteEdit(
+        QStringLiteral("execute procedure KRV_U_VPTG(:id, :name, :old_name, :num, :old_num, :edulevelid, "
+                       ":old_edulevelid, :blummid, :old_blummid)"),
+        [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), Node.ID); }, edit, Ask, ErrMsg);
+    // A value kept from another workstation comes with its name: the row is read again.
+    if (out == krv3::EditOutcome::Written && !ReadVPTG(Node, ErrMsg))
+        return krv3::EditOutcome::Failed;
+    return out;
+}
+
 bool TdmKrv3::VeaPlanTGConcretIU(T3ConcreteItem& Node, bool IsNew, QString& ErrMsg)
 {
     const int oldId = Node.ID;
@@ -880,6 +938,35 @@ bool TdmKrv3::VeaPlanTGConcretIU(T3ConcreteItem& Node, bool IsNew, QString& ErrM
                  c.setParam(QStringLiteral("veaplantgid"), Node.VeaPlanTGID);
              });
     }), oldId);
+}
+
+krv3::EditOutcome TdmKrv3::EditVPTGConcrete(const T3ConcreteItem& Read, T3ConcreteItem& Node,
+                                            const krv3::AskReplace& Ask, QString& ErrMsg)
+{
+    return editNameAndNum(QStringLiteral("KRV_U_VPTGCONCRETE"), QStringLiteral("умение «%1»").arg(Node.Name), Read,
+                          Node, Ask, ErrMsg);
+}
+
+template <typename Rec>
+krv3::EditOutcome TdmKrv3::editNameAndNum(const QString& Proc, const QString& Item, const Rec& Read, Rec& Node,
+                                          const krv3::AskReplace& Ask, QString& ErrMsg)
+{
+    static const QList<std::pair<QString, QString>> labels = {{QStringLiteral("name"), QStringLiteral("название")},
+                                                              {QStringLiteral("num"), QStringLiteral("номер")}};
+    const auto values = [](const Rec& r) {
+        return QVariantMap{{QStringLiteral("name"), r.Name}, {QStringLiteral("num"), r.Num}};
+    };
+    krv3::RowEdit edit = krv3::RowEdit::make(Item, labels, values(Read), values(Node));
+    const krv3::EditOutcome out = WriteEdit(
+        QStringLiteral("execute procedure %1(:id, :name, :old_name, :num, :old_num)").arg(Proc),
+        [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), Node.ID); }, edit, Ask, ErrMsg);
+    if (out == krv3::EditOutcome::Written) {
+        // What is stored now: a value the user gave way on is the other workstation's.
+        const QVariantMap stored = edit.written();
+        Node.Name = stored.value(QStringLiteral("name")).toString();
+        Node.Num = stored.value(QStringLiteral("num")).toInt();
+    }
+    return out;
 }
 
 bool TdmKrv3::UpdateSubjectPos(int ID, int Num, QString& ErrMsg)

@@ -101,6 +101,12 @@ public:
     bool IUSubjectRegion(const T3SubjectItem& Node, QString& ErrMsg);
     bool CreateVPTGFolder(T3VEAPlanTGItem& Node, bool AtRoot, QString& ErrMsg);
     bool UpdateVPTGFolder(const T3VEAPlanTGItem& Node, bool AtRoot, QString& ErrMsg);
+    // A folder of planned results as stored now (name, number, level); false with ErrMsg
+    // empty when it is gone. EditVPTGFolder writes what its dialog changed in Read, the
+    // folder as read when the dialog opened (WriteEdit); Node comes back as stored.
+    bool ReadVPTGFolder(T3VEAPlanTGItem& Node, QString& ErrMsg);
+    krv3::EditOutcome EditVPTGFolder(const T3VEAPlanTGItem& Read, T3VEAPlanTGItem& Node, const krv3::AskReplace& Ask,
+                                     QString& ErrMsg);
     bool IUDEItems(T3SubjectItem& Node, bool IsNew, QString& ErrMsg);
     // A unit as stored now (number, name, grade, level and type with their names); false
     // with ErrMsg empty when it is gone.
@@ -127,7 +133,15 @@ public:
     krv3::EditOutcome EditVeaTarget(const T3VEATargetItem& Read, T3VEATargetItem& Node, const krv3::AskReplace& Ask,
                                     QString& ErrMsg);
     bool VeaPlanTargetsIU(T3VEAPlanTGItem& Node, bool IsNew, QString& ErrMsg);
+    // The same for a planned result: its wording, number, level and category.
+    bool ReadVPTG(T3VEAPlanTGItem& Node, QString& ErrMsg);
+    krv3::EditOutcome EditVPTG(const T3VEAPlanTGItem& Read, T3VEAPlanTGItem& Node, const krv3::AskReplace& Ask,
+                               QString& ErrMsg);
     bool VeaPlanTGConcretIU(T3ConcreteItem& Node, bool IsNew, QString& ErrMsg);
+    // What the planned-result dialog changed in a stored skill since Read (its wording and
+    // place); Node comes back as stored.
+    krv3::EditOutcome EditVPTGConcrete(const T3ConcreteItem& Read, T3ConcreteItem& Node, const krv3::AskReplace& Ask,
+                                       QString& ErrMsg);
     bool UpdateSubjectPos(int ID, int Num, QString& ErrMsg);
     bool MetaprogramsIU(T3MetaProgramItem& Rec, bool IsNew, bool FullCopy, QString& ErrMsg);
     bool SetPlanProperties(const TPlanItemRecType& Plan, QString& ErrMsg);
@@ -275,9 +289,15 @@ private:
     // row as stored: a value kept from another workstation comes with what it names.
     krv3::EditOutcome writeEditAndRead(const QString& Proc, int ID, krv3::RowEdit& Edit, const krv3::AskReplace& Ask,
                                        const std::function<bool(QString&)>& ReadBack, QString& ErrMsg);
-    // The stored number, name and level (and what Fill takes) of the subjects-tree item
-    // Node.ID by Sql; false with ErrMsg empty when it is gone.
-    bool readStoredRow(const QString& Sql, T3SubjectItem& Node, const std::function<void(qw::SqlCommand&)>& Fill,
+    // EditVPTGFolder and EditVPTGConcrete: the name and number of row Node.ID through Proc
+    // (KRV_U_...(id, name, old_name, num, old_num)); Item names the row in questions.
+    template <typename Rec>
+    krv3::EditOutcome editNameAndNum(const QString& Proc, const QString& Item, const Rec& Read, Rec& Node,
+                                     const krv3::AskReplace& Ask, QString& ErrMsg);
+    // The stored number, name and level (and what Fill takes) of the tree item Node.ID by
+    // Sql; false with ErrMsg empty when it is gone.
+    template <typename Rec>
+    bool readStoredRow(const QString& Sql, Rec& Node, const std::function<void(qw::SqlCommand&)>& Fill,
                        QString& ErrMsg);
     // EditDEItem (Unit) and EditFolder.
     krv3::EditOutcome editSubjectItem(bool Unit, const T3SubjectItem& Read, T3SubjectItem& Node,

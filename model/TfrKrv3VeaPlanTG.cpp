@@ -3,6 +3,7 @@
 #include "model/BrowseForLink.h"
 #include "model/Krv3Reads.h"
 #include "model/PickerChecks.h"
+#include "model/StoredItemEdit.h"
 #include "model/TdmKrv3.h"
 #include "model/TdmXML.h"
 #include "model/TfrKrv3CoreResTree.h"
@@ -408,6 +409,7 @@ void TfrKrv3VeaPlanTG::DoEditAction(TEditAction Code)
 
 void TfrKrv3VeaPlanTG::EditVPTGFolder(bool IsNew, bool OneLevelDown)
 {
+    StoredItemEdit<T3VEAPlanTGItem> stored(this, QStringLiteral("раздел"));
     TfrmKrv3VPTGFolderProperties* dlg = frmKrv3VPTGFolderProperties;
     qw::TreeNode* focused = vst->focusedNode();
     if (!dlg || !focused)
@@ -444,6 +446,10 @@ void TfrKrv3VeaPlanTG::EditVPTGFolder(bool IsNew, bool OneLevelDown)
             return;
         place = focused->parent();
         item = focused->record<T3VEAPlanTGItem>();
+        // The dialog opens on the folder as stored now: another workstation may have changed
+        // it since the tree was read.
+        if (!stored.Reread(focused, item, &TdmKrv3::ReadVPTGFolder))
+            return;
     }
     const bool atRoot = place->parent() == nullptr;
     // The free number of an edited folder is counted where the folder stands.
@@ -463,15 +469,23 @@ void TfrKrv3VeaPlanTG::EditVPTGFolder(bool IsNew, bool OneLevelDown)
         r = dlg->Item;
         return !IsNew || !r.Name.isEmpty();
     };
-    // A new folder goes where the dialog last placed it: at the top of the group or not.
-    spec.Write = [dlg, IsNew, atRoot](T3VEAPlanTGItem& r, QString& err) {
-        return IsNew ? dmKrv3->CreateVPTGFolder(r, dlg->topLevel(), err) : dmKrv3->UpdateVPTGFolder(r, atRoot, err);
-    };
+    if (IsNew) {
+        // A new folder goes where the dialog last placed it: at the top of the group or not.
+        spec.Write = [dlg](T3VEAPlanTGItem& r, QString& err) {
+            return dmKrv3->CreateVPTGFolder(r, dlg->topLevel(), err);
+        };
+    } else {
+        spec.Write = stored.Write(item, &TdmKrv3::EditVPTGFolder);
+        spec.Gone = stored.Gone();
+    }
     RunTreeEdit(this, spec, item);
+    if (!IsNew)
+        stored.DropIfDeleted(focused);
 }
 
 void TfrKrv3VeaPlanTG::EditVPTG(bool IsNew)
 {
+    StoredItemEdit<T3VEAPlanTGItem> stored(this, QStringLiteral("планируемый результат"));
     qw::TreeNode* focused = vst->focusedNode();
     if (!focused)
         return;
@@ -512,6 +526,8 @@ void TfrKrv3VeaPlanTG::EditVPTG(bool IsNew)
         if (!parent || kindOf(parent) != NodeKind::VptgFolder)
             return;
         item = focused->record<T3VEAPlanTGItem>();
+        if (!stored.Reread(focused, item, &TdmKrv3::ReadVPTG))
+            return;
     }
     auto dlg = MakePropertiesDialog<TfrmKrv3VEAPTGProperties>(this, IsNew, parent);
     dlg->SetItem(item);
@@ -524,11 +540,25 @@ void TfrKrv3VeaPlanTG::EditVPTG(bool IsNew)
     // The result and its skills are one unit: a skill that cannot be stored takes the
     // result's change back with it. A refused unit is shown again as it was typed, its list
     // included; its skills are marked stored only once the unit has committed.
-    spec.Write = [&dlg, IsNew](T3VEAPlanTGItem& r, QString& err) {
-        return dmKrv3->VeaPlanTargetsIU(r, IsNew, err) && dlg->SaveConcretes(r.ID, err);
+    std::function<bool(T3VEAPlanTGItem&, QString&)> writeResult;
+    if (IsNew) {
+        writeResult = [](T3VEAPlanTGItem& r, QString& err) { return dmKrv3->VeaPlanTargetsIU(r, true, err); };
+    } else {
+        writeResult = stored.Write(item, &TdmKrv3::EditVPTG);
+        spec.Gone = stored.Gone();
+    }
+    spec.Write = [&dlg, writeResult](T3VEAPlanTGItem& r, QString& err) {
+        return writeResult(r, err) && dlg->SaveConcretes(r.ID, err);
     };
-    spec.Committed = [&dlg](T3VEAPlanTGItem& r) { dlg->ConcretesStored(r.ID); };
+    spec.Committed = [&dlg](T3VEAPlanTGItem& r) {
+        dlg->ConcretesStored(r.ID);
+        // A skill deleted elsewhere while it was edited here is not stored again.
+        if (!dlg->goneConcretes().isEmpty())
+            qw::Messages::info(krv3::deletedElsewhereText(dlg->goneConcretes()));
+    };
     qw::TreeNode* node = RunTreeEdit(this, spec, item);
+    if (!IsNew)
+        stored.DropIfDeleted(focused);
     if (!node)
         return;
     if (IsNew) {

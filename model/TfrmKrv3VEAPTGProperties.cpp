@@ -217,6 +217,7 @@ void TfrmKrv3VEAPTGProperties::LoadConcretes(int VptgID)
 {
     vstConcrete->clear();
     DeletedConcretes.clear();
+    ReadConcretes.clear();
     const Krv3TreeBatch batch(vstConcrete);
     Krv3ReadRows(
         QStringLiteral("select * from KRV3_GETVPTGCONCRETE(?vptgid) order by num"),
@@ -232,6 +233,7 @@ void TfrmKrv3VEAPTGProperties::LoadConcretes(int VptgID)
             r.VeaPlanTGID = VptgID;
             r.Saved = 1;
             r.IsNew = 0;
+            ReadConcretes.insert(r.ID, r);
         });
 }
 
@@ -241,6 +243,7 @@ bool TfrmKrv3VEAPTGProperties::SaveConcretes(int VptgID, QString& ErrMsg)
     // marks them then (ConcretesStored).
     const bool ownUnit = !dmKrv3->InWriteScope();
     TdmKrv3::WriteScope scope(*dmKrv3);
+    GoneConcretes.clear();
     for (const auto& deleted : DeletedConcretes) {
         if (!dmKrv3->DeleteItem(deleted->ID, NodeKind::Concrete, ErrMsg))
             return false;
@@ -254,8 +257,19 @@ bool TfrmKrv3VEAPTGProperties::SaveConcretes(int VptgID, QString& ErrMsg)
         // written again with new identifiers).
         T3ConcreteItem copy = r;
         copy.VeaPlanTGID = VptgID;
-        if (!dmKrv3->VeaPlanTGConcretIU(copy, r.IsNew != 0, ErrMsg))
+        if (r.IsNew != 0) {
+            if (!dmKrv3->VeaPlanTGConcretIU(copy, true, ErrMsg))
+                return false;
+            continue;
+        }
+        // A stored skill: only what was changed here, and another workstation's change to it
+        // stays unless the user says otherwise.
+        const krv3::EditOutcome out =
+            dmKrv3->EditVPTGConcrete(ReadConcretes.value(r.ID, r), copy, krv3::askReplaceStored, ErrMsg);
+        if (out == krv3::EditOutcome::Failed)
             return false;
+        if (out == krv3::EditOutcome::Deleted)
+            GoneConcretes << QStringLiteral("умение «%1»").arg(ReadConcretes.value(r.ID, r).Name);
     }
     if (!scope.commit(ErrMsg))
         return false;

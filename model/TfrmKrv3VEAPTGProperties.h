@@ -3,6 +3,9 @@
 #include "model/ModelItems.h"
 #include "model/TfrmKrv3Properties.h"
 
+#include <QHash>
+#include <QStringList>
+
 class QAction;
 class QComboBox;
 class QLineEdit;
@@ -38,6 +41,9 @@ public:
     // list is marked stored only by ConcretesStored, once the caller's unit has committed.
     bool SaveConcretes(int VptgID, QString& ErrMsg);
     void ConcretesStored(int VptgID);
+    // The stored skills that the last SaveConcretes found deleted at another workstation:
+    // their changes here were not written. Named for the message.
+    const QStringList& goneConcretes() const { return GoneConcretes; }
 
     QLineEdit* edLocation;
     QSpinBox* seNum;
@@ -68,6 +74,10 @@ private:
     void swapWith(qw::TreeNode* Node, qw::TreeNode* Other, bool Before);
 
     TOwnedList<TSimpleObject> DeletedConcretes;
+    // The stored skills as they were read, by identifier: a save writes only what was
+    // changed in them since.
+    QHash<int, T3ConcreteItem> ReadConcretes;
+    QStringList GoneConcretes;
     T3VEAPlanTGItem m_item;  // the planned result as given: its place, for the number check
 };
 

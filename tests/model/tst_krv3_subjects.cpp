@@ -10,6 +10,7 @@
 #include "platform/db/SqlCommand.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Messages.h"
+#include "tests/model/Krv3EditedElsewhere.h"
 #include "tests/model/Krv3TestDb.h"
 #include "tests/support/AnswerDialog.h"
 #include "tests/support/DbSnapshot.h"
@@ -880,42 +881,27 @@ private slots:
         QVERIFY(n);
         qw::TreeNode* parent = n->parent();
         f->vst->setFocusedNode(n);
-        std::optional<qw::test::DbSnapshot> before;
-        if (!whileOpen) {
-            qw::test::execAsOtherWorkstation(m_file->path(), del);
-            before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
-        }
-        bool shown = false;
-        const auto typeAndClose = [&](QDialog* d, const std::function<void()>& type) {
-            qw::test::execAsOtherWorkstation(m_file->path(), del);
-            before = qw::test::DbSnapshot::take(m_file->path(), qw::test::embeddedParams());
-            type();
-            d->accept();
-        };
-        if (focusPath.size() == 3)
-            qw::test::whenModalShown<TfrmKrv3DEProperties>(
-                [&](TfrmKrv3DEProperties* d) {
-                    typeAndClose(d, [d] { d->memName->setPlainText(QStringLiteral("Сравнение чисел")); });
-                },
-                &shown);
-        else
-            qw::test::whenModalShown<TfrmFolderProperties>(
-                [&](TfrmFolderProperties* d) {
-                    typeAndClose(d, [d] { d->leName->setText(QStringLiteral("Числа")); });
-                },
-                &shown);
-        f->DoEditAction(0);
-        if (!whileOpen) {
-            // Nothing was shown: the pending answer goes unused.
-            QCoreApplication::processEvents();
-            ++qw::test::modalAnswerTicket();
-        }
-        QCOMPARE(shown, whileOpen);
-        QVERIFY(before);
-        QCOMPARE(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).changes(*before), QStringList());
-        QCOMPARE(m_prompts.size(), 1);
-        QVERIFY2(m_prompts[0].text.contains(QStringLiteral("удалено")) && m_prompts[0].text.contains(named),
-                 qPrintable(m_prompts[0].text));
+        krv3test::verifyDeletedElsewhere(
+            m_file->path(), del, whileOpen, named, m_prompts,
+            [&](const std::function<void(QDialog*)>& answer, bool* shown) {
+                if (focusPath.size() == 3)
+                    qw::test::whenModalShown<TfrmKrv3DEProperties>(
+                        [answer](TfrmKrv3DEProperties* d) {
+                            d->memName->setPlainText(QStringLiteral("Сравнение чисел"));
+                            answer(d);
+                        },
+                        shown);
+                else
+                    qw::test::whenModalShown<TfrmFolderProperties>(
+                        [answer](TfrmFolderProperties* d) {
+                            d->leName->setText(QStringLiteral("Числа"));
+                            answer(d);
+                        },
+                        shown);
+            },
+            [f] { f->DoEditAction(0); });
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(!child(f, parent, focusPath.last()));
     }
 

@@ -15,15 +15,19 @@
 #include "model/TfrmKrv3Main.h"
 #include "platform/ui/Messages.h"
 #include "tests/model/Krv3FrameFixture.h"
+#include "tests/model/Krv3EditedElsewhere.h"
 #include "tests/model/Krv3TestDb.h"
 #include "tests/model/Krv3TreeWalk.h"
 #include "tests/support/RecordPrompts.h"
 #include "tests/support/AnswerDialog.h"
+#include "tests/support/DbSnapshot.h"
+#include "tests/support/OtherWorkstation.h"
 #include "tests/support/TestDb.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -35,6 +39,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using krv3test::exec;
 
@@ -603,6 +608,276 @@ private slots:
         QVERIFY(target->hasChildren());
         QCOMPARE(target->childCount(), 2);
         QCOMPARE(rec(target->child(0)).Kind, NodeKind::Subject);
+    }
+
+    // ---- a second workstation -----------------------------------------------------------------
+
+    // Another workstation (A) changes planned result 5201 while this tree (B) shows what it
+    // read earlier. B's dialog opens on the result as stored now, and its save writes only
+    // what B changed; a wording both changed is asked about, naming the result and both
+    // wordings, and a declined answer leaves A's wording.
+    void plannedResultEditedAtTwoWorkstations_data()
+    {
+        QTest::addColumn<QString>("otherBefore"); // A's write before B opens the dialog
+        QTest::addColumn<QString>("otherDuring"); // A's write while B's dialog is open
+        QTest::addColumn<QString>("typedName");   // empty: B leaves the wording
+        QTest::addColumn<int>("category");        // B's category (stored: 1); 0: B leaves it
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("asked");
+        QTest::addColumn<QStringList>("changes"); // B's save, from the state A left
+
+        const QString stored = QStringLiteral("читать, записывать, сравнивать, упорядочивать числа от нуля до миллиона");
+        const QString aName = stored + QStringLiteral(" (А)");
+        const QString rename = QStringLiteral("update KRV3_VPTG set name = name || ' (А)' where id = 5201");
+        const QString bName = QStringLiteral("читать числа");
+        const QString category = QStringLiteral("KRV3_VPTG 5201 BLUMMID: 1 => 3");
+        QTest::newRow("A reworded before B opened")
+            << rename << QString() << QString() << 3 << int(QMessageBox::Yes) << QStringList() << QStringList{category};
+        QTest::newRow("A reworded while B's dialog was open")
+            << QString() << rename << QString() << 3 << int(QMessageBox::Yes) << QStringList() << QStringList{category};
+        QTest::newRow("A changed the category, B rewords")
+            << QString() << QStringLiteral("update KRV3_VPTG set blummid = 5 where id = 5201") << bName << 0
+            << int(QMessageBox::Yes) << QStringList()
+            << QStringList{QStringLiteral("KRV3_VPTG 5201 NAME: '%1' => '%2'").arg(stored, bName)};
+        QTest::newRow("both reworded, B replaces")
+            << QString() << rename << bName << 0 << int(QMessageBox::Yes)
+            << QStringList{QStringLiteral("планируемый результат «%1»").arg(bName), QStringLiteral("«%1»").arg(aName)}
+            << QStringList{QStringLiteral("KRV3_VPTG 5201 NAME: '%1' => '%2'").arg(aName, bName)};
+        QTest::newRow("both reworded, B declines")
+            << QString() << rename << bName << 3 << int(QMessageBox::No)
+            << QStringList{QStringLiteral("«%1»").arg(bName), QStringLiteral("формулировка")} << QStringList{category};
+    }
+
+    void plannedResultEditedAtTwoWorkstations()
+    {
+        QFETCH(QString, otherBefore);
+        QFETCH(QString, otherDuring);
+        QFETCH(QString, typedName);
+        QFETCH(int, category);
+        QFETCH(int, answer);
+        QFETCH(QStringList, asked);
+        QFETCH(QStringList, changes);
+        focus({1, 5101, 5201});
+        qw::TreeNode* n = maths()->vst->focusedNode();
+        if (!otherBefore.isEmpty())
+            qw::test::execAsOtherWorkstation(m_file->path(), otherBefore);
+        const QString nameSql = QStringLiteral("select name from KRV3_VPTG where id = 5201");
+        const QString openedOn = qw::test::scalarAsOtherWorkstation(m_file->path(), nameSql).toString();
+        std::optional<qw::test::DbSnapshot> before;
+        if (otherDuring.isEmpty())
+            before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+        QString shownName;
+        bool shown = false;
+        qw::test::whenModalShown<TfrmKrv3VEAPTGProperties>(
+            [&](TfrmKrv3VEAPTGProperties* d) {
+                shownName = d->memName->toPlainText();
+                if (!otherDuring.isEmpty()) {
+                    qw::test::execAsOtherWorkstation(m_file->path(), otherDuring);
+                    before = qw::test::DbSnapshot::take(m_file->path(), qw::test::embeddedParams());
+                }
+                if (!typedName.isEmpty())
+                    d->memName->setPlainText(typedName);
+                if (category > 0)
+                    TdmKrv3::SelectComboID(d->cbBlumm, category);
+                d->btnOk->click();
+            },
+            &shown);
+        m_answer = answer;
+        maths()->DoEditAction(0);
+        QVERIFY(shown);
+        QCOMPARE(shownName, openedOn);
+        QCOMPARE(m_prompts.size(), asked.isEmpty() ? 0 : 1);
+        for (const QString& part : asked)
+            QVERIFY2(m_prompts[0].text.contains(part), qPrintable(m_prompts[0].text));
+        QVERIFY(before);
+        QCOMPARE(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).changes(*before), changes);
+        // The tree shows the result as stored.
+        QCOMPARE(rec(n).Name, qw::test::scalarAsOtherWorkstation(m_file->path(), nameSql).toString());
+    }
+
+    // A folder's dialog the same way: opened as stored, only what was changed written.
+    void folderEditedAtTwoWorkstations_data()
+    {
+        QTest::addColumn<bool>("beforeOpening"); // A renames before B opens, else while open
+        QTest::addColumn<QString>("typedName");  // empty: B leaves the name
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QStringList>("changes");
+        const QString renumbered = QStringLiteral("KRV3_VPTGFOLDERS 5103 NUM: 3 => 7");
+        QTest::newRow("A renamed before B opened, B renumbers")
+            << true << QString() << int(QMessageBox::Yes) << false << QStringList{renumbered};
+        QTest::newRow("A renamed while B's dialog was open, B renumbers")
+            << false << QString() << int(QMessageBox::Yes) << false << QStringList{renumbered};
+        QTest::newRow("both renamed, B declines")
+            << false << QStringLiteral("Задачи (Б)") << int(QMessageBox::No) << true << QStringList{renumbered};
+        QTest::newRow("both renamed, B replaces")
+            << false << QStringLiteral("Задачи (Б)") << int(QMessageBox::Yes) << true
+            << QStringList{renumbered, QStringLiteral("KRV3_VPTGFOLDERS 5103 NAME: 'Задачи (А)' => 'Задачи (Б)'")};
+    }
+
+    void folderEditedAtTwoWorkstations()
+    {
+        QFETCH(bool, beforeOpening);
+        QFETCH(QString, typedName);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(QStringList, changes);
+        focus({1, 5103});
+        const QString rename = QStringLiteral("update KRV3_VPTGFOLDERS set name = 'Задачи (А)' where id = 5103");
+        std::optional<qw::test::DbSnapshot> before;
+        if (beforeOpening) {
+            qw::test::execAsOtherWorkstation(m_file->path(), rename);
+            before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+        }
+        QString shownName;
+        bool shown = false;
+        qw::test::whenModalShown<TfrmKrv3VPTGFolderProperties>(
+            [&](TfrmKrv3VPTGFolderProperties* d) {
+                shownName = d->leName->text();
+                if (!beforeOpening) {
+                    qw::test::execAsOtherWorkstation(m_file->path(), rename);
+                    before = qw::test::DbSnapshot::take(m_file->path(), qw::test::embeddedParams());
+                }
+                if (!typedName.isEmpty())
+                    d->leName->setText(typedName);
+                d->seNum->setValue(7);
+                d->btnOk->click();
+            },
+            &shown);
+        m_answer = answer;
+        maths()->DoEditAction(0);
+        QVERIFY(shown);
+        QCOMPARE(shownName, beforeOpening ? QStringLiteral("Задачи (А)") : QStringLiteral("Работа с текстовыми задачами"));
+        QCOMPARE(m_prompts.size(), asked ? 1 : 0);
+        if (asked)
+            QVERIFY2(m_prompts[0].text.contains(QStringLiteral("раздел «Задачи (Б)»")) &&
+                         m_prompts[0].text.contains(QStringLiteral("«Задачи (А)»")),
+                     qPrintable(m_prompts[0].text));
+        QVERIFY(before);
+        QCOMPARE(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).changes(*before), changes);
+    }
+
+    // The skills of a planned result: B's save writes only the skills and the values B
+    // changed; a skill A reworded keeps A's wording unless B reworded it too and replaces it,
+    // and a skill A deleted is not stored again, and B is told.
+    void skillsEditedAtTwoWorkstations_data()
+    {
+        QTest::addColumn<QString>("other");      // A's write while B's dialog is open
+        QTest::addColumn<QString>("typedSkill"); // B rewords the first skill; empty: B moves it down
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("told");   // what the one message says
+        QTest::addColumn<QStringList>("changes");
+        const QString reword =
+            QStringLiteral("update KRV3_VPTGCONCRETE set name = 'читать многозначные числа (А)' where id = 5501");
+        QTest::newRow("A reworded a skill, B moves it down")
+            << reword << QString() << int(QMessageBox::Yes) << QStringList()
+            << QStringList{QStringLiteral("KRV3_VPTGCONCRETE 5501 NUM: 1 => 2"),
+                           QStringLiteral("KRV3_VPTGCONCRETE 5502 NUM: 2 => 1")};
+        QTest::newRow("both reworded a skill, B declines")
+            << reword << QStringLiteral("записывать числа (Б)") << int(QMessageBox::No)
+            << QStringList{QStringLiteral("умение «записывать числа (Б)»"),
+                           QStringLiteral("«читать многозначные числа (А)»")}
+            << QStringList();
+        QTest::newRow("both reworded a skill, B replaces")
+            << reword << QStringLiteral("записывать числа (Б)") << int(QMessageBox::Yes)
+            << QStringList{QStringLiteral("умение «записывать числа (Б)»")}
+            << QStringList{QStringLiteral("KRV3_VPTGCONCRETE 5501 NAME: 'читать многозначные числа (А)' => "
+                                          "'записывать числа (Б)'")};
+        QTest::newRow("A deleted the skill B rewords")
+            << QStringLiteral("delete from KRV3_VPTGCONCRETE where id = 5501") << QStringLiteral("записывать числа (Б)")
+            << int(QMessageBox::Yes)
+            << QStringList{QStringLiteral("удалено"), QStringLiteral("умение «читать и записывать многозначные числа»")}
+            << QStringList();
+    }
+
+    void skillsEditedAtTwoWorkstations()
+    {
+        QFETCH(QString, other);
+        QFETCH(QString, typedSkill);
+        QFETCH(int, answer);
+        QFETCH(QStringList, told);
+        QFETCH(QStringList, changes);
+        focus({1, 5101, 5201});
+        std::optional<qw::test::DbSnapshot> before;
+        bool shown = false;
+        qw::test::whenModalShown<TfrmKrv3VEAPTGProperties>(
+            [&](TfrmKrv3VEAPTGProperties* d) {
+                QCOMPARE(d->vstConcrete->rootNodeCount(), 2);
+                qw::test::execAsOtherWorkstation(m_file->path(), other);
+                before = qw::test::DbSnapshot::take(m_file->path(), qw::test::embeddedParams());
+                qw::TreeNode* first = d->vstConcrete->rootNode(0);
+                d->vstConcrete->setFocusedNode(first);
+                if (typedSkill.isEmpty()) {
+                    d->actMoveDown->trigger();
+                } else {
+                    first->record<T3ConcreteItem>().Name = typedSkill;
+                    first->record<T3ConcreteItem>().Saved = 0;
+                }
+                d->btnOk->click();
+            },
+            &shown);
+        m_answer = answer;
+        maths()->DoEditAction(0);
+        QVERIFY(shown);
+        QCOMPARE(m_prompts.size(), told.isEmpty() ? 0 : 1);
+        for (const QString& part : told)
+            QVERIFY2(m_prompts[0].text.contains(part), qPrintable(m_prompts[0].text));
+        QVERIFY(before);
+        QCOMPARE(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).changes(*before), changes);
+    }
+
+    // A planned result or folder deleted at another workstation: its dialog does not open,
+    // the user is told and the item leaves the tree; deleted while the dialog is open,
+    // nothing is written back (the result is not made again, nor its skills).
+    void itemDeletedElsewhere_data()
+    {
+        QTest::addColumn<QList<int>>("focusPath");
+        QTest::addColumn<QString>("del");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<bool>("whileOpen");
+        const QString result = QStringLiteral("delete from KRV3_VPTG where id = 5201");
+        const QString folder = QStringLiteral("delete from KRV3_VPTGFOLDERS where id = 5103");
+        const QString resultName = QStringLiteral(
+            "планируемый результат «читать, записывать, сравнивать, упорядочивать числа от нуля до миллиона»");
+        QTest::newRow("planned result, before the dialog") << QList<int>{1, 5101, 5201} << result << resultName << false;
+        QTest::newRow("planned result, while the dialog is open")
+            << QList<int>{1, 5101, 5201} << result << resultName << true;
+        QTest::newRow("folder, before the dialog")
+            << QList<int>{1, 5103} << folder << "раздел «Работа с текстовыми задачами»" << false;
+        QTest::newRow("folder, while the dialog is open")
+            << QList<int>{1, 5103} << folder << "раздел «Работа с текстовыми задачами»" << true;
+    }
+
+    void itemDeletedElsewhere()
+    {
+        QFETCH(QList<int>, focusPath);
+        QFETCH(QString, del);
+        QFETCH(QString, named);
+        QFETCH(bool, whileOpen);
+        focus(focusPath);
+        krv3test::verifyDeletedElsewhere(
+            m_file->path(), del, whileOpen, named, m_prompts,
+            [&](const std::function<void(QDialog*)>& answer, bool* shown) {
+                if (focusPath.size() == 3)
+                    qw::test::whenModalShown<TfrmKrv3VEAPTGProperties>(
+                        [answer](TfrmKrv3VEAPTGProperties* d) {
+                            d->memName->setPlainText(QStringLiteral("читать числа"));
+                            d->actNewConcrete->trigger();
+                            answer(d);
+                        },
+                        shown);
+                else
+                    qw::test::whenModalShown<TfrmKrv3VPTGFolderProperties>(
+                        [answer](TfrmKrv3VPTGFolderProperties* d) {
+                            d->leName->setText(QStringLiteral("Задачи"));
+                            answer(d);
+                        },
+                        shown);
+            },
+            [this] { maths()->DoEditAction(0); });
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!path(maths(), focusPath));
     }
 
     void deleteItemsAndLinks_data()
