@@ -254,6 +254,8 @@ private slots:
         QFETCH(int, index);
         QFETCH(bool, first);
         const Case& c = cases()[index];
+        if (!c.setup.isEmpty())
+            krv3test::exec(c.setup);
         const QString wording = QStringLiteral("'Первая строка' || ascii_char(13) || ascii_char(10) || 'вторая строка'");
         krv3test::exec(QStringLiteral("update %1 set name = %2 where id = %3").arg(c.table, wording).arg(c.id));
         const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
@@ -277,10 +279,6 @@ private slots:
                  1);
         // The list's change is written: the row changed, and no other.
         const qw::test::DbDiff d = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).diff(before);
-        QEXPECT_FAIL("planned result without a level of learning, first entry chosen",
-                     "the first level of learning chosen for a result stored without one is not written yet", Abort);
-        QEXPECT_FAIL("system without a level and a stage, first entry chosen",
-                     "the first education level chosen for a system stored without one is not written yet", Abort);
         QCOMPARE(d.tableNames(), QStringList{c.table});
         QCOMPARE(d.table(c.table).changed.size(), 1);
     }
