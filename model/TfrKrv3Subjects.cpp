@@ -470,8 +470,10 @@ void TfrKrv3Subjects::EditFolder(std::uint8_t Kind, bool IsNew, bool OneLevelDow
         item = focused->record<T3SubjectItem>();
         if (item.Kind != Kind)
             return;
-        // A section opens as stored now, as a unit does.
-        if (Kind == NodeKind::Folder && !RereadStored(focused, item, &TdmKrv3::ReadFolder, QStringLiteral("раздел")))
+        // A subject or section opens as stored now, as a unit does.
+        const QString what = Kind == NodeKind::Subject ? QStringLiteral("предмет") : QStringLiteral("раздел");
+        if (!RereadStored(focused, item, Kind == NodeKind::Subject ? &TdmKrv3::ReadSubject : &TdmKrv3::ReadFolder,
+                          what))
             return;
         dlg->Item = item;
         dlg->LoadLists();
@@ -480,12 +482,9 @@ void TfrKrv3Subjects::EditFolder(std::uint8_t Kind, bool IsNew, bool OneLevelDow
         dlg->SetupDialog(1);
         dlg->edFolder->setText(GetNodePath(focused->parent()));
         dlg->lblFirst->setText(GetNodeFullNum(focused->parent()));
-        if (Kind == NodeKind::Subject)
-            spec.Write = [](T3SubjectItem& r, QString& err) { return dmKrv3->IUSubjectRegion(r, err); };
-        else {
-            spec.Write = StoredEditWrite(item, &TdmKrv3::EditFolder, QStringLiteral("раздел"));
-            spec.Gone = [this] { return m_deletedElsewhere; };
-        }
+        spec.Write = StoredEditWrite(item, Kind == NodeKind::Subject ? &TdmKrv3::EditSubject : &TdmKrv3::EditFolder,
+                                     what);
+        spec.Gone = [this] { return m_deletedElsewhere; };
     }
     spec.Take = [dlg, IsNew](T3SubjectItem& r) {
         r = dlg->Item;

@@ -91,6 +91,7 @@ private:
     void ApplyUnitCheckBox(qw::TreeNode* Node);
     bool UpdateSubjectNums();
 
+protected:
     // A stored item's dialog opens on the row as stored now: Read fills Item from it (and the
     // node with it). False when it cannot: the error is shown, or a row deleted elsewhere is
     // said (What names its kind) and leaves the tree.
