@@ -1196,6 +1196,46 @@ private slots:
         QCOMPARE(describeChildren(f, other, links).mid(0, 2), links);
     }
 
+    // A link is added or deleted as a whole: one that another workstation already added or
+    // deleted is left as it is, with no error and nothing else written.
+    void linkAddedOrDeletedElsewhereToo_data()
+    {
+        QTest::addColumn<bool>("add"); // else delete link 2026 -> 2024
+        QTest::addColumn<QString>("other");
+        QTest::newRow("added at both") << true
+                                       << QStringLiteral("insert into KRV3_DE_DELINKS (deid, deidlink) values (2024, 2025)");
+        QTest::newRow("deleted at both")
+            << false << QStringLiteral("delete from KRV3_DE_DELINKS where deid = 2026 and deidlink = 2024");
+    }
+
+    void linkAddedOrDeletedElsewhereToo()
+    {
+        QFETCH(bool, add);
+        QFETCH(QString, other);
+        TfrKrv3Subjects* f = frame();
+        std::optional<qw::test::DbSnapshot> before;
+        if (add) {
+            f->vst->setFocusedNode(path(f, {1004, 1110, 2025}));
+            whenShown<TfrmKrv3BrowseContainer>([&](TfrmKrv3BrowseContainer* d) {
+                auto* picker = qobject_cast<TfrKrv3Subjects*>(d->Frame);
+                picker->vst->setCheckState(path(picker, {1004, 1110, 2024}), Qt::Checked);
+                qw::test::execAsOtherWorkstation(m_file->path(), other);
+                before = qw::test::DbSnapshot::take(m_file->path(), qw::test::embeddedParams());
+                d->btnOk->click();
+            });
+            f->DoEditAction(7);
+        } else {
+            f->vst->setFocusedNode(path(f, {1004, 1110, 2026, 2024}));
+            qw::test::execAsOtherWorkstation(m_file->path(), other);
+            before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+            f->DoEditAction(1);
+        }
+        QCOMPARE(m_prompts.size(), add ? 0 : 1); // a deletion's question, and no error
+        QVERIFY(before);
+        QCOMPARE(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).changes(*before), QStringList());
+        QCOMPARE(linkCount(add ? 2025 : 2026, 2024), add ? 1 : 0);
+    }
+
     void linkPickerCancelledOrEmpty_data()
     {
         QTest::addColumn<bool>("accept");
