@@ -1,6 +1,7 @@
 #include "model/Krv3Reads.h"
 
 #include "model/ModelItems.h"
+#include "model/PlanningItems.h"
 #include "model/TdmKrv3.h"
 #include "platform/ui/VirtualTree.h"
 
@@ -88,6 +89,20 @@ T3SubjectItem readFirstLevelProgramme(qw::SqlCommand& q, int EduStage)
     T3SubjectItem r = readNamedRow(q, NodeKind::InterSubject);
     r.EduStage = EduStage;
     return r;
+}
+
+T3MetaProgramItem readMetaprogramRow(qw::SqlCommand& q)
+{
+    T3MetaProgramItem rec;
+    rec.ID = intField(q, "id");
+    rec.Name = textField(q, "name");
+    rec.EduLevelID = intField(q, "edulevelid");
+    rec.EduStageID = intField(q, "edustageid");
+    rec.EduLevelName = textField(q, "edulevelname");
+    rec.EduStageName = textField(q, "edustagename");
+    rec.Info = textField(q, "info");
+    rec.IsReadOnly = intField(q, "isreadonly") > 0;
+    return rec;
 }
 
 void readUnitFields(qw::SqlCommand& q, T3SubjectItem& r)

@@ -30,6 +30,10 @@ T3SubjectItem readFirstLevelSubject(qw::SqlCommand& q, int EduStage);
 T3SubjectItem readFirstLevelProgramme(qw::SqlCommand& q, int EduStage);
 // The unit fields of a row (units and links to units): type and parallel.
 void readUnitFields(qw::SqlCommand& q, T3SubjectItem& r);
+struct T3MetaProgramItem;
+
+// A system of KRV3_GETMETAPROGRAMS, with its level and stage named.
+T3MetaProgramItem readMetaprogramRow(qw::SqlCommand& q);
 // One of three values by education level 1, 2 or 3; -1 for any other level.
 int byEduLevel(int level, int federal, int regional, int school);
 

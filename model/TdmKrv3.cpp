@@ -1,6 +1,7 @@
 #include "model/TdmKrv3.h"
 
 #include "model/Krv3Icons.h"
+#include "model/Krv3Reads.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbRefusal.h"
 
@@ -689,6 +690,42 @@ krv3::EditOutcome TdmKrv3::EditFolder(const T3SubjectItem& Read, T3SubjectItem& 
     return editSubjectItem(false, Read, Node, Ask, ErrMsg);
 }
 
+bool TdmKrv3::ReadSubject(T3SubjectItem& Node, QString& ErrMsg)
+{
+    return readStoredRow(QStringLiteral("select * from KRV_GETSUBJECT(:id)"), Node,
+                         [&](qw::SqlCommand& q) {
+                             Node.SubjectRegion = q.fieldByName(QStringLiteral("subjectregion")).asInteger();
+                             Node.SubjectRegionName = q.fieldByName(QStringLiteral("subjectregionname")).asString();
+                         },
+                         ErrMsg);
+}
+
+krv3::EditOutcome TdmKrv3::EditSubject(const T3SubjectItem& Read, T3SubjectItem& Node, const krv3::AskReplace& Ask,
+                                       QString& ErrMsg)
+{
+    const bool programme = Node.Kind == NodeKind::InterSubject;
+    QList<std::pair<QString, QString>> labels = {{QStringLiteral("name"), QStringLiteral("название")},
+                                                 {QStringLiteral("edulevelid"), QStringLiteral("уровень")}};
+    // A programme has no region: it is left out and so never written.
+    if (!programme)
+        labels.append({QStringLiteral("regionid"), QStringLiteral("предметная область")});
+    const auto values = [](const T3SubjectItem& r) {
+        return QVariantMap{{QStringLiteral("name"), r.Name},
+                           {QStringLiteral("edulevelid"), nullUnlessId(r.EduLevelID)},
+                           {QStringLiteral("regionid"), nullUnlessId(r.SubjectRegion)}};
+    };
+    krv3::RowEdit edit = krv3::RowEdit::make(
+        (programme ? QStringLiteral("межпредметная программа «%1»") : QStringLiteral("предмет «%1»")).arg(Node.Name),
+        labels, values(Read), values(Node));
+    const krv3::EditOutcome out = WriteEdit(
+        QStringLiteral("execute procedure KRV_U_SUBJECT(:id, :name, :old_name, :edulevelid, :old_edulevelid, "
+                       ":regionid, :old_regionid)"),
+        [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), Node.ID); }, edit, Ask, ErrMsg);
+    if (out == krv3::EditOutcome::Written && !ReadSubject(Node, ErrMsg))
+        return krv3::EditOutcome::Failed;
+    return out;
+}
+
 bool TdmKrv3::VeaIU(T3VeaItem& Node, bool IsNew, QString& ErrMsg)
 {
     const int oldId = Node.ID;
@@ -1004,6 +1041,45 @@ bool TdmKrv3::MetaprogramsIU(T3MetaProgramItem& Rec, bool IsNew, bool FullCopy, 
                  });
         }
     }), oldId);
+}
+
+bool TdmKrv3::ReadMetaprogram(T3MetaProgramItem& Rec, QString& ErrMsg)
+{
+    bool found = false;
+    const bool ok = guarded(ErrMsg, [&] {
+        keptRead(QStringLiteral("select * from KRV3_GETMETAPROGRAMS where id = :id"),
+                 [&](qw::SqlCommand& q) { q.setParam(QStringLiteral("id"), Rec.ID); },
+                 [&](qw::SqlCommand& q) {
+                     found = true;
+                     Rec = readMetaprogramRow(q);
+                 });
+    });
+    return ok && found;
+}
+
+krv3::EditOutcome TdmKrv3::EditMetaprogram(const T3MetaProgramItem& Read, T3MetaProgramItem& Rec,
+                                           const krv3::AskReplace& Ask, QString& ErrMsg)
+{
+    static const QList<std::pair<QString, QString>> labels = {
+        {QStringLiteral("name"), QStringLiteral("формулировка")},
+        {QStringLiteral("edulevelid"), QStringLiteral("уровень включения")},
+        {QStringLiteral("edustageid"), QStringLiteral("ступень обучения")},
+        {QStringLiteral("info"), QStringLiteral("информация о системе")}};
+    const auto values = [](const T3MetaProgramItem& r) {
+        return QVariantMap{{QStringLiteral("name"), r.Name},
+                           {QStringLiteral("edulevelid"), nullUnlessId(r.EduLevelID)},
+                           {QStringLiteral("edustageid"), nullUnlessId(r.EduStageID)},
+                           {QStringLiteral("info"), r.Info}};
+    };
+    krv3::RowEdit edit = krv3::RowEdit::make(QStringLiteral("образовательная система «%1»").arg(Rec.Name), labels,
+                                             values(Read), values(Rec));
+    const krv3::EditOutcome out = WriteEdit(
+        QStringLiteral("execute procedure KRV_U_METAPROGRAMS(:id, :name, :old_name, :edulevelid, :old_edulevelid, "
+                       ":edustageid, :old_edustageid, :info, :old_info)"),
+        [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), Rec.ID); }, edit, Ask, ErrMsg);
+    if (out == krv3::EditOutcome::Written && !ReadMetaprogram(Rec, ErrMsg))
+        return krv3::EditOutcome::Failed;
+    return out;
 }
 
 bool TdmKrv3::SetPlanProperties(const TPlanItemRecType& Plan, QString& ErrMsg)

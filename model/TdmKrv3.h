@@ -119,6 +119,11 @@ public:
     bool ReadFolder(T3SubjectItem& Node, QString& ErrMsg);
     krv3::EditOutcome EditFolder(const T3SubjectItem& Read, T3SubjectItem& Node, const krv3::AskReplace& Ask,
                                  QString& ErrMsg);
+    // The same for a subject or an intersubject programme (Node.Kind): its name, level and
+    // region.
+    bool ReadSubject(T3SubjectItem& Node, QString& ErrMsg);
+    krv3::EditOutcome EditSubject(const T3SubjectItem& Read, T3SubjectItem& Node, const krv3::AskReplace& Ask,
+                                  QString& ErrMsg);
     bool VeaIU(T3VeaItem& Node, bool IsNew, QString& ErrMsg);
     // An action, a result and a target as stored now, and what their dialogs changed in them,
     // as for a unit (ReadDEItem, EditDEItem).
@@ -144,6 +149,12 @@ public:
                                        QString& ErrMsg);
     bool UpdateSubjectPos(int ID, int Num, QString& ErrMsg);
     bool MetaprogramsIU(T3MetaProgramItem& Rec, bool IsNew, bool FullCopy, QString& ErrMsg);
+    // A system as stored now; false with ErrMsg empty when it is gone.
+    bool ReadMetaprogram(T3MetaProgramItem& Rec, QString& ErrMsg);
+    // What the properties dialog changed in Read, the system as it was read when the dialog
+    // opened (WriteEdit); Rec comes back as stored.
+    krv3::EditOutcome EditMetaprogram(const T3MetaProgramItem& Read, T3MetaProgramItem& Rec,
+                                      const krv3::AskReplace& Ask, QString& ErrMsg);
     bool SetPlanProperties(const TPlanItemRecType& Plan, QString& ErrMsg);
     bool ExtraStudyIU(T3ExtraStudy& Rec, bool IsNew, QString& ErrMsg);
     bool ExtraStudyTypesIU(T3ExtraStudy& Rec, bool IsNew, QString& ErrMsg);

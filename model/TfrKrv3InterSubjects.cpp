@@ -1,8 +1,10 @@
 #include "model/TfrKrv3InterSubjects.h"
 
 #include "model/Krv3Reads.h"
+#include "model/StoredItemEdit.h"
 #include "model/TdmKrv3.h"
 #include "model/TfrmKrv3InterSubjectProp.h"
+#include "model/TreeEditRunner.h"
 #include "platform/db/SqlCommand.h"
 
 #include <QLineEdit>
@@ -12,6 +14,9 @@
 namespace {
 
 const QString kFirstLevel = QStringLiteral("select * from KRV3_GETINTRSUBJECTFIRSTLEVEL(?edustageid)");
+
+// How a question or message names a programme.
+const QString kWhat = QStringLiteral("межпредметная программа");
 
 // Every didactic unit of a programme has the one picture, whatever its level.
 constexpr int kProgrammeUnitImage = 13;
@@ -58,6 +63,7 @@ void TfrKrv3InterSubjects::EditInterSubject(bool IsNew)
     if (!IsNew && (!focused || focused->record<T3SubjectItem>().Kind != NodeKind::InterSubject))
         return;
 
+    StoredItemEdit<T3SubjectItem> stored(this, kWhat);
     T3SubjectItem local;
     if (IsNew) {
         local.EduStage = 1;
@@ -66,36 +72,39 @@ void TfrKrv3InterSubjects::EditInterSubject(bool IsNew)
         local.Kind = NodeKind::InterSubject;
     } else {
         local = focused->record<T3SubjectItem>();
+        // The programme opens as stored now, as the other items of the tree do.
+        if (!stored.Reread(focused, local, &TdmKrv3::ReadSubject))
+            return;
     }
     local.IsNew = IsNew ? 1 : 0;
 
     auto dlg = std::make_unique<TfrmKrv3InterSubjectProp>(this);
     dlg->leName->setFocus();
     dlg->SetItem(local);
-    if (dlg->exec() != QDialog::Accepted)
-        return;
-    local = dlg->Item;
-    dlg.reset();
-
-    QString err;
+    TreeEditSpec<T3SubjectItem> spec{IsNew, focused, dlg.get()};
+    spec.Take = [&dlg](T3SubjectItem& r) {
+        r = dlg->Item;
+        return true;
+    };
     if (IsNew) {
-        if (!dmKrv3->CreateInterSubject(local, err)) {
-            ReportError(err);
-            return;
-        }
-        // The programme exists now with the number the database gave it (after the last
-        // stored one, which may be one this tree does not show yet).
-        local.IsNew = 0;
-        Krv3ReadRows(QStringLiteral("select num from KRV3_EDUTREE where id = ?id"),
-                     [&](qw::SqlCommand& q) { q.setParam(QStringLiteral("id"), local.ID); },
-                     [&](qw::SqlCommand& q) { local.Num = intField(q, "num"); });
-        vst->setFocusedNode(AddNode(nullptr, local, false));
-        return;
+        spec.Write = [](T3SubjectItem& r, QString& err) { return dmKrv3->CreateInterSubject(r, err); };
+        spec.Show = [this](const T3SubjectItem& r) {
+            // The programme exists now with the number the database gave it (after the last
+            // stored one, which may be one this tree does not show yet).
+            T3SubjectItem shown = r;
+            shown.IsNew = 0;
+            Krv3ReadRows(QStringLiteral("select num from KRV3_EDUTREE where id = ?id"),
+                         [&](qw::SqlCommand& q) { q.setParam(QStringLiteral("id"), shown.ID); },
+                         [&](qw::SqlCommand& q) { shown.Num = intField(q, "num"); });
+            qw::TreeNode* n = AddNode(nullptr, shown, false);
+            vst->setFocusedNode(n);
+            return n;
+        };
+    } else {
+        spec.Write = stored.Write(local, &TdmKrv3::EditSubject);
+        spec.Gone = stored.Gone();
     }
-    if (!dmKrv3->IUSubject(local, err)) {
-        ReportError(err);
-        return;
-    }
-    focused->setRecord(local);
-    vst->invalidateNode(focused);
+    RunTreeEdit(this, spec, local);
+    if (!IsNew)
+        stored.DropIfDeleted(focused);
 }

@@ -414,7 +414,8 @@ void TfrKrv3Subjects::EditFolder(std::uint8_t Kind, bool IsNew, bool OneLevelDow
     dlg->SetEditableLevels(1);
 
     TreeEditSpec<T3SubjectItem> spec{IsNew, focused, dlg};
-    StoredItemEdit<T3SubjectItem> stored(this, QStringLiteral("раздел"));
+    StoredItemEdit<T3SubjectItem> stored(
+        this, Kind == NodeKind::Subject ? QStringLiteral("предмет") : QStringLiteral("раздел"));
     T3SubjectItem item;
     if (IsNew) {
         item.Kind = Kind;
@@ -472,8 +473,8 @@ void TfrKrv3Subjects::EditFolder(std::uint8_t Kind, bool IsNew, bool OneLevelDow
         item = focused->record<T3SubjectItem>();
         if (item.Kind != Kind)
             return;
-        // A section opens as stored now, as a unit does.
-        if (Kind == NodeKind::Folder && !stored.Reread(focused, item, &TdmKrv3::ReadFolder))
+        // A subject or section opens as stored now, as a unit does.
+        if (!stored.Reread(focused, item, Kind == NodeKind::Subject ? &TdmKrv3::ReadSubject : &TdmKrv3::ReadFolder))
             return;
         dlg->Item = item;
         dlg->LoadLists();
@@ -482,12 +483,8 @@ void TfrKrv3Subjects::EditFolder(std::uint8_t Kind, bool IsNew, bool OneLevelDow
         dlg->SetupDialog(1);
         dlg->edFolder->setText(GetNodePath(focused->parent()));
         dlg->lblFirst->setText(GetNodeFullNum(focused->parent()));
-        if (Kind == NodeKind::Subject)
-            spec.Write = [](T3SubjectItem& r, QString& err) { return dmKrv3->IUSubjectRegion(r, err); };
-        else {
-            spec.Write = stored.Write(item, &TdmKrv3::EditFolder);
-            spec.Gone = stored.Gone();
-        }
+        spec.Write = stored.Write(item, Kind == NodeKind::Subject ? &TdmKrv3::EditSubject : &TdmKrv3::EditFolder);
+        spec.Gone = stored.Gone();
     }
     spec.Take = [dlg, IsNew](T3SubjectItem& r) {
         r = dlg->Item;

@@ -1,6 +1,7 @@
 #include "planning/TfrmKrv3Metaprograms.h"
 
 #include "model/Krv3Icons.h"
+#include "model/Krv3Reads.h"
 #include "model/TdmKrv3.h"
 #include "model/TfrKrv3Tree.h"
 #include "planning/TfrmKrv3MetaprogramProperties.h"
@@ -175,15 +176,7 @@ void TfrmKrv3Metaprograms::LoadMetaprograms()
             q.close();
         });
         for (q.execQuery(); !q.eof(); q.next()) {
-            T3MetaProgramItem rec;
-            rec.ID = q.fieldByName(QStringLiteral("id")).asInteger();
-            rec.Name = q.fieldByName(QStringLiteral("name")).asString();
-            rec.EduLevelID = q.fieldByName(QStringLiteral("edulevelid")).asInteger();
-            rec.EduStageID = q.fieldByName(QStringLiteral("edustageid")).asInteger();
-            rec.EduLevelName = q.fieldByName(QStringLiteral("edulevelname")).asString();
-            rec.EduStageName = q.fieldByName(QStringLiteral("edustagename")).asString();
-            rec.Info = q.fieldByName(QStringLiteral("info")).asString();
-            rec.IsReadOnly = q.fieldByName(QStringLiteral("isreadonly")).asInteger() > 0;
+            const T3MetaProgramItem rec = readMetaprogramRow(q);
             qw::TreeNode* system = addSystemNode(rec);
             // Every system read gets its information row, an empty one too.
             qw::TreeNode* info = vstMetaPrograms->addChild(system);
@@ -261,7 +254,11 @@ void TfrmKrv3Metaprograms::actEditMetaprogramExecute()
     qw::TreeNode* node = focusedSystem();
     if (!node)
         return;
-    const T3MetaProgramItem current = node->record<T3MetaProgramItem>();
+    // The dialog opens on the system as stored now: another workstation may have changed or
+    // deleted it since the list was read.
+    T3MetaProgramItem current = node->record<T3MetaProgramItem>();
+    if (!rereadSystem(node, current))
+        return;
     if (current.IsReadOnly) {
         qw::Messages::info(QStringLiteral("Выбранную запись изменить нельзя"), QStringLiteral("Информация"));
         return;
@@ -277,15 +274,44 @@ void TfrmKrv3Metaprograms::actEditMetaprogramExecute()
         rec = current;
         dlg->GetData(rec);
         rec.IsReadOnly = false;
+        // Only what was changed in the dialog is written; a value another workstation stored
+        // meanwhile stays unless the user says otherwise.
         QString err;
-        if (dmKrv3->MetaprogramsIU(rec, false, false, err))
+        const krv3::EditOutcome out = dmKrv3->EditMetaprogram(current, rec, krv3::askReplaceStored, err);
+        if (out == krv3::EditOutcome::Written)
             break;
+        if (out == krv3::EditOutcome::Deleted) {
+            dropDeletedSystem(node, current);
+            return;
+        }
         TfrKrv3Tree::ReportError(err);
     }
     dlg.reset();
     node->setRecord(rec);
     vstMetaPrograms->invalidateNode(node);
     updateInfoNode(node);
+}
+
+bool TfrmKrv3Metaprograms::rereadSystem(qw::TreeNode* System, T3MetaProgramItem& Rec)
+{
+    QString err;
+    if (dmKrv3->ReadMetaprogram(Rec, err)) {
+        System->setRecord(Rec);
+        vstMetaPrograms->invalidateNode(System);
+        updateInfoNode(System);
+        return true;
+    }
+    if (!err.isEmpty())
+        TfrKrv3Tree::ReportError(err);
+    else
+        dropDeletedSystem(System, Rec);
+    return false;
+}
+
+void TfrmKrv3Metaprograms::dropDeletedSystem(qw::TreeNode* System, const T3MetaProgramItem& Rec)
+{
+    qw::Messages::info(krv3::deletedElsewhereText({QStringLiteral("образовательная система «%1»").arg(Rec.Name)}));
+    vstMetaPrograms->deleteNode(System);
 }
 
 void TfrmKrv3Metaprograms::actDeleteProgramExecute()

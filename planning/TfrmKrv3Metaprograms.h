@@ -61,6 +61,10 @@ private:
     // Puts the information row under a system in line with its record: shown when the text
     // is not empty (the root expanded), removed when it is.
     void updateInfoNode(qw::TreeNode* System);
+    // Rec (the system of node System) as stored now, shown in its node; false when it cannot be
+    // read (the error is shown) or is gone (said, and it leaves the list).
+    bool rereadSystem(qw::TreeNode* System, T3MetaProgramItem& Rec);
+    void dropDeletedSystem(qw::TreeNode* System, const T3MetaProgramItem& Rec);
 };
 
 extern TfrmKrv3Metaprograms* frmKrv3Metaprograms;

@@ -13,6 +13,8 @@
 #include "tests/model/Krv3TestDb.h"
 #include "tests/model/Krv3TreeWalk.h"
 #include "tests/support/AnswerDialog.h"
+#include "tests/support/DbSnapshot.h"
+#include "tests/support/OtherWorkstation.h"
 #include "tests/support/RecordPrompts.h"
 #include "tests/support/TestDb.h"
 
@@ -26,6 +28,7 @@
 #include <QTabWidget>
 #include <QtTest>
 #include <memory>
+#include <optional>
 
 using krv3test::exec;
 using krv3test::scalar;
@@ -378,6 +381,8 @@ private slots:
         QCOMPARE(text(QStringLiteral("select name from KRV3_EDUTREE where id = %1").arg(kProgramme)), before.Name);
     }
 
+    // A refused write is said, and the dialog comes back with what was typed, to be mended
+    // or cancelled; cancelled, nothing is written.
     void failedWriteIsReported_data()
     {
         QTest::addColumn<int>("code");
@@ -386,8 +391,8 @@ private slots:
         // A character the database's code page cannot hold (the box holds no more than a name may).
         QTest::newRow("new programme, name with an emoji") << 3 << QStringLiteral("Программа \U0001F600")
                                                            << QStringLiteral("U+1F600");
-        QTest::newRow("edit a programme deleted meanwhile")
-            << 0 << QStringLiteral("Новое") << QStringLiteral("не найден");
+        QTest::newRow("edit a programme, name with an emoji")
+            << 0 << QStringLiteral("Экология \U0001F600") << QStringLiteral("U+1F600");
     }
 
     void failedWriteIsReported()
@@ -399,15 +404,26 @@ private slots:
         qw::TreeNode* n = f->vst->rootNode(0);
         f->vst->setFocusedNode(n);
         const QString oldName = rec(n).Name;
-        if (code == 0)
-            exec(QStringLiteral("delete from KRV3_EDUTREE where id = %1").arg(kProgramme));
         const int rows = programmeRows();
         const int sets = scalar(QStringLiteral("select count(*) from KRV3_VPTGSETS"));
-        qw::test::whenModalShown<TfrmKrv3InterSubjectProp>([&](TfrmKrv3InterSubjectProp* d) {
-            d->leName->setText(name);
-            d->btnOk->click();
+        const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+        QStringList shownAgain;
+        int shows = 0;
+        auto answering = qw::test::answerEachShow<TfrmKrv3InterSubjectProp>([&](TfrmKrv3InterSubjectProp* d, int time) {
+            shows = time + 1;
+            if (time == 0) {
+                d->leName->setText(name);
+                d->cbEduLevel->setCurrentIndex(2);
+                d->btnOk->click();
+                return;
+            }
+            shownAgain << d->leName->text() << d->cbEduLevel->currentText();
+            d->Button2->click();
         });
         f->DoEditAction(static_cast<TEditAction>(code));
+        answering.reset();
+        QCOMPARE(shows, 2);
+        QCOMPARE(shownAgain, (QStringList{name, QStringLiteral("Школьный")}));
         QCOMPARE(m_prompts.size(), 1);
         QCOMPARE(m_prompts[0].caption, QStringLiteral("Ошибка"));
         QVERIFY(m_prompts[0].text.startsWith(QStringLiteral("Текст ошибки: ")));
@@ -418,6 +434,124 @@ private slots:
         QCOMPARE(rec(n).Name, oldName);
         QCOMPARE(programmeRows(), rows);
         QCOMPARE(scalar(QStringLiteral("select count(*) from KRV3_VPTGSETS")), sets);
+        const qw::test::DbDiff d = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).diff(before);
+        QVERIFY2(d.isEmpty(), qPrintable(d.text()));
+    }
+
+    // Another workstation (A) changes the programme while this tree (B) shows what it read
+    // earlier: B's dialog opens on the programme as stored now and writes only what B
+    // changed; a name both changed is asked about, and a declined answer leaves A's.
+    void programmeEditedAtTwoWorkstations_data()
+    {
+        QTest::addColumn<bool>("otherFirst");   // A renames before B opens the dialog, else while it is open
+        QTest::addColumn<QString>("typedName"); // empty: B leaves the name
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QStringList>("changes"); // B's save, from the state A left
+        const QString level = QStringLiteral("KRV3_EDUTREE 1091 EDULEVELID: 1 => 3");
+        QTest::newRow("A renamed before B opened, B changes the level")
+            << true << QString() << int(QMessageBox::Yes) << false << QStringList{level};
+        QTest::newRow("A renamed while B's dialog was open, B changes the level")
+            << false << QString() << int(QMessageBox::Yes) << false << QStringList{level};
+        QTest::newRow("both renamed, B declines")
+            << false << QStringLiteral("Экология (B)") << int(QMessageBox::No) << true << QStringList{level};
+        QTest::newRow("both renamed, B replaces")
+            << false << QStringLiteral("Экология (B)") << int(QMessageBox::Yes) << true
+            << QStringList{QStringLiteral("KRV3_EDUTREE 1091 NAME: 'Экология (A)' => 'Экология (B)'"), level};
+    }
+
+    void programmeEditedAtTwoWorkstations()
+    {
+        QFETCH(bool, otherFirst);
+        QFETCH(QString, typedName);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(QStringList, changes);
+        TfrKrv3InterSubjects* f = frame();
+        qw::TreeNode* n = f->vst->rootNode(0);
+        f->vst->setFocusedNode(n);
+        const QString rename = QStringLiteral("update KRV3_EDUTREE set name = 'Экология (A)' where id = %1").arg(kProgramme);
+        std::optional<qw::test::DbSnapshot> before;
+        if (otherFirst) {
+            qw::test::execAsOtherWorkstation(m_file->path(), rename);
+            before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+        }
+        QString shownName;
+        bool shown = false;
+        qw::test::whenModalShown<TfrmKrv3InterSubjectProp>(
+            [&](TfrmKrv3InterSubjectProp* d) {
+                shownName = d->leName->text();
+                if (!otherFirst) {
+                    qw::test::execAsOtherWorkstation(m_file->path(), rename);
+                    before = qw::test::DbSnapshot::take(m_file->path(), qw::test::embeddedParams());
+                }
+                if (!typedName.isEmpty())
+                    d->leName->setText(typedName);
+                d->cbEduLevel->setCurrentIndex(2);
+                d->btnOk->click();
+            },
+            &shown);
+        m_answer = answer;
+        f->DoEditAction(0);
+        QVERIFY(shown);
+        QVERIFY(shownName.startsWith(otherFirst ? QStringLiteral("Экология (A)")
+                                                : QStringLiteral("Программа формирования экологической")));
+        QCOMPARE(m_prompts.size(), asked ? 1 : 0);
+        if (asked)
+            QVERIFY2(m_prompts[0].text.contains(QStringLiteral("межпредметная программа «Экология (B)»")) &&
+                         m_prompts[0].text.contains(QStringLiteral("«Экология (A)»")),
+                     qPrintable(m_prompts[0].text));
+        QVERIFY(before);
+        QCOMPARE(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).changes(*before), changes);
+        QCOMPARE(rec(n).Name, text(QStringLiteral("select name from KRV3_EDUTREE where id = %1").arg(kProgramme)));
+        QCOMPARE(rec(n).EduLevelID, 3);
+    }
+
+    // A programme deleted at another workstation is said once in Russian and leaves the
+    // tree; its dialog does not open, or, deleted while it is open, writes nothing back.
+    void programmeDeletedElsewhere_data()
+    {
+        QTest::addColumn<bool>("whileOpen");
+        QTest::newRow("before the dialog") << false;
+        QTest::newRow("while the dialog is open") << true;
+    }
+
+    void programmeDeletedElsewhere()
+    {
+        QFETCH(bool, whileOpen);
+        TfrKrv3InterSubjects* f = frame();
+        qw::TreeNode* n = f->vst->rootNode(0);
+        f->vst->setFocusedNode(n);
+        const QString name = rec(n).Name;
+        const QString del = QStringLiteral("delete from KRV3_EDUTREE where id = %1").arg(kProgramme);
+        std::optional<qw::test::DbSnapshot> before;
+        if (!whileOpen) {
+            qw::test::execAsOtherWorkstation(m_file->path(), del);
+            before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+        }
+        bool shown = false;
+        qw::test::whenModalShown<TfrmKrv3InterSubjectProp>(
+            [&](TfrmKrv3InterSubjectProp* d) {
+                qw::test::execAsOtherWorkstation(m_file->path(), del);
+                before = qw::test::DbSnapshot::take(m_file->path(), qw::test::embeddedParams());
+                d->leName->setText(QStringLiteral("Новое"));
+                d->btnOk->click();
+            },
+            &shown);
+        f->DoEditAction(0);
+        if (!whileOpen) {
+            // Nothing was shown: the pending answer goes unused.
+            QCoreApplication::processEvents();
+            ++qw::test::modalAnswerTicket();
+        }
+        QCOMPARE(shown, whileOpen);
+        QVERIFY(before);
+        QCOMPARE(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).changes(*before), QStringList());
+        QCOMPARE(m_prompts.size(), 1);
+        QVERIFY2(m_prompts[0].text.contains(QStringLiteral("удалено")) &&
+                     m_prompts[0].text.contains(QStringLiteral("межпредметная программа «%1»").arg(name)),
+                 qPrintable(m_prompts[0].text));
+        QCOMPARE(f->vst->rootNodeCount(), 0);
     }
 
     // ---- what the subjects tree does below a programme ----------------------------------

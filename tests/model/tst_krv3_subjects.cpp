@@ -849,6 +849,95 @@ private slots:
         QCOMPARE(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).changes(*before), changes);
     }
 
+    // A subject's dialog the same way: its name, level and region, the region kept in a
+    // table of its own.
+    void subjectEditedAtTwoWorkstations_data()
+    {
+        QTest::addColumn<QString>("other");     // A's write
+        QTest::addColumn<bool>("otherFirst");   // before B opens the dialog, else while it is open
+        QTest::addColumn<QString>("typedName"); // empty: B leaves the name
+        QTest::addColumn<int>("region");        // B's region; 0: left (the stored one is 3)
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QStringList>("changes"); // B's save, from the state A left
+
+        const QString rename = QStringLiteral("update KRV3_EDUTREE set name = 'Математика (A)' where id = 1004");
+        const QString region = QStringLiteral("KRV3_SUBJECTVSREGION 1004 REGIONID: 3 => 2");
+        QTest::newRow("A renamed before B opened, B changes the region")
+            << rename << true << QString() << 2 << int(QMessageBox::Yes) << false << QStringList{region};
+        QTest::newRow("A renamed while B's dialog was open, B changes the region")
+            << rename << false << QString() << 2 << int(QMessageBox::Yes) << false << QStringList{region};
+        QTest::newRow("A changed the region, B renames")
+            << QStringLiteral("update KRV3_SUBJECTVSREGION set regionid = 4 where subjectid = 1004") << false
+            << QStringLiteral("Математика (B)") << 0 << int(QMessageBox::Yes) << false
+            << QStringList{QStringLiteral("KRV3_EDUTREE 1004 NAME: 'Математика' => 'Математика (B)'")};
+        QTest::newRow("A cleared the region, B renames")
+            << QStringLiteral("delete from KRV3_SUBJECTVSREGION where subjectid = 1004") << false
+            << QStringLiteral("Математика (B)") << 0 << int(QMessageBox::Yes) << false
+            << QStringList{QStringLiteral("KRV3_EDUTREE 1004 NAME: 'Математика' => 'Математика (B)'")};
+        QTest::newRow("both renamed, B declines")
+            << rename << false << QStringLiteral("Математика (B)") << 2 << int(QMessageBox::No) << true
+            << QStringList{region};
+        QTest::newRow("both renamed, B replaces")
+            << rename << false << QStringLiteral("Математика (B)") << 2 << int(QMessageBox::Yes) << true
+            << QStringList{QStringLiteral("KRV3_EDUTREE 1004 NAME: 'Математика (A)' => 'Математика (B)'"), region};
+    }
+
+    void subjectEditedAtTwoWorkstations()
+    {
+        QFETCH(QString, other);
+        QFETCH(bool, otherFirst);
+        QFETCH(QString, typedName);
+        QFETCH(int, region);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(QStringList, changes);
+        TfrKrv3Subjects* f = frame();
+        qw::TreeNode* n = path(f, {1004});
+        QVERIFY(n);
+        f->vst->setFocusedNode(n);
+        std::optional<qw::test::DbSnapshot> before;
+        if (otherFirst) {
+            qw::test::execAsOtherWorkstation(m_file->path(), other);
+            before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+        }
+        const QString openedOn =
+            qw::test::scalarAsOtherWorkstation(m_file->path(), QStringLiteral("select name from KRV3_EDUTREE where id = 1004"))
+                .toString();
+        QString shownName;
+        bool shown = false;
+        qw::test::whenModalShown<TfrmFolderProperties>(
+            [&](TfrmFolderProperties* d) {
+                shownName = d->leName->text();
+                if (!otherFirst) {
+                    qw::test::execAsOtherWorkstation(m_file->path(), other);
+                    before = qw::test::DbSnapshot::take(m_file->path(), qw::test::embeddedParams());
+                }
+                if (!typedName.isEmpty())
+                    d->leName->setText(typedName);
+                if (region > 0)
+                    TdmKrv3::SelectComboID(d->cmbSubjectRegion, region);
+                d->btnOk->click();
+            },
+            &shown);
+        m_answer = QMessageBox::StandardButton(answer);
+        f->DoEditAction(0);
+        QVERIFY(shown);
+        QCOMPARE(shownName, openedOn);
+        QCOMPARE(m_prompts.size(), asked ? 1 : 0);
+        if (asked)
+            QVERIFY2(m_prompts[0].text.contains(QStringLiteral("предмет «Математика (B)»")) &&
+                         m_prompts[0].text.contains(QStringLiteral("«Математика (A)»")),
+                     qPrintable(m_prompts[0].text));
+        QVERIFY(before);
+        QCOMPARE(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).changes(*before), changes);
+        // The tree shows the subject as stored.
+        QCOMPARE(rec(n).Name,
+                 qw::test::scalarAsOtherWorkstation(m_file->path(),
+                                                    QStringLiteral("select name from KRV3_EDUTREE where id = 1004"))
+                     .toString());
+    }
+
     // A unit or section deleted at another workstation: its dialog does not open, the user is
     // told and the item leaves the tree; deleted while the dialog is open, nothing is written
     // back.
@@ -868,6 +957,10 @@ private slots:
             << QList<int>{1004, 1110} << section << "раздел «Числа и величины»" << false;
         QTest::newRow("section, while the dialog is open")
             << QList<int>{1004, 1110} << section << "раздел «Числа и величины»" << true;
+        const QString subject = QStringLiteral("delete from KRV3_EDUTREE where id = 1004");
+        QTest::newRow("subject, before the dialog") << QList<int>{1004} << subject << "предмет «Математика»" << false;
+        QTest::newRow("subject, while the dialog is open")
+            << QList<int>{1004} << subject << "предмет «Математика»" << true;
     }
 
     void itemDeletedElsewhere()
@@ -1089,6 +1182,46 @@ private slots:
         QCOMPARE(describeChildren(f, other, links).mid(0, 2), links);
     }
 
+    // A link is added or deleted as a whole: one that another workstation already added or
+    // deleted is left as it is, with no error and nothing else written.
+    void linkAddedOrDeletedElsewhereToo_data()
+    {
+        QTest::addColumn<bool>("add"); // else delete link 2026 -> 2024
+        QTest::addColumn<QString>("other");
+        QTest::newRow("added at both") << true
+                                       << QStringLiteral("insert into KRV3_DE_DELINKS (deid, deidlink) values (2024, 2025)");
+        QTest::newRow("deleted at both")
+            << false << QStringLiteral("delete from KRV3_DE_DELINKS where deid = 2026 and deidlink = 2024");
+    }
+
+    void linkAddedOrDeletedElsewhereToo()
+    {
+        QFETCH(bool, add);
+        QFETCH(QString, other);
+        TfrKrv3Subjects* f = frame();
+        std::optional<qw::test::DbSnapshot> before;
+        if (add) {
+            f->vst->setFocusedNode(path(f, {1004, 1110, 2025}));
+            whenShown<TfrmKrv3BrowseContainer>([&](TfrmKrv3BrowseContainer* d) {
+                auto* picker = qobject_cast<TfrKrv3Subjects*>(d->Frame);
+                picker->vst->setCheckState(path(picker, {1004, 1110, 2024}), Qt::Checked);
+                qw::test::execAsOtherWorkstation(m_file->path(), other);
+                before = qw::test::DbSnapshot::take(m_file->path(), qw::test::embeddedParams());
+                d->btnOk->click();
+            });
+            f->DoEditAction(7);
+        } else {
+            f->vst->setFocusedNode(path(f, {1004, 1110, 2026, 2024}));
+            qw::test::execAsOtherWorkstation(m_file->path(), other);
+            before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+            f->DoEditAction(1);
+        }
+        QCOMPARE(m_prompts.size(), add ? 0 : 1); // a deletion's question, and no error
+        QVERIFY(before);
+        QCOMPARE(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).changes(*before), QStringList());
+        QCOMPARE(linkCount(add ? 2025 : 2026, 2024), add ? 1 : 0);
+    }
+
     void linkPickerCancelledOrEmpty_data()
     {
         QTest::addColumn<bool>("accept");
@@ -1268,15 +1401,14 @@ private slots:
     }
 
     // Another workstation deletes the subject or section while it is being edited here:
-    // the save shows the database's refusal and the dialog again; nothing comes back.
+    // the save says so; nothing comes back.
     void editOfItemDeletedElsewhere_data()
     {
         QTest::addColumn<QList<int>>("focusPath");
-        // A subject's write is refused and its dialog comes back with what was typed; a
-        // section's write finds the section gone, says so and leaves the dialog closed,
+        // The write finds the subject or section gone, says so and leaves the dialog closed,
         // since nothing is left to save into.
         QTest::addColumn<bool>("again");
-        QTest::newRow("subject") << QList<int>{1004} << true;
+        QTest::newRow("subject") << QList<int>{1004} << false;
         QTest::newRow("section") << QList<int>{1004, 1110} << false;
     }
 

@@ -16,6 +16,7 @@
 #include "tests/support/DbSnapshot.h"
 #include "tests/model/Krv3TestDb.h"
 #include "tests/support/AnswerDialog.h"
+#include "tests/support/OtherWorkstation.h"
 #include "tests/support/RecordPrompts.h"
 #include "tests/support/TestDb.h"
 
@@ -35,6 +36,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using krv3test::exec;
 using krv3test::scalar;
@@ -603,6 +605,141 @@ private slots:
             QVERIFY(systemNode(id));
         }
         QCOMPARE(scalar(QStringLiteral("select count(*) from KRV3_METAPROGRAMS")), 2);
+    }
+
+    // Another workstation (A) changes system 2 while this list (B) shows what it read
+    // earlier: B's dialog opens on the system as stored now and writes only what B changed;
+    // a value both changed is asked about, naming the system and both values, and a declined
+    // answer leaves A's.
+    void systemEditedAtTwoWorkstations_data()
+    {
+        QTest::addColumn<QString>("other");     // A's write
+        QTest::addColumn<bool>("otherFirst");   // before B opens the dialog, else while it is open
+        QTest::addColumn<QString>("typedName"); // empty: B leaves the name
+        QTest::addColumn<QString>("typedInfo"); // empty: B leaves the information
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("asked");  // parts of the one question
+        QTest::addColumn<QStringList>("changes"); // B's save, from the state A left
+
+        const QString rename = QStringLiteral("update KRV3_METAPROGRAMS set name = 'Система (A)' where id = 2");
+        const QString level = QStringLiteral("KRV3_METAPROGRAMS 2 EDULEVELID: 1 => 2");
+        QTest::newRow("A renamed before B opened, B changes the level")
+            << rename << true << QString() << QString() << int(QMessageBox::Yes) << QStringList() << QStringList{level};
+        QTest::newRow("A renamed while B's dialog was open, B changes the level")
+            << rename << false << QString() << QString() << int(QMessageBox::Yes) << QStringList() << QStringList{level};
+        QTest::newRow("A changed the information, B renames")
+            << QStringLiteral("update KRV3_METAPROGRAMS set info = 'Сведения (A)' where id = 2") << false
+            << QStringLiteral("Система (B)") << QString() << int(QMessageBox::Yes) << QStringList()
+            << QStringList{QStringLiteral("KRV3_METAPROGRAMS 2 NAME: '%1' => 'Система (B)'"), level};
+        QTest::newRow("both renamed, B declines")
+            << rename << false << QStringLiteral("Система (B)") << QString() << int(QMessageBox::No)
+            << QStringList{QStringLiteral("образовательная система «Система (B)»"), QStringLiteral("«Система (A)»")}
+            << QStringList{level};
+        QTest::newRow("both renamed, B replaces")
+            << rename << false << QStringLiteral("Система (B)") << QString() << int(QMessageBox::Yes)
+            << QStringList{QStringLiteral("формулировка")}
+            << QStringList{QStringLiteral("KRV3_METAPROGRAMS 2 NAME: 'Система (A)' => 'Система (B)'"), level};
+        QTest::newRow("both changed the information, B replaces")
+            << QStringLiteral("update KRV3_METAPROGRAMS set info = 'Сведения (A)' where id = 2") << false << QString()
+            << QStringLiteral("Сведения (B)") << int(QMessageBox::Yes)
+            << QStringList{QStringLiteral("информация о системе"), QStringLiteral("«Сведения (A)»")}
+            << QStringList{level, QStringLiteral("KRV3_METAPROGRAMS 2 INFO: 'Сведения (A)' => 'Сведения (B)'")};
+    }
+
+    void systemEditedAtTwoWorkstations()
+    {
+        QFETCH(QString, other);
+        QFETCH(bool, otherFirst);
+        QFETCH(QString, typedName);
+        QFETCH(QString, typedInfo);
+        QFETCH(int, answer);
+        QFETCH(QStringList, asked);
+        QFETCH(QStringList, changes);
+        focus(2, false);
+        const QString storedName = rec(systemNode(2)).Name;
+        for (QString& c : changes)
+            c.replace(QLatin1String("%1"), storedName);
+        std::optional<qw::test::DbSnapshot> before;
+        if (otherFirst) {
+            qw::test::execAsOtherWorkstation(m_file->path(), other);
+            before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+        }
+        const auto storedNow = [&] {
+            return qw::test::scalarAsOtherWorkstation(m_file->path(),
+                                                      QStringLiteral("select name from KRV3_METAPROGRAMS where id = 2"))
+                .toString();
+        };
+        const QString openedOn = storedNow();
+        QString shownName;
+        m_answer = answer;
+        withDialog(list()->actEditMetaprogram, [&](TfrmKrv3MetaprogramProperties* d) {
+            shownName = d->memName->toPlainText();
+            if (!otherFirst) {
+                qw::test::execAsOtherWorkstation(m_file->path(), other);
+                before = qw::test::DbSnapshot::take(m_file->path(), qw::test::embeddedParams());
+            }
+            if (!typedName.isEmpty())
+                d->memName->setPlainText(typedName);
+            if (!typedInfo.isEmpty())
+                d->memInfo->setPlainText(typedInfo);
+            TdmKrv3::SelectComboID(d->cbEduLevel, 2);
+            d->btnOk->click();
+        });
+        QCOMPARE(shownName, openedOn);
+        QCOMPARE(m_prompts.size(), asked.isEmpty() ? 0 : 1);
+        for (const QString& part : asked)
+            QVERIFY2(m_prompts[0].text.contains(part), qPrintable(m_prompts[0].text));
+        QVERIFY(before);
+        QCOMPARE(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).changes(*before), changes);
+        // The list shows the system as stored.
+        QCOMPARE(rec(systemNode(2)).Name, storedNow());
+    }
+
+    // A system deleted at another workstation is said once in Russian and leaves the list;
+    // its dialog does not open, or, deleted while it is open, writes nothing back.
+    void systemDeletedElsewhere_data()
+    {
+        QTest::addColumn<bool>("whileOpen");
+        QTest::newRow("before the dialog") << false;
+        QTest::newRow("while the dialog is open") << true;
+    }
+
+    void systemDeletedElsewhere()
+    {
+        QFETCH(bool, whileOpen);
+        focus(2, false);
+        const QString name = rec(systemNode(2)).Name;
+        const QString del = QStringLiteral("delete from KRV3_METAPROGRAMS where id = 2");
+        std::optional<qw::test::DbSnapshot> before;
+        if (!whileOpen) {
+            qw::test::execAsOtherWorkstation(m_file->path(), del);
+            before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+        }
+        bool shown = false;
+        qw::test::whenModalShown<TfrmKrv3MetaprogramProperties>(
+            [&](TfrmKrv3MetaprogramProperties* d) {
+                const auto guard = qw::test::closeOnExit(d);
+                qw::test::execAsOtherWorkstation(m_file->path(), del);
+                before = qw::test::DbSnapshot::take(m_file->path(), qw::test::embeddedParams());
+                d->memName->setPlainText(QStringLiteral("Новое"));
+                d->btnOk->click();
+            },
+            &shown);
+        list()->actEditMetaprogram->trigger();
+        if (!whileOpen) {
+            // Nothing was shown: the pending answer goes unused.
+            QCoreApplication::processEvents();
+            ++qw::test::modalAnswerTicket();
+        }
+        QCOMPARE(shown, whileOpen);
+        QVERIFY(before);
+        QCOMPARE(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).changes(*before), QStringList());
+        QCOMPARE(m_prompts.size(), 1);
+        QVERIFY2(m_prompts[0].text.contains(QStringLiteral("удалено")) &&
+                     m_prompts[0].text.contains(QStringLiteral("образовательная система «%1»").arg(name)),
+                 qPrintable(m_prompts[0].text));
+        QVERIFY(!systemNode(2));
+        QCOMPARE(tree()->rootNodeCount(), 1);
     }
 
     // ---- writes the database refuses ---------------------------------------------------------
