@@ -839,6 +839,37 @@ bool TdmKrv3::ExtraStudyTypesIU(T3ExtraStudy& Rec, bool IsNew, QString& ErrMsg)
     }), oldId);
 }
 
+krv3::EditOutcome TdmKrv3::EditExtraStudy(const T3ExtraStudy& Read, T3ExtraStudy& Rec, const krv3::AskReplace& Ask,
+                                          QString& ErrMsg)
+{
+    // A direction keeps its place as POSNUM, an activity as NUM.
+    const bool direction = Rec.Kind == NodeKind::ExtraStudyType;
+    const QString num = direction ? QStringLiteral("posnum") : QStringLiteral("num");
+    const auto values = [&num](const T3ExtraStudy& r) {
+        return QVariantMap{{QStringLiteral("name"), r.Name}, {num, r.Num}};
+    };
+    krv3::RowEdit edit = krv3::RowEdit::make(
+        ExtraStudyItemText(Read), {{QStringLiteral("name"), QStringLiteral("формулировка")}, {num, QStringLiteral("номер")}}, values(Read),
+        values(Rec));
+    const krv3::EditOutcome out = WriteEdit(
+        direction ? QStringLiteral("execute procedure KRV3_EXTRASTUDYTYPES_U(:id, :name, :old_name, :posnum, :old_posnum)")
+                  : QStringLiteral("execute procedure KRV3_EXTRASTUDY_U(:id, :name, :old_name, :num, :old_num)"),
+        [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), Rec.ID); }, edit, Ask, ErrMsg);
+    if (out == krv3::EditOutcome::Written) {
+        const QVariantMap stored = edit.written();
+        Rec.Name = stored.value(QStringLiteral("name")).toString();
+        Rec.Num = stored.value(num).toInt();
+    }
+    return out;
+}
+
+QString TdmKrv3::ExtraStudyItemText(const T3ExtraStudy& Rec)
+{
+    return (Rec.Kind == NodeKind::ExtraStudyType ? QStringLiteral("направление внеурочной деятельности «%1»")
+                                                 : QStringLiteral("внеурочная деятельность «%1»"))
+        .arg(Rec.Name);
+}
+
 QVariantMap TdmKrv3::ThemePlanValues(const T3ThemePlan& Plan)
 {
     return {{QStringLiteral("name"), Plan.Name},

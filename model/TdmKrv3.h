@@ -123,6 +123,12 @@ public:
     bool SetPlanProperties(const TPlanItemRecType& Plan, QString& ErrMsg);
     bool ExtraStudyIU(T3ExtraStudy& Rec, bool IsNew, QString& ErrMsg);
     bool ExtraStudyTypesIU(T3ExtraStudy& Rec, bool IsNew, QString& ErrMsg);
+    // What the catalogue changed in a stored direction or activity (by Rec.Kind) since Read:
+    // its wording, its number (WriteEdit); Rec comes back as stored.
+    krv3::EditOutcome EditExtraStudy(const T3ExtraStudy& Read, T3ExtraStudy& Rec, const krv3::AskReplace& Ask,
+                                     QString& ErrMsg);
+    // How questions and messages name a direction or an activity.
+    static QString ExtraStudyItemText(const T3ExtraStudy& Rec);
     bool IUThemePlans(T3ThemePlan& Plan, QString& ErrMsg);
     bool ThemesIU(const TThemePlanItem& Theme, QString& ErrMsg);
     bool IUThemeItems(TThemePlanItem& Item, QString& ErrMsg);
