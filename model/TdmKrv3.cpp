@@ -1129,6 +1129,22 @@ krv3::EditOutcome TdmKrv3::EditThemeItem(TThemePlanItem& Item, const krv3::AskRe
     return out;
 }
 
+krv3::EditOutcome TdmKrv3::EditThemeSubItem(TThemePlanItem& Sub, const krv3::AskReplace& Ask, QString& ErrMsg)
+{
+    const QString name = QStringLiteral("name");
+    krv3::RowEdit edit =
+        krv3::RowEdit::make(QStringLiteral("элемент дидактической единицы «%1»").arg(Sub.Name),
+                            {{name, QStringLiteral("название")}}, Sub.Read, {{name, Sub.Name}});
+    const krv3::EditOutcome out =
+        WriteEdit(QStringLiteral("execute procedure KRV_U_THEMESUBITEM(:id, :name, :old_name)"),
+                  [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), Sub.ItemID); }, edit, Ask, ErrMsg);
+    if (out == krv3::EditOutcome::Written) {
+        Sub.Read = edit.written();
+        Sub.Name = Sub.Read.value(name).toString();
+    }
+    return out;
+}
+
 // ---- Deletions ---------------------------------------------------------------------------
 
 bool TdmKrv3::DeleteItem(int ID, std::uint8_t NodeKind, QString& ErrMsg)

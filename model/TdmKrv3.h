@@ -155,6 +155,8 @@ public:
     static QVariantMap ThemeItemValues(const TThemePlanItem& Item);
     krv3::EditOutcome EditTheme(TThemePlanItem& Theme, const krv3::AskReplace& Ask, QString& ErrMsg);
     krv3::EditOutcome EditThemeItem(TThemePlanItem& Item, const krv3::AskReplace& Ask, QString& ErrMsg);
+    // A sub-item of a theme's unit: its wording, read as Sub.Read ("name").
+    krv3::EditOutcome EditThemeSubItem(TThemePlanItem& Sub, const krv3::AskReplace& Ask, QString& ErrMsg);
 
     // Deletions.
     bool DeleteItem(int ID, std::uint8_t NodeKind, QString& ErrMsg);
