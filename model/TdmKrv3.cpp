@@ -808,6 +808,39 @@ bool TdmKrv3::SetPlanProperties(const TPlanItemRecType& Plan, QString& ErrMsg)
                     ErrMsg);
 }
 
+krv3::EditOutcome TdmKrv3::EditPlanProperties(const TPlanItemRecType& Read, TPlanItemRecType& Plan,
+                                              const krv3::AskReplace& Ask, QString& ErrMsg)
+{
+    // As SetPlanProperties stores them: no year below 1, no empty text.
+    const auto values = [](const TPlanItemRecType& p) {
+        return QVariantMap{{QStringLiteral("name"), p.Name},
+                           {QStringLiteral("statusid"), p.StatusID},
+                           {QStringLiteral("specs"), nullIfEmpty(p.Specs)},
+                           {QStringLiteral("applyyear"), p.ApplyYear > 0 ? QVariant(p.ApplyYear) : QVariant()},
+                           {QStringLiteral("info"), nullIfEmpty(p.Info)}};
+    };
+    krv3::RowEdit edit = krv3::RowEdit::make(QStringLiteral("учебный план «%1»").arg(Plan.Name),
+                                             {{QStringLiteral("name"), QStringLiteral("название")},
+                                              {QStringLiteral("statusid"), QStringLiteral("статус")},
+                                              {QStringLiteral("specs"), QStringLiteral("специфика учреждения")},
+                                              {QStringLiteral("applyyear"), QStringLiteral("год внедрения")},
+                                              {QStringLiteral("info"), QStringLiteral("пояснительная записка")}},
+                                             values(Read), values(Plan));
+    const krv3::EditOutcome out = WriteEdit(
+        QStringLiteral("execute procedure KRV3_U_PLANPROPERTIES(:id, :name, :old_name, :statusid, :old_statusid, "
+                       ":specs, :old_specs, :applyyear, :old_applyyear, :info, :old_info)"),
+        [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), Plan.ID); }, edit, Ask, ErrMsg);
+    if (out == krv3::EditOutcome::Written) {
+        const QVariantMap v = edit.written();
+        Plan.Name = v.value(QStringLiteral("name")).toString();
+        Plan.StatusID = v.value(QStringLiteral("statusid")).toInt();
+        Plan.Specs = v.value(QStringLiteral("specs")).toString();
+        Plan.ApplyYear = v.value(QStringLiteral("applyyear")).toInt();
+        Plan.Info = v.value(QStringLiteral("info")).toString();
+    }
+    return out;
+}
+
 bool TdmKrv3::ExtraStudyIU(T3ExtraStudy& Rec, bool IsNew, QString& ErrMsg)
 {
     const int oldId = Rec.ID;

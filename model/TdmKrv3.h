@@ -121,6 +121,10 @@ public:
     bool UpdateSubjectPos(int ID, int Num, QString& ErrMsg);
     bool MetaprogramsIU(T3MetaProgramItem& Rec, bool IsNew, bool FullCopy, QString& ErrMsg);
     bool SetPlanProperties(const TPlanItemRecType& Plan, QString& ErrMsg);
+    // What the curriculum editor changed in a stored plan's properties (name, status, specifics,
+    // year, note) since Read (WriteEdit); Plan comes back as stored.
+    krv3::EditOutcome EditPlanProperties(const TPlanItemRecType& Read, TPlanItemRecType& Plan,
+                                         const krv3::AskReplace& Ask, QString& ErrMsg);
     bool ExtraStudyIU(T3ExtraStudy& Rec, bool IsNew, QString& ErrMsg);
     bool ExtraStudyTypesIU(T3ExtraStudy& Rec, bool IsNew, QString& ErrMsg);
     // What the catalogue changed in a stored direction or activity (by Rec.Kind) since Read:
