@@ -710,9 +710,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(seen, !opened.isEmpty());
         QCOMPARE(openedWith, opened);
-        QCOMPARE(m_prompts.size(), told.isEmpty() ? 0 : 1);
-        for (const QString& part : told)
-            QVERIFY2(m_prompts[0].text.contains(part), qPrintable(m_prompts[0].text));
+        qw::test::verifyToldOnce(m_prompts, told);
         QCOMPARE(wholeDatabase().changes(left), changes);
         qw::TreeNode* after = path(focusPath);
         QCOMPARE(after ? tree()->vst->text(after, 0) : QString(), shown);

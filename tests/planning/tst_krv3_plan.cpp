@@ -718,9 +718,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(seen, !opened.isEmpty());
         QCOMPARE(openedWith, opened);
-        QCOMPARE(m_prompts.size(), told.isEmpty() ? 0 : 1);
-        for (const QString& part : told)
-            QVERIFY2(m_prompts[0].text.contains(part), qPrintable(m_prompts[0].text));
+        qw::test::verifyToldOnce(m_prompts, told);
         QCOMPARE(written, changes);
         QCOMPARE(shownAfter, shown);
         // The list shows the plan as stored, or no longer shows it.

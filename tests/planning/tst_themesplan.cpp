@@ -1407,9 +1407,7 @@ private slots:
         const qw::test::DbSnapshot left = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
         if (form()->actSave->isEnabled())
             QVERIFY(form()->SavePlan());
-        QCOMPARE(m_prompts.size(), told.isEmpty() ? 0 : 1);
-        for (const QString& part : told)
-            QVERIFY2(m_prompts[0].text.contains(part), qPrintable(m_prompts[0].text));
+        qw::test::verifyToldOnce(m_prompts, told);
         QStringList expected;
         for (const QString& c : changes)
             expected << c.arg(id);
