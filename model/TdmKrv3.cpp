@@ -1103,6 +1103,39 @@ bool TdmKrv3::SetPlanProperties(const TPlanItemRecType& Plan, QString& ErrMsg)
                     ErrMsg);
 }
 
+krv3::EditOutcome TdmKrv3::EditPlanProperties(const TPlanItemRecType& Read, TPlanItemRecType& Plan,
+                                              const krv3::AskReplace& Ask, QString& ErrMsg)
+{
+    // As SetPlanProperties stores them: no year below 1, no empty text.
+    const auto values = [](const TPlanItemRecType& p) {
+        return QVariantMap{{QStringLiteral("name"), p.Name},
+                           {QStringLiteral("statusid"), p.StatusID},
+                           {QStringLiteral("specs"), nullIfEmpty(p.Specs)},
+                           {QStringLiteral("applyyear"), p.ApplyYear > 0 ? QVariant(p.ApplyYear) : QVariant()},
+                           {QStringLiteral("info"), nullIfEmpty(p.Info)}};
+    };
+    krv3::RowEdit edit = krv3::RowEdit::make(QStringLiteral("учебный план «%1»").arg(Plan.Name),
+                                             {{QStringLiteral("name"), QStringLiteral("название")},
+                                              {QStringLiteral("statusid"), QStringLiteral("статус")},
+                                              {QStringLiteral("specs"), QStringLiteral("специфика учреждения")},
+                                              {QStringLiteral("applyyear"), QStringLiteral("год внедрения")},
+                                              {QStringLiteral("info"), QStringLiteral("пояснительная записка")}},
+                                             values(Read), values(Plan));
+    const krv3::EditOutcome out = WriteEdit(
+        QStringLiteral("execute procedure KRV3_U_PLANPROPERTIES(:id, :name, :old_name, :statusid, :old_statusid, "
+                       ":specs, :old_specs, :applyyear, :old_applyyear, :info, :old_info)"),
+        [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), Plan.ID); }, edit, Ask, ErrMsg);
+    if (out == krv3::EditOutcome::Written) {
+        const QVariantMap v = edit.written();
+        Plan.Name = v.value(QStringLiteral("name")).toString();
+        Plan.StatusID = v.value(QStringLiteral("statusid")).toInt();
+        Plan.Specs = v.value(QStringLiteral("specs")).toString();
+        Plan.ApplyYear = v.value(QStringLiteral("applyyear")).toInt();
+        Plan.Info = v.value(QStringLiteral("info")).toString();
+    }
+    return out;
+}
+
 bool TdmKrv3::ExtraStudyIU(T3ExtraStudy& Rec, bool IsNew, QString& ErrMsg)
 {
     const int oldId = Rec.ID;
@@ -1132,6 +1165,37 @@ bool TdmKrv3::ExtraStudyTypesIU(T3ExtraStudy& Rec, bool IsNew, QString& ErrMsg)
                  c.setParam(QStringLiteral("posnum"), Rec.Num);
              });
     }), oldId);
+}
+
+krv3::EditOutcome TdmKrv3::EditExtraStudy(const T3ExtraStudy& Read, T3ExtraStudy& Rec, const krv3::AskReplace& Ask,
+                                          QString& ErrMsg)
+{
+    // A direction keeps its place as POSNUM, an activity as NUM.
+    const bool direction = Rec.Kind == NodeKind::ExtraStudyType;
+    const QString num = direction ? QStringLiteral("posnum") : QStringLiteral("num");
+    const auto values = [&num](const T3ExtraStudy& r) {
+        return QVariantMap{{QStringLiteral("name"), r.Name}, {num, r.Num}};
+    };
+    krv3::RowEdit edit = krv3::RowEdit::make(
+        ExtraStudyItemText(Read), {{QStringLiteral("name"), QStringLiteral("формулировка")}, {num, QStringLiteral("номер")}}, values(Read),
+        values(Rec));
+    const krv3::EditOutcome out = WriteEdit(
+        direction ? QStringLiteral("execute procedure KRV3_EXTRASTUDYTYPES_U(:id, :name, :old_name, :posnum, :old_posnum)")
+                  : QStringLiteral("execute procedure KRV3_EXTRASTUDY_U(:id, :name, :old_name, :num, :old_num)"),
+        [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), Rec.ID); }, edit, Ask, ErrMsg);
+    if (out == krv3::EditOutcome::Written) {
+        const QVariantMap stored = edit.written();
+        Rec.Name = stored.value(QStringLiteral("name")).toString();
+        Rec.Num = stored.value(num).toInt();
+    }
+    return out;
+}
+
+QString TdmKrv3::ExtraStudyItemText(const T3ExtraStudy& Rec)
+{
+    return (Rec.Kind == NodeKind::ExtraStudyType ? QStringLiteral("направление внеурочной деятельности «%1»")
+                                                 : QStringLiteral("внеурочная деятельность «%1»"))
+        .arg(Rec.Name);
 }
 
 QVariantMap TdmKrv3::ThemePlanValues(const T3ThemePlan& Plan)
@@ -1389,6 +1453,22 @@ krv3::EditOutcome TdmKrv3::EditThemeItem(TThemePlanItem& Item, const krv3::AskRe
             Item.Name = stored.value(QStringLiteral("name")).toString();
         }
         Item.Read = stored;
+    }
+    return out;
+}
+
+krv3::EditOutcome TdmKrv3::EditThemeSubItem(TThemePlanItem& Sub, const krv3::AskReplace& Ask, QString& ErrMsg)
+{
+    const QString name = QStringLiteral("name");
+    krv3::RowEdit edit =
+        krv3::RowEdit::make(QStringLiteral("элемент дидактической единицы «%1»").arg(Sub.Name),
+                            {{name, QStringLiteral("название")}}, Sub.Read, {{name, Sub.Name}});
+    const krv3::EditOutcome out =
+        WriteEdit(QStringLiteral("execute procedure KRV_U_THEMESUBITEM(:id, :name, :old_name)"),
+                  [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), Sub.ItemID); }, edit, Ask, ErrMsg);
+    if (out == krv3::EditOutcome::Written) {
+        Sub.Read = edit.written();
+        Sub.Name = Sub.Read.value(name).toString();
     }
     return out;
 }

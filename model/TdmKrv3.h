@@ -156,8 +156,18 @@ public:
     krv3::EditOutcome EditMetaprogram(const T3MetaProgramItem& Read, T3MetaProgramItem& Rec,
                                       const krv3::AskReplace& Ask, QString& ErrMsg);
     bool SetPlanProperties(const TPlanItemRecType& Plan, QString& ErrMsg);
+    // What the curriculum editor changed in a stored plan's properties (name, status, specifics,
+    // year, note) since Read (WriteEdit); Plan comes back as stored.
+    krv3::EditOutcome EditPlanProperties(const TPlanItemRecType& Read, TPlanItemRecType& Plan,
+                                         const krv3::AskReplace& Ask, QString& ErrMsg);
     bool ExtraStudyIU(T3ExtraStudy& Rec, bool IsNew, QString& ErrMsg);
     bool ExtraStudyTypesIU(T3ExtraStudy& Rec, bool IsNew, QString& ErrMsg);
+    // What the catalogue changed in a stored direction or activity (by Rec.Kind) since Read:
+    // its wording, its number (WriteEdit); Rec comes back as stored.
+    krv3::EditOutcome EditExtraStudy(const T3ExtraStudy& Read, T3ExtraStudy& Rec, const krv3::AskReplace& Ask,
+                                     QString& ErrMsg);
+    // How questions and messages name a direction or an activity.
+    static QString ExtraStudyItemText(const T3ExtraStudy& Rec);
     bool IUThemePlans(T3ThemePlan& Plan, QString& ErrMsg);
     bool ThemesIU(const TThemePlanItem& Theme, QString& ErrMsg);
     bool IUThemeItems(TThemePlanItem& Item, QString& ErrMsg);
@@ -184,6 +194,8 @@ public:
     static QVariantMap ThemeItemValues(const TThemePlanItem& Item);
     krv3::EditOutcome EditTheme(TThemePlanItem& Theme, const krv3::AskReplace& Ask, QString& ErrMsg);
     krv3::EditOutcome EditThemeItem(TThemePlanItem& Item, const krv3::AskReplace& Ask, QString& ErrMsg);
+    // A sub-item of a theme's unit: its wording, read as Sub.Read ("name").
+    krv3::EditOutcome EditThemeSubItem(TThemePlanItem& Sub, const krv3::AskReplace& Ask, QString& ErrMsg);
 
     // Deletions.
     bool DeleteItem(int ID, std::uint8_t NodeKind, QString& ErrMsg);

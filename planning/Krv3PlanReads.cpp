@@ -375,20 +375,47 @@ bool SamePlanProperties(const TPlanItemRecType& A, const TPlanItemRecType& B)
     return key(A) == key(B);
 }
 
-bool SavePlan(const TPlanItemRecType& Plan, const TPlanItemRecType& StoredPlan, const TPlanWeekTexts& WeekCount,
+bool SavePlan(TPlanItemRecType& Plan, const TPlanItemRecType& StoredPlan, const TPlanWeekTexts& WeekCount,
               const TPlanStoredWeeks& StoredWeekCount, const TPlanWeekTexts& WeeksInYear,
               const TPlanStoredWeeks& StoredWeeksInYear, const TPlanGrid& Grid, const TPlanStoredRows& StoredRows,
               QString& ErrMsg)
 {
     TdmKrv3::WriteScope scope(*dmKrv3);
-    const bool properties = !SamePlanProperties(Plan, StoredPlan);
-    if ((properties && !dmKrv3->SetPlanProperties(Plan, ErrMsg)) || !saveWeeks(false, Plan.ID, WeekCount, StoredWeekCount, ErrMsg) ||
+    const bool edited = StoredPlan.ID == Plan.ID && !SamePlanProperties(Plan, StoredPlan);
+    if (!SamePlanProperties(Plan, StoredPlan)) {
+        // A stored plan gets only what was changed here; a new one is written whole.
+        if (!edited) {
+            if (!dmKrv3->SetPlanProperties(Plan, ErrMsg))
+                return false;
+        } else {
+            const krv3::EditOutcome out = dmKrv3->EditPlanProperties(StoredPlan, Plan, krv3::askReplaceStored, ErrMsg);
+            if (out == krv3::EditOutcome::Deleted)
+                ErrMsg = krv3::deletedElsewhereText({QStringLiteral("учебный план «%1»").arg(StoredPlan.Name)});
+            if (out != krv3::EditOutcome::Written)
+                return false;
+        }
+    }
+    if (!saveWeeks(false, Plan.ID, WeekCount, StoredWeekCount, ErrMsg) ||
         !saveWeeks(true, Plan.ID, WeeksInYear, StoredWeeksInYear, ErrMsg))
         return false;
     for (const auto& [key, row] : PlanCalc::EnteredRows(Grid))
         if (!saveRowHours(row, StoredRows, Plan.ID, ErrMsg))
             return false;
-    return scope.commit(ErrMsg);
+    if (!scope.commit(ErrMsg))
+        return false;
+    // A property this user left alone may hold another workstation's value: the plan is
+    // read again for what is stored now.
+    if (edited)
+        for (const TPlanItemRecType& p : Plans(Plan.EduStageID, Plan.MetaprogramID))
+            if (p.ID == Plan.ID) {
+                Plan.Name = p.Name;
+                Plan.StatusID = p.StatusID;
+                Plan.StatusName = p.StatusName;
+                Plan.Specs = p.Specs;
+                Plan.ApplyYear = p.ApplyYear;
+                Plan.Info = p.Info;
+            }
+    return true;
 }
 
 } // namespace Krv3PlanReads

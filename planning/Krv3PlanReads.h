@@ -56,8 +56,10 @@ bool SamePlanProperties(const TPlanItemRecType& A, const TPlanItemRecType& B);
 // plan subjects under regions, the entered root bands and the activities under the
 // extracurricular band, each only where it differs from what the database holds (the
 // stored plan, weeks and rows). A failure anywhere writes nothing; ErrMsg gets the
-// database's text.
-bool SavePlan(const TPlanItemRecType& Plan, const TPlanItemRecType& StoredPlan, const TPlanWeekTexts& WeekCount,
+// database's text. Of a stored plan's properties only those changed since StoredPlan are
+// written, asking when another workstation changed the same one meanwhile; Plan comes back
+// with the properties as stored.
+bool SavePlan(TPlanItemRecType& Plan, const TPlanItemRecType& StoredPlan, const TPlanWeekTexts& WeekCount,
               const TPlanStoredWeeks& StoredWeekCount,
               const TPlanWeekTexts& WeeksInYear, const TPlanStoredWeeks& StoredWeeksInYear, const TPlanGrid& Grid,
               const TPlanStoredRows& StoredRows, QString& ErrMsg);

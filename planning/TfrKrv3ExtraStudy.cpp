@@ -219,16 +219,18 @@ void TfrKrv3ExtraStudy::EditExtraStudyType(bool IsNew)
         if (!focused || rec(focused).Kind != NodeKind::ExtraStudyType)
             return;
         item = rec(focused);
-        // The wording is what the dialog changes: the number stays the stored one.
-        item.Num = StoredItems(nullptr).value(item.ID, item).Num;
+        // The dialog opens on the direction as stored now: another workstation may have
+        // renamed or moved it since the tree was read.
+        if (!RereadStored(focused, StoredItems(nullptr), item))
+            return;
     }
     auto dlg = std::make_unique<TfrmKrv3ExtraStudyTypeProp>(this);
     dlg->SetIsNew(IsNew);
     dlg->InitDialog();
     dlg->SetData(item);
     TreeEditSpec<T3ExtraStudy> spec =
-        dialogSpec(dlg.get(), IsNew, IsNew ? nullptr : focused, [IsNew](T3ExtraStudy& r, QString& err) {
-            return dmKrv3->ExtraStudyTypesIU(r, IsNew, err);
+        dialogSpec(dlg.get(), IsNew, IsNew ? nullptr : focused, [](T3ExtraStudy& r, QString& err) {
+            return dmKrv3->ExtraStudyTypesIU(r, true, err);
         });
     // A new direction stands at the top, without a box.
     if (IsNew) {
@@ -240,7 +242,10 @@ void TfrKrv3ExtraStudy::EditExtraStudyType(bool IsNew)
             return node;
         };
     }
-    RunTreeEdit(this, spec, item);
+    if (IsNew)
+        RunTreeEdit(this, spec, item);
+    else
+        RunStoredEdit(spec, focused, item);
 }
 
 void TfrKrv3ExtraStudy::EditExtraStudy(bool IsNew)
@@ -267,16 +272,54 @@ void TfrKrv3ExtraStudy::EditExtraStudy(bool IsNew)
         if (kind != NodeKind::ExtraStudy)
             return;
         item = rec(focused);
-        item.Num = StoredItems(&rec(focused->parent())).value(item.ID, item).Num;
+        if (!RereadStored(focused, StoredItems(&rec(focused->parent())), item))
+            return;
     }
     auto dlg = std::make_unique<TfrmKrv3ExtraStudyProp>(this);
     dlg->SetIsNew(IsNew);
     dlg->InitDialog();
     dlg->SetData(item);
-    RunTreeEdit(this,
-                dialogSpec(dlg.get(), IsNew, IsNew ? direction : focused,
-                           [IsNew](T3ExtraStudy& r, QString& err) { return dmKrv3->ExtraStudyIU(r, IsNew, err); }),
-                item);
+    TreeEditSpec<T3ExtraStudy> spec =
+        dialogSpec(dlg.get(), IsNew, IsNew ? direction : focused,
+                   [](T3ExtraStudy& r, QString& err) { return dmKrv3->ExtraStudyIU(r, true, err); });
+    if (IsNew)
+        RunTreeEdit(this, spec, item);
+    else
+        RunStoredEdit(spec, focused, item);
+}
+
+bool TfrKrv3ExtraStudy::RereadStored(qw::TreeNode* Node, const QMap<int, T3ExtraStudy>& Stored, T3ExtraStudy& Item)
+{
+    const auto s = Stored.constFind(Item.ID);
+    if (s == Stored.cend()) {
+        qw::Messages::info(krv3::deletedElsewhereText({TdmKrv3::ExtraStudyItemText(Item)}));
+        vst->deleteNode(Node);
+        return false;
+    }
+    Item = *s;
+    rec(Node) = Item;
+    vst->invalidateNode(Node);
+    return true;
+}
+
+void TfrKrv3ExtraStudy::RunStoredEdit(TreeEditSpec<T3ExtraStudy>& Spec, qw::TreeNode* Node, T3ExtraStudy& Item)
+{
+    // Only what was changed in the dialog is written, and a value another workstation stored
+    // meanwhile stays unless the user says otherwise.
+    m_deletedElsewhere = false;
+    Spec.Write = [this, Read = Item](T3ExtraStudy& r, QString& err) {
+        const krv3::EditOutcome out = dmKrv3->EditExtraStudy(Read, r, krv3::askReplaceStored, err);
+        if (out == krv3::EditOutcome::Deleted) {
+            m_deletedElsewhere = true;
+            err = krv3::deletedElsewhereText({TdmKrv3::ExtraStudyItemText(Read)});
+        }
+        return out == krv3::EditOutcome::Written;
+    };
+    Spec.Gone = [this] { return m_deletedElsewhere; };
+    RunTreeEdit(this, Spec, Item);
+    if (m_deletedElsewhere)
+        vst->deleteNode(Node);
+    m_deletedElsewhere = false;
 }
 
 void TfrKrv3ExtraStudy::DeleteFocused()
@@ -342,6 +385,7 @@ void TfrKrv3ExtraStudy::MoveFocused(bool Up)
     }
     QString err;
     bool ok = true;
+    bool gone = false;
     {
         TdmKrv3::WriteScope scope(*dmKrv3);
         for (const auto& [n, num] : nums) {
@@ -354,7 +398,15 @@ void TfrKrv3ExtraStudy::MoveFocused(bool Up)
                 continue;
             T3ExtraStudy r = s != stored.cend() ? *s : rec(n);
             r.Num = num;
-            if (!WriteItem(r, false, err)) {
+            const krv3::EditOutcome out = s != stored.cend()
+                                              ? dmKrv3->EditExtraStudy(*s, r, krv3::askReplaceStored, err)
+                                          : WriteItem(r, false, err) ? krv3::EditOutcome::Written
+                                                                     : krv3::EditOutcome::Failed;
+            if (out == krv3::EditOutcome::Deleted) {
+                gone = true;
+                err = krv3::deletedElsewhereText({TdmKrv3::ExtraStudyItemText(r)});
+            }
+            if (out != krv3::EditOutcome::Written) {
                 ok = false;
                 break;
             }
@@ -366,6 +418,9 @@ void TfrKrv3ExtraStudy::MoveFocused(bool Up)
         vst->moveNode(node, sibling, Up ? Attach::InsertAfter : Attach::InsertBefore);
         vst->setFocusedNode(node);
         ReportError(err);
+        // An item deleted elsewhere: the catalogue is read again, as the message says.
+        if (gone)
+            Refresh();
         return;
     }
     for (const auto& [n, num] : nums) {

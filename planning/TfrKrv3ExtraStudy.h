@@ -4,6 +4,7 @@
 
 #include "model/PlanningItems.h"
 #include "model/TfrKrv3Tree.h"
+#include "model/TreeEditRunner.h"
 
 class TfrmKrv3Main;
 
@@ -44,4 +45,11 @@ private:
     static QMap<int, T3ExtraStudy> StoredItems(const T3ExtraStudy* Direction);
     // The number after the largest one stored at that level (1 when there is none).
     static int NextStoredNum(const T3ExtraStudy* Direction);
+    // A stored item's dialog opens on Item as Stored holds it now (the node with it); false
+    // when it is gone: that is said and the node leaves the tree.
+    bool RereadStored(qw::TreeNode* Node, const QMap<int, T3ExtraStudy>& Stored, T3ExtraStudy& Item);
+    // The dialog's edit of a stored item, read as Read: writes only what was changed in it.
+    // One deleted elsewhere meanwhile leaves the dialog and its node (DropIfDeletedElsewhere).
+    void RunStoredEdit(TreeEditSpec<T3ExtraStudy>& Spec, qw::TreeNode* Node, T3ExtraStudy& Item);
+    bool m_deletedElsewhere = false;
 };

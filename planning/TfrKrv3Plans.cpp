@@ -39,6 +39,19 @@ void TfrKrv3Plans::LoadFirstLevel()
         vst->addChild(nullptr)->setRecord(p);
 }
 
+bool TfrKrv3Plans::RereadStored(qw::TreeNode* Node)
+{
+    for (const TPlanItemRecType& p : Krv3PlanReads::Plans(EduStageID, MetaprogramID))
+        if (p.ID == rec(Node).ID) {
+            rec(Node) = p;
+            vst->invalidateNode(Node);
+            return true;
+        }
+    qw::Messages::info(krv3::deletedElsewhereText({QStringLiteral("учебный план «%1»").arg(rec(Node).Name)}));
+    vst->deleteNode(Node);
+    return false;
+}
+
 QString TfrKrv3Plans::vstGetText(qw::TreeNode* Node, int Column) const
 {
     return Column == 0 ? rec(Node).Name : QString();
@@ -51,6 +64,10 @@ void TfrKrv3Plans::DoEditAction(TEditAction Code)
     switch (Code) {
     case 0: {
         if (!focused)
+            return;
+        // The editor opens on the plan as stored now: another workstation may have changed
+        // its properties since the list was read.
+        if (!RereadStored(focused))
             return;
         rec(focused).IsNew = false;
         frmKrv3Plan->LoadStatuses();

@@ -21,6 +21,11 @@ public:
     void DoEditAction(TEditAction Code) override;
 
     QString vstGetText(qw::TreeNode* Node, int Column) const;
+
+private:
+    // Reads the node's plan as stored now; false when another workstation deleted it: that is
+    // said and the node goes.
+    bool RereadStored(qw::TreeNode* Node);
 };
 
 class TfrmKrv3Main;

@@ -911,6 +911,26 @@ void TfrmKrv3Plan::RecalcSums()
 
 // ---- saving ----------------------------------------------------------------------------------
 
+void TfrmKrv3Plan::ShowStoredProperties(const TPlanItemRecType& Stored)
+{
+    leName->setText(Stored.Name);
+    leSpecName->setText(Stored.Specs);
+    if (Stored.ApplyYear != Plan.ApplyYear) {
+        seYear->setValue(Stored.ApplyYear);
+        if (Stored.ApplyYear <= 0)
+            seYear->clear();
+        YearEdited = false;
+    }
+    if (Stored.StatusID != Plan.StatusID)
+        TdmKrv3::SelectComboID(cmbPlanStatus, Stored.StatusID);
+    Plan.Name = Stored.Name;
+    Plan.Specs = Stored.Specs;
+    Plan.ApplyYear = Stored.ApplyYear;
+    Plan.StatusID = Stored.StatusID;
+    Plan.StatusName = cmbPlanStatus->currentText();
+    Plan.Info = Stored.Info;
+}
+
 bool TfrmKrv3Plan::SavePlan()
 {
     TPlanItemRecType rec;
@@ -924,7 +944,10 @@ bool TfrmKrv3Plan::SavePlan()
         qw::Messages::error(err, QStringLiteral("Ошибка"));
         return false;
     }
-    // What was written is what the database holds now.
+    // What was written is what the database holds now: a property the user gave way on, or
+    // one another workstation changed that this user left alone, shows the stored value.
+    if (!Krv3PlanReads::SamePlanProperties(rec, Plan))
+        ShowStoredProperties(rec);
     rec.Modified = false;
     StoredPlan = rec;
     for (auto [texts, stored] : {std::pair{&weekCount, &StoredWeekCount}, std::pair{&weeksInYear, &StoredWeeksInYear}})

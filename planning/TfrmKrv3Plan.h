@@ -109,6 +109,9 @@ public:
     // Saves the plan as actSavePlan does; false (the error shown, Modified kept) when the
     // database refused any of it.
     bool SavePlan();
+    // The properties page shows the plan's properties as stored (after a save that kept
+    // another workstation's value).
+    void ShowStoredProperties(const TPlanItemRecType& Stored);
     bool SetDefPlanTable();
     int ColumnOfParallel(int Parallel) const;
 

@@ -75,6 +75,16 @@ bool isWork(std::uint8_t k) { return k == 17 || k == 18 || k == 21; }
 bool isUnit(std::uint8_t k) { return k == 3 || k == 4 || k == 5; }
 bool isSubItem(std::uint8_t k) { return k >= 22 && k <= 24; }
 
+// A sub-item as messages name it, and its wording as read (what its save checks against).
+QString subItemText(const TThemePlanItem& r)
+{
+    return QStringLiteral("элемент дидактической единицы «%1»").arg(r.Name);
+}
+QVariantMap subItemRead(qw::SqlCommand& q)
+{
+    return {{QStringLiteral("name"), q.fieldByName(QStringLiteral("name")).value()}};
+}
+
 // A write of a sub-item (its id bound, and its name when given) in the unit of work that
 // runs; false with the database's text.
 bool writeSubItem(const QString& Sql, const TThemePlanItem& Item, bool WithName, QString& ErrMsg)
@@ -599,6 +609,7 @@ void TfrmThemesPlan::vstTPItemsInitChildren(TreeNode* Node)
                          TThemePlanItem r;
                          r.ItemID = intField(q, "id");
                          r.Name = textField(q, "name");
+                         r.Read = subItemRead(q);
                          r.OwnerID = parent.ItemID;
                          const int type = intField(q, "itemtype");
                          r.Kind = type == 1 ? kSubItem1 : type == 2 ? kSubItem2 : type == 3 ? kSubItem3 : 0;
@@ -974,6 +985,10 @@ void TfrmThemesPlan::actEditItemExecute()
         RecalcHours(n->parent());
         vstTPItems->invalidateNode(n);
     } else if (isSubItem(r.Kind)) {
+        // A wording not changed here opens as stored now: another workstation may have
+        // changed it since the unit was read.
+        if (!r.Changed && !RereadSubItem(n))
+            return;
         frmThemeSubItem->SetItem(r);
         frmThemeSubItem->SetMode(1);
         if (frmThemeSubItem->exec() != QDialog::Accepted)
@@ -1266,6 +1281,27 @@ void TfrmThemesPlan::ReloadStoredPlan(TreeNode* Open)
         RecalcHours(node);
 }
 
+bool TfrmThemesPlan::RereadSubItem(TreeNode* Node)
+{
+    TThemePlanItem& r = rec(Node);
+    bool found = false;
+    Krv3ReadRows(QStringLiteral("select name from KRV_THEMESUBITEMS where id = :id"),
+                 [&](qw::SqlCommand& q) { q.setParam(QStringLiteral("id"), r.ItemID); },
+                 [&](qw::SqlCommand& q) {
+                     found = true;
+                     r.Name = textField(q, "name");
+                     r.Read = subItemRead(q);
+                 });
+    if (found) {
+        vstTPItems->invalidateNode(Node);
+        return true;
+    }
+    qw::Messages::info(krv3::deletedElsewhereText({subItemText(r)}));
+    vstTPItems->deleteNode(Node);
+    UpdateActions();
+    return false;
+}
+
 void TfrmThemesPlan::btnPlanInfoClick()
 {
     QByteArray note = Plan.PlanNote.toUtf8();
@@ -1339,10 +1375,15 @@ bool TfrmThemesPlan::SavePlan()
                     if (!write(child, item, false))
                         continue;
                     for (int j = 0; ok && j < child->childCount(); ++j) {
-                        const TThemePlanItem& sub = crec(child->child(j));
-                        if (isSubItem(sub.Kind) && sub.Changed)
-                            ok = writeSubItem(QStringLiteral("execute procedure KRV_U_THEMESUBITEM(:id, :name)"), sub,
-                                              true, err);
+                        TThemePlanItem sub = crec(child->child(j));
+                        if (!isSubItem(sub.Kind) || !sub.Changed)
+                            continue;
+                        const krv3::EditOutcome out = dmKrv3->EditThemeSubItem(sub, krv3::askReplaceStored, err);
+                        ok = out != krv3::EditOutcome::Failed;
+                        if (out == krv3::EditOutcome::Deleted)
+                            deleted << subItemText(sub);
+                        else if (ok)
+                            written.emplace_back(child->child(j), sub);
                     }
                 } else if (item.Kind == kPracticalGroup || item.Kind == kTestGroup || item.Kind == kOtherGroup) {
                     int works = 0;

@@ -116,6 +116,9 @@ public:
     // Loads the stored plan again, dropping every unsaved change, and opens the path to the
     // node that stood where Open stands (a parallel, theme or group, found by number and id).
     void ReloadStoredPlan(qw::TreeNode* Open);
+    // Reads a sub-item's wording as stored now into its node; false when another workstation
+    // deleted it: that is said and the node goes.
+    bool RereadSubItem(qw::TreeNode* Node);
 
     // Hours as the tree shows them: whole when the fraction is below 0.01, else one decimal
     // with the user's decimal separator; nothing for 0 or less.

@@ -251,14 +251,24 @@ BEGIN
   END
 END^
 
-/* A sub-item of a theme's didactic unit: a new wording, or gone. Changing or deleting
-   nothing is an error: the row the user saw is gone already. */
-CREATE PROCEDURE KRV_U_THEMESUBITEM (ID INTEGER, NAME VARCHAR(2000)) AS
+/* A sub-item of a theme's didactic unit: a new wording, by the rules of KRV3_THEMES_U
+   (written only while the row still holds the wording read, CONFLICT 2 when it is gone). */
+CREATE PROCEDURE KRV_U_THEMESUBITEM (ID INTEGER, NAME VARCHAR(2000), OLD_NAME VARCHAR(2000))
+RETURNS (CONFLICT SMALLINT, STORED_NAME VARCHAR(2000)) AS
 BEGIN
-  UPDATE KRV_THEMESUBITEMS SET NAME = :NAME WHERE ID = :ID;
-  IF (ROW_COUNT = 0) THEN
-    EXCEPTION KRV_ERROR 'Запись удалена другим пользователем';
+  CONFLICT = 2;
+  SELECT 0, NAME FROM KRV_THEMESUBITEMS WHERE ID = :ID INTO :CONFLICT, :STORED_NAME;
+  IF (CONFLICT = 2) THEN
+    EXIT;
+  IF (NAME IS DISTINCT FROM OLD_NAME AND STORED_NAME IS DISTINCT FROM OLD_NAME AND STORED_NAME IS DISTINCT FROM NAME) THEN
+  BEGIN
+    CONFLICT = 1;
+    EXIT;
+  END
+  UPDATE KRV_THEMESUBITEMS SET NAME = IIF(:NAME IS DISTINCT FROM :OLD_NAME, :NAME, NAME) WHERE ID = :ID;
 END^
+
+/* Deleting nothing is an error: the row the user saw is gone already. */
 
 CREATE PROCEDURE KRV_DEL_THEMESUBITEM (ID INTEGER) AS
 BEGIN

@@ -601,6 +601,121 @@ private slots:
             QCOMPARE(node->childCount(), 2);
     }
 
+    // Another workstation (A) changes an item while this catalogue (B) shows it. B's dialog
+    // opens on the item as stored now and writes only what B changed in it: a number A gave
+    // the item stays, and a wording A stored while B's dialog was open stays unless B, asked
+    // with both wordings, replaces it. An item A deleted is said once and leaves the tree,
+    // with nothing written.
+    void secondWorkstationEdit_data()
+    {
+        QTest::addColumn<QList<int>>("focusPath");
+        QTest::addColumn<QString>("before");      // A, after the tree was read
+        QTest::addColumn<QString>("opened");      // B's dialog opens with it; empty: not shown
+        QTest::addColumn<QString>("meanwhile");   // A, while B's dialog is open
+        QTest::addColumn<QString>("typed");       // by B; empty: left alone
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("told");    // parts of B's one message; empty: none
+        QTest::addColumn<QStringList>("changes"); // B's OK, from the state A left
+        QTest::addColumn<QString>("shown");       // the item's node afterwards; empty: gone
+
+        const QString aRenamesActivity = QStringLiteral("update KRV3_EXTRASTUDY set name = 'Краеведы (A)' where id = 3");
+        const QString aRenamesDirection =
+            QStringLiteral("update KRV3_EXTRASTUDYTYPES set name = 'Нравственное (A)' where id = 2");
+        QTest::newRow("activity renamed before, left alone")
+            << QList<int>{2, 3} << aRenamesActivity << "Краеведы (A)" << QString() << QString()
+            << int(QMessageBox::Yes) << QStringList() << QStringList() << "Краеведы (A)";
+        QTest::newRow("direction renamed before, left alone")
+            << QList<int>{2} << aRenamesDirection << "Нравственное (A)" << QString() << QString()
+            << int(QMessageBox::Yes) << QStringList() << QStringList() << "Нравственное (A)";
+        QTest::newRow("direction moved before, B renames")
+            << QList<int>{2} << "update KRV3_EXTRASTUDYTYPES set posnum = 7 where id = 2"
+            << "Духовно-нравственное направление" << QString() << "Нравственное (B)" << int(QMessageBox::Yes)
+            << QStringList()
+            << QStringList{"KRV3_EXTRASTUDYTYPES 2 NAME: 'Духовно-нравственное направление' => 'Нравственное (B)'"}
+            << "Нравственное (B)";
+        QTest::newRow("activity moved while open, B renames")
+            << QList<int>{2, 3} << QString() << "Юный краевед"
+            << "update KRV3_EXTRASTUDY set num = 5 where id = 3" << "Краеведы (B)" << int(QMessageBox::Yes)
+            << QStringList() << QStringList{"KRV3_EXTRASTUDY 3 NAME: 'Юный краевед' => 'Краеведы (B)'"}
+            << "Краеведы (B)";
+        QTest::newRow("both rename the activity, B replaces")
+            << QList<int>{2, 3} << QString() << "Юный краевед" << aRenamesActivity << "Краеведы (B)"
+            << int(QMessageBox::Yes)
+            << QStringList{"внеурочная деятельность «Юный краевед»", "формулировка", "«Краеведы (A)»", "«Краеведы (B)»"}
+            << QStringList{"KRV3_EXTRASTUDY 3 NAME: 'Краеведы (A)' => 'Краеведы (B)'"} << "Краеведы (B)";
+        QTest::newRow("both rename the direction, B declines")
+            << QList<int>{2} << QString() << "Духовно-нравственное направление" << aRenamesDirection
+            << "Нравственное (B)" << int(QMessageBox::No)
+            << QStringList{"направление внеурочной деятельности «Духовно-нравственное направление»",
+                           "«Нравственное (A)»", "«Нравственное (B)»"}
+            << QStringList() << "Нравственное (A)";
+        QTest::newRow("both type the same wording")
+            << QList<int>{2, 3} << QString() << "Юный краевед" << aRenamesActivity << "Краеведы (A)"
+            << int(QMessageBox::Yes) << QStringList() << QStringList() << "Краеведы (A)";
+        QTest::newRow("activity deleted before")
+            << QList<int>{2, 4} << "delete from KRV3_EXTRASTUDY where id = 4" << QString() << QString() << QString()
+            << int(QMessageBox::Yes) << QStringList{"удалено", "внеурочная деятельность «Истоки»"} << QStringList()
+            << QString();
+        QTest::newRow("activity deleted while open")
+            << QList<int>{2, 4} << QString() << "Истоки" << "delete from KRV3_EXTRASTUDY where id = 4"
+            << "Истоки (B)" << int(QMessageBox::Yes) << QStringList{"удалено", "внеурочная деятельность «Истоки»"}
+            << QStringList() << QString();
+        QTest::newRow("direction deleted while open")
+            << QList<int>{4} << QString() << "Общекультурное направление" << "delete from KRV3_EXTRASTUDYTYPES where id = 4"
+            << "Культура (B)" << int(QMessageBox::Yes)
+            << QStringList{"удалено", "направление внеурочной деятельности «Общекультурное направление»"}
+            << QStringList() << QString();
+    }
+
+    void secondWorkstationEdit()
+    {
+        QFETCH(QList<int>, focusPath);
+        QFETCH(QString, before);
+        QFETCH(QString, opened);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, typed);
+        QFETCH(int, answer);
+        QFETCH(QStringList, told);
+        QFETCH(QStringList, changes);
+        QFETCH(QString, shown);
+        focus(focusPath);
+        qw::TreeNode* node = tree()->vst->focusedNode();
+        QVERIFY(node);
+        QCOMPARE(rec(node).ID, focusPath.last());
+        if (!before.isEmpty())
+            qw::test::execAsOtherWorkstation(m_file->path(), before);
+        const qw::test::DbSnapshot whole = wholeDatabase();
+        qw::test::DbSnapshot left = whole;
+        bool seen = false;
+        QString openedWith;
+        const auto answerDialog = [&](QDialog* d) {
+            const auto guard = qw::test::closeOnExit(d);
+            auto* memName = d->findChild<QPlainTextEdit*>(QStringLiteral("memName"));
+            openedWith = memName->toPlainText();
+            if (!meanwhile.isEmpty()) {
+                qw::test::execAsOtherWorkstation(m_file->path(), meanwhile);
+                left = wholeDatabase();
+            }
+            if (!typed.isEmpty())
+                memName->setPlainText(typed);
+            d->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+        };
+        if (focusPath.size() == 1)
+            qw::test::whenModalShown<TfrmKrv3ExtraStudyTypeProp>(answerDialog, &seen);
+        else
+            qw::test::whenModalShown<TfrmKrv3ExtraStudyProp>(answerDialog, &seen);
+        m_answer = answer;
+        tree()->DoEditAction(0);
+        // The answer waiting for a dialog that did not show goes now, not in a later test.
+        QCoreApplication::processEvents();
+        QCOMPARE(seen, !opened.isEmpty());
+        QCOMPARE(openedWith, opened);
+        qw::test::verifyToldOnce(m_prompts, told);
+        QCOMPARE(wholeDatabase().changes(left), changes);
+        qw::TreeNode* after = path(focusPath);
+        QCOMPARE(after ? tree()->vst->text(after, 0) : QString(), shown);
+    }
+
     void actionsNeedTheirNode_data()
     {
         QTest::addColumn<bool>("focused");

@@ -20,6 +20,7 @@
 #include "tests/model/Krv3TestDb.h"
 #include "tests/support/AnswerDialog.h"
 #include "tests/support/DbSnapshot.h"
+#include "tests/support/OtherWorkstation.h"
 #include "tests/support/OutsideProgram.h"
 #include "tests/support/RecordPrompts.h"
 
@@ -625,6 +626,104 @@ private slots:
 
     void plansTree();
     void subjectPicker();
+
+    // Another workstation (A) changes the plan's properties while this one (B) has the plans
+    // listed or the plan open. B's editor opens on the plan as stored now, and B's save
+    // writes only what B changed: a name A stored meanwhile stays unless B, asked with both
+    // names, replaces it. A plan A deleted is said once and leaves the list.
+    void planPropertiesAtTwoWorkstations_data()
+    {
+        QTest::addColumn<QString>("before");      // A, after the list was read
+        QTest::addColumn<QString>("opened");      // the name B's editor opens with; empty: not shown
+        QTest::addColumn<QString>("meanwhile");   // A, while B's editor is open
+        QTest::addColumn<QString>("typedName");   // by B; empty: left alone
+        QTest::addColumn<QString>("typedSpecs");  // by B; empty: left alone
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("told");    // parts of B's one message; empty: none
+        QTest::addColumn<QStringList>("changes"); // B's save, from the state A left
+        QTest::addColumn<QString>("shown");       // the name in the editor after the save
+
+        const QString stored = QStringLiteral("Учебный план начального общего образования на 2023/2024 учебный год");
+        const QString specs = QStringLiteral("Общеобразовательная школа с углублённым изучением математики");
+        const QString aRenames = QStringLiteral("update KRV3_PLANS set name = 'План (A)' where id = 1");
+        const QString bSpecs = QStringLiteral("KRV3_PLANS 1 SPECS: '%1' => 'Гимназия (B)'").arg(specs);
+        QTest::newRow("renamed before, B changes the specifics")
+            << aRenames << "План (A)" << QString() << QString() << "Гимназия (B)" << int(QMessageBox::Yes)
+            << QStringList() << QStringList{bSpecs} << "План (A)";
+        QTest::newRow("renamed while open, B changes the specifics")
+            << QString() << stored << aRenames << QString() << "Гимназия (B)" << int(QMessageBox::Yes)
+            << QStringList() << QStringList{bSpecs} << "План (A)";
+        QTest::newRow("both rename, B replaces")
+            << QString() << stored << aRenames << "План (B)" << QString() << int(QMessageBox::Yes)
+            << QStringList{"учебный план «План (B)»", "название", "«План (A)»", "«План (B)»"}
+            << QStringList{"KRV3_PLANS 1 NAME: 'План (A)' => 'План (B)'"} << "План (B)";
+        QTest::newRow("both rename, B declines, B's specifics go in")
+            << QString() << stored << aRenames << "План (B)" << "Гимназия (B)" << int(QMessageBox::No)
+            << QStringList{"«План (A)»", "«План (B)»"} << QStringList{bSpecs} << "План (A)";
+        QTest::newRow("deleted before")
+            << "delete from KRV3_PLANS where id = 1" << QString() << QString() << QString() << QString()
+            << int(QMessageBox::Yes) << QStringList{"удалено", QStringLiteral("учебный план «%1»").arg(stored)}
+            << QStringList() << QString();
+    }
+
+    void planPropertiesAtTwoWorkstations()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, opened);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, typedName);
+        QFETCH(QString, typedSpecs);
+        QFETCH(int, answer);
+        QFETCH(QStringList, told);
+        QFETCH(QStringList, changes);
+        QFETCH(QString, shown);
+        TfrKrv3Plans plans;
+        plansOfTheSchool(plans);
+        if (!before.isEmpty())
+            qw::test::execAsOtherWorkstation(m_file->path(), before);
+        const auto planNode = [&plans]() -> TreeNode* {
+            for (int i = 0; i < plans.vst->rootNodeCount(); ++i)
+                if (plans.vst->rootNode(i)->record<TPlanItemRecType>().ID == 1)
+                    return plans.vst->rootNode(i);
+            return nullptr;
+        };
+        QVERIFY(planNode());
+        plans.vst->setFocusedNode(planNode());
+        m_prompts.clear();
+        m_answer = answer;
+        bool seen = false;
+        QString openedWith;
+        QStringList written;
+        QString shownAfter;
+        qw::test::whenModalShown<TfrmKrv3Plan>(
+            [&](TfrmKrv3Plan* f) {
+                const auto guard = qw::test::closeOnExit(f);
+                openedWith = f->leName->text();
+                if (!meanwhile.isEmpty())
+                    qw::test::execAsOtherWorkstation(m_file->path(), meanwhile);
+                if (!typedName.isEmpty())
+                    f->leName->setText(typedName);
+                if (!typedSpecs.isEmpty())
+                    f->leSpecName->setText(typedSpecs);
+                const qw::test::DbSnapshot left = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+                f->actSavePlan->trigger();
+                written = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).changes(left);
+                shownAfter = f->leName->text();
+                QVERIFY(!f->actSavePlan->isEnabled());
+                f->btnClose->click();
+            },
+            &seen);
+        plans.DoEditAction(0);
+        // The answer waiting for an editor that did not show goes now, not in a later test.
+        QCoreApplication::processEvents();
+        QCOMPARE(seen, !opened.isEmpty());
+        QCOMPARE(openedWith, opened);
+        qw::test::verifyToldOnce(m_prompts, told);
+        QCOMPARE(written, changes);
+        QCOMPARE(shownAfter, shown);
+        // The list shows the plan as stored, or no longer shows it.
+        QCOMPARE(planNode() ? plans.vst->text(planNode(), 0) : QString(), shown);
+    }
 
     // After "Внеурочная деятельность" the band is read again and the directions' activities
     // wait to be opened; deleting a direction deletes them all the same, and a refusal

@@ -1322,6 +1322,105 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("select count(*) from KRV_THEMESUBITEMS where id = %1").arg(id)), 0);
     }
 
+    // Another workstation (A) changes a unit's sub-item while this window (B) has the plan
+    // open. B's dialog opens on the wording as stored now, and B's save writes only what B
+    // changed: a wording A stored while B's change waited stays unless B, asked with both,
+    // replaces it. A sub-item A deleted is said once and is not written back.
+    void subItemAtTwoWorkstations_data()
+    {
+        QTest::addColumn<QString>("before");      // A, before B opens the dialog (%1 the id)
+        QTest::addColumn<QString>("opened");      // B's dialog opens with it; empty: not shown
+        QTest::addColumn<QString>("typed");       // by B; empty: left alone
+        QTest::addColumn<QString>("meanwhile");   // A, after B's dialog and before B's save
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("told");    // parts of B's one message; empty: none
+        QTest::addColumn<QStringList>("changes"); // B's save, from the state A left
+        QTest::addColumn<QString>("shown");       // the sub-item in the window after; empty: gone
+
+        const QString aRenames = QStringLiteral("update KRV_THEMESUBITEMS set name = 'Упражнения (A)' where id = %1");
+        const QString aDeletes = QStringLiteral("delete from KRV_THEMESUBITEMS where id = %1");
+        QTest::newRow("renamed before, left alone")
+            << aRenames << "Упражнения (A)" << QString() << QString() << int(QMessageBox::Yes) << QStringList()
+            << QStringList() << "Упражнения (A)";
+        QTest::newRow("renamed while B's change waits, B replaces")
+            << QString() << "Упражнения по образцу" << "Упражнения (B)" << aRenames << int(QMessageBox::Yes)
+            << QStringList{"элемент дидактической единицы «Упражнения (B)»", "название", "«Упражнения (A)»",
+                           "«Упражнения (B)»"}
+            << QStringList{"KRV_THEMESUBITEMS %1 NAME: 'Упражнения (A)' => 'Упражнения (B)'"} << "Упражнения (B)";
+        QTest::newRow("renamed while B's change waits, B declines")
+            << QString() << "Упражнения по образцу" << "Упражнения (B)" << aRenames << int(QMessageBox::No)
+            << QStringList{"«Упражнения (A)»", "«Упражнения (B)»"} << QStringList() << "Упражнения (A)";
+        QTest::newRow("both type the same wording")
+            << QString() << "Упражнения по образцу" << "Упражнения (A)" << aRenames << int(QMessageBox::Yes)
+            << QStringList() << QStringList() << "Упражнения (A)";
+        QTest::newRow("deleted before")
+            << aDeletes << QString() << QString() << QString() << int(QMessageBox::Yes)
+            << QStringList{"удалено", "элемент дидактической единицы «Упражнения по образцу»"} << QStringList()
+            << QString();
+        QTest::newRow("deleted while B's change waits")
+            << QString() << "Упражнения по образцу" << "Упражнения (B)" << aDeletes << int(QMessageBox::Yes)
+            << QStringList{"удалено", "элемент дидактической единицы «Упражнения (B)»"} << QStringList() << QString();
+    }
+
+    void subItemAtTwoWorkstations()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, opened);
+        QFETCH(QString, typed);
+        QFETCH(QString, meanwhile);
+        QFETCH(int, answer);
+        QFETCH(QStringList, told);
+        QFETCH(QStringList, changes);
+        QFETCH(QString, shown);
+        const QString themeName = QStringLiteral("Добукварный период. Речь устная и письменная");
+        open();
+        TreeNode* first1 = theme(1, themeName);
+        QVERIFY(first1);
+        vst()->loadChildren(first1);
+        TreeNode* unit = first1->child(0);
+        vst()->expandNode(unit);
+        QCOMPARE(childNames(vst(), unit), QStringList{QStringLiteral("Упражнения по образцу")});
+        const int id = rec(unit->child(0)).ItemID;
+        if (!before.isEmpty())
+            qw::test::execAsOtherWorkstation(m_file->path(), before.arg(id));
+        focus(unit->child(0));
+        bool seen = false;
+        QString openedWith;
+        qw::test::whenModalShown<TfrmThemeSubItem>(
+            [&](TfrmThemeSubItem* dlg) {
+                const auto guard = qw::test::closeOnExit(dlg);
+                openedWith = dlg->leName->text();
+                if (!typed.isEmpty())
+                    dlg->leName->setText(typed);
+                dlg->btnOk->click();
+            },
+            &seen);
+        m_prompts.clear();
+        m_answer = answer;
+        form()->actEditItem->trigger();
+        // The answer waiting for a dialog that did not show goes now, not in a later test.
+        QCoreApplication::processEvents();
+        QCOMPARE(seen, !opened.isEmpty());
+        QCOMPARE(openedWith, opened);
+        if (!meanwhile.isEmpty())
+            qw::test::execAsOtherWorkstation(m_file->path(), meanwhile.arg(id));
+        const qw::test::DbSnapshot left = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+        if (form()->actSave->isEnabled())
+            QVERIFY(form()->SavePlan());
+        qw::test::verifyToldOnce(m_prompts, told);
+        QStringList expected;
+        for (const QString& c : changes)
+            expected << c.arg(id);
+        QCOMPARE(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).changes(left), expected);
+        QVERIFY(!form()->actSave->isEnabled());
+        // The window shows what is stored now.
+        first1 = theme(1, themeName);
+        QVERIFY(first1);
+        vst()->loadChildren(first1);
+        vst()->loadChildren(first1->child(0));
+        QCOMPARE(childNames(vst(), first1->child(0)), shown.isEmpty() ? QStringList() : QStringList{shown});
+    }
+
     // Looking at a plan and leaving writes nothing and asks nothing, whatever the way out;
     // a plan declined at the close question keeps the stored rows when opened again and
     // another change is saved.

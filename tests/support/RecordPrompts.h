@@ -31,4 +31,12 @@ inline void verifyOneError(const QList<qw::Prompt>& prompts, const QString& part
     QVERIFY2(prompts[0].text.contains(part), qPrintable(prompts[0].text));
 }
 
+// No message when `parts` is empty; else one message holding every one of `parts`.
+inline void verifyToldOnce(const QList<qw::Prompt>& prompts, const QStringList& parts)
+{
+    QCOMPARE(prompts.size(), parts.isEmpty() ? 0 : 1);
+    for (const QString& part : parts)
+        QVERIFY2(prompts[0].text.contains(part), qPrintable(prompts[0].text));
+}
+
 } // namespace qw::test
