@@ -40,6 +40,8 @@ bool sameStoredValue(const QVariant& a, const QVariant& b)
 {
     if (isBlank(a) || isBlank(b))
         return isBlank(a) && isBlank(b);
+    if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
+        return a.toByteArray() == b.toByteArray();
     if (isNumber(a) || isNumber(b))
         return a.toDouble() == b.toDouble();
     return a.toString() == b.toString();
@@ -59,6 +61,13 @@ RowEdit RowEdit::make(const QString& item, const QList<std::pair<QString, QStrin
         e.columns.append({name, label, r, heldAlike(r, n) ? r : n});
     }
     return e;
+}
+
+void RowEdit::showAs(const QString& column, const std::function<QString(const QVariant&)>& shown)
+{
+    for (EditedColumn& c : columns)
+        if (c.name == column)
+            c.shown = shown;
 }
 
 bool RowEdit::changes() const
@@ -106,10 +115,11 @@ QString storedValueText(const QVariant& v)
 
 QString replaceQuestion(const RowEdit& edit, const EditedColumn& column, const QVariant& stored)
 {
+    const auto shown = [&column](const QVariant& v) { return column.shown ? column.shown(v) : storedValueText(v); };
     return QStringLiteral("Пока вы редактировали, на другом рабочем месте сохранено другое значение.\r"
                           "Элемент: %1\rПоле: %2\rСохранено: %3\rВаше значение: %4\r\r"
                           "Заменить сохранённое значение вашим?")
-        .arg(edit.item, column.label, storedValueText(stored), storedValueText(column.value));
+        .arg(edit.item, column.label, shown(stored), shown(column.value));
 }
 
 QString deletedElsewhereText(const QStringList& items)

@@ -24,11 +24,14 @@ struct EditedColumn {
     QString label; // how a question names it: "название", "часы"
     QVariant read; // as this workstation read it
     QVariant value; // as it is to be stored
+    // How a question shows a value of the column (a name for an id, the text of a
+    // document); storedValueText when unset.
+    std::function<QString(const QVariant&)> shown;
     bool changed() const;
 };
 
-// Two stored values are the same: numbers by value, texts as texts; NULL and "" are one
-// (the editors store an empty text as NULL).
+// Two stored values are the same: numbers by value, texts as texts, blobs byte for byte;
+// NULL and "" are one (the editors store an empty text as NULL).
 bool sameStoredValue(const QVariant& a, const QVariant& b);
 
 struct RowEdit {
@@ -40,6 +43,8 @@ struct RowEdit {
     // record that holds a stored NULL as 0 or "" leaves it NULL.
     static RowEdit make(const QString& item, const QList<std::pair<QString, QString>>& labels,
                         const QVariantMap& read, const QVariantMap& now);
+    // Sets how questions show the values of `column` (EditedColumn::shown).
+    void showAs(const QString& column, const std::function<QString(const QVariant&)>& shown);
     bool changes() const;
     // The values to remember as read once the write is stored.
     QVariantMap written() const;

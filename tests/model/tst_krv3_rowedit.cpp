@@ -31,6 +31,11 @@ private slots:
                                              << false << QVariant(73.5f) << true;
         QTest::newRow("hours, both changed") << QVariant(1.0f) << QVariant(1.5f) << QVariant(2.0) << false << true
                                              << QVariant(2.0) << false;
+        // Stored documents in a code page: bytes that are no UTF-8 still tell them apart.
+        const QVariant doc1 = QByteArray("{\\rtf1 \xe0}"), doc2 = QByteArray("{\\rtf1 \xe1}"),
+                       doc3 = QByteArray("{\\rtf1 \xe2}");
+        QTest::newRow("document changed here only") << doc1 << doc2 << doc1 << true << false << doc2 << true;
+        QTest::newRow("document, the user declines") << doc1 << doc2 << doc3 << false << true << doc3 << false;
     }
 
     void settle()
@@ -68,6 +73,16 @@ private slots:
         QVERIFY2(q.contains(QStringLiteral("тема «Звуки»")) && q.contains(QStringLiteral("часы")) &&
                      q.contains(QStringLiteral("Сохранено: 70,5")) && q.contains(QStringLiteral("Ваше значение: 80,25")),
                  qPrintable(q));
+        // An id is shown by the name the column gives it.
+        krv3::RowEdit level = krv3::RowEdit::make(QStringLiteral("раздел «Числа»"), {{QStringLiteral("edulevelid"), QStringLiteral("уровень")}},
+                                                  {{QStringLiteral("edulevelid"), 1}}, {{QStringLiteral("edulevelid"), 2}});
+        level.showAs(QStringLiteral("edulevelid"), [](const QVariant& v) {
+            return v.toInt() == 2 ? QStringLiteral("«Повышенный»") : QStringLiteral("«Базовый»");
+        });
+        const QString named = krv3::replaceQuestion(level, level.columns[0], 3);
+        QVERIFY2(named.contains(QStringLiteral("Сохранено: «Базовый»")) &&
+                     named.contains(QStringLiteral("Ваше значение: «Повышенный»")),
+                 qPrintable(named));
     }
 };
 
