@@ -9,6 +9,7 @@
 #include "platform/richtext/RichEdit.h"
 #include "platform/richtext/RichEditActions.h"
 #include "platform/richtext/RichEditIcons.h"
+#include "platform/ui/Messages.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -53,8 +54,6 @@ TfrmSetupThemePlanTitle::TfrmSetupThemePlanTitle(QWidget* owner) : QDialog(owner
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    const QString captions[] = {QStringLiteral("Название ОУ"), QStringLiteral("\"Согласовано\""),
-                                QStringLiteral("\"Утверждаю\""), QStringLiteral("\"Рассмотрен\"")};
     qw::RichEdit** edits[] = {&reText1, &reText2, &reText3, &reText4};
     for (int i = 0; i < 4; ++i) {
         auto* page = new QWidget;
@@ -71,7 +70,7 @@ TfrmSetupThemePlanTitle::TfrmSetupThemePlanTitle(QWidget* owner) : QDialog(owner
         });
         (new QVBoxLayout(box))->addWidget(edit);
         (new QVBoxLayout(page))->addWidget(box);
-        PageControl1->addTab(page, captions[i]);
+        PageControl1->addTab(page, ThemeTitleTexts::PageCaption(i));
         *edits[i] = edit;
     }
 
@@ -89,16 +88,16 @@ TfrmSetupThemePlanTitle::TfrmSetupThemePlanTitle(QWidget* owner) : QDialog(owner
 
 void TfrmSetupThemePlanTitle::LoadTitleTexts()
 {
-    const QList<QByteArray> stored = ThemeTitleTexts::Load(*dmKrv3);
+    m_read = ThemeTitleTexts::Load(*dmKrv3);
     for (int i = 0; i < ThemeTitleTexts::Count; ++i) {
         texts()[i]->clear();
-        if (!stored.value(i).isEmpty())
-            texts()[i]->loadRtf(stored.value(i));
+        if (!m_read.value(i).isEmpty())
+            texts()[i]->loadRtf(m_read.value(i));
         m_shown[i] = texts()[i]->saveRtf();
     }
 }
 
-void TfrmSetupThemePlanTitle::SaveTitleTexts()
+bool TfrmSetupThemePlanTitle::SaveTitleTexts()
 {
     QList<QByteArray> out;
     // Only pages with text are written, and only those the user changed: a page left as it
@@ -108,7 +107,25 @@ void TfrmSetupThemePlanTitle::SaveTitleTexts()
         const QByteArray text = edit->saveRtf();
         out << (edit->hasText() && text != m_shown[i] ? text : QByteArray());
     }
-    ThemeTitleTexts::Save(*dmKrv3, out);
+    QString err;
+    if (!ThemeTitleTexts::Save(*dmKrv3, m_read, out, krv3::askReplaceStored, err)) {
+        qw::Messages::error(QStringLiteral("Тексты титульного листа не сохранены: ни одна страница не записана.\r"
+                                           "Текст ошибки: ") + err,
+                            QStringLiteral("Ошибка"));
+        return false;
+    }
+    // What a later save compares with: the texts as stored now and as the window shows them.
+    m_read = ThemeTitleTexts::Load(*dmKrv3);
+    for (int i = 0; i < ThemeTitleTexts::Count; ++i)
+        m_shown[i] = texts()[i]->saveRtf();
+    return true;
+}
+
+void TfrmSetupThemePlanTitle::accept()
+{
+    // A save the database refused keeps the window open with what was typed.
+    if (SaveTitleTexts())
+        QDialog::accept();
 }
 
 bool TfrmSetupThemePlanTitle::frxReport1GetValue(const QString& VarName, QVariant& Value) const
@@ -143,6 +160,5 @@ void ShowThemePlanTitleSetup(TfrmKrv3Main& main)
 {
     const std::unique_ptr<TfrmSetupThemePlanTitle> dlg = std::make_unique<TfrmSetupThemePlanTitle>(&main);
     dlg->LoadTitleTexts();
-    if (dlg->exec() == QDialog::Accepted)
-        dlg->SaveTitleTexts();
+    dlg->exec();
 }

@@ -22,8 +22,9 @@ class RichEditActions;
 }
 
 // Edits the four title-page texts that every thematic plan prints: the school's name and the
-// blocks of agreement, approval and review, one page each. "Сохранить" accepts, "Отмена"
-// rejects; the caller loads the texts before and saves them after acceptance. The preview
+// blocks of agreement, approval and review, one page each. "Сохранить" saves the pages the
+// user changed and closes (a refused save keeps the window open with what was typed),
+// "Отмена" rejects; the caller loads the texts before. The preview
 // prints the title page with the texts as they stand in the window, saved or not.
 class TfrmSetupThemePlanTitle : public QDialog {
     Q_OBJECT
@@ -48,7 +49,10 @@ public:
     qw::ReportTemplate frxReport1;
 
     void LoadTitleTexts();
-    void SaveTitleTexts();
+    // Writes the pages changed since LoadTitleTexts, together or not at all; a page another
+    // workstation saved meanwhile is asked about. False when the database refused: the
+    // message is shown and the texts stay as typed.
+    bool SaveTitleTexts();
 
     // varText1 to varText4: the whole content of reText1 to reText4 as RTF; any other name
     // prints empty.
@@ -60,13 +64,16 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void accept() override;
 
 private:
     QList<qw::RichEdit*> texts() const { return {reText1, reText2, reText3, reText4}; }
-    // The pages as loaded: a page saved as it was is not written again.
+    // The texts as stored when loaded, and the pages as they then showed: a page saved as it
+    // was is not written again.
+    QList<QByteArray> m_read;
     std::array<QByteArray, 4> m_shown;
 };
 
 // The main window's command "Титул тематических планов...": the window created for one use,
-// the texts loaded, shown modally and saved when the user chose "Сохранить".
+// the texts loaded and shown modally; "Сохранить" saves them.
 void ShowThemePlanTitleSetup(TfrmKrv3Main& main);

@@ -3,8 +3,33 @@
 #include "model/TdmKrv3.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/TemplateXml.h"
+#include "platform/richtext/Rtf.h"
+
+#include <QTextCursor>
 
 namespace ThemeTitleTexts {
+
+QString PageCaption(int I)
+{
+    static const QString captions[Count] = {QStringLiteral("Название ОУ"), QStringLiteral("\"Согласовано\""),
+                                            QStringLiteral("\"Утверждаю\""), QStringLiteral("\"Рассмотрен\"")};
+    return I >= 0 && I < Count ? captions[I] : QString();
+}
+
+QString PageItem(int I)
+{
+    QString caption = PageCaption(I);
+    caption.remove(QLatin1Char('"'));
+    return QStringLiteral("титульный лист, «%1»").arg(caption);
+}
+
+QString PlainText(const QByteArray& Document)
+{
+    qw::ClosedTextDocument doc;
+    QTextCursor cursor(&doc);
+    qw::insertRtfOrText(cursor, Document);
+    return doc.toPlainText();
+}
 
 QList<QByteArray> Load(TdmKrv3& dm)
 {
@@ -22,22 +47,28 @@ QList<QByteArray> Load(TdmKrv3& dm)
     return texts;
 }
 
-void Save(TdmKrv3& dm, const QList<QByteArray>& Texts)
+bool Save(TdmKrv3& dm, const QList<QByteArray>& Read, const QList<QByteArray>& Texts, const krv3::AskReplace& Ask,
+          QString& ErrMsg)
 {
-    // Read commits after the body and rolls back when it throws: the texts go in together.
-    dm.Read([&] {
-        dm.IBSQL1.close();
-        dm.IBSQL1.setSql(QStringLiteral("execute procedure KRV_SETBLOBOPTION(:optionnum, :blobvalue)"));
-        for (int i = 0; i < Count; ++i) {
-            dm.IBSQL1.setParam(QStringLiteral("optionnum"), FirstOption + i);
-            const QByteArray text = Texts.value(i);
-            if (text.isEmpty())
-                continue;
-            dm.IBSQL1.setParam(QStringLiteral("blobvalue"), text);
-            dm.IBSQL1.execQuery();
-            dm.IBSQL1.close();
-        }
-    });
+    const QString column = QStringLiteral("blobvalue");
+    TdmKrv3::WriteScope scope(dm);
+    for (int i = 0; i < Count; ++i) {
+        const QByteArray text = Texts.value(i);
+        if (text.isEmpty())
+            continue;
+        const QByteArray read = Read.value(i);
+        krv3::RowEdit edit;
+        edit.item = PageItem(i);
+        // An option never stored goes to the procedure as NULL, as it reads.
+        edit.columns.append({column, QStringLiteral("текст"), read.isNull() ? QVariant() : QVariant(read), text, {}});
+        edit.showAs(column, [](const QVariant& v) { return krv3::storedValueText(PlainText(v.toByteArray())); });
+        const int option = FirstOption + i;
+        if (dm.WriteEdit(QStringLiteral("execute procedure KRV_U_BLOBOPTION(:optionnum, :blobvalue, :old_blobvalue)"),
+                         [option](qw::SqlCommand& c) { c.setParam(QStringLiteral("optionnum"), option); }, edit, Ask,
+                         ErrMsg) != krv3::EditOutcome::Written)
+            return false;
+    }
+    return scope.commit(ErrMsg);
 }
 
 qw::ReportTemplate TitleTemplate()

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "model/RowEdit.h"
 #include "platform/report/ReportTemplate.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 
 class TdmKrv3;
 
@@ -14,12 +16,23 @@ namespace ThemeTitleTexts {
 constexpr int FirstOption = 2;
 constexpr int Count = 4;
 
-// The texts of options 2 to 5 in this order; an option never stored (NULL) gives an empty text.
+// The caption of page I (0..3) of the title-page window: "Название ОУ", "\"Согласовано\"", ...
+QString PageCaption(int I);
+// How questions name page I: «титульный лист, «Утверждаю»».
+QString PageItem(int I);
+// The text a stored document shows, without its formatting.
+QString PlainText(const QByteArray& Document);
+
+// The texts of options 2 to 5 in this order, as stored; an option never stored (NULL) gives
+// a null text.
 QList<QByteArray> Load(TdmKrv3& dm);
 // Writes the texts of options 2 to 5 in one transaction: all of them or, when one fails,
-// none (the error goes on to the caller). An empty text writes nothing: the option keeps
-// what it holds.
-void Save(TdmKrv3& dm, const QList<QByteArray>& Texts);
+// none (false with ErrMsg; the error is the database's). An empty text writes nothing: the
+// option keeps what it holds. Read holds the texts as Load gave them when the user began:
+// an option another workstation saved since keeps its text unless Ask says that the one
+// typed here replaces it.
+bool Save(TdmKrv3& dm, const QList<QByteArray>& Read, const QList<QByteArray>& Texts, const krv3::AskReplace& Ask,
+          QString& ErrMsg);
 
 // The title-page template of the plans' prints, compiled into the program.
 qw::ReportTemplate TitleTemplate();

@@ -31,6 +31,33 @@ BEGIN
   UPDATE OR INSERT INTO KRV_OPTIONS (OPTIONNUM, BLOBVALUE) VALUES (:OPTIONNUM, :BLOBVALUE) MATCHING (OPTIONNUM);
 END^
 
+/* The title-page window's write of one text, edited while other workstations may save the
+   same one: it stores BLOBVALUE only while the option still holds OLD_BLOBVALUE, the text
+   the window read (an option never stored reads as NULL and is inserted; an empty text is
+   the same as NULL), or already holds BLOBVALUE. Otherwise nothing is written: CONFLICT 1
+   and the stored text in STORED_BLOBVALUE. Texts are compared whole, whatever their size. */
+CREATE PROCEDURE KRV_U_BLOBOPTION (OPTIONNUM INTEGER, BLOBVALUE BLOB SUB_TYPE BINARY,
+  OLD_BLOBVALUE BLOB SUB_TYPE BINARY)
+RETURNS (CONFLICT SMALLINT, STORED_BLOBVALUE BLOB SUB_TYPE BINARY) AS
+BEGIN
+  IF (OPTIONNUM IS NULL) THEN
+    EXCEPTION KRV_ERROR 'Не задан номер параметра';
+  CONFLICT = 0;
+  STORED_BLOBVALUE = NULL;
+  SELECT BLOBVALUE FROM KRV_OPTIONS WHERE OPTIONNUM = :OPTIONNUM INTO :STORED_BLOBVALUE;
+  IF (COALESCE(OCTET_LENGTH(STORED_BLOBVALUE), 0) = 0 AND COALESCE(OCTET_LENGTH(BLOBVALUE), 0) = 0) THEN
+    EXIT;
+  IF (STORED_BLOBVALUE IS NOT DISTINCT FROM BLOBVALUE) THEN
+    EXIT;
+  IF (STORED_BLOBVALUE IS DISTINCT FROM OLD_BLOBVALUE
+      AND NOT (COALESCE(OCTET_LENGTH(STORED_BLOBVALUE), 0) = 0 AND COALESCE(OCTET_LENGTH(OLD_BLOBVALUE), 0) = 0)) THEN
+  BEGIN
+    CONFLICT = 1;
+    EXIT;
+  END
+  UPDATE OR INSERT INTO KRV_OPTIONS (OPTIONNUM, BLOBVALUE) VALUES (:OPTIONNUM, :BLOBVALUE) MATCHING (OPTIONNUM);
+END^
+
 /* ================================================================ a theme's content */
 
 /* A didactic unit as a theme shows it: its level, type, parallel and its path in the
