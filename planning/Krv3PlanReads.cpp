@@ -378,10 +378,24 @@ bool SamePlanProperties(const TPlanItemRecType& A, const TPlanItemRecType& B)
 bool SavePlan(TPlanItemRecType& Plan, const TPlanItemRecType& StoredPlan, const TPlanWeekTexts& WeekCount,
               const TPlanStoredWeeks& StoredWeekCount, const TPlanWeekTexts& WeeksInYear,
               const TPlanStoredWeeks& StoredWeeksInYear, const TPlanGrid& Grid, const TPlanStoredRows& StoredRows,
-              QString& ErrMsg)
+              QString& ErrMsg, bool* Deleted)
 {
+    const auto deleted = [&] {
+        ErrMsg = krv3::deletedElsewhereText({QStringLiteral("учебный план «%1»").arg(StoredPlan.Name)});
+        if (Deleted)
+            *Deleted = true;
+        return false;
+    };
     TdmKrv3::WriteScope scope(*dmKrv3);
-    const bool edited = StoredPlan.ID == Plan.ID && !SamePlanProperties(Plan, StoredPlan);
+    const bool stored = StoredPlan.ID == Plan.ID;
+    // The weeks and hours of a plan deleted elsewhere would go nowhere, or be refused in the
+    // database's words: nothing is written.
+    if (stored) {
+        const std::vector<TPlanItemRecType> plans = Plans(Plan.EduStageID, Plan.MetaprogramID);
+        if (std::none_of(plans.begin(), plans.end(), [&](const TPlanItemRecType& p) { return p.ID == Plan.ID; }))
+            return deleted();
+    }
+    const bool edited = stored && !SamePlanProperties(Plan, StoredPlan);
     if (!SamePlanProperties(Plan, StoredPlan)) {
         // A stored plan gets only what was changed here; a new one is written whole.
         if (!edited) {
@@ -390,7 +404,7 @@ bool SavePlan(TPlanItemRecType& Plan, const TPlanItemRecType& StoredPlan, const 
         } else {
             const krv3::EditOutcome out = dmKrv3->EditPlanProperties(StoredPlan, Plan, krv3::askReplaceStored, ErrMsg);
             if (out == krv3::EditOutcome::Deleted)
-                ErrMsg = krv3::deletedElsewhereText({QStringLiteral("учебный план «%1»").arg(StoredPlan.Name)});
+                return deleted();
             if (out != krv3::EditOutcome::Written)
                 return false;
         }

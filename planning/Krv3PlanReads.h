@@ -58,10 +58,11 @@ bool SamePlanProperties(const TPlanItemRecType& A, const TPlanItemRecType& B);
 // stored plan, weeks and rows). A failure anywhere writes nothing; ErrMsg gets the
 // database's text. Of a stored plan's properties only those changed since StoredPlan are
 // written, asking when another workstation changed the same one meanwhile; Plan comes back
-// with the properties as stored.
+// with the properties as stored. A stored plan that another workstation deleted meanwhile
+// gets nothing: false with Deleted set (when given) and ErrMsg saying so.
 bool SavePlan(TPlanItemRecType& Plan, const TPlanItemRecType& StoredPlan, const TPlanWeekTexts& WeekCount,
               const TPlanStoredWeeks& StoredWeekCount,
               const TPlanWeekTexts& WeeksInYear, const TPlanStoredWeeks& StoredWeeksInYear, const TPlanGrid& Grid,
-              const TPlanStoredRows& StoredRows, QString& ErrMsg);
+              const TPlanStoredRows& StoredRows, QString& ErrMsg, bool* Deleted = nullptr);
 
 } // namespace Krv3PlanReads

@@ -73,6 +73,11 @@ void TfrKrv3Plans::DoEditAction(TEditAction Code)
         frmKrv3Plan->LoadStatuses();
         frmKrv3Plan->OpenPlan(rec(focused));
         frmKrv3Plan->exec();
+        // A plan deleted elsewhere meanwhile leaves the list, read again.
+        if (frmKrv3Plan->PlanDeleted) {
+            LoadFirstLevel();
+            break;
+        }
         // What the editor stored, never what the user typed and then declined to save.
         rec(focused) = frmKrv3Plan->StoredPlan;
         vst->invalidateNode(focused);

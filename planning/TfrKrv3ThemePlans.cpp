@@ -336,9 +336,19 @@ void TfrKrv3ThemePlans::OpenPlan(qw::TreeNode* Node)
     T3ThemePlan stored;
     stored.ID = plan.ID;
     stored.PlanBandID = band.ID;
-    if (dmKrv3->GetThemePlan(stored, err))
-        rec(Node).Name = stored.Name;
-    vst->invalidateNode(Node);
+    const bool found = dmKrv3->GetThemePlan(stored, err);
+    if (found || !err.isEmpty()) {
+        if (found)
+            rec(Node).Name = stored.Name;
+        vst->invalidateNode(Node);
+        return;
+    }
+    // Deleted at another workstation while it was open (the editor said so): the band's plans
+    // are read again.
+    qw::TreeNode* bandNode = Node->parent();
+    vst->resetChildren(bandNode);
+    vst->setHasChildren(bandNode, true);
+    vst->expandNode(bandNode);
 }
 
 void TfrKrv3ThemePlans::DeletePlan(qw::TreeNode* Node)

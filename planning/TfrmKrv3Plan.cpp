@@ -399,6 +399,7 @@ void TfrmKrv3Plan::OpenPlan(const TPlanItemRecType& Rec)
 {
     Plan = Rec;
     Plan.ReadOnly = false;
+    PlanDeleted = false;
     ShowWeekStageColumns(vstWeeksInYear);
     ShowWeekStageColumns(vstWeekCount);
     ShowGridStageColumns();
@@ -939,9 +940,19 @@ bool TfrmKrv3Plan::SavePlan()
     const TPlanWeekTexts weeksInYear = WeekTexts(vstWeeksInYear);
     const TPlanGrid grid = GridFromTree();
     QString err;
+    bool deleted = false;
     if (!Krv3PlanReads::SavePlan(rec, StoredPlan, weekCount, StoredWeekCount, weeksInYear, StoredWeeksInYear, grid,
-                                 StoredRows, err)) {
-        qw::Messages::error(err, QStringLiteral("Ошибка"));
+                                 StoredRows, err, &deleted)) {
+        if (!deleted) {
+            qw::Messages::error(err, QStringLiteral("Ошибка"));
+            return false;
+        }
+        // Said once: the editor ends, and the plans tree reads its list again.
+        qw::Messages::info(err);
+        PlanDeleted = true;
+        Plan.Modified = false;
+        actSavePlanUpdate();
+        QDialog::done(2);
         return false;
     }
     // What was written is what the database holds now: a property the user gave way on, or

@@ -51,6 +51,9 @@ public:
     TPlanStoredWeeks StoredWeekCount;
     TPlanStoredWeeks StoredWeeksInYear;
     TPlanStoredRows StoredRows;
+    // Another workstation deleted the plan while it was open: a save said so and ended the
+    // editor, and nothing of it is saved again.
+    bool PlanDeleted = false;
     // The user changed the year (or the plan is new): only then does the box's value replace
     // the stored year.
     bool YearEdited = false;
@@ -107,7 +110,8 @@ public:
     void DefaultWeekCount();
     void DefaultWeeksInYear();
     // Saves the plan as actSavePlan does; false (the error shown, Modified kept) when the
-    // database refused any of it.
+    // database refused any of it. A plan deleted elsewhere is said once and ends the editor
+    // (PlanDeleted).
     bool SavePlan();
     // The properties page shows the plan's properties as stored (after a save that kept
     // another workstation's value).

@@ -408,6 +408,7 @@ void TfrmThemesPlan::ResetEditor()
 void TfrmThemesPlan::LoadThemePlan(const T3ThemePlan& Value)
 {
     Plan = Value;
+    PlanDeleted = false;
     ResetEditor();
     if (Plan.ID < 0)
         Plan.ID = dmKrv3->GenThemePlansID();
@@ -1321,12 +1322,23 @@ bool TfrmThemesPlan::SavePlan()
     T3ThemePlan plan = Plan;
     bool ok = true;
     if (StoredPlan.IsNew == 0 && StoredPlan.ID == Plan.ID) {
+        // Nothing of a plan deleted elsewhere is written, its properties or its themes: that
+        // is said once, and the window ends.
+        T3ThemePlan stored = StoredPlan;
+        krv3::EditOutcome out = dmKrv3->GetThemePlan(stored, err) ? krv3::EditOutcome::Written
+                                : err.isEmpty()                   ? krv3::EditOutcome::Deleted
+                                                                  : krv3::EditOutcome::Failed;
         // The properties, as the themes below: only what was changed here.
-        const krv3::EditOutcome out = dmKrv3->EditThemePlan(StoredPlan, plan, krv3::askReplaceStored, err);
+        if (out == krv3::EditOutcome::Written)
+            out = dmKrv3->EditThemePlan(StoredPlan, plan, krv3::askReplaceStored, err);
         if (out == krv3::EditOutcome::Deleted) {
             scope.commit(err);
             qw::Messages::info(
                 krv3::deletedElsewhereText({QStringLiteral("тематический план «%1»").arg(StoredPlan.Name)}));
+            PlanDeleted = true;
+            Modified = false;
+            UpdateActions();
+            QDialog::done(QDialog::Rejected);
             return false;
         }
         ok = out == krv3::EditOutcome::Written;

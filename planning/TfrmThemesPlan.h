@@ -53,6 +53,9 @@ public:
     // The plan as the database holds it (as loaded or last saved).
     T3ThemePlan StoredPlan;
     bool Modified = false;
+    // Another workstation deleted the plan while it was open: a save said so and ended the
+    // window, and nothing of it is saved again.
+    bool PlanDeleted = false;
     bool ReadOnly = true;
     TOwnedList<TExListObject> UsedItems;
 
@@ -109,6 +112,7 @@ public:
     static int CountThemes(int ThemePlanID, int ParallelNum);
     bool IsUsedItem(int ID, std::uint8_t Kind) const;
     // Saves as actSave does; false (the error shown, Modified kept) when the database refused.
+    // A stored plan deleted elsewhere is said once and ends the window (PlanDeleted).
     bool SavePlan();
     // With unsaved changes asks "Сохранить изменения?": false on Cancel or when the save
     // failed, true when saved or the user chose not to save.

@@ -20,6 +20,7 @@
 #include "tests/model/Krv3TestDb.h"
 #include "tests/support/AnswerDialog.h"
 #include "tests/support/DbSnapshot.h"
+#include "tests/planning/PlanDeletedWhileOpen.h"
 #include "tests/support/OtherWorkstation.h"
 #include "tests/support/OutsideProgram.h"
 #include "tests/support/RecordPrompts.h"
@@ -723,6 +724,61 @@ private slots:
         QCOMPARE(shownAfter, shown);
         // The list shows the plan as stored, or no longer shows it.
         QCOMPARE(planNode() ? plans.vst->text(planNode(), 0) : QString(), shown);
+    }
+
+    // Another workstation (A) deletes the plan while this one (B) has it open with changes.
+    // B's save, by the button or by "Да" to the question on closing, says so once and writes
+    // nothing; the editor ends, and the plans list, read again, no longer shows the plan.
+    void planDeletedWhileOpen_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<bool>("closing");
+        QTest::newRow("the name, saved") << "name" << false;
+        QTest::newRow("hours, saved") << "hours" << false;
+        QTest::newRow("study weeks, saved") << "weeks" << false;
+        QTest::newRow("hours, saved on closing") << "hours" << true;
+    }
+
+    void planDeletedWhileOpen()
+    {
+        QFETCH(QString, edit);
+        QFETCH(bool, closing);
+        TfrKrv3Plans plans;
+        plansOfTheSchool(plans);
+        const auto planNode = [&plans]() -> TreeNode* {
+            for (int i = 0; i < plans.vst->rootNodeCount(); ++i)
+                if (plans.vst->rootNode(i)->record<TPlanItemRecType>().ID == 1)
+                    return plans.vst->rootNode(i);
+            return nullptr;
+        };
+        QVERIFY(planNode());
+        const int listed = plans.vst->rootNodeCount();
+        const QString name = demoPlan().Name;
+        plans.vst->setFocusedNode(planNode());
+        qw::test::DbSnapshot before = snapshot();
+        bool seen = false;
+        bool openAfter = true;
+        qw::test::whenModalShown<TfrmKrv3Plan>(
+            [&](TfrmKrv3Plan* f) {
+                const auto guard = qw::test::closeOnExit(f);
+                makeEdit(edit);
+                openAfter = plantest::SaveDeletedPlan(
+                    f, f->actSavePlan, f->btnClose, closing,
+                    [&] {
+                        qw::test::execAsOtherWorkstation(m_file->path(),
+                                                         QStringLiteral("delete from KRV3_PLANS where id = 1"));
+                    },
+                    before, m_prompts, m_answer);
+            },
+            &seen);
+        plans.DoEditAction(0);
+        QCoreApplication::processEvents();
+        QVERIFY(seen);
+        plantest::VerifyDeletedToldOnce(m_prompts, QStringLiteral("учебный план «%1»").arg(name), closing ? 2 : 1);
+        QVERIFY(!openAfter);
+        QCOMPARE(changes(before), QStringList());
+        QVERIFY(!planNode());
+        QCOMPARE(plans.vst->rootNodeCount(), listed - 1);
     }
 
     // After "Внеурочная деятельность" the band is read again and the directions' activities

@@ -21,6 +21,7 @@
 #include "tests/model/Krv3TestDb.h"
 #include "tests/support/AnswerDialog.h"
 #include "tests/support/DbSnapshot.h"
+#include "tests/planning/PlanDeletedWhileOpen.h"
 #include "tests/support/OtherWorkstation.h"
 #include "tests/support/RecordPrompts.h"
 #include "tests/support/ShowCounter.h"
@@ -911,6 +912,65 @@ private slots:
                      .replace(QStringLiteral("<theme>"), QString::number(rec(n).ID)));
         QCOMPARE(form()->leFIO->text(), shown);
         QVERIFY(!form()->actSave->isEnabled());
+    }
+
+    // Another workstation (A) deletes the plan while this window (B) has it open with changes.
+    // B's save, by the button or by "Да" to the question on closing, says so once and writes
+    // nothing; the window ends, and the theme-plans tree, read again, no longer lists the plan.
+    void planDeletedWhileOpen_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<bool>("closing");
+        QTest::newRow("the teacher, saved") << "teacher" << false;
+        QTest::newRow("a theme's hours, saved") << "hours" << false;
+        QTest::newRow("a theme's hours, saved on closing") << "hours" << true;
+    }
+
+    void planDeletedWhileOpen()
+    {
+        QFETCH(QString, edit);
+        QFETCH(bool, closing);
+        TfrKrv3ThemePlans tree;
+        focusRussianPlan(tree);
+        TreeNode* band = tree.vst->focusedNode()->parent();
+        const int id = russianPlanID();
+        const auto listed = [&] {
+            QList<int> ids;
+            for (int i = 0; i < band->childCount(); ++i)
+                ids << band->child(i)->record<TPlanSubjectItem>().ID;
+            return ids;
+        };
+        QVERIFY(listed().contains(id));
+        const int count = band->childCount();
+        qw::test::DbSnapshot before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+        bool opened = false;
+        bool openAfter = true;
+        qw::test::whenModalShown<TfrmThemesPlan>(
+            [&](TfrmThemesPlan* dlg) {
+                const auto guard = qw::test::closeOnExit(dlg);
+                if (edit == QLatin1String("teacher"))
+                    dlg->leFIO->setText(QStringLiteral("Сидорова (B)"));
+                else
+                    addHourThroughDialog(theme(1, QStringLiteral("Букварный период. Звуки и буквы")));
+                QVERIFY(dlg->Modified);
+                openAfter = plantest::SaveDeletedPlan(
+                    dlg, dlg->actSave, dlg->btnClose, closing,
+                    [&] {
+                        qw::test::execAsOtherWorkstation(
+                            m_file->path(), QStringLiteral("execute procedure KRV_DEL_THEMEPLAN(%1)").arg(id));
+                    },
+                    before, m_prompts, m_answer);
+            },
+            &opened);
+        tree.DoEditAction(0);
+        QCoreApplication::processEvents();
+        QVERIFY(opened);
+        plantest::VerifyDeletedToldOnce(m_prompts, QStringLiteral("тематический план «%1»").arg(kRussian),
+                                        closing ? 2 : 1);
+        QVERIFY(!openAfter);
+        QCOMPARE(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).changes(before), QStringList());
+        QVERIFY(!listed().contains(id));
+        QCOMPARE(band->childCount(), count - 1);
     }
 
     // A theme deleted at another workstation while its change waits here is not written
