@@ -23,7 +23,8 @@ BEGIN
   SUSPEND;
 END^
 
-/* NULL clears the option. */
+/* NULL clears the option. The programs store an option through KRV_U_BLOBOPTION, over the
+   text they read. */
 CREATE PROCEDURE KRV_SETBLOBOPTION (OPTIONNUM INTEGER, BLOBVALUE BLOB SUB_TYPE BINARY) AS
 BEGIN
   IF (OPTIONNUM IS NULL) THEN
@@ -55,7 +56,7 @@ BEGIN
     CONFLICT = 1;
     EXIT;
   END
-  UPDATE OR INSERT INTO KRV_OPTIONS (OPTIONNUM, BLOBVALUE) VALUES (:OPTIONNUM, :BLOBVALUE) MATCHING (OPTIONNUM);
+  EXECUTE PROCEDURE KRV_SETBLOBOPTION(:OPTIONNUM, :BLOBVALUE);
 END^
 
 /* ================================================================ a theme's content */

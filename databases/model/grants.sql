@@ -38,7 +38,8 @@ COMMIT^
 
 /* Every procedure but the helpers that only other procedures run: these work on the rows
    their caller has checked (claiming a new identifier, placing and counting items, the
-   parts of an import), so a user must not call them directly. */
+   parts of an import, the store of a blob option behind its checked write), so a user must
+   not call them directly. */
 EXECUTE BLOCK AS
 DECLARE NAME VARCHAR(63);
 BEGIN
@@ -48,7 +49,8 @@ BEGIN
           'KRV3_EX_DELOCALNUM', 'KRV3_EX_FINDDE', 'KRV3_EX_LOCALPART', 'KRV3_EX_TREEPLACE',
           'KRV3_GETCOREPLACE', 'KRV3_GETDELINKCOUNT', 'KRV3_GETDEPLACE', 'KRV3_GETTPUSEDSECTIONS',
           'KRV3_GETVPTGCHILDCOUNT', 'KRV3_GETVPTGFOLDERPLACE',
-          'KRV3_GETVTGLINKCOUNT', 'KRV3_GETVTGPLACE', 'KRV3_PLANBANDPARALLELHOURS')
+          'KRV3_GETVTGLINKCOUNT', 'KRV3_GETVTGPLACE', 'KRV3_PLANBANDPARALLELHOURS',
+          'KRV_SETBLOBOPTION')
       INTO :NAME DO
     EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE "' || NAME || '" TO ROLE KRV_ROLE';
 END^
