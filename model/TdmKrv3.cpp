@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QVariant>
 
+#include <optional>
+
 TdmKrv3* dmKrv3 = nullptr;
 
 namespace {
@@ -1329,6 +1331,16 @@ bool TdmKrv3::IUThemeItems(TThemePlanItem& Item, QString& ErrMsg)
 krv3::EditOutcome TdmKrv3::WriteEdit(const QString& Proc, const std::function<void(qw::SqlCommand&)>& BindKeys,
                                      krv3::RowEdit& Edit, const krv3::AskReplace& Ask, QString& ErrMsg)
 {
+    // The id columns of the edits: each refers to one list wherever it is edited, and
+    // KRV3_GETREFNAME knows them all.
+    static const QStringList refColumns = {
+        QStringLiteral("edulevelid"), QStringLiteral("edustageid"),     QStringLiteral("parallelid"),
+        QStringLiteral("regionid"),   QStringLiteral("restypeid"),      QStringLiteral("resprocid"),
+        QStringLiteral("subjectid"),  QStringLiteral("sphereid"),       QStringLiteral("blummid"),
+        QStringLiteral("statusid"),   QStringLiteral("edustaffnameid"), QStringLiteral("deid"),
+        QStringLiteral("themeid")};
+    for (const QString& column : refColumns)
+        Edit.showAs(column, [this, column](const QVariant& v) { return RefName(column, v); });
     krv3::EditOutcome outcome = krv3::EditOutcome::Written;
     const bool ok = guarded(ErrMsg, [&] {
         // Each refusal settles every column against the stored row, so the next attempt
@@ -1359,6 +1371,27 @@ krv3::EditOutcome TdmKrv3::WriteEdit(const QString& Proc, const std::function<vo
         }
     });
     return ok ? outcome : krv3::EditOutcome::Failed;
+}
+
+QString TdmKrv3::RefName(const QString& Column, const QVariant& ID)
+{
+    if (ID.isNull())
+        return krv3::storedValueText(ID);
+    // Asked in the middle of a write: the look-up runs in its transaction and leaves it open.
+    std::optional<QString> name;
+    try {
+        qw::SqlCommand q(&IBDatabase1, &trnMain);
+        q.setSql(QStringLiteral("select NAME from KRV3_GETREFNAME(:col, :id)"));
+        q.setParam(QStringLiteral("col"), Column.toUpper());
+        q.setParam(QStringLiteral("id"), ID);
+        q.execQuery();
+        if (!q.eof())
+            name = q.field(0).asString();
+        q.close();
+    } catch (const std::exception&) {
+        // A question is still asked: it shows the id.
+    }
+    return name ? krv3::storedValueText(*name) : QStringLiteral("код %1 (нет в списке)").arg(ID.toString());
 }
 
 QVariantMap TdmKrv3::ThemeValues(const TThemePlanItem& Theme)

@@ -176,7 +176,8 @@ public:
     // X(:key..., :column, :old_column...)", see RowEdit.h) with BindKeys binding the key. A
     // row changed elsewhere meanwhile is settled with Ask and written again; a row deleted
     // elsewhere comes back as Deleted, with nothing written. An edit that changes nothing
-    // writes nothing.
+    // writes nothing. A question about a column that holds an id of a list (a level, a grade,
+    // a status...) names the values by the list's names (RefName).
     krv3::EditOutcome WriteEdit(const QString& Proc, const std::function<void(qw::SqlCommand&)>& BindKeys,
                                 krv3::RowEdit& Edit, const krv3::AskReplace& Ask, QString& ErrMsg);
     // The stored columns of a theme and of a theme's unit or work, by column name, as
@@ -298,6 +299,10 @@ private:
     void dropStatements();
 
     qw::SqlCommand* m_cmd = &sqlCommon;  // the command of the last exec or generate
+    // How a question shows ID, a value of the id column Column (as WriteEdit passes it): the
+    // name the list gives it, "(пусто)" for none, the bare id with a word when the list does
+    // not hold it. Read in the write's own transaction, when the question is asked.
+    QString RefName(const QString& Column, const QVariant& ID);
     KeptCommands m_kept;
     int m_scopeDepth = 0;
     bool m_unitFailed = false;

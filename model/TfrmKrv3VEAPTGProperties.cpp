@@ -111,6 +111,7 @@ TfrmKrv3VEAPTGProperties::TfrmKrv3VEAPTGProperties(QWidget* owner) : TfrmKrv3Pro
     vstConcrete->setGridLines(true);
     vstConcrete->setDefaultNodeHeight(kRowHeight);
     vstConcrete->setEditColumn(kNameColumn);
+    vstConcrete->setEditMaxLength(Krv3TextLength::Name);
     if (dmKrv3)
         vstConcrete->setImages(dmKrv3->img3VeaPlanTargets);
     vstConcrete->setOnGetText([](qw::TreeNode* n, int c) {

@@ -1,10 +1,12 @@
 #include "platform/ui/TreeItemDelegate.h"
 
+#include "platform/ui/TextLimit.h"
 #include "platform/ui/TreeEditLink.h"
 #include "platform/ui/VirtualTree.h"
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
@@ -139,7 +141,10 @@ QWidget *TreeItemDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
         m_link = OpenLink{std::move(link), editor, node, index.column()};
         return editor;
     }
-    return QStyledItemDelegate::createEditor(parent, option, index);
+    QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto *line = qobject_cast<QLineEdit *>(editor); line && m_tree->editMaxLength() > 0)
+        limitText(line, m_tree->editMaxLength());
+    return editor;
 }
 
 // --- editors of the caller's making ---------------------------------------------------

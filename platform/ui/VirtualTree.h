@@ -81,6 +81,11 @@ public:
     void setEditColumn(int column) { m_model->setEditColumn(column); }
     int editColumn() const { return m_model->editColumn(); }
     bool editNode(TreeNode *node, int column);
+    // Text typed or pasted into a cell's own line editor is held to this many characters, the
+    // length of the column it is stored in, and the editor says what it left out as every
+    // text box does (limitText). 0, the default: no limit.
+    void setEditMaxLength(int maxLength) { m_editMaxLength = maxLength; }
+    int editMaxLength() const { return m_editMaxLength; }
 
     // Collapses the node and drops its children; the loader runs again on next expansion.
     void resetChildren(TreeNode *node);
@@ -213,6 +218,7 @@ private:
     TreeItemDelegate *m_delegate;
     int m_defaultNodeHeight = 20;
     bool m_gridLines = false;
+    int m_editMaxLength = 0;
     QList<int> m_columnWidths; // as added, scaled
     bool m_fitting = false;
     int m_fillColumn = -1; // -1: the last visible column

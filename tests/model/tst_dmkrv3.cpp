@@ -1094,44 +1094,66 @@ void TestDmKrv3::editBesideAnotherWorkstation_data()
     QTest::addColumn<int>("questions");
     QTest::addColumn<int>("outcome");       // krv3::EditOutcome
     QTest::addColumn<QStringList>("changes"); // the beginnings of every change this write makes
+    QTest::addColumn<QStringList>("named");   // what the questions say, among the rest
 
     const int written = int(krv3::EditOutcome::Written), deleted = int(krv3::EditOutcome::Deleted);
     const QString renameTheme = QStringLiteral("update KRV_THEMES set name = 'Тема (A)' where id = <id>");
     QTest::newRow("theme: renamed there, hours here")
-        << "theme hours" << renameTheme << true << 0 << written << QStringList{"KRV_THEMES <id> HOURS: "};
+        << "theme hours" << renameTheme << true << 0 << written << QStringList{"KRV_THEMES <id> HOURS: "}
+        << QStringList();
     QTest::newRow("theme: renamed at both, replaced")
         << "theme name" << renameTheme << true << 1 << written
-        << QStringList{"KRV_THEMES <id> NAME: 'Тема (A)' => 'Тема (B)'"};
+        << QStringList{"KRV_THEMES <id> NAME: 'Тема (A)' => 'Тема (B)'"} << QStringList();
     QTest::newRow("theme: renamed at both, declined")
-        << "theme name" << renameTheme << false << 1 << written << QStringList();
+        << "theme name" << renameTheme << false << 1 << written << QStringList() << QStringList();
     QTest::newRow("theme: deleted there")
-        << "theme hours" << "delete from KRV_THEMES where id = <id>" << true << 0 << deleted << QStringList();
+        << "theme hours" << "delete from KRV_THEMES where id = <id>" << true << 0 << deleted << QStringList()
+        << QStringList();
     QTest::newRow("work: renamed there, hours here")
         << "work hours" << "update KRV_THEMEITEMS set name = 'Работа (A)' where itemid = <id>" << true << 0 << written
-        << QStringList{"KRV_THEMEITEMS <id> HOURS: "};
+        << QStringList{"KRV_THEMEITEMS <id> HOURS: "} << QStringList();
     QTest::newRow("unit: renamed there, grade here")
         << "unit grade" << "update KRV3_DE set name = 'Единица (A)' where id = <id>" << true << 0 << written
-        << QStringList{"KRV3_DE <id> PARALLELID: "};
+        << QStringList{"KRV3_DE <id> PARALLELID: "} << QStringList();
+    // A question about an id column names the stored and the typed value by their names.
     QTest::newRow("unit: regraded at both, declined")
         << "unit grade" << "update KRV3_DE set parallelid = 4 where id = <id>" << false << 1 << written
-        << QStringList();
+        << QStringList() << QStringList{"Поле: класс", "Сохранено: «3 класс»", "Ваше значение: «2 класс»"};
     QTest::newRow("action: renamed there, methods here")
         << "action methods" << "update KRV3_VEA set name = 'Действие (A)' where id = <id>" << true << 0 << written
-        << QStringList{"KRV3_VEA <id> METHODS: "};
+        << QStringList{"KRV3_VEA <id> METHODS: "} << QStringList();
     QTest::newRow("target: renamed at both, declined")
         << "target name" << "update KRV3_VTG set name = 'Цель (A)' where id = <id>" << false << 1 << written
-        << QStringList();
+        << QStringList() << QStringList();
     QTest::newRow("target: renamed at both, replaced")
         << "target name" << "update KRV3_VTG set name = 'Цель (A)' where id = <id>" << true << 1 << written
-        << QStringList{"KRV3_VTG <id> NAME: 'Цель (A)' => 'Изменено (B)'"};
+        << QStringList{"KRV3_VTG <id> NAME: 'Цель (A)' => 'Изменено (B)'"} << QStringList();
     QTest::newRow("result: sphere there, name here")
         << "result name" << "update KRV3_STUDYRES set sphereid = 3 where id = <id>" << true << 0 << written
-        << QStringList{"KRV3_STUDYRES <id> NAME: "};
+        << QStringList{"KRV3_STUDYRES <id> NAME: "} << QStringList();
+    QTest::newRow("result: sphere at both, declined")
+        << "result sphere" << "update KRV3_STUDYRES set sphereid = 3 where id = <id>" << false << 1 << written
+        << QStringList() << QStringList{"Сохранено: «Человек и культура»", "Ваше значение: «Человек и природа»"};
+    QTest::newRow("result: sphere cleared there, set here")
+        << "result sphere" << "update KRV3_STUDYRES set sphereid = null where id = <id>" << false << 1 << written
+        << QStringList() << QStringList{"Сохранено: (пусто)", "Ваше значение: «Человек и природа»"};
+    QTest::newRow("result: level at both, replaced")
+        << "result level" << "update KRV3_STUDYRES set edulevelid = 2 where id = <id>" << true << 1 << written
+        << QStringList{"KRV3_STUDYRES <id> EDULEVELID: "}
+        << QStringList{"Поле: уровень включения", "Сохранено: «Региональный»", "Ваше значение: «Школьный»"};
+    QTest::newRow("result: type at both, declined")
+        << "result type" << "update KRV3_STUDYRES set restypeid = 2 where id = <id>" << false << 1 << written
+        << QStringList()
+        << QStringList{"Сохранено: «Метапредметные результаты»", "Ваше значение: «Предметные результаты»"};
+    QTest::newRow("curriculum: status at both, declined")
+        << "curriculum status" << "update KRV3_PLANS set statusid = 3 where id = <id>" << false << 1 << written
+        << QStringList() << QStringList{"Поле: статус", "Сохранено: «Архивный»", "Ваше значение: «Проект»"};
     QTest::newRow("result: deleted there")
-        << "result name" << "delete from KRV3_STUDYRES where id = <id>" << true << 0 << deleted << QStringList();
+        << "result name" << "delete from KRV3_STUDYRES where id = <id>" << true << 0 << deleted << QStringList()
+        << QStringList();
     QTest::newRow("plan: teacher there, name here")
         << "plan name" << "update KRV_THEMEPLANS set teachername = 'Учитель (A)' where id = <id>" << true << 0
-        << written << QStringList{"KRV_THEMEPLANS <id> NAME: "};
+        << written << QStringList{"KRV_THEMEPLANS <id> NAME: "} << QStringList();
 }
 
 // The editors' checked writes as the role runs them, beside another workstation that
@@ -1144,6 +1166,7 @@ void TestDmKrv3::editBesideAnotherWorkstation()
     QFETCH(int, questions);
     QFETCH(int, outcome);
     QFETCH(QStringList, changes);
+    QFETCH(QStringList, named);
     Model m;
     REQUIRE_MODEL(m);
     // This workstation reads the row (through the owner's connection on the server: the role
@@ -1155,12 +1178,14 @@ void TestDmKrv3::editBesideAnotherWorkstation()
                           : kind == QLatin1String("action") ? QStringLiteral("KRV3_VEA")
                           : kind == QLatin1String("target") ? QStringLiteral("KRV3_VTG")
                           : kind == QLatin1String("result") ? QStringLiteral("KRV3_STUDYRES")
+                          : kind == QLatin1String("curriculum") ? QStringLiteral("KRV3_PLANS")
                                                             : QStringLiteral("KRV_THEMEPLANS");
     const QString key = kind == QLatin1String("work") ? QStringLiteral("itemid") : QStringLiteral("id");
     const int id = m.value(QStringLiteral("select first 1 %1 from %2 where %3 order by %1")
                                .arg(key, table, kind == QLatin1String("work")   ? "leveltype = 4"
                                                : kind == QLatin1String("unit") ? "id = 2025" // of grade 2
                                                : kind == QLatin1String("target") ? "itemtype = 13"
+                                               : kind == QLatin1String("curriculum") ? "statusid = 2" // approved
                                                                                : "1 = 1"))
                        .toInt();
     QVERIFY(id > 0);
@@ -1176,6 +1201,12 @@ void TestDmKrv3::editBesideAnotherWorkstation()
                : kind == QLatin1String("unit")
                    ? QVariantMap{{QStringLiteral("name"), c.fieldByName("name").value()},
                                  {QStringLiteral("parallelid"), c.fieldByName("parallelid").value()}}
+               : kind == QLatin1String("curriculum")
+                   ? QVariantMap{{QStringLiteral("name"), c.fieldByName("name").value()},
+                                 {QStringLiteral("statusid"), c.fieldByName("statusid").value()},
+                                 {QStringLiteral("specs"), c.fieldByName("specs").value()},
+                                 {QStringLiteral("applyyear"), c.fieldByName("applyyear").value()},
+                                 {QStringLiteral("info"), c.fieldByName("info").value()}}
                    : QVariantMap();
         c.close();
         tr.commit();
@@ -1203,8 +1234,10 @@ void TestDmKrv3::editBesideAnotherWorkstation()
     }
     const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(m.reader());
     int asked = 0;
-    const krv3::AskReplace ask = [&](const krv3::RowEdit&, const krv3::EditedColumn&, const QVariant&) {
+    QString questionTexts;
+    const krv3::AskReplace ask = [&](const krv3::RowEdit& e, const krv3::EditedColumn& c, const QVariant& stored) {
         ++asked;
+        questionTexts += krv3::replaceQuestion(e, c, stored);
         return yes;
     };
     QString err;
@@ -1244,8 +1277,26 @@ void TestDmKrv3::editBesideAnotherWorkstation()
         out = m.dm.EditVeaTarget(target, now, ask, err);
     } else if (kind == QLatin1String("result")) {
         T3StudyResItem now = result;
-        now.Name = QStringLiteral("Изменено (B)");
+        if (edit == QLatin1String("result sphere"))
+            now.SphereID = 2;
+        else if (edit == QLatin1String("result level"))
+            now.EduLevelID = 3;
+        else if (edit == QLatin1String("result type"))
+            now.ResTypeID = 3;
+        else
+            now.Name = QStringLiteral("Изменено (B)");
         out = m.dm.EditStudyRes(result, now, ask, err);
+    } else if (kind == QLatin1String("curriculum")) {
+        TPlanItemRecType p;
+        p.ID = id;
+        p.Name = read.value(QStringLiteral("name")).toString();
+        p.StatusID = read.value(QStringLiteral("statusid")).toInt();
+        p.Specs = read.value(QStringLiteral("specs")).toString();
+        p.ApplyYear = read.value(QStringLiteral("applyyear")).toInt();
+        p.Info = read.value(QStringLiteral("info")).toString();
+        TPlanItemRecType now = p;
+        now.StatusID = 1;
+        out = m.dm.EditPlanProperties(p, now, ask, err);
     } else {
         T3ThemePlan p;
         p.ID = id;
@@ -1266,6 +1317,8 @@ void TestDmKrv3::editBesideAnotherWorkstation()
     QVERIFY2(err.isEmpty(), qPrintable(err));
     QCOMPARE(int(out), outcome);
     QCOMPARE(asked, questions);
+    for (const QString& part : named)
+        QVERIFY2(questionTexts.contains(part), qPrintable(questionTexts));
     QVERIFY(!m.dm.trnMain.active());
     const QStringList made = qw::test::DbSnapshot::take(m.reader()).changes(before);
     QCOMPARE(made.size(), changes.size());

@@ -3,6 +3,7 @@
 // target of learning actions.
 #include "model/Krv3Startup.h"
 #include "model/TdmKrv3.h"
+#include "model/Krv3TextLength.h"
 #include "model/TfrmKrv3Main.h"
 #include "model/TfrmKrv3VEAPTGProperties.h"
 #include "model/TfrmKrv3VPTGFolderProperties.h"
@@ -10,12 +11,16 @@
 #include "platform/db/SqlCommand.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/TextLimit.h"
 #include "platform/ui/VirtualTree.h"
 #include "tests/model/Krv3TestDb.h"
+#include "tests/support/DbSnapshot.h"
 #include "tests/support/RecordPrompts.h"
 #include "tests/support/TestDb.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -28,6 +33,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolTip>
 #include <QtTest>
 
 #include <memory>
@@ -260,6 +266,57 @@ private slots:
             QCOMPARE(r.VeaPlanTGID, 5201);
         }
         QCOMPARE(scalar(QStringLiteral("select count(*) from KRV3_VPTGCONCRETE where vptgid = 5203")), 2);
+        QVERIFY(m_prompts.isEmpty());
+    }
+
+    // A skill's wording typed or pasted in place keeps to its column, as every text box of the
+    // dialogs does: the rest is not taken in, a tip says so, and the save goes through.
+    void skillWordingHeldToColumn_data()
+    {
+        QTest::addColumn<QStringList>("ops");
+        QTest::addColumn<bool>("paste");
+        QTest::newRow("stored skill, pasted") << QStringList{"edit:2"} << true;
+        QTest::newRow("stored skill, typed") << QStringList{"edit:2"} << false;
+        QTest::newRow("new skill, pasted") << QStringList{"new"} << true;
+    }
+
+    void skillWordingHeldToColumn()
+    {
+        QFETCH(QStringList, ops);
+        QFETCH(bool, paste);
+        TfrmKrv3VEAPTGProperties* d = openSkills(5201);
+        QVERIFY(d);
+        QVERIFY(run(d, ops));
+        QLineEdit* e = openEditor(d);
+        QVERIFY(e);
+        QToolTip::hideText();
+        const QString kept = QString(Krv3TextLength::Name, QChar(0x0447)); // "ч"
+        e->selectAll();
+        if (paste) {
+            QApplication::clipboard()->setText(kept + QStringLiteral("лишнее"));
+            QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            e->setText(kept.left(Krv3TextLength::Name - 1));
+            typeText(e, QStringLiteral("чу"));
+        }
+        QVERIFY2(QToolTip::isVisible() && QToolTip::text() == qw::textLimitTip(Krv3TextLength::Name),
+                 qPrintable(QToolTip::text()));
+        QTest::keyClick(e, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QToolTip::hideText();
+        const bool added = ops.first() == QLatin1String("new");
+        QCOMPARE(rows(d).last(), QStringLiteral("%1|%2|0").arg(added ? 3 : 2).arg(kept));
+
+        const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+        QString err;
+        QVERIFY2(d->SaveConcretes(5201, err), qPrintable(err));
+        const QStringList made = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).changes(before);
+        if (added) {
+            const int id = scalar(QStringLiteral("select id from KRV3_VPTGCONCRETE where vptgid = 5201 and num = 3"));
+            QCOMPARE(made, QStringList{QStringLiteral("+KRV3_VPTGCONCRETE %1 | 5201 | 3 | '%2'").arg(id).arg(kept)});
+        } else {
+            QCOMPARE(made, QStringList{QStringLiteral("KRV3_VPTGCONCRETE 5502 NAME: '%1' => '%2'").arg(kSecond, kept)});
+        }
         QVERIFY(m_prompts.isEmpty());
     }
 

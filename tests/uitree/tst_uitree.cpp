@@ -1,8 +1,11 @@
 #include "platform/ui/DesignScale.h"
+#include "platform/ui/TextLimit.h"
 #include "platform/ui/VirtualTree.h"
 #include "tests/uitree/TreeNodeById.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -11,6 +14,7 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTest>
+#include <QToolTip>
 
 #include <memory>
 #include <stdexcept>
@@ -189,6 +193,8 @@ private slots:
     void focusAndSelection();
     void editing_data();
     void editing();
+    void editedTextHeldToLimit_data();
+    void editedTextHeldToLimit();
     void multiLineRows();
     void gridLines_data();
     void gridLines();
@@ -1084,6 +1090,59 @@ void TestUiTree::editing()
     }
     QCOMPARE(n->storedText(column), text);
     QCOMPARE(tree.treeModel()->setData(tree.treeModel()->indexOf(n, 0), QStringLiteral("x")), false);
+}
+
+void TestUiTree::editedTextHeldToLimit_data()
+{
+    QTest::addColumn<int>("limit"); // the tree's edit length, 0 for none
+    QTest::addColumn<bool>("paste");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("typed past the limit") << 5 << false << "abcdefgh";
+    QTest::newRow("pasted past the limit") << 5 << true << "abcdefgh";
+    QTest::newRow("pasted within the limit") << 8 << true << "abcdefgh";
+    QTest::newRow("no limit") << 0 << true << "abcdefgh";
+}
+
+// The in-place editor of a text column keeps to the column's length as a text box does:
+// what goes past it is not taken in, and a tip says so.
+void TestUiTree::editedTextHeldToLimit()
+{
+    QFETCH(int, limit);
+    QFETCH(bool, paste);
+    QFETCH(QString, text);
+    VirtualTree tree;
+    tree.addColumn(QStringLiteral("Название"), 300);
+    tree.setEditColumn(0);
+    tree.setEditMaxLength(limit);
+    TreeNode *n = tree.addChild(nullptr);
+    tree.setText(n, 0, QStringLiteral("old"));
+    QList<QString> offered;
+    tree.setOnEditing([](TreeNode *, int) { return true; });
+    tree.setOnNewText([&](TreeNode *, int, const QString &t) {
+        offered << t;
+        return true;
+    });
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    QToolTip::hideText();
+
+    QVERIFY(tree.editNode(n, 0));
+    auto *editor = tree.viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor && editor->isVisible());
+    editor->selectAll();
+    if (paste) {
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        QTest::keyClicks(editor, text);
+    }
+    const bool cut = limit > 0 && text.size() > limit;
+    const QString kept = cut ? text.left(limit) : text;
+    QCOMPARE(editor->text(), kept);
+    QCOMPARE(QToolTip::isVisible() && QToolTip::text() == qw::textLimitTip(limit), cut);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(offered, QList<QString>{kept});
+    QToolTip::hideText();
 }
 
 void TestUiTree::multiLineRows()
