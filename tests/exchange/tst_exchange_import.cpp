@@ -1325,6 +1325,122 @@ private slots:
         QCOMPARE(now.Links.size(), links);
     }
 
+    // A planned-results file as large as an import takes: Folders at the top of the set,
+    // Results spread over them, Skills concrete skills spread over the results, Links
+    // between the results and, every other one, from a result to a target of learning
+    // actions of the demo (Targets, full numbers); Version changes every number and text.
+    static VptgSetFile largeResults(const VptgSetFile& Target, int Folders, int Results, int Skills, int Links,
+                                    int Version, int ReqTag, const QStringList& Targets)
+    {
+        VptgSetFile v = Target;
+        v.VPTGS.clear();
+        v.Folders.clear();
+        v.Links.clear();
+        const QString edition = editionOf(Version);
+        for (int i = 0; i < Folders; ++i) {
+            VptgFolder f;
+            f.Num = Version * Folders + i + 1;
+            f.Name = QStringLiteral("Папка %1%2").arg(i + 1).arg(edition);
+            f.ReqTag = ReqTag;
+            f.FullNum = QString::number(f.Num);
+            v.Folders.append(f);
+        }
+        QList<Vptg*> results;
+        for (int j = 0; j < Results; ++j) {
+            VptgFolder& f = v.Folders[j % Folders];
+            Vptg r;
+            r.Num = int(f.VPTGS.size()) + 1;
+            r.Name = QStringLiteral("Результат %1%2").arg(j + 1).arg(edition);
+            r.FullNum = QStringLiteral("%1.%2.%3").arg(ReqTag + 1).arg(f.FullNum).arg(r.Num);
+            r.EduLevelID = 1;
+            r.ReqTag = ReqTag;
+            f.VPTGS.append(r);
+        }
+        for (VptgFolder& f : v.Folders)
+            for (Vptg& r : f.VPTGS)
+                results << &r;
+        for (int k = 0; k < Skills; ++k) {
+            Vptg& r = *results[k % results.size()];
+            r.Concretes.append({std::nullopt, QStringLiteral("Умение %1%2").arg(k + 1).arg(edition),
+                                int(r.Concretes.size()) + 1});
+        }
+        for (int k = 0; k < Links; ++k) {
+            const qsizetype j = k / 2;  // each kind's own count
+            const qsizetype a = j % results.size();
+            const qsizetype round = j / results.size();
+            if (k % 2)
+                v.Links.append({VptgLinkKind::VTG, results[a]->FullNum, Targets[round % Targets.size()], {}, {}});
+            else
+                v.Links.append({VptgLinkKind::VPTG, results[a]->FullNum,
+                                results[(a + 1 + round) % results.size()]->FullNum, {}, {}});
+        }
+        return v;
+    }
+
+    // The same for the largest planned-results file: into an empty set, then over it
+    // replacing every row; one item more is refused before the dialog.
+    void largestResultsFileImportsInTime_data()
+    {
+        QTest::addColumn<int>("folders");
+        QTest::addColumn<int>("results");
+        QTest::addColumn<int>("skills");
+        QTest::addColumn<int>("links");
+        const int cap = MaxVptgItems;
+        QTest::newRow("folders at the cap") << cap << 0 << 0 << 0;
+        QTest::newRow("results at the cap") << 50 << cap - 50 << 0 << 0;
+        QTest::newRow("skills at the cap") << 50 << 50 << cap - 100 << 0;
+        QTest::newRow("results and links at the cap") << 50 << cap / 2 - 50 << 0 << cap / 2;
+        QTest::newRow("results, skills and links at the cap") << 50 << cap / 4 << cap / 4 << cap / 2 - 50;
+        QTest::newRow("one over the cap") << 50 << cap / 4 << cap / 4 << cap / 2 - 49;
+    }
+    void largestResultsFileImportsInTime()
+    {
+        QFETCH(int, folders);
+        QFETCH(int, results);
+        QFETCH(int, skills);
+        QFETCH(int, links);
+        const bool accepted = folders + results + skills + links <= MaxVptgItems;
+        VptgSetFile target;
+        QVERIFY(dmXML->ReadVPTGs(DemoSubject, target));
+        const QList<Vptg*> demo = resultsOf(target);
+        QVERIFY(!demo.isEmpty());
+        const int reqTag = demo[0]->ReqTag;
+        QStringList targets;
+        for (const VptgLink& l : std::as_const(target.Links))
+            if (l.Kind == VptgLinkKind::VTG && !targets.contains(l.LinkedNum))
+                targets << l.LinkedNum;
+        QVERIFY(!targets.isEmpty());
+        emptySet(*m_db, target.ID);
+        for (int version = 0; version < (accepted ? 2 : 1); ++version) {
+            m_answer = file(QStringLiteral("large%1.krv3").arg(version));
+            qw::ZipArchive::writeSingleEntry(
+                m_answer, VptgEntry,
+                writeVptgSet(largeResults(target, folders, results, skills, links, version, reqTag, targets)));
+            importInTime(true,
+                         accepted ? QString()
+                                  : QStringLiteral("больше %1 папок, планируемых результатов, умений и связей")
+                                        .arg(MaxVptgItems),
+                         QStringLiteral("import %1").arg(version));
+            if (QTest::currentTestFailed() || !accepted)
+                return;
+        }
+        // Everything of the second file is there, nothing of the first.
+        VptgSetFile now;
+        QVERIFY(dmXML->ReadVPTGs(DemoSubject, now));
+        QCOMPARE(now.Folders.size(), folders);
+        QVERIFY(now.VPTGS.isEmpty());
+        int storedResults = 0, storedSkills = 0;
+        for (const VptgFolder& f : std::as_const(now.Folders)) {
+            QVERIFY2(f.Name.endsWith(QStringLiteral(" (редакция 1)")), qPrintable(f.Name));
+            storedResults += int(f.VPTGS.size());
+            for (const Vptg& r : f.VPTGS)
+                storedSkills += int(r.Concretes.size());
+        }
+        QCOMPARE(storedResults, results);
+        QCOMPARE(storedSkills, skills);
+        QCOMPARE(now.Links.size(), links);
+    }
+
     // The own file saved again by a Russian editor, as Windows-1251 saying so or as UTF-16
     // with its byte order mark, reads as the file it was: it changes nothing.
     void ownFileSavedByARussianEditorChangesNothing_data()
