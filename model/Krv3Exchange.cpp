@@ -761,21 +761,37 @@ QByteArray writeSubject(const SubjectFile& doc, const QLocale& locale)
 
 namespace {
 
+qsizetype countItems(const XNode& Container, const QString& Item)
+{
+    return std::count_if(Container.kids.cbegin(), Container.kids.cend(),
+                         [&](const XNode& k) { return k.name == Item; });
+}
+
+// A link container holds items of its name without the plural "s": Links_DE_DE holds
+// Link_DE_DE items.
+qsizetype countLinks(const XNode& Container)
+{
+    return countItems(Container, QString(Container.name).remove(4, 1));
+}
+
+void checkItemCount(qsizetype Items, int Cap, const char* What)
+{
+    if (Items > Cap)
+        throw ExchangeError(
+            QStringLiteral("в документе больше %1 %2 (их %3)").arg(Cap).arg(QString::fromUtf8(What)).arg(Items));
+}
+
 // The sections, units and links of a subject document, counted on its elements before
 // any is read: a file beyond MaxSubjectItems is refused before it is mapped or shown.
 void checkSubjectItems(const XNode& root)
 {
-    const auto count = [](const XNode& container, const QString& item) {
-        return std::count_if(container.kids.cbegin(), container.kids.cend(),
-                             [&](const XNode& k) { return k.name == item; });
-    };
     const QString des = QStringLiteral("DEs");
     const QString de = QStringLiteral("DE");
     const QString para = QStringLiteral("KRV3_Para");
     qsizetype items = 0;
     for (const XNode& k : root.kids) {
         if (k.name == des) {
-            items += count(k, de);
+            items += countItems(k, de);
         } else if (k.name == QLatin1String("KRV3_Paras")) {
             for (const XNode& p : k.kids) {
                 if (p.name != para)
@@ -783,16 +799,48 @@ void checkSubjectItems(const XNode& root)
                 ++items;
                 for (const XNode& c : p.kids)
                     if (c.name == des)
-                        items += count(c, de);
+                        items += countItems(c, de);
             }
         } else if (k.name.startsWith(QLatin1String("Links_DE_"))) {
-            items += count(k, QString(k.name).remove(4, 1));  // Links_DE_DE holds Link_DE_DE items
+            items += countLinks(k);
         }
     }
-    if (items > MaxSubjectItems)
-        throw ExchangeError(QStringLiteral("в документе больше %1 разделов, единиц и связей (их %2)")
-                                .arg(MaxSubjectItems)
-                                .arg(items));
+    checkItemCount(items, MaxSubjectItems, "разделов, единиц и связей");
+}
+
+// The same for a planned-results document and MaxVptgItems: its folders, planned results
+// (at the top and in folders), their concrete skills and its links.
+void checkVptgItems(const XNode& root)
+{
+    const QString vptgs = QStringLiteral("VPTGS");
+    const QString vptg = QStringLiteral("VPTG");
+    const auto results = [&](const XNode& Owner) {
+        qsizetype n = 0;
+        for (const XNode& c : Owner.kids) {
+            if (c.name != vptgs)
+                continue;
+            for (const XNode& v : c.kids) {
+                if (v.name != vptg)
+                    continue;
+                ++n;
+                for (const XNode& s : v.kids)
+                    if (s.name == QLatin1String("Concretes"))
+                        n += countItems(s, QStringLiteral("Concrete"));
+            }
+        }
+        return n;
+    };
+    qsizetype items = results(root);
+    for (const XNode& k : root.kids) {
+        if (k.name == QLatin1String("VPTGFolders")) {
+            for (const XNode& f : k.kids)
+                if (f.name == QLatin1String("VPTGFolder"))
+                    items += 1 + results(f);
+        } else if (k.name.startsWith(QLatin1String("Links_VPTG_"))) {
+            items += countLinks(k);
+        }
+    }
+    checkItemCount(items, MaxVptgItems, "папок, планируемых результатов, умений и связей");
 }
 
 } // namespace
@@ -883,6 +931,7 @@ QByteArray writeVptgSet(const VptgSetFile& doc, const QLocale& locale)
 VptgSetFile readVptgSet(const QByteArray& xml, ReadReport& report, const QLocale& locale)
 {
     const XNode root = parseDom(xml, QStringLiteral("KRV3_VptgSet"));
+    checkVptgItems(root);
     Mapper m(report, locale);
     m.known(root, {"VPTGS", "VPTGFolders", "Links_VPTG_VPTG", "Links_VPTG_VTG"});
     VptgSetFile doc;

@@ -14,8 +14,10 @@
 //   MaxElementAttributes attributes on one element and MaxAttributes in all, no value
 //   (and no text between elements) longer than MaxValueLength characters (the exported
 //   content of the largest subject is far below each; a file beyond one is refused before
-//   it can take the memory or the time of the machine), and a subject document at most
-//   MaxSubjectItems sections, units and links in all, counted before they are read;
+//   it can take the memory or the time of the machine), a subject document at most
+//   MaxSubjectItems sections, units and links in all, and a planned-results document at
+//   most MaxVptgItems folders, planned results, skills and links, counted before they are
+//   read;
 // - an element the format does not define is skipped with everything under it and
 //   counted (a newer writer may add one);
 // - a number the import reads must be present and a number; any other number may be
@@ -44,6 +46,9 @@ constexpr int MaxValueLength = 4000000;
 // may replace as many: beyond this many in all, a slow machine would keep the user waiting
 // longer than ten seconds. A school's subject holds far fewer.
 constexpr int MaxSubjectItems = 10000;
+// The same for a planned-results import: each folder, planned result, concrete skill and
+// link of its file is a row of its own.
+constexpr int MaxVptgItems = 10000;
 
 // A document or archive that cannot be read; the message is for the user.
 class ExchangeError : public std::runtime_error {

@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <functional>
@@ -1023,6 +1024,52 @@ void writeInReadingOrder(int TopOwner, const QList<Item>& TopItems, const QList<
 
 } // namespace
 
+int TdmXML::unitByNumber(int RootID, const QString& FullNum)
+{
+    auto units = m_unitsByNumber.constFind(RootID);
+    if (units == m_unitsByNumber.cend()) {
+        QHash<QString, int> read;
+        qw::SqlCommand& q = dmKrv3->Statement(QStringLiteral("select id, localnum from KRV3_EX_ROOTDES(?rootid)"));
+        q.clearParams();
+        q.setParam(QStringLiteral("rootid"), RootID);
+        for (q.execQuery(); !q.eof(); q.next()) {
+            const QString num = textField(q, "localnum");
+            if (!read.contains(num))  // the lowest identifier of a number comes first
+                read.insert(num, intField(q, "id"));
+        }
+        q.close();
+        units = m_unitsByNumber.insert(RootID, read);
+    }
+    // Numbers are compared as the engine compares texts: trailing blanks do not count.
+    QString wanted = localNumber(FullNum);
+    while (wanted.endsWith(QLatin1Char(' ')))
+        wanted.chop(1);
+    return units->value(wanted, -1);
+}
+
+QList<int> TdmXML::unitsNamed(const QString& SubjectName, int RootType, const QVariant& System, const QString& FullNum)
+{
+    QList<int> roots;
+    qw::SqlCommand& q = dmKrv3->Statement(
+        QStringLiteral("select ID as id from KRV3_EDUTREE where PARENTID is null and ITEMTYPE = ?roottype and "
+                       "NAME = ?subjectname and (METAPROGRAMID = ?metaprogramid or ?anysystem = 1) order by ID"));
+    q.clearParams();
+    q.setParam(QStringLiteral("roottype"), RootType);
+    q.setParam(QStringLiteral("subjectname"), SubjectName);
+    q.setParam(QStringLiteral("metaprogramid"), System);
+    q.setParam(QStringLiteral("anysystem"), System.isNull() ? 1 : 0);
+    for (q.execQuery(); !q.eof(); q.next())
+        roots.append(intField(q, "id"));
+    q.close();
+    QList<int> out;
+    for (int root : std::as_const(roots)) {
+        const int id = unitByNumber(root, FullNum);
+        if (id >= 0)
+            out.append(id);
+    }
+    return out;
+}
+
 // A hand-edited or merged file may name a parent that comes later: the folders are put
 // parents first, each child right after its parent's earlier part of the file, so that the
 // import's reading (a parent is the nearest earlier folder that fits) finds it. A file in
@@ -1491,6 +1538,10 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
         sbjLinks = false;
     }
 
+    // The units links lead into are read as this import's writes leave them, and not kept
+    // past it.
+    m_unitsByNumber.clear();
+    const auto forgetUnits = qScopeGuard([this] { m_unitsByNumber.clear(); });
     ProgressScope progress(QStringLiteral("Импорт предмета..."), 8);
     const auto bindSubject = [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("subjectid"), SubjectID); };
     QString writing;  // the file's item being written, for the message of a write that fails
@@ -1547,11 +1598,7 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
         const auto ownUnits = [&](const QString& FullNum) {
             if (content)
                 return units.value(FullNum);
-            return oneOrNone(lookupId(QStringLiteral("select id from KRV3_GETDEIDBYFULLNUM(?subjectid, ?fullnum)"),
-                                      [&](qw::SqlCommand& c) {
-                                          bindSubject(c);
-                                          c.setParam(QStringLiteral("fullnum"), FullNum);
-                                      }));
+            return oneOrNone(unitByNumber(SubjectID, FullNum));
         };
         const QString sharedUnits = QStringLiteral("единиц файла");
         LinkSet deLinks;
@@ -1605,17 +1652,7 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
         // direction: the link stays as stored when it is, and when several units may be
         // meant and none is linked, it is left out.
         const auto outer = [&](const DELink& l, LinkEnds& e, int rootType, const QVariant& system) {
-            QList<int> found;
-            qw::SqlCommand& q = dmKrv3->Statement(QStringLiteral(
-                "select id from KRV3_EX_FINDDECANDIDATES(?subjectname, ?roottype, ?metaprogramid, ?fullnum)"));
-            q.clearParams();
-            q.setParam(QStringLiteral("subjectname"), l.SubjectName);
-            q.setParam(QStringLiteral("roottype"), rootType);
-            q.setParam(QStringLiteral("metaprogramid"), system);
-            q.setParam(QStringLiteral("fullnum"), l.LinkedNum);
-            for (q.execQuery(); !q.eof(); q.next())
-                found.append(intField(q, "id"));
-            q.close();
+            const QList<int> found = unitsNamed(l.SubjectName, rootType, system, l.LinkedNum);
             e.EitherWay = true;
             if (found.size() > 1 && e.Unsure.isEmpty()) {
                 e.Unsure = QStringLiteral("файл прежней версии не называет систему предмета «%1», а единиц с этим номером "
@@ -1658,11 +1695,7 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
               [](int de, int vptg, QString& e) { return dmKrv3->AddDEVPTGLink(de, vptg, e); }, false);
         stage(sbjLinks, "KRV3_DELETEALL_DE_BASEDELINKS", DELinkKind::Sbj, {"KRV3_MP_DELINKS", "DEID", "BASEDEID"},
               [&](const DELink& l, LinkEnds&) {
-                  return oneOrNone(lookupId(QStringLiteral("select id from KRV3_GETDEIDBYFULLNUM(?subjectid, ?fullnum)"),
-                                            [&](qw::SqlCommand& c) {
-                                                c.setParam(QStringLiteral("subjectid"), *doc.SbjLinkID);
-                                                c.setParam(QStringLiteral("fullnum"), l.LinkedNum);
-                                            }));
+                  return oneOrNone(unitByNumber(*doc.SbjLinkID, l.LinkedNum));
               },
               [](int de, int base, QString& e) { return dmKrv3->AddMpSbjSbjLink(de, base, e); }, false);
         stage(dlg.cbImportEXLinks->isChecked(), "KRV3_DELETEALL_DE_EXDELINKS", DELinkKind::EXDE, deTable,
@@ -1682,13 +1715,8 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
                   farRoot = FarRoot{l.SubjectName, 1, system};
                   if (!l.Stated)
                       return outer(l, e, 1, system);
-                  return oneOrNone(lookupId(
-                      QStringLiteral("select * from KRV3_GETDEIDEXBYFULLNUM(?subjectname, ?metaprogramid, ?fullnum)"),
-                      [&](qw::SqlCommand& c) {
-                          c.setParam(QStringLiteral("fullnum"), l.LinkedNum);
-                          c.setParam(QStringLiteral("subjectname"), l.SubjectName);
-                          c.setParam(QStringLiteral("metaprogramid"), system);
-                      }));
+                  // the first subject of that name that has the number
+                  return unitsNamed(l.SubjectName, 1, system, l.LinkedNum).mid(0, 1);
               },
               deDe, true);
         stage(dlg.cbImportIntrLinks->isChecked(), "KRV3_DELETEALL_DE_INTERDELINKS", DELinkKind::IntrDE, deTable,
@@ -1696,12 +1724,7 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
                   farRoot = FarRoot{l.SubjectName, 27, QVariant()};
                   if (!l.Stated)
                       return outer(l, e, 27, QVariant());
-                  return oneOrNone(
-                      lookupId(QStringLiteral("select * from KRV3_GETDEIDINTERBYFULLNUM(?subjectname, ?fullnum)"),
-                               [&](qw::SqlCommand& c) {
-                                   c.setParam(QStringLiteral("subjectname"), l.SubjectName);
-                                   c.setParam(QStringLiteral("fullnum"), l.LinkedNum);
-                               }));
+                  return unitsNamed(l.SubjectName, 27, QVariant(), l.LinkedNum).mid(0, 1);
               },
               deDe, true);
         progress.StepIt();

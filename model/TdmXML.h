@@ -115,6 +115,14 @@ private:
     void deleteRows(const char* Sql, int Owner, const QList<int>& IDs);
     // The column "id" of a look-up's first row; -1 for no row or NULL.
     int lookupId(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind);
+    // Units named by full number, as a subject's links name them: the unit of that number in
+    // the subject or programme RootID (the lowest identifier where several share it), -1 for
+    // none; unitsNamed gives one for each subject (RootType 1, in System unless it is null)
+    // or programme (27) named SubjectName that has that number, in the order the subjects
+    // were made. Each subject's units are read once per import (m_unitsByNumber, emptied
+    // when an import starts and ends): a file may hold thousands of links into one subject.
+    int unitByNumber(int RootID, const QString& FullNum);
+    QList<int> unitsNamed(const QString& SubjectName, int RootType, const QVariant& System, const QString& FullNum);
 
     // A replacing import keeps every row the file brings again under its identifier, so that
     // what refers to it from outside the file (thematic plans, other subjects' links, links
@@ -164,6 +172,8 @@ private:
     qw::SqlCommand m_outer;
     qw::SqlCommand m_inner;
     qw::SqlCommand m_themes;
+    // Subject or programme -> the number below it -> its unit (unitByNumber).
+    QHash<int, QHash<QString, int>> m_unitsByNumber;
 };
 
 extern TdmXML* dmXML;

@@ -95,6 +95,23 @@ BEGIN
   END
 END^
 
+/* Every unit of a subject or programme with its number below it (as KRV3_EX_FINDDE
+   compares them), lowest identifier first: an import whose links lead by the thousand into
+   one subject reads its units once instead of numbering them all for every link. */
+CREATE PROCEDURE KRV3_EX_ROOTDES (ROOTID INTEGER) RETURNS (ID INTEGER, LOCALNUM VARCHAR(400)) AS
+BEGIN
+  FOR SELECT d.ID FROM KRV3_DE d JOIN KRV3_EDUTREE t ON t.ID = d.TREEID
+      WHERE t.ROOTID = :ROOTID
+      ORDER BY d.ID
+      INTO :ID
+  DO
+  BEGIN
+    LOCALNUM = NULL;
+    SELECT LOCALNUM FROM KRV3_EX_DELOCALNUM(:ID) INTO :LOCALNUM;
+    IF (LOCALNUM IS NOT NULL) THEN SUSPEND;
+  END
+END^
+
 /* ================================================================ export of a subject */
 
 CREATE PROCEDURE KRV3_EX_SUBJECT (SUBJECTID INTEGER)

@@ -548,28 +548,30 @@ private slots:
     {
         QTest::addColumn<QByteArray>("xml");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("results");  // a planned-results file rather than a subject's
         QByteArray attrs;
         for (int i = 0; i < 60; ++i)
             attrs += " a" + QByteArray::number(i) + "=\"1\"";
         QTest::newRow("elements") << "<KRV3_Subject>" + QByteArray("<x/>").repeated(1000 * 1000) + "</KRV3_Subject>"
-                                  << "элементов";
+                                  << "элементов" << false;
         QTest::newRow("attributes in total")
-            << "<KRV3_Subject>" + ("<x" + attrs + "/>").repeated(140 * 1000) + "</KRV3_Subject>" << "атрибутов";
+            << "<KRV3_Subject>" + ("<x" + attrs + "/>").repeated(140 * 1000) + "</KRV3_Subject>" << "атрибутов"
+            << false;
         QByteArray many;
         for (int i = 0; i < 200 * 1000; ++i)
             many += " a" + QByteArray::number(i) + "=\"\"";
-        QTest::newRow("attributes of one element") << "<KRV3_Subject" + many + "/>" << "атрибутов";
+        QTest::newRow("attributes of one element") << "<KRV3_Subject" + many + "/>" << "атрибутов" << false;
         QTest::newRow("attributes of one element, few")
-            << "<KRV3_Subject><DEs><DE" + attrs + "/></DEs></KRV3_Subject>" << "атрибутов";
+            << "<KRV3_Subject><DEs><DE" + attrs + "/></DEs></KRV3_Subject>" << "атрибутов" << false;
         QByteArray quoted;
         for (int i = 0; i < 40; ++i)
             quoted += "\n r" + QByteArray::number(i) + "='1'";
         QTest::newRow("attributes of the root, few, in single quotes")
-            << "<KRV3_Subject" + quoted + "/>" << "у элемента больше";
+            << "<KRV3_Subject" + quoted + "/>" << "у элемента больше" << false;
         QTest::newRow("long value") << "<KRV3_Subject Name=\"" + QByteArray(63 * 1024 * 1024, 'a') + "\"/>"
-                                    << "символов";
+                                    << "символов" << false;
         QTest::newRow("long text") << "<KRV3_Subject>" + QByteArray(63 * 1024 * 1024, ' ') + "</KRV3_Subject>"
-                                   << "символов";
+                                   << "символов" << false;
         // A subject file is written row by row: beyond its cap of sections, units and links
         // together the import would keep the user waiting, however they are mixed.
         const QByteArray section = "<KRV3_Para Name=\"Раздел\" Num=\"1\" EduStage=\"1\" EduLevel=\"1\" FullNum=\"1.1\" "
@@ -580,22 +582,47 @@ private slots:
         QTest::newRow("60,000 sections")
             << "<KRV3_Subject><KRV3_Paras>" + (section + "<DEs/></KRV3_Para>").repeated(60 * 1000) +
                    "</KRV3_Paras></KRV3_Subject>"
-            << items;
+            << items << false;
         QTest::newRow("units one over the cap")
-            << "<KRV3_Subject><DEs>" + unit.repeated(krv3x::MaxSubjectItems + 1) + "</DEs></KRV3_Subject>" << items;
+            << "<KRV3_Subject><DEs>" + unit.repeated(krv3x::MaxSubjectItems + 1) + "</DEs></KRV3_Subject>" << items
+            << false;
         QTest::newRow("sections, units and links one over the cap")
             << "<KRV3_Subject><KRV3_Paras>" + section + "<DEs>" + unit.repeated(krv3x::MaxSubjectItems / 2) +
                    "</DEs></KRV3_Para></KRV3_Paras><Links_DE_DE>" + link.repeated(krv3x::MaxSubjectItems / 2) +
                    "</Links_DE_DE></KRV3_Subject>"
-            << items;
+            << items << false;
+        // The same for a planned-results file: folders, planned results, their skills and
+        // links together.
+        const QByteArray folder = "<VPTGFolder Name=\"Папка\" Num=\"1\" ReqTag=\"0\" ParentFullNum=\"\" FullNum=\"1\">";
+        const QByteArray result = "<VPTG Name=\"Результат\" FullNum=\"1.1.1\" Num=\"1\" EduLevelID=\"1\" ReqTag=\"0\">";
+        const QByteArray skill = "<Concrete Name=\"Умение\" Num=\"1\"/>";
+        const QByteArray resultLink = "<Link_VPTG_VPTG VPTGNum=\"1.1.1\" LinkVPTGNum=\"1.1.2\" OwnSet=\"1\"/>";
+        const QByteArray targetLink = "<Link_VPTG_VTG VPTGNum=\"1.1.1\" VTGNum=\"1.1\"/>";
+        const QString results = QStringLiteral("папок, планируемых результатов, умений и связей");
+        QTest::newRow("60,000 planned results")
+            << "<KRV3_VptgSet><VPTGS>" + (result + "</VPTG>").repeated(60 * 1000) + "</VPTGS></KRV3_VptgSet>" << results
+            << true;
+        QTest::newRow("folders one over the cap")
+            << "<KRV3_VptgSet><VPTGFolders>" + (folder + "<VPTGS/></VPTGFolder>").repeated(krv3x::MaxVptgItems + 1) +
+                   "</VPTGFolders></KRV3_VptgSet>"
+            << results << true;
+        const int quarter = krv3x::MaxVptgItems / 4;
+        QTest::newRow("folders, results, skills and links one over the cap")
+            << "<KRV3_VptgSet><VPTGFolders>" + folder + "<VPTGS>" + result + "<Concretes>" + skill.repeated(quarter) +
+                   "</Concretes></VPTG>" + (result + "</VPTG>").repeated(quarter - 3) +
+                   "</VPTGS></VPTGFolder></VPTGFolders><VPTGS>" + result + "</VPTG>" +
+                   "</VPTGS><Links_VPTG_VPTG>" + resultLink.repeated(quarter) + "</Links_VPTG_VPTG><Links_VPTG_VTG>" +
+                   targetLink.repeated(quarter + 1) + "</Links_VPTG_VTG></KRV3_VptgSet>"
+            << results << true;
     }
     void documentsTooLargeAreRefusedCheaply()
     {
         QFETCH(QByteArray, xml);
         QFETCH(QString, message);
+        QFETCH(bool, results);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("large.krv3"));
-        qw::ZipArchive::writeSingleEntry(path, SubjectEntry, xml);
+        qw::ZipArchive::writeSingleEntry(path, results ? VptgEntry : SubjectEntry, xml);
         QVERIFY(QFileInfo(path).size() < 1024 * 1024);
         xml.clear();
 
@@ -610,7 +637,10 @@ private slots:
         ReadReport report;
         QString refusal;
         try {
-            loadSubject(path, report, Ru);
+            if (results)
+                loadVptgSet(path, report, Ru);
+            else
+                loadSubject(path, report, Ru);
         } catch (const ExchangeError& e) {
             refusal = e.message();
         }

@@ -1169,16 +1169,24 @@ private slots:
         importChangesNothing(results);
     }
 
+    // What a large file's texts end with: nothing for the first, then its version.
+    static QString editionOf(int Version)
+    {
+        return Version ? QStringLiteral(" (редакция %1)").arg(Version) : QString();
+    }
+
     // A subject file as large as an import takes: Sections at the top of the subject,
-    // Units spread over them, Links between the units; Version changes every number and
-    // text, so that a second file replaces every row of the first.
-    static SubjectFile largeSubject(const SubjectFile& Target, int Sections, int Units, int Links, int Version)
+    // Units spread over them, Links between the units, or, when FarUnits names units of
+    // another subject (FarSubject), from the units to those; Version changes every number
+    // and text, so that a second file replaces every row of the first.
+    static SubjectFile largeSubject(const SubjectFile& Target, int Sections, int Units, int Links, int Version,
+                                    const QStringList& FarUnits = {}, const QString& FarSubject = {})
     {
         SubjectFile s = Target;
         s.DEs.clear();
         s.Paras.clear();
         s.Links.clear();
-        const QString edition = Version ? QStringLiteral(" (редакция %1)").arg(Version) : QString();
+        const QString edition = editionOf(Version);
         for (int i = 0; i < Sections; ++i) {
             SubjectPara p;
             p.Num = Version * Sections + i + 1;
@@ -1199,66 +1207,112 @@ private slots:
         }
         for (int k = 0; k < Links; ++k) {
             const qsizetype a = k % units.size();
-            s.Links.append({DELinkKind::DE, 1, units[a], units[(a + 1 + k / units.size()) % units.size()], {}, false, {}});
+            if (!FarUnits.isEmpty())
+                s.Links.append({DELinkKind::EXDE, 0, units[a], FarUnits[k % FarUnits.size()], FarSubject, false, {}});
+            else
+                s.Links.append(
+                    {DELinkKind::DE, 1, units[a], units[(a + 1 + k / units.size()) % units.size()], {}, false, {}});
         }
         return s;
+    }
+
+    // Imports the file m_answer names into the demo subject as its tree does, the dialog
+    // accepted. A file beyond its cap is refused before the dialog, naming the file and the
+    // cap (Refusal), and changes nothing; any other goes through in the time a user waits
+    // and in the memory of a school's machine (What names the import for a failure).
+    void importInTime(bool results, const QString& Refusal, const QString& What)
+    {
+        const qw::test::DbSnapshot before = snapshot(*m_db);
+        m_messages.clear();
+        bool shown = false;
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 grown = qw::test::peakGrowth([&] { importAccepted(results, DemoSubject, &shown); });
+        const qint64 ms = clock.elapsed();
+        QVERIFY(lastMessage());
+        if (!Refusal.isEmpty()) {
+            QVERIFY(!shown);
+            QVERIFY2(lastMessage()->text.contains(m_answer) && lastMessage()->text.contains(Refusal),
+                     qPrintable(lastMessage()->text));
+            QCOMPARE(m_reloads, 0);
+            EXCHANGE_VERIFY_UNCHANGED(*m_db, before);
+            return;
+        }
+        QVERIFY2(lastMessage()->text.startsWith(QStringLiteral("Импорт завершен")), qPrintable(lastMessage()->text));
+        QVERIFY2(ms < 10000, qPrintable(QStringLiteral("%1: %2 ms").arg(What).arg(ms)));
+        QVERIFY2(grown < 300LL * 1024 * 1024,
+                 qPrintable(QStringLiteral("%1: %2 MB").arg(What).arg(grown / (1024 * 1024))));
     }
 
     // The largest subject file accepted imports in the time a user waits and in the memory
     // of a school's machine, into an empty subject and then over it replacing every row
     // (each dropped row asked about first); one item more is refused before the dialog,
-    // naming the file and the cap, and changes nothing.
+    // naming the file and the cap, and changes nothing. Links into another subject are
+    // found there by number however large that subject is.
     void largestSubjectFileImportsInTime_data()
     {
         QTest::addColumn<int>("sections");
         QTest::addColumn<int>("units");
         QTest::addColumn<int>("links");
+        QTest::addColumn<int>("farUnits");  // units of another subject the links lead to; 0: links inside
         const int cap = MaxSubjectItems;
-        QTest::newRow("sections at the cap") << cap << 0 << 0;
-        QTest::newRow("units at the cap") << 50 << cap - 50 << 0;
-        QTest::newRow("units and links at the cap") << 50 << cap / 2 - 50 << cap / 2;
-        QTest::newRow("one over the cap") << 50 << cap / 2 - 50 << cap / 2 + 1;
+        QTest::newRow("sections at the cap") << cap << 0 << 0 << 0;
+        QTest::newRow("units at the cap") << 50 << cap - 50 << 0 << 0;
+        QTest::newRow("units and links at the cap") << 50 << cap / 2 - 50 << cap / 2 << 0;
+        QTest::newRow("units and links into a large other subject at the cap") << 50 << cap / 2 - 50 << cap / 2 << 5000;
+        QTest::newRow("one over the cap") << 50 << cap / 2 - 50 << cap / 2 + 1 << 0;
     }
     void largestSubjectFileImportsInTime()
     {
         QFETCH(int, sections);
         QFETCH(int, units);
         QFETCH(int, links);
+        QFETCH(int, farUnits);
         const bool accepted = sections + units + links <= MaxSubjectItems;
         emptySubject(*m_db, DemoSubject);
+        // The other subject of the demo's system grown by farUnits units in sections of 100.
+        constexpr int FarSubjectID = 10009;
+        QStringList far;
+        QString farName;
+        if (farUnits > 0) {
+            const SubjectFile other = dmXML->ReadSubject(FarSubjectID);
+            farName = other.Name;
+            qw::Transaction tr(&dmKrv3->IBDatabase1);
+            qw::SqlCommand section(&dmKrv3->IBDatabase1, &tr);
+            section.setSql(QStringLiteral("insert into KRV3_EDUTREE (ID, PARENTID, ROOTID, NUM, NAME, ITEMTYPE, "
+                                          "NODETYPE, EDUSTAGEID, EDULEVELID) select ?id, ID, ID, ?num, 'Раздел', 3, 2, "
+                                          "EDUSTAGEID, EDULEVELID from KRV3_EDUTREE where ID = ?subject"));
+            qw::SqlCommand unit(&dmKrv3->IBDatabase1, &tr);
+            unit.setSql(QStringLiteral("insert into KRV3_DE (ID, TREEID, NUM, NAME, PARALLELID, EDULEVELID) "
+                                       "values (?id, ?section, ?num, 'Единица', 1, 1)"));
+            for (int i = 0; i < farUnits; ++i) {
+                if (i % 100 == 0) {
+                    section.setParam(QStringLiteral("id"), 9100000 + i / 100);
+                    section.setParam(QStringLiteral("num"), 900 + i / 100);
+                    section.setParam(QStringLiteral("subject"), FarSubjectID);
+                    section.execQuery();
+                }
+                unit.setParam(QStringLiteral("id"), 9200000 + i);
+                unit.setParam(QStringLiteral("section"), 9100000 + i / 100);
+                unit.setParam(QStringLiteral("num"), i % 100 + 1);
+                unit.execQuery();
+            }
+            tr.commit();
+            for (int i = 0; i < farUnits; ++i)
+                far << QStringLiteral("%1.%2.%3").arg(other.FullNum).arg(900 + i / 100).arg(i % 100 + 1);
+        }
         const SubjectFile target = dmXML->ReadSubject(DemoSubject);
         for (int version = 0; version < (accepted ? 2 : 1); ++version) {
             m_answer = file(QStringLiteral("large%1.krv3").arg(version));
-            qw::ZipArchive::writeSingleEntry(m_answer, SubjectEntry,
-                                             writeSubject(largeSubject(target, sections, units, links, version)));
-            const qw::test::DbSnapshot before = snapshot(*m_db);
-            m_messages.clear();
-            bool shown = false;
-            QElapsedTimer clock;
-            clock.start();
-            const qint64 grown = qw::test::peakGrowth([&] {
-                runFromTree<TfrmKrv3ImportSubject>([] { return dmXML->ImportSubject(DemoSubject); },
-                                                   [](TfrmKrv3ImportSubject* d) { d->accept(); }, &shown);
-            });
-            const qint64 ms = clock.elapsed();
-            QVERIFY(lastMessage());
-            if (!accepted) {
-                QVERIFY(!shown);
-                QVERIFY2(lastMessage()->text.contains(m_answer) &&
-                             lastMessage()->text.contains(QStringLiteral("больше %1 разделов, единиц и связей")
-                                                              .arg(MaxSubjectItems)),
-                         qPrintable(lastMessage()->text));
-                QCOMPARE(m_reloads, 0);
-                EXCHANGE_VERIFY_UNCHANGED(*m_db, before);
-                continue;
-            }
-            QVERIFY2(lastMessage()->text.startsWith(QStringLiteral("Импорт завершен")), qPrintable(lastMessage()->text));
-            QVERIFY2(ms < 10000, qPrintable(QStringLiteral("import %1: %2 ms").arg(version).arg(ms)));
-            QVERIFY2(grown < 300LL * 1024 * 1024,
-                     qPrintable(QStringLiteral("import %1: %2 MB").arg(version).arg(grown / (1024 * 1024))));
+            const SubjectFile large = largeSubject(target, sections, units, links, version, far, farName);
+            qw::ZipArchive::writeSingleEntry(m_answer, SubjectEntry, writeSubject(large));
+            importInTime(false,
+                         accepted ? QString()
+                                  : QStringLiteral("больше %1 разделов, единиц и связей").arg(MaxSubjectItems),
+                         QStringLiteral("import %1").arg(version));
+            if (QTest::currentTestFailed() || !accepted)
+                return;
         }
-        if (!accepted)
-            return;
         // Everything of the second file is there, nothing of the first.
         const SubjectFile now = dmXML->ReadSubject(DemoSubject);
         QCOMPARE(now.Paras.size(), sections);
@@ -1268,6 +1322,122 @@ private slots:
             stored += int(p.DEs.size());
         }
         QCOMPARE(stored, units);
+        QCOMPARE(now.Links.size(), links);
+    }
+
+    // A planned-results file as large as an import takes: Folders at the top of the set,
+    // Results spread over them, Skills concrete skills spread over the results, Links
+    // between the results and, every other one, from a result to a target of learning
+    // actions of the demo (Targets, full numbers); Version changes every number and text.
+    static VptgSetFile largeResults(const VptgSetFile& Target, int Folders, int Results, int Skills, int Links,
+                                    int Version, int ReqTag, const QStringList& Targets)
+    {
+        VptgSetFile v = Target;
+        v.VPTGS.clear();
+        v.Folders.clear();
+        v.Links.clear();
+        const QString edition = editionOf(Version);
+        for (int i = 0; i < Folders; ++i) {
+            VptgFolder f;
+            f.Num = Version * Folders + i + 1;
+            f.Name = QStringLiteral("Папка %1%2").arg(i + 1).arg(edition);
+            f.ReqTag = ReqTag;
+            f.FullNum = QString::number(f.Num);
+            v.Folders.append(f);
+        }
+        QList<Vptg*> results;
+        for (int j = 0; j < Results; ++j) {
+            VptgFolder& f = v.Folders[j % Folders];
+            Vptg r;
+            r.Num = int(f.VPTGS.size()) + 1;
+            r.Name = QStringLiteral("Результат %1%2").arg(j + 1).arg(edition);
+            r.FullNum = QStringLiteral("%1.%2.%3").arg(ReqTag + 1).arg(f.FullNum).arg(r.Num);
+            r.EduLevelID = 1;
+            r.ReqTag = ReqTag;
+            f.VPTGS.append(r);
+        }
+        for (VptgFolder& f : v.Folders)
+            for (Vptg& r : f.VPTGS)
+                results << &r;
+        for (int k = 0; k < Skills; ++k) {
+            Vptg& r = *results[k % results.size()];
+            r.Concretes.append({std::nullopt, QStringLiteral("Умение %1%2").arg(k + 1).arg(edition),
+                                int(r.Concretes.size()) + 1});
+        }
+        for (int k = 0; k < Links; ++k) {
+            const qsizetype j = k / 2;  // each kind's own count
+            const qsizetype a = j % results.size();
+            const qsizetype round = j / results.size();
+            if (k % 2)
+                v.Links.append({VptgLinkKind::VTG, results[a]->FullNum, Targets[round % Targets.size()], {}, {}});
+            else
+                v.Links.append({VptgLinkKind::VPTG, results[a]->FullNum,
+                                results[(a + 1 + round) % results.size()]->FullNum, {}, {}});
+        }
+        return v;
+    }
+
+    // The same for the largest planned-results file: into an empty set, then over it
+    // replacing every row; one item more is refused before the dialog.
+    void largestResultsFileImportsInTime_data()
+    {
+        QTest::addColumn<int>("folders");
+        QTest::addColumn<int>("results");
+        QTest::addColumn<int>("skills");
+        QTest::addColumn<int>("links");
+        const int cap = MaxVptgItems;
+        QTest::newRow("folders at the cap") << cap << 0 << 0 << 0;
+        QTest::newRow("results at the cap") << 50 << cap - 50 << 0 << 0;
+        QTest::newRow("skills at the cap") << 50 << 50 << cap - 100 << 0;
+        QTest::newRow("results and links at the cap") << 50 << cap / 2 - 50 << 0 << cap / 2;
+        QTest::newRow("results, skills and links at the cap") << 50 << cap / 4 << cap / 4 << cap / 2 - 50;
+        QTest::newRow("one over the cap") << 50 << cap / 4 << cap / 4 << cap / 2 - 49;
+    }
+    void largestResultsFileImportsInTime()
+    {
+        QFETCH(int, folders);
+        QFETCH(int, results);
+        QFETCH(int, skills);
+        QFETCH(int, links);
+        const bool accepted = folders + results + skills + links <= MaxVptgItems;
+        VptgSetFile target;
+        QVERIFY(dmXML->ReadVPTGs(DemoSubject, target));
+        const QList<Vptg*> demo = resultsOf(target);
+        QVERIFY(!demo.isEmpty());
+        const int reqTag = demo[0]->ReqTag;
+        QStringList targets;
+        for (const VptgLink& l : std::as_const(target.Links))
+            if (l.Kind == VptgLinkKind::VTG && !targets.contains(l.LinkedNum))
+                targets << l.LinkedNum;
+        QVERIFY(!targets.isEmpty());
+        emptySet(*m_db, target.ID);
+        for (int version = 0; version < (accepted ? 2 : 1); ++version) {
+            m_answer = file(QStringLiteral("large%1.krv3").arg(version));
+            qw::ZipArchive::writeSingleEntry(
+                m_answer, VptgEntry,
+                writeVptgSet(largeResults(target, folders, results, skills, links, version, reqTag, targets)));
+            importInTime(true,
+                         accepted ? QString()
+                                  : QStringLiteral("больше %1 папок, планируемых результатов, умений и связей")
+                                        .arg(MaxVptgItems),
+                         QStringLiteral("import %1").arg(version));
+            if (QTest::currentTestFailed() || !accepted)
+                return;
+        }
+        // Everything of the second file is there, nothing of the first.
+        VptgSetFile now;
+        QVERIFY(dmXML->ReadVPTGs(DemoSubject, now));
+        QCOMPARE(now.Folders.size(), folders);
+        QVERIFY(now.VPTGS.isEmpty());
+        int storedResults = 0, storedSkills = 0;
+        for (const VptgFolder& f : std::as_const(now.Folders)) {
+            QVERIFY2(f.Name.endsWith(QStringLiteral(" (редакция 1)")), qPrintable(f.Name));
+            storedResults += int(f.VPTGS.size());
+            for (const Vptg& r : f.VPTGS)
+                storedSkills += int(r.Concretes.size());
+        }
+        QCOMPARE(storedResults, results);
+        QCOMPARE(storedSkills, skills);
         QCOMPARE(now.Links.size(), links);
     }
 
