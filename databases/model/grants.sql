@@ -39,7 +39,9 @@ COMMIT^
 /* Every procedure but the helpers that only other procedures run: these work on the rows
    their caller has checked (claiming a new identifier, placing and counting items, the
    parts of an import, the store of a blob option behind its checked write), so a user must
-   not call them directly. */
+   not call them directly; and the look-ups of one linked item by its full number, which
+   the database keeps for what names them but the programs no longer run: an import reads
+   the numbers of a subject's units once instead of numbering the subject for every link. */
 EXECUTE BLOCK AS
 DECLARE NAME VARCHAR(63);
 BEGIN
@@ -50,11 +52,21 @@ BEGIN
           'KRV3_GETCOREPLACE', 'KRV3_GETDELINKCOUNT', 'KRV3_GETDEPLACE', 'KRV3_GETTPUSEDSECTIONS',
           'KRV3_GETVPTGCHILDCOUNT', 'KRV3_GETVPTGFOLDERPLACE',
           'KRV3_GETVTGLINKCOUNT', 'KRV3_GETVTGPLACE', 'KRV3_PLANBANDPARALLELHOURS',
-          'KRV_SETBLOBOPTION')
+          'KRV_SETBLOBOPTION',
+          'KRV3_GETDEIDBYFULLNUM', 'KRV3_GETDEIDEXBYFULLNUM', 'KRV3_GETDEIDINTERBYFULLNUM')
       INTO :NAME DO
     EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE "' || NAME || '" TO ROLE KRV_ROLE';
 END^
 SET TERM ; ^
+
+/* The look-ups by full number that no program runs are granted to no one; the build accepts
+   a procedure without grants only when it says so. */
+COMMENT ON PROCEDURE KRV3_GETDEIDBYFULLNUM IS
+  'Ungranted: kept for what names it; the import reads a subject''s unit numbers once instead.';
+COMMENT ON PROCEDURE KRV3_GETDEIDEXBYFULLNUM IS
+  'Ungranted: kept for what names it; the import reads a subject''s unit numbers once instead.';
+COMMENT ON PROCEDURE KRV3_GETDEIDINTERBYFULLNUM IS
+  'Ungranted: kept for what names it; the import reads a programme''s unit numbers once instead.';
 
 /* Tables that the programs read with a select of their own. */
 GRANT SELECT ON KRV3_EDUTREE TO ROLE KRV_ROLE;
