@@ -1024,27 +1024,72 @@ void writeInReadingOrder(int TopOwner, const QList<Item>& TopItems, const QList<
 
 } // namespace
 
-int TdmXML::unitByNumber(int RootID, const QString& FullNum)
+int TdmXML::itemByNumber(const QString& Sql, const QVariant& Of, const QString& FullNum)
 {
-    auto units = m_unitsByNumber.constFind(RootID);
-    if (units == m_unitsByNumber.cend()) {
+    const QString key = Sql + QLatin1Char('\n') + Of.toString();
+    auto items = m_numbered.constFind(key);
+    if (items == m_numbered.cend()) {
         QHash<QString, int> read;
-        qw::SqlCommand& q = dmKrv3->Statement(QStringLiteral("select id, localnum from KRV3_EX_ROOTDES(?rootid)"));
+        qw::SqlCommand& q = dmKrv3->Statement(Sql);
         q.clearParams();
-        q.setParam(QStringLiteral("rootid"), RootID);
+        if (Of.isValid())
+            q.setParam(QStringLiteral("of"), Of);
         for (q.execQuery(); !q.eof(); q.next()) {
-            const QString num = textField(q, "localnum");
+            if (isNull(q, "fullnum"))
+                continue;
+            const QString num = textField(q, "fullnum");
             if (!read.contains(num))  // the lowest identifier of a number comes first
                 read.insert(num, intField(q, "id"));
         }
         q.close();
-        units = m_unitsByNumber.insert(RootID, read);
+        items = m_numbered.insert(key, read);
     }
     // Numbers are compared as the engine compares texts: trailing blanks do not count.
-    QString wanted = localNumber(FullNum);
+    QString wanted = FullNum;
     while (wanted.endsWith(QLatin1Char(' ')))
         wanted.chop(1);
-    return units->value(wanted, -1);
+    return items->value(wanted, -1);
+}
+
+int TdmXML::unitByNumber(int RootID, const QString& FullNum)
+{
+    return itemByNumber(QStringLiteral("select id, localnum as fullnum from KRV3_EX_ROOTDES(?of)"), RootID,
+                        localNumber(FullNum));
+}
+
+int TdmXML::resultByNumber(int SubjectID, const QString& FullNum)
+{
+    return itemByNumber(QStringLiteral("select id, fullnum from KRV3_EX_SETVPTGPLACES(?of)"), SubjectID, FullNum);
+}
+
+int TdmXML::resultInSetNamed(const QString& SubjectName, const QString& MPName, const QString& FullNum)
+{
+    const QString key = SubjectName + QLatin1Char('\n') + (MPName.isEmpty() ? QStringLiteral("-") : QLatin1Char('+') + MPName);
+    auto subject = m_setSubjects.constFind(key);
+    if (subject == m_setSubjects.cend())
+        subject = m_setSubjects.insert(
+            key, lookupId(QStringLiteral("select subjectid as id from KRV3_EX_FINDVPTGSET(?subjectname, ?mpname)"),
+                          [&](qw::SqlCommand& c) {
+                              c.setParam(QStringLiteral("subjectname"), SubjectName);
+                              c.setParam(QStringLiteral("mpname"), MPName.isEmpty() ? QVariant() : QVariant(MPName));
+                          }));
+    return *subject < 0 ? -1 : resultByNumber(*subject, FullNum);
+}
+
+int TdmXML::coreByNumber(const QString& CoreSubjectName, const QString& FullNum)
+{
+    return itemByNumber(QStringLiteral("select id, fullnum from KRV3_EX_COREPLACES(?of)"), CoreSubjectName, FullNum);
+}
+
+int TdmXML::targetByNumber(const QString& FullNum)
+{
+    return itemByNumber(QStringLiteral("select id, fullnum from KRV3_EX_VTGPLACES"), QVariant(), FullNum);
+}
+
+void TdmXML::forgetNumbers()
+{
+    m_numbered.clear();
+    m_setSubjects.clear();
 }
 
 QList<int> TdmXML::unitsNamed(const QString& SubjectName, int RootType, const QVariant& System, const QString& FullNum)
@@ -1538,10 +1583,9 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
         sbjLinks = false;
     }
 
-    // The units links lead into are read as this import's writes leave them, and not kept
-    // past it.
-    m_unitsByNumber.clear();
-    const auto forgetUnits = qScopeGuard([this] { m_unitsByNumber.clear(); });
+    // What links lead into is read as this import's writes leave it, and not kept past it.
+    forgetNumbers();
+    const auto forget = qScopeGuard([this] { forgetNumbers(); });
     ProgressScope progress(QStringLiteral("Импорт предмета..."), 8);
     const auto bindSubject = [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("subjectid"), SubjectID); };
     QString writing;  // the file's item being written, for the message of a write that fails
@@ -1674,23 +1718,13 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
         stage(dlg.cbImportCoreLinks->isChecked(), "KRV3_DELETEALL_DE_CORELINKS", DELinkKind::CoreDE,
               {"KRV3_DE_CORELINKS", "DEID", "COREID"},
               [&](const DELink& l, LinkEnds&) {
-                  return oneOrNone(
-                      lookupId(QStringLiteral("select * from KRV3_GETCOREDEIDBYFULLNUM(?fullnum, ?coresubjectname)"),
-                               [&](qw::SqlCommand& c) {
-                                   c.setParam(QStringLiteral("fullnum"), l.LinkedNum);
-                                   c.setParam(QStringLiteral("coresubjectname"), l.SubjectName);
-                               }));
+                  return oneOrNone(coreByNumber(l.SubjectName, l.LinkedNum));
               },
               [](int de, int core, QString& e) { return dmKrv3->AddDECoreLink(de, core, e); }, false);
         stage(dlg.cbImportVPTGLinks->isChecked(), "KRV3_DELETEALL_DE_VPTGLINKS", DELinkKind::VPTG,
               {"KRV3_DE_VPTGLINKS", "DEID", "VPTGID"},
               [&](const DELink& l, LinkEnds&) {
-                  return oneOrNone(
-                      lookupId(QStringLiteral("select * from KRV3_GETVPTGIDBYFULLNUM(?fullnum, ?subjectid)"),
-                               [&](qw::SqlCommand& c) {
-                                   c.setParam(QStringLiteral("fullnum"), l.LinkedNum);
-                                   bindSubject(c);
-                               }));
+                  return oneOrNone(resultByNumber(SubjectID, l.LinkedNum));
               },
               [](int de, int vptg, QString& e) { return dmKrv3->AddDEVPTGLink(de, vptg, e); }, false);
         stage(sbjLinks, "KRV3_DELETEALL_DE_BASEDELINKS", DELinkKind::Sbj, {"KRV3_MP_DELINKS", "DEID", "BASEDEID"},
@@ -2043,11 +2077,7 @@ TdmXML::ImportResult TdmXML::ImportVPTGs(int SubjectID)
         const auto ownResults = [&](const QString& FullNum) {
             if (structure)
                 return results.value(FullNum);
-            return oneOrNone(lookupId(QStringLiteral("select * from KRV3_GETVPTGIDBYFULLNUM(?fullnum, ?subjectid)"),
-                                      [&](qw::SqlCommand& c) {
-                                          c.setParam(QStringLiteral("fullnum"), FullNum);
-                                          c.setParam(QStringLiteral("subjectid"), SubjectID);
-                                      }));
+            return oneOrNone(resultByNumber(SubjectID, FullNum));
         };
         const QString sharedResults = QStringLiteral("планируемых результатов файла");
         const auto stage = [&](bool on, const char* deleteProc, VptgLinkKind kind, const LinkTable& table,
@@ -2086,13 +2116,7 @@ TdmXML::ImportResult TdmXML::ImportVPTGs(int SubjectID)
               {"KRV3_VPTG_VPTGLINKS", "VPTGID", "VPTGIDLINK"},
               [&](const VptgLink& l, const QList<int>& own, LinkEnds& e) {
                   if (!l.LinkSubjectName.isEmpty())
-                      return oneOrNone(lookupId(
-                          QStringLiteral("select id from KRV3_EX_FINDVPTGINSET(?subjectname, ?mpname, ?fullnum)"),
-                          [&](qw::SqlCommand& c) {
-                              c.setParam(QStringLiteral("subjectname"), l.LinkSubjectName);
-                              c.setParam(QStringLiteral("mpname"), l.LinkMPName.isEmpty() ? QVariant() : QVariant(l.LinkMPName));
-                              c.setParam(QStringLiteral("fullnum"), l.LinkedNum);
-                          }));
+                      return oneOrNone(resultInSetNamed(l.LinkSubjectName, l.LinkMPName, l.LinkedNum));
                   if (l.SetStated) {
                       const QList<int> far = ownResults(l.LinkedNum);
                       if (far.size() > 1 && e.Unsure.isEmpty())
@@ -2122,8 +2146,7 @@ TdmXML::ImportResult TdmXML::ImportVPTGs(int SubjectID)
         stage(dlg.cbImportVPTG_VTGLinks->isChecked(), "KRV3_DELETEALL_VPTG_VTGLINKS", VptgLinkKind::VTG,
               {"KRV3_VPTG_VTGLINKS", "VPTGID", "VTGID"},
               [&](const VptgLink& l, const QList<int>&, LinkEnds&) {
-                  return oneOrNone(lookupId(QStringLiteral("select id from KRV3_GETVTGIDBYFULLNUM(?fullnum)"),
-                                            [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("fullnum"), l.LinkedNum); }));
+                  return oneOrNone(targetByNumber(l.LinkedNum));
               },
               [](int vptg, int vtg, QString& e) { return dmKrv3->AddVPTGVTGLink(vtg, vptg, e); });
         progress.Finish();

@@ -115,14 +115,28 @@ private:
     void deleteRows(const char* Sql, int Owner, const QList<int>& IDs);
     // The column "id" of a look-up's first row; -1 for no row or NULL.
     int lookupId(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind);
+    // The item of a full number among the rows Sql gives (columns "id" and "fullnum",
+    // lowest identifier first, with the parameter "of" unless Of is invalid), -1 for none.
+    // What links lead into is read once per import and Of (m_numbered, emptied when an
+    // import starts and ends): a file may hold thousands of links into one subject, set,
+    // core subject or the targets, and numbering all of them for each link takes minutes.
+    int itemByNumber(const QString& Sql, const QVariant& Of, const QString& FullNum);
+    void forgetNumbers();
     // Units named by full number, as a subject's links name them: the unit of that number in
     // the subject or programme RootID (the lowest identifier where several share it), -1 for
     // none; unitsNamed gives one for each subject (RootType 1, in System unless it is null)
     // or programme (27) named SubjectName that has that number, in the order the subjects
-    // were made. Each subject's units are read once per import (m_unitsByNumber, emptied
-    // when an import starts and ends): a file may hold thousands of links into one subject.
+    // were made.
     int unitByNumber(int RootID, const QString& FullNum);
     QList<int> unitsNamed(const QString& SubjectName, int RootType, const QVariant& System, const QString& FullNum);
+    // A planned result of the subject's set, of the set of the subject or programme of that
+    // name in the system of that name (none: a programme; -1 when the name is not of exactly
+    // one set), an element of the core subject of that name, a target of learning actions:
+    // each the lowest identifier of that number, -1 for none.
+    int resultByNumber(int SubjectID, const QString& FullNum);
+    int resultInSetNamed(const QString& SubjectName, const QString& MPName, const QString& FullNum);
+    int coreByNumber(const QString& CoreSubjectName, const QString& FullNum);
+    int targetByNumber(const QString& FullNum);
 
     // A replacing import keeps every row the file brings again under its identifier, so that
     // what refers to it from outside the file (thematic plans, other subjects' links, links
@@ -172,8 +186,10 @@ private:
     qw::SqlCommand m_outer;
     qw::SqlCommand m_inner;
     qw::SqlCommand m_themes;
-    // Subject or programme -> the number below it -> its unit (unitByNumber).
-    QHash<int, QHash<QString, int>> m_unitsByNumber;
+    // Statement and its parameter -> full number -> item (itemByNumber).
+    QHash<QString, QHash<QString, int>> m_numbered;
+    // Subject name and system name -> the subject whose set it names (resultInSetNamed).
+    QHash<QString, int> m_setSubjects;
 };
 
 extern TdmXML* dmXML;

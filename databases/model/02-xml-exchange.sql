@@ -578,11 +578,10 @@ BEGIN
   END
 END^
 
-/* A planned result of the set of the subject or programme of that name in the system of
-   that name (a programme: no system); none when the name is not of exactly one set. */
-CREATE PROCEDURE KRV3_EX_FINDVPTGINSET (SUBJECTNAME VARCHAR(2000), MPNAME VARCHAR(2000), FULLNUM VARCHAR(400))
-RETURNS (ID INTEGER) AS
-DECLARE SID INTEGER;
+/* The subject or programme of that name in the system of that name (a programme: no
+   system) whose set links name; none when the name is not of exactly one set. */
+CREATE PROCEDURE KRV3_EX_FINDVPTGSET (SUBJECTNAME VARCHAR(2000), MPNAME VARCHAR(2000))
+RETURNS (SUBJECTID INTEGER) AS
 DECLARE N INTEGER;
 BEGIN
   SELECT COUNT(*), MIN(t.ID) FROM KRV3_EDUTREE t
@@ -590,9 +589,51 @@ BEGIN
   LEFT JOIN KRV3_METAPROGRAMS m ON m.ID = t.METAPROGRAMID
   WHERE t.PARENTID IS NULL AND t.NAME = :SUBJECTNAME
     AND ((:MPNAME IS NULL AND t.METAPROGRAMID IS NULL) OR m.NAME = :MPNAME)
-  INTO :N, :SID;
-  IF (N <> 1) THEN EXIT;
-  FOR SELECT ID FROM KRV3_GETVPTGIDBYFULLNUM(:FULLNUM, :SID) INTO :ID DO SUSPEND;
+  INTO :N, :SUBJECTID;
+  IF (N = 1) THEN SUSPEND;
+END^
+
+/* Every item links may name by full number, with that number, lowest identifier first:
+   an import whose links lead by the thousand into one set, core subject or the targets
+   reads their numbers once instead of numbering all of them for every link (as the
+   look-ups by full number below do). The planned results of the subject's set: */
+CREATE PROCEDURE KRV3_EX_SETVPTGPLACES (SUBJECTID INTEGER) RETURNS (ID INTEGER, FULLNUM VARCHAR(400)) AS
+BEGIN
+  FOR SELECT v.ID FROM KRV3_VPTG v JOIN KRV3_VPTGSETS s ON s.ID = v.SETID
+      WHERE s.SUBJECTID = :SUBJECTID ORDER BY v.ID
+      INTO :ID
+  DO
+  BEGIN
+    FULLNUM = NULL;
+    SELECT FULLNUM FROM KRV3_GETVPTGPLACE(:ID) INTO :FULLNUM;
+    SUSPEND;
+  END
+END^
+
+/* the elements of the core subject of that name (its root left out): */
+CREATE PROCEDURE KRV3_EX_COREPLACES (CORESUBJECTNAME VARCHAR(2000)) RETURNS (ID INTEGER, FULLNUM VARCHAR(400)) AS
+BEGIN
+  FOR SELECT c.ID FROM KRV3_CORE c JOIN KRV3_CORE s ON s.ID = c.CORESUBJECTID
+      WHERE s.NAME = :CORESUBJECTNAME AND c.PARENTID IS NOT NULL ORDER BY c.ID
+      INTO :ID
+  DO
+  BEGIN
+    FULLNUM = NULL;
+    SELECT FULLNUM FROM KRV3_GETCOREPLACE(:ID) INTO :FULLNUM;
+    SUSPEND;
+  END
+END^
+
+/* the targets of learning actions: */
+CREATE PROCEDURE KRV3_EX_VTGPLACES RETURNS (ID INTEGER, FULLNUM VARCHAR(400)) AS
+BEGIN
+  FOR SELECT ID FROM KRV3_VTG ORDER BY ID INTO :ID
+  DO
+  BEGIN
+    FULLNUM = NULL;
+    SELECT FULLNUM FROM KRV3_GETVTGPLACE(:ID) INTO :FULLNUM;
+    SUSPEND;
+  END
 END^
 
 /* The system of that name; none when the name is not of exactly one system. */

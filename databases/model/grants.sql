@@ -41,7 +41,8 @@ COMMIT^
    parts of an import, the store of a blob option behind its checked write), so a user must
    not call them directly; and the look-ups of one linked item by its full number, which
    the database keeps for what names them but the programs no longer run: an import reads
-   the numbers of a subject's units once instead of numbering the subject for every link. */
+   the numbers of a subject's units, a set's results, a core subject's elements or the
+   targets once instead of numbering all of them for every link. */
 EXECUTE BLOCK AS
 DECLARE NAME VARCHAR(63);
 BEGIN
@@ -53,7 +54,8 @@ BEGIN
           'KRV3_GETVPTGCHILDCOUNT', 'KRV3_GETVPTGFOLDERPLACE',
           'KRV3_GETVTGLINKCOUNT', 'KRV3_GETVTGPLACE', 'KRV3_PLANBANDPARALLELHOURS',
           'KRV_SETBLOBOPTION',
-          'KRV3_GETDEIDBYFULLNUM', 'KRV3_GETDEIDEXBYFULLNUM', 'KRV3_GETDEIDINTERBYFULLNUM')
+          'KRV3_GETDEIDBYFULLNUM', 'KRV3_GETDEIDEXBYFULLNUM', 'KRV3_GETDEIDINTERBYFULLNUM',
+          'KRV3_GETVPTGIDBYFULLNUM', 'KRV3_GETCOREDEIDBYFULLNUM', 'KRV3_GETVTGIDBYFULLNUM')
       INTO :NAME DO
     EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE "' || NAME || '" TO ROLE KRV_ROLE';
 END^
@@ -67,6 +69,12 @@ COMMENT ON PROCEDURE KRV3_GETDEIDEXBYFULLNUM IS
   'Ungranted: kept for what names it; the import reads a subject''s unit numbers once instead.';
 COMMENT ON PROCEDURE KRV3_GETDEIDINTERBYFULLNUM IS
   'Ungranted: kept for what names it; the import reads a programme''s unit numbers once instead.';
+COMMENT ON PROCEDURE KRV3_GETVPTGIDBYFULLNUM IS
+  'Ungranted: kept for what names it; the import reads a set''s result numbers once instead.';
+COMMENT ON PROCEDURE KRV3_GETCOREDEIDBYFULLNUM IS
+  'Ungranted: kept for what names it; the import reads a core subject''s element numbers once instead.';
+COMMENT ON PROCEDURE KRV3_GETVTGIDBYFULLNUM IS
+  'Ungranted: kept for what names it; the import reads the targets'' numbers once instead.';
 
 /* Tables that the programs read with a select of their own. */
 GRANT SELECT ON KRV3_EDUTREE TO ROLE KRV_ROLE;

@@ -120,6 +120,95 @@ void renumber(SubjectFile& s, const QHash<QString, QString>& Map)
     }
 }
 
+// Items outside the imported subject or set that a large file's links all lead to.
+enum class Far { None, OtherSubject, CoreSubject, OwnSet, OtherSet, Targets };
+constexpr int FarSubjectID = 10009;  // another subject of the demo's system, with a set
+constexpr int FarSetID = 10010;      // its set
+constexpr int OwnSetID = 10008;      // the demo subject's set
+constexpr int CoreSubjectID = 3012;  // a core subject
+
+// The identifier of an item growFar makes with Twin: the first item's number again, on an
+// item made earlier.
+constexpr int TwinID = 9199999;
+
+// Far grown by Items items in groups of 100 (group numbers from 900 on): the full number
+// of each item, lowest identifier first; with Twin, also an item of the first one's number
+// with a lower identifier (TwinID).
+QStringList growFar(Far Kind, int Items, bool Twin = false)
+{
+    QString group, item, prefix;
+    const auto results = [&](int Set) {
+        group = QStringLiteral("insert into KRV3_VPTGFOLDERS (ID, SETID, REQTAG, PARENTID, NUM, NAME, EDULEVELID) "
+                               "values (?id, %1, 1, null, ?num, 'Папка', 1)")
+                    .arg(Set);
+        item = QStringLiteral("insert into KRV3_VPTG (ID, SETID, REQTAG, FOLDERID, NUM, NAME, EDULEVELID) "
+                              "values (?id, %1, 1, ?group, ?num, 'Результат', 1)")
+                   .arg(Set);
+        prefix = QStringLiteral("2.");  // the first requirement group
+    };
+    switch (Kind) {
+    case Far::None:
+        return {};
+    case Far::OtherSubject:
+        group = QStringLiteral("insert into KRV3_EDUTREE (ID, PARENTID, ROOTID, NUM, NAME, ITEMTYPE, NODETYPE, "
+                               "EDUSTAGEID, EDULEVELID) select ?id, ID, ID, ?num, 'Раздел', 3, 2, EDUSTAGEID, "
+                               "EDULEVELID from KRV3_EDUTREE where ID = %1")
+                    .arg(FarSubjectID);
+        item = QStringLiteral("insert into KRV3_DE (ID, TREEID, NUM, NAME, PARALLELID, EDULEVELID) "
+                              "values (?id, ?group, ?num, 'Единица', 1, 1)");
+        prefix = dmXML->ReadSubject(FarSubjectID).FullNum + QLatin1Char('.');
+        break;
+    case Far::CoreSubject: {
+        // parent, name, level and type; elements (type 4) are what units link to
+        const QString core = QStringLiteral("insert into KRV3_CORE (ID, PARENTID, CORESUBJECTID, NUM, NAME, ITEMLEVEL, "
+                                            "ITEMTYPE, EDULEVELID) values (?id, %1, %2, ?num, '%3', %4, %5, 1)");
+        group = core.arg(CoreSubjectID).arg(CoreSubjectID).arg(QStringLiteral("Раздел")).arg(2).arg(3);
+        item = core.arg(QStringLiteral("?group")).arg(CoreSubjectID).arg(QStringLiteral("Элемент")).arg(3).arg(4);
+        break;
+    }
+    case Far::OwnSet:
+        results(OwnSetID);
+        break;
+    case Far::OtherSet:
+        results(FarSetID);
+        break;
+    case Far::Targets:
+        group = QStringLiteral("insert into KRV3_VTG (ID, VTGTYPEID, PARENTID, ITEMTYPE, NUM, NAME, EDULEVELID, "
+                               "EDUSTAGEID, REQTAG) values (?id, 1, null, 12, ?num, 'Группа', 1, 1, 1)");
+        item = QStringLiteral("insert into KRV3_VTG (ID, VTGTYPEID, PARENTID, ITEMTYPE, NUM, NAME, EDULEVELID, "
+                              "EDUSTAGEID, REQTAG) values (?id, 1, ?group, 13, ?num, 'Цель', 1, 1, 1)");
+        prefix = QStringLiteral("1.");  // the first type of targets
+        break;
+    }
+    qw::Transaction tr(&dmKrv3->IBDatabase1);
+    qw::SqlCommand groups(&dmKrv3->IBDatabase1, &tr);
+    groups.setSql(group);
+    qw::SqlCommand items(&dmKrv3->IBDatabase1, &tr);
+    items.setSql(item);
+    QStringList nums;
+    for (int i = 0; i < Items; ++i) {
+        const int g = 900 + i / 100;
+        if (i % 100 == 0) {
+            groups.setParam(QStringLiteral("id"), 9100000 + i / 100);
+            groups.setParam(QStringLiteral("num"), g);
+            groups.execQuery();
+        }
+        items.setParam(QStringLiteral("id"), 9200000 + i);
+        items.setParam(QStringLiteral("group"), 9100000 + i / 100);
+        items.setParam(QStringLiteral("num"), i % 100 + 1);
+        items.execQuery();
+        nums << QStringLiteral("%1%2.%3").arg(prefix).arg(g).arg(i % 100 + 1);
+    }
+    if (Twin) {
+        items.setParam(QStringLiteral("id"), TwinID);
+        items.setParam(QStringLiteral("group"), 9100000);
+        items.setParam(QStringLiteral("num"), 1);
+        items.execQuery();
+    }
+    tr.commit();
+    return nums;
+}
+
 QList<Vptg*> resultsOf(VptgSetFile& v)
 {
     QList<Vptg*> out;
@@ -1176,11 +1265,13 @@ private slots:
     }
 
     // A subject file as large as an import takes: Sections at the top of the subject,
-    // Units spread over them, Links between the units, or, when FarUnits names units of
-    // another subject (FarSubject), from the units to those; Version changes every number
-    // and text, so that a second file replaces every row of the first.
+    // Units spread over them, Links between the units, or, when FarEnds names items outside
+    // the subject (full numbers), links of kind FarKind from the units to those (FarName:
+    // the far subject's or core subject's name); Version changes every number and text, so
+    // that a second file replaces every row of the first.
     static SubjectFile largeSubject(const SubjectFile& Target, int Sections, int Units, int Links, int Version,
-                                    const QStringList& FarUnits = {}, const QString& FarSubject = {})
+                                    const QStringList& FarEnds = {}, DELinkKind FarKind = DELinkKind::EXDE,
+                                    const QString& FarName = {})
     {
         SubjectFile s = Target;
         s.DEs.clear();
@@ -1207,8 +1298,8 @@ private slots:
         }
         for (int k = 0; k < Links; ++k) {
             const qsizetype a = k % units.size();
-            if (!FarUnits.isEmpty())
-                s.Links.append({DELinkKind::EXDE, 0, units[a], FarUnits[k % FarUnits.size()], FarSubject, false, {}});
+            if (!FarEnds.isEmpty())
+                s.Links.append({FarKind, 0, units[a], FarEnds[k % FarEnds.size()], FarName, false, {}});
             else
                 s.Links.append(
                     {DELinkKind::DE, 1, units[a], units[(a + 1 + k / units.size()) % units.size()], {}, false, {}});
@@ -1247,64 +1338,48 @@ private slots:
     // The largest subject file accepted imports in the time a user waits and in the memory
     // of a school's machine, into an empty subject and then over it replacing every row
     // (each dropped row asked about first); one item more is refused before the dialog,
-    // naming the file and the cap, and changes nothing. Links into another subject are
-    // found there by number however large that subject is.
+    // naming the file and the cap, and changes nothing. Links out of the subject find their
+    // far ends by number however large what they lead into is.
     void largestSubjectFileImportsInTime_data()
     {
         QTest::addColumn<int>("sections");
         QTest::addColumn<int>("units");
         QTest::addColumn<int>("links");
-        QTest::addColumn<int>("farUnits");  // units of another subject the links lead to; 0: links inside
+        QTest::addColumn<Far>("far");    // what the links lead to; None: links inside
+        QTest::addColumn<int>("farItems");  // grown by that many items
         const int cap = MaxSubjectItems;
-        QTest::newRow("sections at the cap") << cap << 0 << 0 << 0;
-        QTest::newRow("units at the cap") << 50 << cap - 50 << 0 << 0;
-        QTest::newRow("units and links at the cap") << 50 << cap / 2 - 50 << cap / 2 << 0;
-        QTest::newRow("units and links into a large other subject at the cap") << 50 << cap / 2 - 50 << cap / 2 << 5000;
-        QTest::newRow("one over the cap") << 50 << cap / 2 - 50 << cap / 2 + 1 << 0;
+        QTest::newRow("sections at the cap") << cap << 0 << 0 << Far::None << 0;
+        QTest::newRow("units at the cap") << 50 << cap - 50 << 0 << Far::None << 0;
+        QTest::newRow("units and links at the cap") << 50 << cap / 2 - 50 << cap / 2 << Far::None << 0;
+        QTest::newRow("units and links into a large other subject at the cap")
+            << 50 << cap / 2 - 50 << cap / 2 << Far::OtherSubject << 5000;
+        QTest::newRow("units and links into a large core subject at the cap")
+            << 50 << cap / 2 - 50 << cap / 2 << Far::CoreSubject << 5000;
+        QTest::newRow("units and links into a large set at the cap")
+            << 50 << cap / 2 - 50 << cap / 2 << Far::OwnSet << 5000;
+        QTest::newRow("one over the cap") << 50 << cap / 2 - 50 << cap / 2 + 1 << Far::None << 0;
     }
     void largestSubjectFileImportsInTime()
     {
         QFETCH(int, sections);
         QFETCH(int, units);
         QFETCH(int, links);
-        QFETCH(int, farUnits);
+        QFETCH(Far, far);
+        QFETCH(int, farItems);
         const bool accepted = sections + units + links <= MaxSubjectItems;
         emptySubject(*m_db, DemoSubject);
-        // The other subject of the demo's system grown by farUnits units in sections of 100.
-        constexpr int FarSubjectID = 10009;
-        QStringList far;
-        QString farName;
-        if (farUnits > 0) {
-            const SubjectFile other = dmXML->ReadSubject(FarSubjectID);
-            farName = other.Name;
-            qw::Transaction tr(&dmKrv3->IBDatabase1);
-            qw::SqlCommand section(&dmKrv3->IBDatabase1, &tr);
-            section.setSql(QStringLiteral("insert into KRV3_EDUTREE (ID, PARENTID, ROOTID, NUM, NAME, ITEMTYPE, "
-                                          "NODETYPE, EDUSTAGEID, EDULEVELID) select ?id, ID, ID, ?num, 'Раздел', 3, 2, "
-                                          "EDUSTAGEID, EDULEVELID from KRV3_EDUTREE where ID = ?subject"));
-            qw::SqlCommand unit(&dmKrv3->IBDatabase1, &tr);
-            unit.setSql(QStringLiteral("insert into KRV3_DE (ID, TREEID, NUM, NAME, PARALLELID, EDULEVELID) "
-                                       "values (?id, ?section, ?num, 'Единица', 1, 1)"));
-            for (int i = 0; i < farUnits; ++i) {
-                if (i % 100 == 0) {
-                    section.setParam(QStringLiteral("id"), 9100000 + i / 100);
-                    section.setParam(QStringLiteral("num"), 900 + i / 100);
-                    section.setParam(QStringLiteral("subject"), FarSubjectID);
-                    section.execQuery();
-                }
-                unit.setParam(QStringLiteral("id"), 9200000 + i);
-                unit.setParam(QStringLiteral("section"), 9100000 + i / 100);
-                unit.setParam(QStringLiteral("num"), i % 100 + 1);
-                unit.execQuery();
-            }
-            tr.commit();
-            for (int i = 0; i < farUnits; ++i)
-                far << QStringLiteral("%1.%2.%3").arg(other.FullNum).arg(900 + i / 100).arg(i % 100 + 1);
-        }
+        const QStringList farEnds = growFar(far, farItems);
+        const DELinkKind farKind = far == Far::CoreSubject ? DELinkKind::CoreDE
+                                   : far == Far::OwnSet    ? DELinkKind::VPTG
+                                                           : DELinkKind::EXDE;
+        const QString farName =
+            far == Far::OtherSubject  ? dmXML->ReadSubject(FarSubjectID).Name
+            : far == Far::CoreSubject ? firstText(QStringLiteral("select NAME from KRV3_CORE where ID = ?p"), CoreSubjectID)
+                                      : QString();
         const SubjectFile target = dmXML->ReadSubject(DemoSubject);
         for (int version = 0; version < (accepted ? 2 : 1); ++version) {
             m_answer = file(QStringLiteral("large%1.krv3").arg(version));
-            const SubjectFile large = largeSubject(target, sections, units, links, version, far, farName);
+            const SubjectFile large = largeSubject(target, sections, units, links, version, farEnds, farKind, farName);
             qw::ZipArchive::writeSingleEntry(m_answer, SubjectEntry, writeSubject(large));
             importInTime(false,
                          accepted ? QString()
@@ -1377,21 +1452,101 @@ private slots:
         return v;
     }
 
+    // A link names its far end by number alone; where two items there have that number
+    // (which the trees allow) it is the one made first, as it always was, also for a number
+    // the file ends with a blank, which the engine's comparison of texts never counted.
+    void farEndOfTwoItemsIsTheFirstMade_data()
+    {
+        QTest::addColumn<Far>("far");
+        QTest::addColumn<QString>("blank");  // what the file's number ends with
+        const QList<std::pair<const char*, Far>> kinds{{"another subject", Far::OtherSubject},
+                                                       {"a core subject", Far::CoreSubject},
+                                                       {"the subject's set", Far::OwnSet},
+                                                       {"another set", Far::OtherSet},
+                                                       {"the targets", Far::Targets}};
+        for (const auto& [name, kind] : kinds) {
+            QTest::addRow("%s", name) << kind << QString();
+            QTest::addRow("%s, a blank after the number", name) << kind << QStringLiteral(" ");
+        }
+    }
+    void farEndOfTwoItemsIsTheFirstMade()
+    {
+        QFETCH(Far, far);
+        QFETCH(QString, blank);
+        const QString num = growFar(far, 2, true).first() + blank;
+        m_answer = file(QStringLiteral("twin.krv3"));
+        const bool results = far == Far::OtherSet || far == Far::Targets;
+        QString table;
+        if (results) {
+            VptgSetFile v;
+            QVERIFY(dmXML->ReadVPTGs(DemoSubject, v));
+            const auto other = std::find_if(v.Links.cbegin(), v.Links.cend(),
+                                            [](const VptgLink& l) { return !l.LinkSubjectName.isEmpty(); });
+            QVERIFY(other != v.Links.cend());
+            VptgLink l = *other;
+            l.VPTGNum = resultsOf(v).first()->FullNum;
+            l.LinkedNum = num;
+            if (far == Far::Targets) {
+                l.Kind = VptgLinkKind::VTG;
+                l.LinkSubjectName = l.LinkMPName = QString();
+            }
+            v.Links.append(l);
+            table = far == Far::Targets ? QStringLiteral("KRV3_VPTG_VTGLINKS") : QStringLiteral("KRV3_VPTG_VPTGLINKS");
+            qw::ZipArchive::writeSingleEntry(m_answer, VptgEntry, writeVptgSet(v));
+        } else {
+            SubjectFile s = dmXML->ReadSubject(DemoSubject);
+            const DELinkKind kind = far == Far::CoreSubject ? DELinkKind::CoreDE
+                                    : far == Far::OwnSet    ? DELinkKind::VPTG
+                                                            : DELinkKind::EXDE;
+            const QString name =
+                far == Far::OtherSubject
+                    ? dmXML->ReadSubject(FarSubjectID).Name
+                    : far == Far::CoreSubject
+                          ? firstText(QStringLiteral("select NAME from KRV3_CORE where ID = ?p"), CoreSubjectID)
+                          : QString();
+            s.Links.append({kind, 0, unitsOf(s).first()->FullNum, num, name, false, {}});
+            table = far == Far::CoreSubject ? QStringLiteral("KRV3_DE_CORELINKS")
+                    : far == Far::OwnSet    ? QStringLiteral("KRV3_DE_VPTGLINKS")
+                                            : QStringLiteral("KRV3_DE_DELINKS");
+            qw::ZipArchive::writeSingleEntry(m_answer, SubjectEntry, writeSubject(s));
+        }
+        const qw::test::DbSnapshot before = snapshot(*m_db);
+        importAccepted(results, DemoSubject);
+        QVERIFY(lastMessage());
+        QVERIFY2(lastMessage()->text == QStringLiteral("Импорт завершен"), qPrintable(lastMessage()->text));
+        // the one link the file adds, to the twin made first
+        const QStringList changes = snapshot(*m_db).changes(before);
+        QCOMPARE(changes.size(), 1);
+        QVERIFY2(changes[0].startsWith(QLatin1Char('+') + table + QLatin1Char(' ')), qPrintable(changes[0]));
+        const QStringList row = changes[0].section(QLatin1Char(' '), 1).split(QStringLiteral(" | "));
+        QVERIFY2(row.contains(QString::number(TwinID)) && !row.contains(QStringLiteral("9200000")),
+                 qPrintable(changes[0]));
+    }
+
     // The same for the largest planned-results file: into an empty set, then over it
-    // replacing every row; one item more is refused before the dialog.
+    // replacing every row; one item more is refused before the dialog. Links to another
+    // set or to targets find their far ends by number however large that set or the
+    // targets' tree is.
     void largestResultsFileImportsInTime_data()
     {
         QTest::addColumn<int>("folders");
         QTest::addColumn<int>("results");
         QTest::addColumn<int>("skills");
         QTest::addColumn<int>("links");
+        QTest::addColumn<Far>("far");       // what the links lead to; None: the demo's targets and the set itself
+        QTest::addColumn<int>("farItems");  // grown by that many items
         const int cap = MaxVptgItems;
-        QTest::newRow("folders at the cap") << cap << 0 << 0 << 0;
-        QTest::newRow("results at the cap") << 50 << cap - 50 << 0 << 0;
-        QTest::newRow("skills at the cap") << 50 << 50 << cap - 100 << 0;
-        QTest::newRow("results and links at the cap") << 50 << cap / 2 - 50 << 0 << cap / 2;
-        QTest::newRow("results, skills and links at the cap") << 50 << cap / 4 << cap / 4 << cap / 2 - 50;
-        QTest::newRow("one over the cap") << 50 << cap / 4 << cap / 4 << cap / 2 - 49;
+        QTest::newRow("folders at the cap") << cap << 0 << 0 << 0 << Far::None << 0;
+        QTest::newRow("results at the cap") << 50 << cap - 50 << 0 << 0 << Far::None << 0;
+        QTest::newRow("skills at the cap") << 50 << 50 << cap - 100 << 0 << Far::None << 0;
+        QTest::newRow("results and links at the cap") << 50 << cap / 2 - 50 << 0 << cap / 2 << Far::None << 0;
+        QTest::newRow("results and links into a large other set at the cap")
+            << 50 << cap / 2 - 50 << 0 << cap / 2 << Far::OtherSet << 5000;
+        QTest::newRow("results and links into a large tree of targets at the cap")
+            << 50 << cap / 2 - 50 << 0 << cap / 2 << Far::Targets << 5000;
+        QTest::newRow("results, skills and links at the cap")
+            << 50 << cap / 4 << cap / 4 << cap / 2 - 50 << Far::None << 0;
+        QTest::newRow("one over the cap") << 50 << cap / 4 << cap / 4 << cap / 2 - 49 << Far::None << 0;
     }
     void largestResultsFileImportsInTime()
     {
@@ -1399,6 +1554,8 @@ private slots:
         QFETCH(int, results);
         QFETCH(int, skills);
         QFETCH(int, links);
+        QFETCH(Far, far);
+        QFETCH(int, farItems);
         const bool accepted = folders + results + skills + links <= MaxVptgItems;
         VptgSetFile target;
         QVERIFY(dmXML->ReadVPTGs(DemoSubject, target));
@@ -1410,12 +1567,31 @@ private slots:
             if (l.Kind == VptgLinkKind::VTG && !targets.contains(l.LinkedNum))
                 targets << l.LinkedNum;
         QVERIFY(!targets.isEmpty());
+        // the demo's link into the other set names that set's subject and system
+        const auto otherSet = std::find_if(target.Links.cbegin(), target.Links.cend(),
+                                           [](const VptgLink& l) { return !l.LinkSubjectName.isEmpty(); });
+        QVERIFY(otherSet != target.Links.cend());
+        const VptgLink farLink = *otherSet;
+        QCOMPARE(farLink.LinkSubjectName, dmXML->ReadSubject(FarSubjectID).Name);
+        const QStringList farEnds = growFar(far, farItems);
         emptySet(*m_db, target.ID);
         for (int version = 0; version < (accepted ? 2 : 1); ++version) {
             m_answer = file(QStringLiteral("large%1.krv3").arg(version));
-            qw::ZipArchive::writeSingleEntry(
-                m_answer, VptgEntry,
-                writeVptgSet(largeResults(target, folders, results, skills, links, version, reqTag, targets)));
+            VptgSetFile large = largeResults(target, folders, results, skills, far == Far::None ? links : 0, version,
+                                             reqTag, targets);
+            if (far != Far::None) {
+                const QList<Vptg*> own = resultsOf(large);
+                for (int k = 0; k < links; ++k) {
+                    VptgLink l = farLink;
+                    l.Kind = far == Far::Targets ? VptgLinkKind::VTG : VptgLinkKind::VPTG;
+                    l.VPTGNum = own[k % own.size()]->FullNum;
+                    l.LinkedNum = farEnds[k % farEnds.size()];
+                    if (far == Far::Targets)
+                        l.LinkSubjectName = l.LinkMPName = QString();
+                    large.Links.append(l);
+                }
+            }
+            qw::ZipArchive::writeSingleEntry(m_answer, VptgEntry, writeVptgSet(large));
             importInTime(true,
                          accepted ? QString()
                                   : QStringLiteral("больше %1 папок, планируемых результатов, умений и связей")
