@@ -529,6 +529,25 @@ void TdmXML::execImport(const QString& Sql, const std::function<void(qw::SqlComm
     q.close();
 }
 
+int TdmXML::addUnit(int SubjectID, const T3SubjectItem& Unit)
+{
+    qw::SqlCommand& q = dmKrv3->Statement(QStringLiteral(
+        "execute procedure KRV3_EX_ADDDE(?subjectid, ?treeid, ?name, ?num, ?parallelid, ?edulevel, ?detype)"));
+    q.clearParams();
+    q.setParam(QStringLiteral("subjectid"), SubjectID);
+    q.setParam(QStringLiteral("treeid"), Unit.OwnerID);
+    q.setParam(QStringLiteral("name"), Unit.Name);
+    q.setParam(QStringLiteral("num"), Unit.Num);
+    // as a unit's dialog stores them: no grade is NULL, no type is type 1
+    q.setParam(QStringLiteral("parallelid"), Unit.DEParallelID > 0 ? QVariant(Unit.DEParallelID) : QVariant());
+    q.setParam(QStringLiteral("edulevel"), Unit.EduLevelID);
+    q.setParam(QStringLiteral("detype"), Unit.DETypeID > 0 ? QVariant(Unit.DETypeID) : QVariant(1));
+    q.execQuery();
+    const int id = intField(q, "id");
+    q.close();
+    return id;
+}
+
 void TdmXML::deleteRows(const char* Sql, int Owner, const QList<int>& IDs)
 {
     for (int id : IDs)
@@ -551,6 +570,15 @@ int TdmXML::lookupId(const QString& Sql, const std::function<void(qw::SqlCommand
 }
 
 namespace {
+
+// A kept unit that the file gives as it is stored: writing it would change nothing (a kept
+// unit stays under its section; a file's unit without a type keeps the stored one).
+bool sameUnit(const SubjectDE& Stored, const SubjectDE& File)
+{
+    return Stored.Name == File.Name && Stored.Num == File.Num &&
+           std::max(Stored.ParallelID, 0) == std::max(File.ParallelID, 0) && Stored.EduLevel == File.EduLevel &&
+           (File.DEType.value_or(0) <= 0 || Stored.DEType == File.DEType);
+}
 
 // A write of the model data module that failed stops the import; its transaction is then
 // rolled back as a whole.
@@ -1188,6 +1216,7 @@ struct TdmXML::SubjectPlan {
     QList<int> DropParas;
     Losses Lost;
     QList<std::pair<int, QString>> Renamed;  // kept units that take the file's other content
+    QHash<int, krv3x::SubjectDE> StoredUnits; // the target's units as read, by id
 };
 
 struct TdmXML::VptgPlan {
@@ -1350,6 +1379,7 @@ TdmXML::SubjectPlan TdmXML::planSubject(int SubjectID, const SubjectFile& Doc, i
             },
             [&](int Owner, const SubjectDE& d) {
                 units.add({*d.ID, belowSubject(d.FullNum, ownNum), Owner, itemText(d.FullNum, d.Name), d.Name});
+                plan.StoredUnits.insert(*d.ID, d);
             });
     });
 
@@ -1626,8 +1656,12 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
                     item.DETypeID = d.DEType.value_or(0);
                     item.OwnerID = ParentID;
                     writing = QStringLiteral("единица %1").arg(itemText(d.FullNum, d.Name));
-                    QString err;
-                    check(dmKrv3->IUDEItems(item, keep < 0, err), err);
+                    if (keep < 0) {
+                        item.ID = addUnit(SubjectID, item);
+                    } else if (!sameUnit(plan.StoredUnits.value(keep), d)) {
+                        QString err;
+                        check(dmKrv3->IUDEItems(item, false, err), err);
+                    }
                     // Links name a unit by its full number; units that share one cannot be
                     // told apart by it.
                     units[d.FullNum].append(item.ID);

@@ -11,6 +11,8 @@
 #include <QVariant>
 #include <functional>
 #include <initializer_list>
+
+struct T3SubjectItem;
 #include <utility>
 
 // Exchange of model content with other installations as .krv3 files: a zip archive with
@@ -128,6 +130,9 @@ private:
     // or programme (27) named SubjectName that has that number, in the order the subjects
     // were made.
     int unitByNumber(int RootID, const QString& FullNum);
+    // Stores a new unit of a subject import (Unit's owner a section of SubjectID or the
+    // subject itself) and gives its identifier.
+    int addUnit(int SubjectID, const T3SubjectItem& Unit);
     QList<int> unitsNamed(const QString& SubjectName, int RootType, const QVariant& System, const QString& FullNum);
     // A planned result of the subject's set, of the set of the subject or programme of that
     // name in the system of that name (none: a programme; -1 when the name is not of exactly

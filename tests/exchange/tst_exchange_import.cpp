@@ -1115,7 +1115,9 @@ private slots:
             const int num = int(first.size()) + 1;
             first.append({std::nullopt, QStringLiteral("Новая единица"),
                           QStringLiteral("%1.%2").arg(s.Paras.first().FullNum).arg(num), num, 2, 1, 1});
-            const SubjectDE& d = s.Paras.last().DEs.last();
+            // the file gives the unit another grade, so the import has to write it
+            SubjectDE& d = s.Paras.last().DEs.last();
+            d.ParallelID = d.ParallelID == 5 ? 4 : 5;
             item = QStringLiteral("единица «%1 %2»").arg(d.FullNum, d.Name);
             elsewhere = QStringLiteral("update KRV3_DE set NAME = NAME || ' (уточнено)' where ID = %1").arg(*d.ID);
             qw::ZipArchive::writeSingleEntry(m_answer, SubjectEntry, writeSubject(s));
@@ -1149,6 +1151,30 @@ private slots:
         for (QWidget* w : QApplication::topLevelWidgets())
             QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
         QVERIFY(!dmKrv3->trnMain.active());
+    }
+
+    // A unit the file brings as it is stored is not written again: when another workstation
+    // changes it after the import began, its change stays, and so does every other row.
+    void unitTheFileBringsAsStoredKeepsAnotherWorkstationsChange()
+    {
+        m_answer = file(QStringLiteral("same.krv3"));
+        const SubjectFile s = dmXML->ReadSubject(DemoSubject);
+        QVERIFY(s.Paras.size() > 1 && !s.Paras.last().DEs.isEmpty());
+        const SubjectDE& d = s.Paras.last().DEs.last();
+        qw::ZipArchive::writeSingleEntry(m_answer, SubjectEntry, writeSubject(s));
+        const qw::test::DbSnapshot before = snapshot(*m_db);
+        qw::test::DbSnapshot left;
+        ProgressWatch watch;
+        watch.atFirstStep = [&] {
+            left = committedElsewhere(
+                *m_db, QStringLiteral("update KRV3_DE set NAME = NAME || ' (уточнено)' where ID = %1").arg(*d.ID));
+        };
+        importAccepted(false, DemoSubject);
+        QVERIFY(!watch.atFirstStep);  // the other workstation did save
+        QCOMPARE(left.changes(before).size(), 1);
+        QVERIFY2(lastMessage() && lastMessage()->text.contains(QStringLiteral("Импорт завершен")),
+                 qPrintable(lastMessage() ? lastMessage()->text : QString()));
+        EXCHANGE_VERIFY_UNCHANGED(*m_db, left);
     }
 
     // A subject's, a programme's or a set's own file imported over it is the identity: no
