@@ -580,6 +580,13 @@ bool sameUnit(const SubjectDE& Stored, const SubjectDE& File)
            (File.DEType.value_or(0) <= 0 || Stored.DEType == File.DEType);
 }
 
+// A kept section that the file gives as it is stored (a kept section stays under its parent).
+bool sameSection(const SubjectPara& Stored, const SubjectPara& File)
+{
+    return Stored.Name == File.Name && Stored.Num == File.Num && Stored.EduStage == File.EduStage &&
+           Stored.EduLevel == File.EduLevel;
+}
+
 // A write of the model data module that failed stops the import; its transaction is then
 // rolled back as a whole.
 void check(bool Ok, const QString& ErrMsg)
@@ -1217,6 +1224,7 @@ struct TdmXML::SubjectPlan {
     Losses Lost;
     QList<std::pair<int, QString>> Renamed;  // kept units that take the file's other content
     QHash<int, krv3x::SubjectDE> StoredUnits; // the target's units as read, by id
+    QHash<int, krv3x::SubjectPara> StoredParas; // the target's sections as read, by id (no units)
 };
 
 struct TdmXML::VptgPlan {
@@ -1376,6 +1384,12 @@ TdmXML::SubjectPlan TdmXML::planSubject(int SubjectID, const SubjectFile& Doc, i
                 r.Name = textField(q, "name");
                 r.Label = itemText(num, r.Name);
                 paras.add(r);
+                SubjectPara stored;
+                stored.Name = r.Name;
+                stored.Num = intField(q, "num");
+                stored.EduStage = intField(q, "edustageid");
+                stored.EduLevel = intField(q, "edulevelid");
+                plan.StoredParas.insert(r.ID, stored);
             },
             [&](int Owner, const SubjectDE& d) {
                 units.add({*d.ID, belowSubject(d.FullNum, ownNum), Owner, itemText(d.FullNum, d.Name), d.Name});
@@ -1640,6 +1654,8 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
                     s.EduLevelID = p.EduLevel;
                     s.EduStage = p.EduStage;
                     writing = QStringLiteral("раздел %1").arg(itemText(p.FullNum, p.Name));
+                    if (pp.Keep > 0 && sameSection(plan.StoredParas.value(pp.Keep), p))
+                        return s.ID;
                     QString err;
                     check(pp.Keep > 0 ? dmKrv3->UpdateFolder(s, pp.ParentType + 1, err)
                                       : dmKrv3->CreateFolder(s, pp.ParentType, err),

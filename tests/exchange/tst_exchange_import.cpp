@@ -1153,21 +1153,29 @@ private slots:
         QVERIFY(!dmKrv3->trnMain.active());
     }
 
-    // A unit the file brings as it is stored is not written again: when another workstation
-    // changes it after the import began, its change stays, and so does every other row.
-    void unitTheFileBringsAsStoredKeepsAnotherWorkstationsChange()
+    // A unit or section the file brings as it is stored is not written again: when another
+    // workstation changes it after the import began, its change stays, and so does every
+    // other row.
+    void rowTheFileBringsAsStoredKeepsAnotherWorkstationsChange_data()
     {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("unit") << "KRV3_DE";
+        QTest::newRow("section") << "KRV3_EDUTREE";
+    }
+    void rowTheFileBringsAsStoredKeepsAnotherWorkstationsChange()
+    {
+        QFETCH(QString, table);
         m_answer = file(QStringLiteral("same.krv3"));
         const SubjectFile s = dmXML->ReadSubject(DemoSubject);
         QVERIFY(s.Paras.size() > 1 && !s.Paras.last().DEs.isEmpty());
-        const SubjectDE& d = s.Paras.last().DEs.last();
+        const int id = table == QLatin1String("KRV3_DE") ? *s.Paras.last().DEs.last().ID : *s.Paras.last().ID;
         qw::ZipArchive::writeSingleEntry(m_answer, SubjectEntry, writeSubject(s));
         const qw::test::DbSnapshot before = snapshot(*m_db);
         qw::test::DbSnapshot left;
         ProgressWatch watch;
         watch.atFirstStep = [&] {
             left = committedElsewhere(
-                *m_db, QStringLiteral("update KRV3_DE set NAME = NAME || ' (уточнено)' where ID = %1").arg(*d.ID));
+                *m_db, QStringLiteral("update %1 set NAME = NAME || ' (уточнено)' where ID = %2").arg(table).arg(id));
         };
         importAccepted(false, DemoSubject);
         QVERIFY(!watch.atFirstStep);  // the other workstation did save
