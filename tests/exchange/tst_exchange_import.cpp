@@ -360,6 +360,24 @@ class TestExchangeImport : public QObject {
 
     const qw::Prompt* lastMessage() const { return m_messages.isEmpty() ? nullptr : &m_messages.last(); }
 
+    // The file m_answer names, imported into the demo subject and accepted while another
+    // workstation commits Elsewhere (after the import began, before it comes to the rows it
+    // brings): the import completes, the other workstation's change stays, and every other
+    // row is as it was.
+    void importKeepsChangeSavedElsewhere(bool results, const QString& Elsewhere)
+    {
+        const qw::test::DbSnapshot before = snapshot(*m_db);
+        qw::test::DbSnapshot left;
+        ProgressWatch watch;
+        watch.atFirstStep = [&] { left = committedElsewhere(*m_db, Elsewhere); };
+        importAccepted(results, DemoSubject);
+        QVERIFY(!watch.atFirstStep);  // the other workstation did save
+        QCOMPARE(left.changes(before).size(), 1);
+        QVERIFY2(lastMessage() && lastMessage()->text.contains(QStringLiteral("Импорт завершен")),
+                 qPrintable(lastMessage() ? lastMessage()->text : QString()));
+        EXCHANGE_VERIFY_UNCHANGED(*m_db, left);
+    }
+
 private slots:
     void init()
     {
@@ -1129,7 +1147,9 @@ private slots:
             const int num = int(first.VPTGS.size()) + 1;
             first.VPTGS.append({std::nullopt, QStringLiteral("Новый результат"),
                                 QStringLiteral("%1.%2").arg(first.FullNum).arg(num), num, std::nullopt, 1, first.ReqTag, {}});
-            const Vptg& r = v.Folders.last().VPTGS.last();
+            // the file gives the result another category, so the import has to write it
+            Vptg& r = v.Folders.last().VPTGS.last();
+            r.BlummID = r.BlummID == 1 ? 2 : 1;
             item = QStringLiteral("планируемый результат «%1 %2»").arg(r.FullNum, r.Name);
             elsewhere = QStringLiteral("update KRV3_VPTG set NAME = NAME || ' (уточнено)' where ID = %1").arg(*r.ID);
             qw::ZipArchive::writeSingleEntry(m_answer, VptgEntry, writeVptgSet(v));
@@ -1162,19 +1182,50 @@ private slots:
         QVERIFY(s.Paras.size() > 1 && !s.Paras.last().DEs.isEmpty());
         const SubjectDE& d = s.Paras.last().DEs.last();
         qw::ZipArchive::writeSingleEntry(m_answer, SubjectEntry, writeSubject(s));
-        const qw::test::DbSnapshot before = snapshot(*m_db);
-        qw::test::DbSnapshot left;
-        ProgressWatch watch;
-        watch.atFirstStep = [&] {
-            left = committedElsewhere(
-                *m_db, QStringLiteral("update KRV3_DE set NAME = NAME || ' (уточнено)' where ID = %1").arg(*d.ID));
-        };
-        importAccepted(false, DemoSubject);
-        QVERIFY(!watch.atFirstStep);  // the other workstation did save
-        QCOMPARE(left.changes(before).size(), 1);
-        QVERIFY2(lastMessage() && lastMessage()->text.contains(QStringLiteral("Импорт завершен")),
-                 qPrintable(lastMessage() ? lastMessage()->text : QString()));
-        EXCHANGE_VERIFY_UNCHANGED(*m_db, left);
+        importKeepsChangeSavedElsewhere(
+            false, QStringLiteral("update KRV3_DE set NAME = NAME || ' (уточнено)' where ID = %1").arg(*d.ID));
+    }
+
+    // A folder, planned result or skill the file brings as it is stored is not written
+    // again: when another workstation changes it after the import began, its change stays,
+    // and so does every other row. The row is the last of its kind in the file, so the
+    // import comes to it after the other workstation saved.
+    void rowsTheFileBringsAsStoredKeepAnotherWorkstationsChange_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("change");  // what the other workstation saves
+        QTest::addColumn<bool>("withoutCategory");  // no planned result has a category
+        const QString renamed = QStringLiteral("NAME = NAME || ' (уточнено)'");
+        QTest::newRow("folder") << QStringLiteral("KRV3_VPTGFOLDERS") << renamed << false;
+        QTest::newRow("folder's level") << QStringLiteral("KRV3_VPTGFOLDERS") << QStringLiteral("EDULEVELID = 3 - EDULEVELID")
+                                        << false;
+        QTest::newRow("planned result") << QStringLiteral("KRV3_VPTG") << renamed << false;
+        QTest::newRow("planned result without a category") << QStringLiteral("KRV3_VPTG") << renamed << true;
+        QTest::newRow("skill") << QStringLiteral("KRV3_VPTGCONCRETE") << renamed << false;
+    }
+    void rowsTheFileBringsAsStoredKeepAnotherWorkstationsChange()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, change);
+        QFETCH(bool, withoutCategory);
+        if (withoutCategory)
+            ownerExec(*m_db, QStringLiteral("update KRV3_VPTG set BLUMMID = null"));
+        m_answer = file(QStringLiteral("same.krv3"));
+        VptgSetFile v;
+        QVERIFY(dmXML->ReadVPTGs(DemoSubject, v));
+        QHash<QString, int> last;
+        for (const VptgFolder& f : std::as_const(v.Folders)) {
+            last[QStringLiteral("KRV3_VPTGFOLDERS")] = *f.ID;
+            for (const Vptg& r : f.VPTGS) {
+                last[QStringLiteral("KRV3_VPTG")] = *r.ID;
+                for (const VptgConcrete& c : r.Concretes)
+                    last[QStringLiteral("KRV3_VPTGCONCRETE")] = *c.ID;
+            }
+        }
+        QVERIFY(last.contains(table));
+        qw::ZipArchive::writeSingleEntry(m_answer, VptgEntry, writeVptgSet(v));
+        importKeepsChangeSavedElsewhere(
+            true, QStringLiteral("update %1 set %2 where ID = %3").arg(table, change).arg(last.value(table)));
     }
 
     // A subject's, a programme's or a set's own file imported over it is the identity: no
