@@ -1228,6 +1228,75 @@ private slots:
             true, QStringLiteral("update %1 set %2 where ID = %3").arg(table, change).arg(last.value(table)));
     }
 
+    // A kept folder, skill or planned result that the file gives another value is written:
+    // the row holds the file's value, and every other row and column is as it was.
+    void keptRowsTakeTheFilesValues_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("folder renamed") << 0;
+        QTest::newRow("skill renamed") << 1;
+        QTest::newRow("skill renumbered") << 2;
+        QTest::newRow("planned result moved to another folder of its group") << 3;
+        QTest::newRow("planned result moved to a folder of another group") << 4;
+    }
+    void keptRowsTakeTheFilesValues()
+    {
+        QFETCH(int, change);
+        m_answer = file(QStringLiteral("changed.krv3"));
+        VptgSetFile v;
+        QVERIFY(dmXML->ReadVPTGs(DemoSubject, v));
+        QVERIFY(v.Folders.size() > 1 && !v.Folders.first().VPTGS.isEmpty());
+        VptgFolder& first = v.Folders.first();
+        VptgFolder& last = v.Folders.last();
+        VptgConcrete* skill = nullptr;
+        for (Vptg* r : resultsOf(v))
+            if (!r->Concretes.isEmpty())
+                skill = &r->Concretes.last();
+        QVERIFY(skill && first.ReqTag != last.ReqTag);
+        const auto sameGroup = std::find_if(v.Folders.begin() + 1, v.Folders.end(),
+                                            [&](const VptgFolder& f) { return f.ReqTag == first.ReqTag; });
+        QVERIFY(sameGroup != v.Folders.end());
+        VptgFolder& to = change == 3 ? *sameGroup : last;
+        QString table;
+        QStringList columns;  // the columns the file changes
+        if (change == 0) {
+            last.Name += QStringLiteral(" (уточнено)");
+            table = QStringLiteral("KRV3_VPTGFOLDERS");
+            columns = QStringList{QStringLiteral("NAME")};
+        } else if (change == 1 || change == 2) {
+            if (change == 1)
+                skill->Name += QStringLiteral(" (уточнено)");
+            else
+                skill->Num += 10;
+            table = QStringLiteral("KRV3_VPTGCONCRETE");
+            columns = QStringList{change == 1 ? QStringLiteral("NAME") : QStringLiteral("NUM")};
+        } else {
+            // the result keeps its number, free in the folder it goes to
+            const Vptg moved = first.VPTGS.takeLast();
+            QVERIFY(lastNum(to.VPTGS) < moved.Num);
+            to.VPTGS.append(moved);
+            to.VPTGS.last().ReqTag = to.ReqTag;
+            renumber(v, {{moved.FullNum, QStringLiteral("%1.%2").arg(to.FullNum).arg(moved.Num)}});
+            table = QStringLiteral("KRV3_VPTG");
+            columns = QStringList{QStringLiteral("FOLDERID"), QStringLiteral("REQTAG")};
+        }
+        qw::ZipArchive::writeSingleEntry(m_answer, VptgEntry, writeVptgSet(v));
+        const qw::test::DbSnapshot before = snapshot(*m_db);
+        importAccepted(true, DemoSubject);
+        QVERIFY2(lastMessage() && lastMessage()->text == QStringLiteral("Импорт завершен"),
+                 qPrintable(lastMessage() ? lastMessage()->text : QString()));
+        const qw::test::DbDiff d = snapshot(*m_db).diff(before);
+        QVERIFY2(d.tableNames() == QStringList{table} && d.table(table).changed.size() == 1, qPrintable(d.text()));
+        const QStringList beyond = changedBeyond(before, d, table, columns);
+        QVERIFY2(beyond.isEmpty(), qPrintable(beyond.join(QLatin1Char('\n'))));
+        // Read back, the set is the file, identifiers included (the links in their own order).
+        VptgSetFile now;
+        QVERIFY(dmXML->ReadVPTGs(DemoSubject, now));
+        QCOMPARE(vptgLinks(now), vptgLinks(v));
+        now.Links = v.Links;
+        QCOMPARE(QString::fromUtf8(writeVptgSet(now)), QString::fromUtf8(writeVptgSet(v)));
+    }
+
     // A subject's, a programme's or a set's own file imported over it is the identity: no
     // question, nothing listed, every row of the database as it was (links to other
     // subjects, sets and systems included, in their stored direction), and exported again
