@@ -587,6 +587,29 @@ bool sameSection(const SubjectPara& Stored, const SubjectPara& File)
            Stored.EduLevel == File.EduLevel;
 }
 
+// A kept folder that the file gives as it is stored: its write (name and number; a kept
+// folder stays where it is) would change nothing.
+bool sameFolder(const VptgFolder& Stored, const VptgFolder& File)
+{
+    return Stored.Name == File.Name && Stored.Num == File.Num;
+}
+
+// A kept planned result that the file gives as it is stored, written under Folder (-1 the
+// top of group ReqTag): its write would change nothing. A result without a category, or
+// with a negative one, is written without one.
+bool sameResult(const Vptg& Stored, int StoredFolder, const Vptg& File, int Folder, int ReqTag)
+{
+    const bool sameCategory = File.BlummID.value_or(-1) < 0 ? !Stored.BlummID : Stored.BlummID == File.BlummID;
+    return Stored.Name == File.Name && Stored.Num == File.Num && Stored.EduLevelID == File.EduLevelID &&
+           sameCategory && StoredFolder == Folder && Stored.ReqTag == ReqTag;
+}
+
+// A kept skill that the file gives as it is stored (it stays with its result).
+bool sameSkill(const VptgConcrete& Stored, const VptgConcrete& File)
+{
+    return Stored.Name == File.Name && Stored.Num == File.Num;
+}
+
 // A write of the model data module that failed stops the import; its transaction is then
 // rolled back as a whole.
 void check(bool Ok, const QString& ErrMsg)
@@ -1236,6 +1259,12 @@ struct TdmXML::VptgPlan {
     QList<std::pair<int, QString>> Renamed;  // kept results that take the file's other content
     QHash<int, QList<int>> Skills;           // a kept result's concrete skills, in their order
     QHash<int, int> FolderLevels;            // per folder index: the level of inclusion to store
+    QHash<int, krv3x::VptgFolder> StoredFolders;  // the target's folders as read, by id
+    struct StoredResult {
+        krv3x::Vptg Row;     // with its skills, in their order
+        int Folder = -1;     // -1 the top of its group
+    };
+    QHash<int, StoredResult> StoredResults;  // the target's planned results as read, by id
 };
 
 QHash<QString, int> TdmXML::textLimits(const char* Table)
@@ -1845,6 +1874,11 @@ TdmXML::VptgPlan TdmXML::planVptgs(int VptgSetID, const VptgSetFile& Doc, QStrin
                  r.Level = optIntField(q, "edulevelid").value_or(1);
                  folderByNum.insert(num, r.ID);
                  folders.add(r);
+                 VptgFolder stored;
+                 stored.Name = textField(q, "name");
+                 stored.Num = intField(q, "num");
+                 stored.ReqTag = intField(q, "reqtag");
+                 plan.StoredFolders.insert(r.ID, stored);
                  owners.append(r.ID);
              });
         for (int owner : std::as_const(owners)) {
@@ -1854,6 +1888,7 @@ TdmXML::VptgPlan TdmXML::planVptgs(int VptgSetID, const VptgSetFile& Doc, QStrin
                 results.add({*v.ID, v.FullNum, owner, itemText(v.FullNum, v.Name), v.Name});
                 for (const VptgConcrete& c : v.Concretes)
                     plan.Skills[*v.ID].append(*c.ID);
+                plan.StoredResults.insert(*v.ID, {v, owner});
             }
         }
     });
@@ -2075,9 +2110,10 @@ TdmXML::ImportResult TdmXML::ImportVPTGs(int SubjectID)
                     folder.ParentID = parent;
                     writing = QStringLiteral("папка %1").arg(itemText(f.FullNum, f.Name));
                     QString err;
-                    check(keep > 0 ? dmKrv3->UpdateVPTGFolder(folder, parent < 0, err)
-                                   : dmKrv3->CreateVPTGFolder(folder, parent < 0, err),
-                          err);
+                    if (keep <= 0)
+                        check(dmKrv3->CreateVPTGFolder(folder, parent < 0, err), err);
+                    else if (!sameFolder(plan.StoredFolders.value(keep), f))
+                        check(dmKrv3->UpdateVPTGFolder(folder, parent < 0, err), err);
                     if (plan.FolderLevels.contains(i))
                         execImport(QStringLiteral("execute procedure KRV3_EX_SETVPTGFOLDERLEVEL(?vptgsetid, ?id, ?edulevelid)"),
                                    [&](qw::SqlCommand& c) {
@@ -2099,7 +2135,11 @@ TdmXML::ImportResult TdmXML::ImportVPTGs(int SubjectID)
                     item.VptgSetID = set;
                     writing = QStringLiteral("планируемый результат %1").arg(itemText(v.FullNum, v.Name));
                     QString err;
-                    check(dmKrv3->VeaPlanTargetsIU(item, keep < 0, err), err);
+                    const VptgPlan::StoredResult stored = plan.StoredResults.value(keep);
+                    // a result in a folder takes the folder's group
+                    const int group = FolderID < 0 ? v.ReqTag : plan.StoredFolders.value(FolderID).ReqTag;
+                    if (keep < 0 || !sameResult(stored.Row, stored.Folder, v, FolderID, group))
+                        check(dmKrv3->VeaPlanTargetsIU(item, keep < 0, err), err);
                     // Links name a result by its full number; results that share one cannot
                     // be told apart by it.
                     results[v.FullNum].append(item.ID);
@@ -2114,7 +2154,8 @@ TdmXML::ImportResult TdmXML::ImportVPTGs(int SubjectID)
                         skill.VeaPlanTGID = item.ID;
                         writing = QStringLiteral("умение «%1» результата %2")
                                       .arg(skill.Name, itemText(v.FullNum, v.Name));
-                        check(dmKrv3->VeaPlanTGConcretIU(skill, i >= old.size(), err), err);
+                        if (i >= old.size() || !sameSkill(stored.Row.Concretes.value(i), v.Concretes[i]))
+                            check(dmKrv3->VeaPlanTGConcretIU(skill, i >= old.size(), err), err);
                     }
                     deleteRows("execute procedure KRV3_EX_DROPVPTGCONCRETE(?owner, ?id)", set,
                                old.mid(qMin(old.size(), v.Concretes.size())));

@@ -360,6 +360,24 @@ class TestExchangeImport : public QObject {
 
     const qw::Prompt* lastMessage() const { return m_messages.isEmpty() ? nullptr : &m_messages.last(); }
 
+    // The file m_answer names, imported into the demo subject and accepted while another
+    // workstation commits Elsewhere (after the import began, before it comes to the rows it
+    // brings): the import completes, the other workstation's change stays, and every other
+    // row is as it was.
+    void importKeepsChangeSavedElsewhere(bool results, const QString& Elsewhere)
+    {
+        const qw::test::DbSnapshot before = snapshot(*m_db);
+        qw::test::DbSnapshot left;
+        ProgressWatch watch;
+        watch.atFirstStep = [&] { left = committedElsewhere(*m_db, Elsewhere); };
+        importAccepted(results, DemoSubject);
+        QVERIFY(!watch.atFirstStep);  // the other workstation did save
+        QCOMPARE(left.changes(before).size(), 1);
+        QVERIFY2(lastMessage() && lastMessage()->text.contains(QStringLiteral("Импорт завершен")),
+                 qPrintable(lastMessage() ? lastMessage()->text : QString()));
+        EXCHANGE_VERIFY_UNCHANGED(*m_db, left);
+    }
+
 private slots:
     void init()
     {
@@ -1129,7 +1147,9 @@ private slots:
             const int num = int(first.VPTGS.size()) + 1;
             first.VPTGS.append({std::nullopt, QStringLiteral("Новый результат"),
                                 QStringLiteral("%1.%2").arg(first.FullNum).arg(num), num, std::nullopt, 1, first.ReqTag, {}});
-            const Vptg& r = v.Folders.last().VPTGS.last();
+            // the file gives the result another category, so the import has to write it
+            Vptg& r = v.Folders.last().VPTGS.last();
+            r.BlummID = r.BlummID == 1 ? 2 : 1;
             item = QStringLiteral("планируемый результат «%1 %2»").arg(r.FullNum, r.Name);
             elsewhere = QStringLiteral("update KRV3_VPTG set NAME = NAME || ' (уточнено)' where ID = %1").arg(*r.ID);
             qw::ZipArchive::writeSingleEntry(m_answer, VptgEntry, writeVptgSet(v));
@@ -1170,19 +1190,119 @@ private slots:
         QVERIFY(s.Paras.size() > 1 && !s.Paras.last().DEs.isEmpty());
         const int id = table == QLatin1String("KRV3_DE") ? *s.Paras.last().DEs.last().ID : *s.Paras.last().ID;
         qw::ZipArchive::writeSingleEntry(m_answer, SubjectEntry, writeSubject(s));
+        importKeepsChangeSavedElsewhere(
+            false, QStringLiteral("update %1 set NAME = NAME || ' (уточнено)' where ID = %2").arg(table).arg(id));
+    }
+
+    // A folder, planned result or skill the file brings as it is stored is not written
+    // again: when another workstation changes it after the import began, its change stays,
+    // and so does every other row. The row is the last of its kind in the file, so the
+    // import comes to it after the other workstation saved.
+    void rowsTheFileBringsAsStoredKeepAnotherWorkstationsChange_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("change");  // what the other workstation saves
+        QTest::addColumn<bool>("withoutCategory");  // no planned result has a category
+        const QString renamed = QStringLiteral("NAME = NAME || ' (уточнено)'");
+        QTest::newRow("folder") << QStringLiteral("KRV3_VPTGFOLDERS") << renamed << false;
+        QTest::newRow("folder's level") << QStringLiteral("KRV3_VPTGFOLDERS") << QStringLiteral("EDULEVELID = 3 - EDULEVELID")
+                                        << false;
+        QTest::newRow("planned result") << QStringLiteral("KRV3_VPTG") << renamed << false;
+        QTest::newRow("planned result without a category") << QStringLiteral("KRV3_VPTG") << renamed << true;
+        QTest::newRow("skill") << QStringLiteral("KRV3_VPTGCONCRETE") << renamed << false;
+    }
+    void rowsTheFileBringsAsStoredKeepAnotherWorkstationsChange()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, change);
+        QFETCH(bool, withoutCategory);
+        if (withoutCategory)
+            ownerExec(*m_db, QStringLiteral("update KRV3_VPTG set BLUMMID = null"));
+        m_answer = file(QStringLiteral("same.krv3"));
+        VptgSetFile v;
+        QVERIFY(dmXML->ReadVPTGs(DemoSubject, v));
+        QHash<QString, int> last;
+        for (const VptgFolder& f : std::as_const(v.Folders)) {
+            last[QStringLiteral("KRV3_VPTGFOLDERS")] = *f.ID;
+            for (const Vptg& r : f.VPTGS) {
+                last[QStringLiteral("KRV3_VPTG")] = *r.ID;
+                for (const VptgConcrete& c : r.Concretes)
+                    last[QStringLiteral("KRV3_VPTGCONCRETE")] = *c.ID;
+            }
+        }
+        QVERIFY(last.contains(table));
+        qw::ZipArchive::writeSingleEntry(m_answer, VptgEntry, writeVptgSet(v));
+        importKeepsChangeSavedElsewhere(
+            true, QStringLiteral("update %1 set %2 where ID = %3").arg(table, change).arg(last.value(table)));
+    }
+
+    // A kept folder, skill or planned result that the file gives another value is written:
+    // the row holds the file's value, and every other row and column is as it was.
+    void keptRowsTakeTheFilesValues_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("folder renamed") << 0;
+        QTest::newRow("skill renamed") << 1;
+        QTest::newRow("skill renumbered") << 2;
+        QTest::newRow("planned result moved to another folder of its group") << 3;
+        QTest::newRow("planned result moved to a folder of another group") << 4;
+    }
+    void keptRowsTakeTheFilesValues()
+    {
+        QFETCH(int, change);
+        m_answer = file(QStringLiteral("changed.krv3"));
+        VptgSetFile v;
+        QVERIFY(dmXML->ReadVPTGs(DemoSubject, v));
+        QVERIFY(v.Folders.size() > 1 && !v.Folders.first().VPTGS.isEmpty());
+        VptgFolder& first = v.Folders.first();
+        VptgFolder& last = v.Folders.last();
+        VptgConcrete* skill = nullptr;
+        for (Vptg* r : resultsOf(v))
+            if (!r->Concretes.isEmpty())
+                skill = &r->Concretes.last();
+        QVERIFY(skill && first.ReqTag != last.ReqTag);
+        const auto sameGroup = std::find_if(v.Folders.begin() + 1, v.Folders.end(),
+                                            [&](const VptgFolder& f) { return f.ReqTag == first.ReqTag; });
+        QVERIFY(sameGroup != v.Folders.end());
+        VptgFolder& to = change == 3 ? *sameGroup : last;
+        QString table;
+        QStringList columns;  // the columns the file changes
+        if (change == 0) {
+            last.Name += QStringLiteral(" (уточнено)");
+            table = QStringLiteral("KRV3_VPTGFOLDERS");
+            columns = QStringList{QStringLiteral("NAME")};
+        } else if (change == 1 || change == 2) {
+            if (change == 1)
+                skill->Name += QStringLiteral(" (уточнено)");
+            else
+                skill->Num += 10;
+            table = QStringLiteral("KRV3_VPTGCONCRETE");
+            columns = QStringList{change == 1 ? QStringLiteral("NAME") : QStringLiteral("NUM")};
+        } else {
+            // the result keeps its number, free in the folder it goes to
+            const Vptg moved = first.VPTGS.takeLast();
+            QVERIFY(lastNum(to.VPTGS) < moved.Num);
+            to.VPTGS.append(moved);
+            to.VPTGS.last().ReqTag = to.ReqTag;
+            renumber(v, {{moved.FullNum, QStringLiteral("%1.%2").arg(to.FullNum).arg(moved.Num)}});
+            table = QStringLiteral("KRV3_VPTG");
+            columns = QStringList{QStringLiteral("FOLDERID"), QStringLiteral("REQTAG")};
+        }
+        qw::ZipArchive::writeSingleEntry(m_answer, VptgEntry, writeVptgSet(v));
         const qw::test::DbSnapshot before = snapshot(*m_db);
-        qw::test::DbSnapshot left;
-        ProgressWatch watch;
-        watch.atFirstStep = [&] {
-            left = committedElsewhere(
-                *m_db, QStringLiteral("update %1 set NAME = NAME || ' (уточнено)' where ID = %2").arg(table).arg(id));
-        };
-        importAccepted(false, DemoSubject);
-        QVERIFY(!watch.atFirstStep);  // the other workstation did save
-        QCOMPARE(left.changes(before).size(), 1);
-        QVERIFY2(lastMessage() && lastMessage()->text.contains(QStringLiteral("Импорт завершен")),
+        importAccepted(true, DemoSubject);
+        QVERIFY2(lastMessage() && lastMessage()->text == QStringLiteral("Импорт завершен"),
                  qPrintable(lastMessage() ? lastMessage()->text : QString()));
-        EXCHANGE_VERIFY_UNCHANGED(*m_db, left);
+        const qw::test::DbDiff d = snapshot(*m_db).diff(before);
+        QVERIFY2(d.tableNames() == QStringList{table} && d.table(table).changed.size() == 1, qPrintable(d.text()));
+        const QStringList beyond = changedBeyond(before, d, table, columns);
+        QVERIFY2(beyond.isEmpty(), qPrintable(beyond.join(QLatin1Char('\n'))));
+        // Read back, the set is the file, identifiers included (the links in their own order).
+        VptgSetFile now;
+        QVERIFY(dmXML->ReadVPTGs(DemoSubject, now));
+        QCOMPARE(vptgLinks(now), vptgLinks(v));
+        now.Links = v.Links;
+        QCOMPARE(QString::fromUtf8(writeVptgSet(now)), QString::fromUtf8(writeVptgSet(v)));
     }
 
     // A subject's, a programme's or a set's own file imported over it is the identity: no
