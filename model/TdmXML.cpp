@@ -44,6 +44,35 @@ std::optional<QString> optTextField(qw::SqlCommand& q, const char* name)
     return textField(q, name);
 }
 
+// A section of a subject as KRV3_EX_PARAS gives it, without its units.
+SubjectPara paraRow(qw::SqlCommand& q)
+{
+    SubjectPara p;
+    p.ID = intField(q, "id");
+    p.Name = textField(q, "name");
+    p.Num = intField(q, "num");
+    p.EduStage = intField(q, "edustageid");
+    p.EduLevel = intField(q, "edulevelid");
+    p.FullNum = textField(q, "fullnum");
+    p.ParentFullNum = textField(q, "parentfullnum");
+    p.ParentID = optIntField(q, "parentid");
+    return p;
+}
+
+// A folder of a planned-results set as KRV3_GETVPTGTREE1 gives it, without its results.
+VptgFolder folderRow(qw::SqlCommand& q)
+{
+    VptgFolder f;
+    f.ID = intField(q, "id");
+    f.Name = textField(q, "name");
+    f.Num = intField(q, "num");
+    f.ReqTag = intField(q, "reqtag");
+    f.ParentFullNum = textField(q, "parentfullnum");
+    f.FullNum = textField(q, "fullnum");
+    f.EduLevelID = optIntField(q, "edulevelid");
+    return f;
+}
+
 } // namespace
 
 TdmXML::TdmXML(QObject* Owner) : QObject(Owner)
@@ -210,15 +239,7 @@ SubjectFile TdmXML::ReadSubject(int SubjectID, const std::function<void()>& Step
         rows(m_outer, QStringLiteral("select * from KRV3_EX_PARAS(?subjectid) order by deforder"),
              {{"subjectid", SubjectID}},
              [&](qw::SqlCommand& q) {
-                 SubjectPara p;
-                 p.ID = intField(q, "id");
-                 p.Name = textField(q, "name");
-                 p.Num = intField(q, "num");
-                 p.EduStage = intField(q, "edustageid");
-                 p.EduLevel = intField(q, "edulevelid");
-                 p.FullNum = textField(q, "fullnum");
-                 p.ParentFullNum = textField(q, "parentfullnum");
-                 p.ParentID = optIntField(q, "parentid");
+                 SubjectPara p = paraRow(q);
                  exportDEs(*p.ID, p.DEs);
                  root.Paras.append(p);
              });
@@ -312,14 +333,7 @@ bool TdmXML::ReadVPTGs(int SubjectID, VptgSetFile& Doc)
         rows(m_outer, QStringLiteral("select * from KRV3_GETVPTGTREE1(?vptgsetid) order by deforder"),
              {{"vptgsetid", Doc.ID}},
              [&](qw::SqlCommand& q) {
-                 VptgFolder f;
-                 f.ID = intField(q, "id");
-                 f.Name = textField(q, "name");
-                 f.Num = intField(q, "num");
-                 f.ReqTag = intField(q, "reqtag");
-                 f.ParentFullNum = textField(q, "parentfullnum");
-                 f.FullNum = textField(q, "fullnum");
-                 f.EduLevelID = optIntField(q, "edulevelid");
+                 VptgFolder f = folderRow(q);
                  exportVPTGItems(*f.ID, f.VPTGS, Doc.ID);
                  Doc.Folders.append(f);
              });
@@ -1413,12 +1427,7 @@ TdmXML::SubjectPlan TdmXML::planSubject(int SubjectID, const SubjectFile& Doc, i
                 r.Name = textField(q, "name");
                 r.Label = itemText(num, r.Name);
                 paras.add(r);
-                SubjectPara stored;
-                stored.Name = r.Name;
-                stored.Num = intField(q, "num");
-                stored.EduStage = intField(q, "edustageid");
-                stored.EduLevel = intField(q, "edulevelid");
-                plan.StoredParas.insert(r.ID, stored);
+                plan.StoredParas.insert(r.ID, paraRow(q));
             },
             [&](int Owner, const SubjectDE& d) {
                 units.add({*d.ID, belowSubject(d.FullNum, ownNum), Owner, itemText(d.FullNum, d.Name), d.Name});
@@ -1874,11 +1883,7 @@ TdmXML::VptgPlan TdmXML::planVptgs(int VptgSetID, const VptgSetFile& Doc, QStrin
                  r.Level = optIntField(q, "edulevelid").value_or(1);
                  folderByNum.insert(num, r.ID);
                  folders.add(r);
-                 VptgFolder stored;
-                 stored.Name = textField(q, "name");
-                 stored.Num = intField(q, "num");
-                 stored.ReqTag = intField(q, "reqtag");
-                 plan.StoredFolders.insert(r.ID, stored);
+                 plan.StoredFolders.insert(r.ID, folderRow(q));
                  owners.append(r.ID);
              });
         for (int owner : std::as_const(owners)) {
