@@ -41,9 +41,7 @@ inline void verifyDeletedElsewhere(const QString& Path, const QString& Del, bool
         &shown);
     Edit();
     if (!WhileOpen) {
-        // Nothing was shown: the pending answer goes unused.
-        QCoreApplication::processEvents();
-        ++qw::test::modalAnswerTicket();
+        qw::test::dropUnusedAnswer();  // nothing was shown
     }
     QCOMPARE(shown, WhileOpen);
     QVERIFY(before);

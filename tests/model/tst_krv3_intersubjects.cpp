@@ -540,17 +540,13 @@ private slots:
             &shown);
         f->DoEditAction(0);
         if (!whileOpen) {
-            // Nothing was shown: the pending answer goes unused.
-            QCoreApplication::processEvents();
-            ++qw::test::modalAnswerTicket();
+            qw::test::dropUnusedAnswer();  // nothing was shown
         }
         QCOMPARE(shown, whileOpen);
         QVERIFY(before);
         QCOMPARE(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).changes(*before), QStringList());
-        QCOMPARE(m_prompts.size(), 1);
-        QVERIFY2(m_prompts[0].text.contains(QStringLiteral("удалено")) &&
-                     m_prompts[0].text.contains(QStringLiteral("межпредметная программа «%1»").arg(name)),
-                 qPrintable(m_prompts[0].text));
+        qw::test::verifyToldOnce(m_prompts, {QStringLiteral("удалено"),
+                                             QStringLiteral("межпредметная программа «%1»").arg(name)});
         QCOMPARE(f->vst->rootNodeCount(), 0);
     }
 

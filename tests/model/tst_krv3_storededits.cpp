@@ -289,9 +289,7 @@ private slots:
             false, &seen);
         m_frame->DoEditAction(0);
         if (!whileOpen) {
-            // Nothing was shown: the pending answer goes unused.
-            QCoreApplication::processEvents();
-            ++qw::test::modalAnswerTicket();
+            qw::test::dropUnusedAnswer();  // nothing was shown
         }
         QCOMPARE(seen, whileOpen);
         QVERIFY(before);

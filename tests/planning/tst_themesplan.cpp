@@ -192,8 +192,7 @@ class TestThemesPlan : public QObject {
             &shown);
         action->trigger();
         // An action that showed nothing leaves its answer unused: drop it now.
-        QCoreApplication::processEvents();
-        ++qw::test::modalAnswerTicket();
+        qw::test::dropUnusedAnswer();
         return pages;
     }
 
@@ -986,10 +985,8 @@ private slots:
         addHourThroughDialog(n);
         m_prompts.clear();
         QVERIFY(form()->SavePlan());
-        QCOMPARE(m_prompts.size(), 1);
-        QVERIFY2(m_prompts[0].text.contains(QStringLiteral("удалено")) &&
-                     m_prompts[0].text.contains(QStringLiteral("«Букварный период. Звуки и буквы»")),
-                 qPrintable(m_prompts[0].text));
+        qw::test::verifyToldOnce(m_prompts, {QStringLiteral("удалено"),
+                                             QStringLiteral("«Букварный период. Звуки и буквы»")});
         QCOMPARE(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).changes(before), QStringList());
         QVERIFY(!theme(1, QStringLiteral("Букварный период. Звуки и буквы")));
     }

@@ -35,6 +35,14 @@ inline int& modalAnswerTicket()
     return latest;
 }
 
+// After an action that showed no dialog: its pending answer runs now, finds nothing, and
+// can no longer answer a dialog of a later action.
+inline void dropUnusedAnswer()
+{
+    QCoreApplication::processEvents();
+    ++modalAnswerTicket();
+}
+
 template <typename T, typename F>
 void whenModalShown(F answer, bool* shown = nullptr)
 {
@@ -81,8 +89,7 @@ inline bool noDialog(const std::function<void()>& action)
     });
     action();
     // The check runs now when the action showed nothing, so it cannot outlive this call.
-    QCoreApplication::processEvents();
-    ++modalAnswerTicket();
+    dropUnusedAnswer();
     return !shown;
 }
 
