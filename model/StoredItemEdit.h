@@ -1,9 +1,10 @@
 #pragma once
 
-#include "model/RowEdit.h"
+#include "platform/db/RowEdit.h"
 #include "model/TdmKrv3.h"
 #include "model/TfrKrv3Tree.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/StoredQuestion.h"
 
 #include <functional>
 
@@ -16,7 +17,7 @@ template <typename Rec>
 class StoredItemEdit {
 public:
     using Read = bool (TdmKrv3::*)(Rec&, QString&);
-    using Edit = krv3::EditOutcome (TdmKrv3::*)(const Rec&, Rec&, const krv3::AskReplace&, QString&);
+    using Edit = qw::EditOutcome (TdmKrv3::*)(const Rec&, Rec&, const qw::AskReplace&, QString&);
 
     StoredItemEdit(TfrKrv3Tree* Frame, const QString& What) : m_frame(Frame), m_what(What) {}
 
@@ -34,7 +35,7 @@ public:
             TfrKrv3Tree::ReportError(err);
             return false;
         }
-        qw::Messages::info(krv3::deletedElsewhereText({named(Item)}));
+        qw::Messages::info(qw::deletedElsewhereText({named(Item)}));
         m_frame->vst->deleteNode(Node);
         return false;
     }
@@ -45,12 +46,12 @@ public:
     std::function<bool(Rec&, QString&)> Write(const Rec& ReadItem, Edit E)
     {
         return [this, ReadItem, E](Rec& r, QString& err) {
-            const krv3::EditOutcome out = (dmKrv3->*E)(ReadItem, r, krv3::askReplaceStored, err);
-            if (out == krv3::EditOutcome::Deleted) {
+            const qw::EditOutcome out = (dmKrv3->*E)(ReadItem, r, qw::askReplaceStored, err);
+            if (out == qw::EditOutcome::Deleted) {
                 m_deleted = true;
-                err = krv3::deletedElsewhereText({named(ReadItem)});
+                err = qw::deletedElsewhereText({named(ReadItem)});
             }
-            return out == krv3::EditOutcome::Written;
+            return out == qw::EditOutcome::Written;
         };
     }
     std::function<bool()> Gone()

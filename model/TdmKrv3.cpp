@@ -554,8 +554,8 @@ bool TdmKrv3::ReadVPTGFolder(T3VEAPlanTGItem& Node, QString& ErrMsg)
                          Node, {}, ErrMsg);
 }
 
-krv3::EditOutcome TdmKrv3::EditVPTGFolder(const T3VEAPlanTGItem& Read, T3VEAPlanTGItem& Node,
-                                          const krv3::AskReplace& Ask, QString& ErrMsg)
+qw::EditOutcome TdmKrv3::EditVPTGFolder(const T3VEAPlanTGItem& Read, T3VEAPlanTGItem& Node,
+                                          const qw::AskReplace& Ask, QString& ErrMsg)
 {
     return editNameAndNum(QStringLiteral("KRV_U_VPTGFOLDER"), QStringLiteral("раздел «%1»").arg(Node.Name), Read, Node,
                           Ask, ErrMsg);
@@ -601,14 +601,14 @@ bool TdmKrv3::readStored(const QString& Sql, int ID, const std::function<void(qw
     return ok && found;
 }
 
-krv3::EditOutcome TdmKrv3::writeEditAndRead(const QString& Proc, int ID, krv3::RowEdit& Edit,
-                                            const krv3::AskReplace& Ask,
+qw::EditOutcome TdmKrv3::writeEditAndRead(const QString& Proc, int ID, qw::RowEdit& Edit,
+                                            const qw::AskReplace& Ask,
                                             const std::function<bool(QString&)>& ReadBack, QString& ErrMsg)
 {
-    const krv3::EditOutcome out =
+    const qw::EditOutcome out =
         WriteEdit(Proc, [ID](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), ID); }, Edit, Ask, ErrMsg);
-    if (out == krv3::EditOutcome::Written && !ReadBack(ErrMsg))
-        return krv3::EditOutcome::Failed;
+    if (out == qw::EditOutcome::Written && !ReadBack(ErrMsg))
+        return qw::EditOutcome::Failed;
     return out;
 }
 
@@ -648,8 +648,8 @@ bool TdmKrv3::ReadFolder(T3SubjectItem& Node, QString& ErrMsg)
                          Node, {}, ErrMsg);
 }
 
-krv3::EditOutcome TdmKrv3::editSubjectItem(bool Unit, const T3SubjectItem& Read, T3SubjectItem& Node,
-                                           const krv3::AskReplace& Ask, QString& ErrMsg)
+qw::EditOutcome TdmKrv3::editSubjectItem(bool Unit, const T3SubjectItem& Read, T3SubjectItem& Node,
+                                           const qw::AskReplace& Ask, QString& ErrMsg)
 {
     // A section and a unit have a number, a name and a level; a unit has its grade too.
     QList<std::pair<QString, QString>> labels = {{QStringLiteral("name"), QStringLiteral("название")},
@@ -665,28 +665,28 @@ krv3::EditOutcome TdmKrv3::editSubjectItem(bool Unit, const T3SubjectItem& Read,
             m.insert(QStringLiteral("parallelid"), nullUnlessId(r.DEParallelID));
         return m;
     };
-    krv3::RowEdit edit = krv3::RowEdit::make(
+    qw::RowEdit edit = qw::RowEdit::make(
         (Unit ? QStringLiteral("дидактическая единица «%1»") : QStringLiteral("раздел «%1»")).arg(Node.Name), labels,
         values(Read), values(Node));
-    const krv3::EditOutcome out = WriteEdit(
+    const qw::EditOutcome out = WriteEdit(
         Unit ? QStringLiteral("execute procedure KRV_U_DE_ITEMS(:id, :name, :old_name, :num, :old_num, :parallelid, "
                               ":old_parallelid, :edulevelid, :old_edulevelid)")
              : QStringLiteral("execute procedure KRV_U_FOLDER(:id, :name, :old_name, :num, :old_num, :edulevelid, "
                               ":old_edulevelid)"),
         [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), Node.ID); }, edit, Ask, ErrMsg);
     // A value kept from another workstation comes with its name: the row is read again.
-    if (out == krv3::EditOutcome::Written && !(Unit ? ReadDEItem(Node, ErrMsg) : ReadFolder(Node, ErrMsg)))
-        return krv3::EditOutcome::Failed;
+    if (out == qw::EditOutcome::Written && !(Unit ? ReadDEItem(Node, ErrMsg) : ReadFolder(Node, ErrMsg)))
+        return qw::EditOutcome::Failed;
     return out;
 }
 
-krv3::EditOutcome TdmKrv3::EditDEItem(const T3SubjectItem& Read, T3SubjectItem& Node, const krv3::AskReplace& Ask,
+qw::EditOutcome TdmKrv3::EditDEItem(const T3SubjectItem& Read, T3SubjectItem& Node, const qw::AskReplace& Ask,
                                       QString& ErrMsg)
 {
     return editSubjectItem(true, Read, Node, Ask, ErrMsg);
 }
 
-krv3::EditOutcome TdmKrv3::EditFolder(const T3SubjectItem& Read, T3SubjectItem& Node, const krv3::AskReplace& Ask,
+qw::EditOutcome TdmKrv3::EditFolder(const T3SubjectItem& Read, T3SubjectItem& Node, const qw::AskReplace& Ask,
                                       QString& ErrMsg)
 {
     return editSubjectItem(false, Read, Node, Ask, ErrMsg);
@@ -702,7 +702,7 @@ bool TdmKrv3::ReadSubject(T3SubjectItem& Node, QString& ErrMsg)
                          ErrMsg);
 }
 
-krv3::EditOutcome TdmKrv3::EditSubject(const T3SubjectItem& Read, T3SubjectItem& Node, const krv3::AskReplace& Ask,
+qw::EditOutcome TdmKrv3::EditSubject(const T3SubjectItem& Read, T3SubjectItem& Node, const qw::AskReplace& Ask,
                                        QString& ErrMsg)
 {
     const bool programme = Node.Kind == NodeKind::InterSubject;
@@ -716,15 +716,15 @@ krv3::EditOutcome TdmKrv3::EditSubject(const T3SubjectItem& Read, T3SubjectItem&
                            {QStringLiteral("edulevelid"), nullUnlessId(r.EduLevelID)},
                            {QStringLiteral("regionid"), nullUnlessId(r.SubjectRegion)}};
     };
-    krv3::RowEdit edit = krv3::RowEdit::make(
+    qw::RowEdit edit = qw::RowEdit::make(
         (programme ? QStringLiteral("межпредметная программа «%1»") : QStringLiteral("предмет «%1»")).arg(Node.Name),
         labels, values(Read), values(Node));
-    const krv3::EditOutcome out = WriteEdit(
+    const qw::EditOutcome out = WriteEdit(
         QStringLiteral("execute procedure KRV_U_SUBJECT(:id, :name, :old_name, :edulevelid, :old_edulevelid, "
                        ":regionid, :old_regionid)"),
         [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), Node.ID); }, edit, Ask, ErrMsg);
-    if (out == krv3::EditOutcome::Written && !ReadSubject(Node, ErrMsg))
-        return krv3::EditOutcome::Failed;
+    if (out == qw::EditOutcome::Written && !ReadSubject(Node, ErrMsg))
+        return qw::EditOutcome::Failed;
     return out;
 }
 
@@ -757,7 +757,7 @@ bool TdmKrv3::ReadVea(T3VeaItem& Node, QString& ErrMsg)
                       ErrMsg);
 }
 
-krv3::EditOutcome TdmKrv3::EditVea(const T3VeaItem& Read, T3VeaItem& Node, const krv3::AskReplace& Ask,
+qw::EditOutcome TdmKrv3::EditVea(const T3VeaItem& Read, T3VeaItem& Node, const qw::AskReplace& Ask,
                                    QString& ErrMsg)
 {
     const auto values = [](const T3VeaItem& r) {
@@ -765,7 +765,7 @@ krv3::EditOutcome TdmKrv3::EditVea(const T3VeaItem& Read, T3VeaItem& Node, const
                            {QStringLiteral("num"), r.Num},
                            {QStringLiteral("methods"), nullIfEmpty(r.Methods)}};
     };
-    krv3::RowEdit edit = krv3::RowEdit::make(QStringLiteral("УУД «%1»").arg(Node.Name),
+    qw::RowEdit edit = qw::RowEdit::make(QStringLiteral("УУД «%1»").arg(Node.Name),
                                              {{QStringLiteral("name"), QStringLiteral("формулировка")},
                                               {QStringLiteral("num"), QStringLiteral("номер")},
                                               {QStringLiteral("methods"), QStringLiteral("характеристика методов")}},
@@ -822,8 +822,8 @@ bool TdmKrv3::ReadStudyRes(T3StudyResItem& Node, QString& ErrMsg)
         ErrMsg);
 }
 
-krv3::EditOutcome TdmKrv3::EditStudyRes(const T3StudyResItem& Read, T3StudyResItem& Node,
-                                        const krv3::AskReplace& Ask, QString& ErrMsg)
+qw::EditOutcome TdmKrv3::EditStudyRes(const T3StudyResItem& Read, T3StudyResItem& Node,
+                                        const qw::AskReplace& Ask, QString& ErrMsg)
 {
     const auto values = [](const T3StudyResItem& r) {
         return QVariantMap{{QStringLiteral("name"), r.Name},
@@ -833,7 +833,7 @@ krv3::EditOutcome TdmKrv3::EditStudyRes(const T3StudyResItem& Read, T3StudyResIt
                            {QStringLiteral("sphereid"), nullIfNegative(r.SphereID)},
                            {QStringLiteral("edulevelid"), nullUnlessId(r.EduLevelID)}};
     };
-    krv3::RowEdit edit = krv3::RowEdit::make(
+    qw::RowEdit edit = qw::RowEdit::make(
         QStringLiteral("результат освоения «%1»").arg(Node.Name),
         {{QStringLiteral("name"), QStringLiteral("формулировка")},
          {QStringLiteral("restypeid"), QStringLiteral("вид результата")},
@@ -881,15 +881,15 @@ bool TdmKrv3::ReadVeaTarget(T3VEATargetItem& Node, QString& ErrMsg)
                       ErrMsg);
 }
 
-krv3::EditOutcome TdmKrv3::EditVeaTarget(const T3VEATargetItem& Read, T3VEATargetItem& Node,
-                                         const krv3::AskReplace& Ask, QString& ErrMsg)
+qw::EditOutcome TdmKrv3::EditVeaTarget(const T3VEATargetItem& Read, T3VEATargetItem& Node,
+                                         const qw::AskReplace& Ask, QString& ErrMsg)
 {
     const auto values = [](const T3VEATargetItem& r) {
         return QVariantMap{{QStringLiteral("name"), r.Name},
                            {QStringLiteral("num"), r.Num},
                            {QStringLiteral("edulevelid"), nullUnlessId(r.EduLevelID)}};
     };
-    krv3::RowEdit edit = krv3::RowEdit::make(QStringLiteral("цель УУД «%1»").arg(Node.Name),
+    qw::RowEdit edit = qw::RowEdit::make(QStringLiteral("цель УУД «%1»").arg(Node.Name),
                                              {{QStringLiteral("name"), QStringLiteral("формулировка")},
                                               {QStringLiteral("num"), QStringLiteral("номер")},
                                               {QStringLiteral("edulevelid"), QStringLiteral("уровень включения")}},
@@ -937,7 +937,7 @@ bool TdmKrv3::ReadVPTG(T3VEAPlanTGItem& Node, QString& ErrMsg)
                          ErrMsg);
 }
 
-krv3::EditOutcome TdmKrv3::EditVPTG(const T3VEAPlanTGItem& Read, T3VEAPlanTGItem& Node, const krv3::AskReplace& Ask,
+qw::EditOutcome TdmKrv3::EditVPTG(const T3VEAPlanTGItem& Read, T3VEAPlanTGItem& Node, const qw::AskReplace& Ask,
                                     QString& ErrMsg)
 {
     static const QList<std::pair<QString, QString>> labels = {
@@ -951,15 +951,15 @@ krv3::EditOutcome TdmKrv3::EditVPTG(const T3VEAPlanTGItem& Read, T3VEAPlanTGItem
                            {QStringLiteral("edulevelid"), nullUnlessId(r.EduLevelID)},
                            {QStringLiteral("blummid"), nullIfNegative(r.BlummID)}};
     };
-    krv3::RowEdit edit = krv3::RowEdit::make(QStringLiteral("планируемый результат «%1»").arg(Node.Name), labels,
+    qw::RowEdit edit = qw::RowEdit::make(QStringLiteral("планируемый результат «%1»").arg(Node.Name), labels,
                                              values(Read), values(Node));
-    const krv3::EditOutcome out = WriteEdit(
+    const qw::EditOutcome out = WriteEdit(
         QStringLiteral("execute procedure KRV_U_VPTG(:id, :name, :old_name, :num, :old_num, :edulevelid, "
                        ":old_edulevelid, :blummid, :old_blummid)"),
         [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), Node.ID); }, edit, Ask, ErrMsg);
     // A value kept from another workstation comes with its name: the row is read again.
-    if (out == krv3::EditOutcome::Written && !ReadVPTG(Node, ErrMsg))
-        return krv3::EditOutcome::Failed;
+    if (out == qw::EditOutcome::Written && !ReadVPTG(Node, ErrMsg))
+        return qw::EditOutcome::Failed;
     return out;
 }
 
@@ -979,27 +979,27 @@ bool TdmKrv3::VeaPlanTGConcretIU(T3ConcreteItem& Node, bool IsNew, QString& ErrM
     }), oldId);
 }
 
-krv3::EditOutcome TdmKrv3::EditVPTGConcrete(const T3ConcreteItem& Read, T3ConcreteItem& Node,
-                                            const krv3::AskReplace& Ask, QString& ErrMsg)
+qw::EditOutcome TdmKrv3::EditVPTGConcrete(const T3ConcreteItem& Read, T3ConcreteItem& Node,
+                                            const qw::AskReplace& Ask, QString& ErrMsg)
 {
     return editNameAndNum(QStringLiteral("KRV_U_VPTGCONCRETE"), QStringLiteral("умение «%1»").arg(Node.Name), Read,
                           Node, Ask, ErrMsg);
 }
 
 template <typename Rec>
-krv3::EditOutcome TdmKrv3::editNameAndNum(const QString& Proc, const QString& Item, const Rec& Read, Rec& Node,
-                                          const krv3::AskReplace& Ask, QString& ErrMsg)
+qw::EditOutcome TdmKrv3::editNameAndNum(const QString& Proc, const QString& Item, const Rec& Read, Rec& Node,
+                                          const qw::AskReplace& Ask, QString& ErrMsg)
 {
     static const QList<std::pair<QString, QString>> labels = {{QStringLiteral("name"), QStringLiteral("название")},
                                                               {QStringLiteral("num"), QStringLiteral("номер")}};
     const auto values = [](const Rec& r) {
         return QVariantMap{{QStringLiteral("name"), r.Name}, {QStringLiteral("num"), r.Num}};
     };
-    krv3::RowEdit edit = krv3::RowEdit::make(Item, labels, values(Read), values(Node));
-    const krv3::EditOutcome out = WriteEdit(
+    qw::RowEdit edit = qw::RowEdit::make(Item, labels, values(Read), values(Node));
+    const qw::EditOutcome out = WriteEdit(
         QStringLiteral("execute procedure %1(:id, :name, :old_name, :num, :old_num)").arg(Proc),
         [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), Node.ID); }, edit, Ask, ErrMsg);
-    if (out == krv3::EditOutcome::Written) {
+    if (out == qw::EditOutcome::Written) {
         // What is stored now: a value the user gave way on is the other workstation's.
         const QVariantMap stored = edit.written();
         Node.Name = stored.value(QStringLiteral("name")).toString();
@@ -1059,8 +1059,8 @@ bool TdmKrv3::ReadMetaprogram(T3MetaProgramItem& Rec, QString& ErrMsg)
     return ok && found;
 }
 
-krv3::EditOutcome TdmKrv3::EditMetaprogram(const T3MetaProgramItem& Read, T3MetaProgramItem& Rec,
-                                           const krv3::AskReplace& Ask, QString& ErrMsg)
+qw::EditOutcome TdmKrv3::EditMetaprogram(const T3MetaProgramItem& Read, T3MetaProgramItem& Rec,
+                                           const qw::AskReplace& Ask, QString& ErrMsg)
 {
     static const QList<std::pair<QString, QString>> labels = {
         {QStringLiteral("name"), QStringLiteral("формулировка")},
@@ -1073,14 +1073,14 @@ krv3::EditOutcome TdmKrv3::EditMetaprogram(const T3MetaProgramItem& Read, T3Meta
                            {QStringLiteral("edustageid"), nullUnlessId(r.EduStageID)},
                            {QStringLiteral("info"), r.Info}};
     };
-    krv3::RowEdit edit = krv3::RowEdit::make(QStringLiteral("образовательная система «%1»").arg(Rec.Name), labels,
+    qw::RowEdit edit = qw::RowEdit::make(QStringLiteral("образовательная система «%1»").arg(Rec.Name), labels,
                                              values(Read), values(Rec));
-    const krv3::EditOutcome out = WriteEdit(
+    const qw::EditOutcome out = WriteEdit(
         QStringLiteral("execute procedure KRV_U_METAPROGRAMS(:id, :name, :old_name, :edulevelid, :old_edulevelid, "
                        ":edustageid, :old_edustageid, :info, :old_info)"),
         [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), Rec.ID); }, edit, Ask, ErrMsg);
-    if (out == krv3::EditOutcome::Written && !ReadMetaprogram(Rec, ErrMsg))
-        return krv3::EditOutcome::Failed;
+    if (out == qw::EditOutcome::Written && !ReadMetaprogram(Rec, ErrMsg))
+        return qw::EditOutcome::Failed;
     return out;
 }
 
@@ -1105,8 +1105,8 @@ bool TdmKrv3::SetPlanProperties(const TPlanItemRecType& Plan, QString& ErrMsg)
                     ErrMsg);
 }
 
-krv3::EditOutcome TdmKrv3::EditPlanProperties(const TPlanItemRecType& Read, TPlanItemRecType& Plan,
-                                              const krv3::AskReplace& Ask, QString& ErrMsg)
+qw::EditOutcome TdmKrv3::EditPlanProperties(const TPlanItemRecType& Read, TPlanItemRecType& Plan,
+                                              const qw::AskReplace& Ask, QString& ErrMsg)
 {
     // As SetPlanProperties stores them: no year below 1, no empty text.
     const auto values = [](const TPlanItemRecType& p) {
@@ -1116,18 +1116,18 @@ krv3::EditOutcome TdmKrv3::EditPlanProperties(const TPlanItemRecType& Read, TPla
                            {QStringLiteral("applyyear"), p.ApplyYear > 0 ? QVariant(p.ApplyYear) : QVariant()},
                            {QStringLiteral("info"), nullIfEmpty(p.Info)}};
     };
-    krv3::RowEdit edit = krv3::RowEdit::make(QStringLiteral("учебный план «%1»").arg(Plan.Name),
+    qw::RowEdit edit = qw::RowEdit::make(QStringLiteral("учебный план «%1»").arg(Plan.Name),
                                              {{QStringLiteral("name"), QStringLiteral("название")},
                                               {QStringLiteral("statusid"), QStringLiteral("статус")},
                                               {QStringLiteral("specs"), QStringLiteral("специфика учреждения")},
                                               {QStringLiteral("applyyear"), QStringLiteral("год внедрения")},
                                               {QStringLiteral("info"), QStringLiteral("пояснительная записка")}},
                                              values(Read), values(Plan));
-    const krv3::EditOutcome out = WriteEdit(
+    const qw::EditOutcome out = WriteEdit(
         QStringLiteral("execute procedure KRV3_U_PLANPROPERTIES(:id, :name, :old_name, :statusid, :old_statusid, "
                        ":specs, :old_specs, :applyyear, :old_applyyear, :info, :old_info)"),
         [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), Plan.ID); }, edit, Ask, ErrMsg);
-    if (out == krv3::EditOutcome::Written) {
+    if (out == qw::EditOutcome::Written) {
         const QVariantMap v = edit.written();
         Plan.Name = v.value(QStringLiteral("name")).toString();
         Plan.StatusID = v.value(QStringLiteral("statusid")).toInt();
@@ -1169,7 +1169,7 @@ bool TdmKrv3::ExtraStudyTypesIU(T3ExtraStudy& Rec, bool IsNew, QString& ErrMsg)
     }), oldId);
 }
 
-krv3::EditOutcome TdmKrv3::EditExtraStudy(const T3ExtraStudy& Read, T3ExtraStudy& Rec, const krv3::AskReplace& Ask,
+qw::EditOutcome TdmKrv3::EditExtraStudy(const T3ExtraStudy& Read, T3ExtraStudy& Rec, const qw::AskReplace& Ask,
                                           QString& ErrMsg)
 {
     // A direction keeps its place as POSNUM, an activity as NUM.
@@ -1178,14 +1178,14 @@ krv3::EditOutcome TdmKrv3::EditExtraStudy(const T3ExtraStudy& Read, T3ExtraStudy
     const auto values = [&num](const T3ExtraStudy& r) {
         return QVariantMap{{QStringLiteral("name"), r.Name}, {num, r.Num}};
     };
-    krv3::RowEdit edit = krv3::RowEdit::make(
+    qw::RowEdit edit = qw::RowEdit::make(
         ExtraStudyItemText(Read), {{QStringLiteral("name"), QStringLiteral("формулировка")}, {num, QStringLiteral("номер")}}, values(Read),
         values(Rec));
-    const krv3::EditOutcome out = WriteEdit(
+    const qw::EditOutcome out = WriteEdit(
         direction ? QStringLiteral("execute procedure KRV3_EXTRASTUDYTYPES_U(:id, :name, :old_name, :posnum, :old_posnum)")
                   : QStringLiteral("execute procedure KRV3_EXTRASTUDY_U(:id, :name, :old_name, :num, :old_num)"),
         [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), Rec.ID); }, edit, Ask, ErrMsg);
-    if (out == krv3::EditOutcome::Written) {
+    if (out == qw::EditOutcome::Written) {
         const QVariantMap stored = edit.written();
         Rec.Name = stored.value(QStringLiteral("name")).toString();
         Rec.Num = stored.value(num).toInt();
@@ -1232,7 +1232,7 @@ bool TdmKrv3::IUThemePlans(T3ThemePlan& Plan, QString& ErrMsg)
     }), oldId);
 }
 
-krv3::EditOutcome TdmKrv3::EditThemePlan(const T3ThemePlan& Read, T3ThemePlan& Plan, const krv3::AskReplace& Ask,
+qw::EditOutcome TdmKrv3::EditThemePlan(const T3ThemePlan& Read, T3ThemePlan& Plan, const qw::AskReplace& Ask,
                                          QString& ErrMsg)
 {
     static const QList<std::pair<QString, QString>> labels = {
@@ -1245,16 +1245,16 @@ krv3::EditOutcome TdmKrv3::EditThemePlan(const T3ThemePlan& Read, T3ThemePlan& P
         {QStringLiteral("studyprogram"), QStringLiteral("программа")},
         {QStringLiteral("programeditor"), QStringLiteral("утверждение программы")},
         {QStringLiteral("subjectsystem"), QStringLiteral("учебно-методический комплекс")}};
-    krv3::RowEdit edit = krv3::RowEdit::make(QStringLiteral("тематический план «%1»").arg(Plan.Name), labels,
+    qw::RowEdit edit = qw::RowEdit::make(QStringLiteral("тематический план «%1»").arg(Plan.Name), labels,
                                              Read.Read.isEmpty() ? ThemePlanValues(Read) : Read.Read,
                                              ThemePlanValues(Plan));
-    const krv3::EditOutcome out = WriteEdit(
+    const qw::EditOutcome out = WriteEdit(
         QStringLiteral("execute procedure KRV_U_THEMEPLANS(:id, :name, :old_name, :edustaffnameid, "
                        ":old_edustaffnameid, :teachername, :old_teachername, :applyyear, :old_applyyear, :plannote, "
                        ":old_plannote, :teachercategory, :old_teachercategory, :studyprogram, :old_studyprogram, "
                        ":programeditor, :old_programeditor, :subjectsystem, :old_subjectsystem)"),
         [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), Plan.ID); }, edit, Ask, ErrMsg);
-    if (out == krv3::EditOutcome::Written) {
+    if (out == qw::EditOutcome::Written) {
         const QVariantMap v = edit.written();
         auto text = [&](const char* column) { return v.value(QLatin1String(column)).toString(); };
         Plan.Name = text("name");
@@ -1328,8 +1328,8 @@ bool TdmKrv3::IUThemeItems(TThemePlanItem& Item, QString& ErrMsg)
     return ok;
 }
 
-krv3::EditOutcome TdmKrv3::WriteEdit(const QString& Proc, const std::function<void(qw::SqlCommand&)>& BindKeys,
-                                     krv3::RowEdit& Edit, const krv3::AskReplace& Ask, QString& ErrMsg)
+qw::EditOutcome TdmKrv3::WriteEdit(const QString& Proc, const std::function<void(qw::SqlCommand&)>& BindKeys,
+                                     qw::RowEdit& Edit, const qw::AskReplace& Ask, QString& ErrMsg)
 {
     // The id columns of the edits: each refers to one list wherever it is edited, and
     // KRV3_GETREFNAME knows them all.
@@ -1341,7 +1341,7 @@ krv3::EditOutcome TdmKrv3::WriteEdit(const QString& Proc, const std::function<vo
         QStringLiteral("themeid")};
     for (const QString& column : refColumns)
         Edit.showAs(column, [this, column](const QVariant& v) { return RefName(column, v); });
-    krv3::EditOutcome outcome = krv3::EditOutcome::Written;
+    qw::EditOutcome outcome = qw::EditOutcome::Written;
     const bool ok = guarded(ErrMsg, [&] {
         // Each refusal settles every column against the stored row, so the next attempt
         // goes through unless a third write came in between.
@@ -1349,34 +1349,23 @@ krv3::EditOutcome TdmKrv3::WriteEdit(const QString& Proc, const std::function<vo
             if (attempt == 10)
                 throw qw::DbError(QStringLiteral("Изменения не сохранены: %1 всё время меняется на другом рабочем месте")
                                       .arg(Edit.item));
-            exec(Proc, [&](qw::SqlCommand& c) {
-                BindKeys(c);
-                for (const krv3::EditedColumn& col : Edit.columns) {
-                    c.setParam(col.name, col.value);
-                    c.setParam(QStringLiteral("old_") + col.name, col.read);
-                }
-            });
-            const int conflict = m_cmd->fieldByName(QStringLiteral("conflict")).asInteger();
-            if (conflict == 2) {
-                outcome = krv3::EditOutcome::Deleted;
+            const qw::CheckedRun run = qw::runChecked(Statement(Proc), BindKeys, Edit);
+            if (run.conflict == 2) {
+                outcome = qw::EditOutcome::Deleted;
                 return;
             }
-            if (conflict == 0)
+            if (run.conflict == 0)
                 return;
-            QVariantMap stored;
-            for (const krv3::EditedColumn& col : Edit.columns)
-                stored.insert(col.name, m_cmd->fieldByName(QStringLiteral("stored_") + col.name).value());
-            m_cmd->close();
-            krv3::settleConflict(Edit, stored, Ask);
+            qw::settleConflict(Edit, run.stored, Ask);
         }
     });
-    return ok ? outcome : krv3::EditOutcome::Failed;
+    return ok ? outcome : qw::EditOutcome::Failed;
 }
 
 QString TdmKrv3::RefName(const QString& Column, const QVariant& ID)
 {
     if (ID.isNull())
-        return krv3::storedValueText(ID);
+        return qw::storedValueText(ID);
     // Asked in the middle of a write: the look-up runs in its transaction and leaves it open.
     std::optional<QString> name;
     try {
@@ -1391,7 +1380,7 @@ QString TdmKrv3::RefName(const QString& Column, const QVariant& ID)
     } catch (const std::exception&) {
         // A question is still asked: it shows the id.
     }
-    return name ? krv3::storedValueText(*name) : QStringLiteral("код %1 (нет в списке)").arg(ID.toString());
+    return name ? qw::storedValueText(*name) : QStringLiteral("код %1 (нет в списке)").arg(ID.toString());
 }
 
 QVariantMap TdmKrv3::ThemeValues(const TThemePlanItem& Theme)
@@ -1432,7 +1421,7 @@ QVariantMap TdmKrv3::ThemeItemValues(const TThemePlanItem& Item)
             {QStringLiteral("name"), unit ? QVariant() : QVariant(Item.Name)}};
 }
 
-krv3::EditOutcome TdmKrv3::EditTheme(TThemePlanItem& Theme, const krv3::AskReplace& Ask, QString& ErrMsg)
+qw::EditOutcome TdmKrv3::EditTheme(TThemePlanItem& Theme, const qw::AskReplace& Ask, QString& ErrMsg)
 {
     static const QList<std::pair<QString, QString>> labels = {
         {QStringLiteral("name"), QStringLiteral("название")},
@@ -1440,13 +1429,13 @@ krv3::EditOutcome TdmKrv3::EditTheme(TThemePlanItem& Theme, const krv3::AskRepla
         {QStringLiteral("hours"), QStringLiteral("часы")},
         {QStringLiteral("parallelnum"), QStringLiteral("класс")},
         {QStringLiteral("themetext"), QStringLiteral("содержание")}};
-    krv3::RowEdit edit = krv3::RowEdit::make(QStringLiteral("тема «%1»").arg(Theme.Name), labels, Theme.Read,
+    qw::RowEdit edit = qw::RowEdit::make(QStringLiteral("тема «%1»").arg(Theme.Name), labels, Theme.Read,
                                              ThemeValues(Theme));
-    const krv3::EditOutcome out = WriteEdit(
+    const qw::EditOutcome out = WriteEdit(
         QStringLiteral("execute procedure KRV3_THEMES_U(:id, :name, :old_name, :num, :old_num, :hours, :old_hours, "
                        ":parallelnum, :old_parallelnum, :themetext, :old_themetext)"),
         [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), Theme.ID); }, edit, Ask, ErrMsg);
-    if (out == krv3::EditOutcome::Written) {
+    if (out == qw::EditOutcome::Written) {
         // What is stored now: a value the user gave way on shows the other workstation's.
         const QVariantMap stored = edit.written();
         Theme.Name = stored.value(QStringLiteral("name")).toString();
@@ -1459,7 +1448,7 @@ krv3::EditOutcome TdmKrv3::EditTheme(TThemePlanItem& Theme, const krv3::AskRepla
     return out;
 }
 
-krv3::EditOutcome TdmKrv3::EditThemeItem(TThemePlanItem& Item, const krv3::AskReplace& Ask, QString& ErrMsg)
+qw::EditOutcome TdmKrv3::EditThemeItem(TThemePlanItem& Item, const qw::AskReplace& Ask, QString& ErrMsg)
 {
     static const QList<std::pair<QString, QString>> labels = {
         {QStringLiteral("themeid"), QStringLiteral("тема")},
@@ -1471,13 +1460,13 @@ krv3::EditOutcome TdmKrv3::EditThemeItem(TThemePlanItem& Item, const krv3::AskRe
                          : Item.Kind == 17 ? QStringLiteral("практическая работа")
                          : Item.Kind == 18 ? QStringLiteral("контрольная работа")
                                            : QStringLiteral("работа");
-    krv3::RowEdit edit = krv3::RowEdit::make(QStringLiteral("%1 «%2»").arg(what, Item.Name), labels, Item.Read,
+    qw::RowEdit edit = qw::RowEdit::make(QStringLiteral("%1 «%2»").arg(what, Item.Name), labels, Item.Read,
                                              ThemeItemValues(Item));
-    const krv3::EditOutcome out = WriteEdit(
+    const qw::EditOutcome out = WriteEdit(
         QStringLiteral("execute procedure KRV_U_THEMEITEMS(:itemid, :themeid, :old_themeid, :itempos, :old_itempos, "
                        ":deid, :old_deid, :hours, :old_hours, :name, :old_name)"),
         [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("itemid"), Item.ItemID); }, edit, Ask, ErrMsg);
-    if (out == krv3::EditOutcome::Written) {
+    if (out == qw::EditOutcome::Written) {
         const QVariantMap stored = edit.written();
         Item.OwnerID = stored.value(QStringLiteral("themeid")).toInt();
         Item.Num = stored.value(QStringLiteral("itempos")).toInt();
@@ -1490,16 +1479,16 @@ krv3::EditOutcome TdmKrv3::EditThemeItem(TThemePlanItem& Item, const krv3::AskRe
     return out;
 }
 
-krv3::EditOutcome TdmKrv3::EditThemeSubItem(TThemePlanItem& Sub, const krv3::AskReplace& Ask, QString& ErrMsg)
+qw::EditOutcome TdmKrv3::EditThemeSubItem(TThemePlanItem& Sub, const qw::AskReplace& Ask, QString& ErrMsg)
 {
     const QString name = QStringLiteral("name");
-    krv3::RowEdit edit =
-        krv3::RowEdit::make(QStringLiteral("элемент дидактической единицы «%1»").arg(Sub.Name),
+    qw::RowEdit edit =
+        qw::RowEdit::make(QStringLiteral("элемент дидактической единицы «%1»").arg(Sub.Name),
                             {{name, QStringLiteral("название")}}, Sub.Read, {{name, Sub.Name}});
-    const krv3::EditOutcome out =
+    const qw::EditOutcome out =
         WriteEdit(QStringLiteral("execute procedure KRV_U_THEMESUBITEM(:id, :name, :old_name)"),
                   [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), Sub.ItemID); }, edit, Ask, ErrMsg);
-    if (out == krv3::EditOutcome::Written) {
+    if (out == qw::EditOutcome::Written) {
         Sub.Read = edit.written();
         Sub.Name = Sub.Read.value(name).toString();
     }

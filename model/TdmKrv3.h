@@ -2,7 +2,7 @@
 
 #include "model/ModelItems.h"
 #include "model/PlanningItems.h"
-#include "model/RowEdit.h"
+#include "platform/db/RowEdit.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlCommand.h"
 #include "platform/db/Transaction.h"
@@ -105,7 +105,7 @@ public:
     // empty when it is gone. EditVPTGFolder writes what its dialog changed in Read, the
     // folder as read when the dialog opened (WriteEdit); Node comes back as stored.
     bool ReadVPTGFolder(T3VEAPlanTGItem& Node, QString& ErrMsg);
-    krv3::EditOutcome EditVPTGFolder(const T3VEAPlanTGItem& Read, T3VEAPlanTGItem& Node, const krv3::AskReplace& Ask,
+    qw::EditOutcome EditVPTGFolder(const T3VEAPlanTGItem& Read, T3VEAPlanTGItem& Node, const qw::AskReplace& Ask,
                                      QString& ErrMsg);
     bool IUDEItems(T3SubjectItem& Node, bool IsNew, QString& ErrMsg);
     // A unit as stored now (number, name, grade, level and type with their names); false
@@ -113,39 +113,39 @@ public:
     bool ReadDEItem(T3SubjectItem& Node, QString& ErrMsg);
     // What the unit dialog changed in Read, the unit as it was read when the dialog opened
     // (WriteEdit); Node comes back as stored.
-    krv3::EditOutcome EditDEItem(const T3SubjectItem& Read, T3SubjectItem& Node, const krv3::AskReplace& Ask,
+    qw::EditOutcome EditDEItem(const T3SubjectItem& Read, T3SubjectItem& Node, const qw::AskReplace& Ask,
                                  QString& ErrMsg);
     // The same for a section: its number, name and level.
     bool ReadFolder(T3SubjectItem& Node, QString& ErrMsg);
-    krv3::EditOutcome EditFolder(const T3SubjectItem& Read, T3SubjectItem& Node, const krv3::AskReplace& Ask,
+    qw::EditOutcome EditFolder(const T3SubjectItem& Read, T3SubjectItem& Node, const qw::AskReplace& Ask,
                                  QString& ErrMsg);
     // The same for a subject or an intersubject programme (Node.Kind): its name, level and
     // region.
     bool ReadSubject(T3SubjectItem& Node, QString& ErrMsg);
-    krv3::EditOutcome EditSubject(const T3SubjectItem& Read, T3SubjectItem& Node, const krv3::AskReplace& Ask,
+    qw::EditOutcome EditSubject(const T3SubjectItem& Read, T3SubjectItem& Node, const qw::AskReplace& Ask,
                                   QString& ErrMsg);
     bool VeaIU(T3VeaItem& Node, bool IsNew, QString& ErrMsg);
     // An action, a result and a target as stored now, and what their dialogs changed in them,
     // as for a unit (ReadDEItem, EditDEItem).
     bool ReadVea(T3VeaItem& Node, QString& ErrMsg);
-    krv3::EditOutcome EditVea(const T3VeaItem& Read, T3VeaItem& Node, const krv3::AskReplace& Ask, QString& ErrMsg);
+    qw::EditOutcome EditVea(const T3VeaItem& Read, T3VeaItem& Node, const qw::AskReplace& Ask, QString& ErrMsg);
     bool StudyResIU(T3StudyResItem& Node, bool IsNew, QString& ErrMsg);
     bool ReadStudyRes(T3StudyResItem& Node, QString& ErrMsg);
-    krv3::EditOutcome EditStudyRes(const T3StudyResItem& Read, T3StudyResItem& Node, const krv3::AskReplace& Ask,
+    qw::EditOutcome EditStudyRes(const T3StudyResItem& Read, T3StudyResItem& Node, const qw::AskReplace& Ask,
                                    QString& ErrMsg);
     bool VeaTargetsIU(T3VEATargetItem& Node, bool IsNew, QString& ErrMsg);
     bool ReadVeaTarget(T3VEATargetItem& Node, QString& ErrMsg);
-    krv3::EditOutcome EditVeaTarget(const T3VEATargetItem& Read, T3VEATargetItem& Node, const krv3::AskReplace& Ask,
+    qw::EditOutcome EditVeaTarget(const T3VEATargetItem& Read, T3VEATargetItem& Node, const qw::AskReplace& Ask,
                                     QString& ErrMsg);
     bool VeaPlanTargetsIU(T3VEAPlanTGItem& Node, bool IsNew, QString& ErrMsg);
     // The same for a planned result: its wording, number, level and category.
     bool ReadVPTG(T3VEAPlanTGItem& Node, QString& ErrMsg);
-    krv3::EditOutcome EditVPTG(const T3VEAPlanTGItem& Read, T3VEAPlanTGItem& Node, const krv3::AskReplace& Ask,
+    qw::EditOutcome EditVPTG(const T3VEAPlanTGItem& Read, T3VEAPlanTGItem& Node, const qw::AskReplace& Ask,
                                QString& ErrMsg);
     bool VeaPlanTGConcretIU(T3ConcreteItem& Node, bool IsNew, QString& ErrMsg);
     // What the planned-result dialog changed in a stored skill since Read (its wording and
     // place); Node comes back as stored.
-    krv3::EditOutcome EditVPTGConcrete(const T3ConcreteItem& Read, T3ConcreteItem& Node, const krv3::AskReplace& Ask,
+    qw::EditOutcome EditVPTGConcrete(const T3ConcreteItem& Read, T3ConcreteItem& Node, const qw::AskReplace& Ask,
                                        QString& ErrMsg);
     bool UpdateSubjectPos(int ID, int Num, QString& ErrMsg);
     bool MetaprogramsIU(T3MetaProgramItem& Rec, bool IsNew, bool FullCopy, QString& ErrMsg);
@@ -153,18 +153,18 @@ public:
     bool ReadMetaprogram(T3MetaProgramItem& Rec, QString& ErrMsg);
     // What the properties dialog changed in Read, the system as it was read when the dialog
     // opened (WriteEdit); Rec comes back as stored.
-    krv3::EditOutcome EditMetaprogram(const T3MetaProgramItem& Read, T3MetaProgramItem& Rec,
-                                      const krv3::AskReplace& Ask, QString& ErrMsg);
+    qw::EditOutcome EditMetaprogram(const T3MetaProgramItem& Read, T3MetaProgramItem& Rec,
+                                      const qw::AskReplace& Ask, QString& ErrMsg);
     bool SetPlanProperties(const TPlanItemRecType& Plan, QString& ErrMsg);
     // What the curriculum editor changed in a stored plan's properties (name, status, specifics,
     // year, note) since Read (WriteEdit); Plan comes back as stored.
-    krv3::EditOutcome EditPlanProperties(const TPlanItemRecType& Read, TPlanItemRecType& Plan,
-                                         const krv3::AskReplace& Ask, QString& ErrMsg);
+    qw::EditOutcome EditPlanProperties(const TPlanItemRecType& Read, TPlanItemRecType& Plan,
+                                         const qw::AskReplace& Ask, QString& ErrMsg);
     bool ExtraStudyIU(T3ExtraStudy& Rec, bool IsNew, QString& ErrMsg);
     bool ExtraStudyTypesIU(T3ExtraStudy& Rec, bool IsNew, QString& ErrMsg);
     // What the catalogue changed in a stored direction or activity (by Rec.Kind) since Read:
     // its wording, its number (WriteEdit); Rec comes back as stored.
-    krv3::EditOutcome EditExtraStudy(const T3ExtraStudy& Read, T3ExtraStudy& Rec, const krv3::AskReplace& Ask,
+    qw::EditOutcome EditExtraStudy(const T3ExtraStudy& Read, T3ExtraStudy& Rec, const qw::AskReplace& Ask,
                                      QString& ErrMsg);
     // How questions and messages name a direction or an activity.
     static QString ExtraStudyItemText(const T3ExtraStudy& Rec);
@@ -178,8 +178,8 @@ public:
     // elsewhere comes back as Deleted, with nothing written. An edit that changes nothing
     // writes nothing. A question about a column that holds an id of a list (a level, a grade,
     // a status...) names the values by the list's names (RefName).
-    krv3::EditOutcome WriteEdit(const QString& Proc, const std::function<void(qw::SqlCommand&)>& BindKeys,
-                                krv3::RowEdit& Edit, const krv3::AskReplace& Ask, QString& ErrMsg);
+    qw::EditOutcome WriteEdit(const QString& Proc, const std::function<void(qw::SqlCommand&)>& BindKeys,
+                                qw::RowEdit& Edit, const qw::AskReplace& Ask, QString& ErrMsg);
     // The stored columns of a theme and of a theme's unit or work, by column name, as
     // WriteEdit passes them (EditTheme, EditThemeItem).
     static QVariantMap ThemeValues(const TThemePlanItem& Theme);
@@ -190,13 +190,13 @@ public:
     static QVariantMap ThemePlanRead(qw::SqlCommand& Row);
     static QVariantMap ThemePlanValues(const T3ThemePlan& Plan);
     // What the plan editor changed in a stored plan's properties since Read.
-    krv3::EditOutcome EditThemePlan(const T3ThemePlan& Read, T3ThemePlan& Plan, const krv3::AskReplace& Ask,
+    qw::EditOutcome EditThemePlan(const T3ThemePlan& Read, T3ThemePlan& Plan, const qw::AskReplace& Ask,
                                     QString& ErrMsg);
     static QVariantMap ThemeItemValues(const TThemePlanItem& Item);
-    krv3::EditOutcome EditTheme(TThemePlanItem& Theme, const krv3::AskReplace& Ask, QString& ErrMsg);
-    krv3::EditOutcome EditThemeItem(TThemePlanItem& Item, const krv3::AskReplace& Ask, QString& ErrMsg);
+    qw::EditOutcome EditTheme(TThemePlanItem& Theme, const qw::AskReplace& Ask, QString& ErrMsg);
+    qw::EditOutcome EditThemeItem(TThemePlanItem& Item, const qw::AskReplace& Ask, QString& ErrMsg);
     // A sub-item of a theme's unit: its wording, read as Sub.Read ("name").
-    krv3::EditOutcome EditThemeSubItem(TThemePlanItem& Sub, const krv3::AskReplace& Ask, QString& ErrMsg);
+    qw::EditOutcome EditThemeSubItem(TThemePlanItem& Sub, const qw::AskReplace& Ask, QString& ErrMsg);
 
     // Deletions.
     bool DeleteItem(int ID, std::uint8_t NodeKind, QString& ErrMsg);
@@ -315,21 +315,21 @@ private:
     bool readStored(const QString& Sql, int ID, const std::function<void(qw::SqlCommand&)>& Fill, QString& ErrMsg);
     // WriteEdit of Edit to the row ID through Proc (binding :id), then, written, ReadBack of the
     // row as stored: a value kept from another workstation comes with what it names.
-    krv3::EditOutcome writeEditAndRead(const QString& Proc, int ID, krv3::RowEdit& Edit, const krv3::AskReplace& Ask,
+    qw::EditOutcome writeEditAndRead(const QString& Proc, int ID, qw::RowEdit& Edit, const qw::AskReplace& Ask,
                                        const std::function<bool(QString&)>& ReadBack, QString& ErrMsg);
     // EditVPTGFolder and EditVPTGConcrete: the name and number of row Node.ID through Proc
     // (KRV_U_...(id, name, old_name, num, old_num)); Item names the row in questions.
     template <typename Rec>
-    krv3::EditOutcome editNameAndNum(const QString& Proc, const QString& Item, const Rec& Read, Rec& Node,
-                                     const krv3::AskReplace& Ask, QString& ErrMsg);
+    qw::EditOutcome editNameAndNum(const QString& Proc, const QString& Item, const Rec& Read, Rec& Node,
+                                     const qw::AskReplace& Ask, QString& ErrMsg);
     // The stored number, name and level (and what Fill takes) of the tree item Node.ID by
     // Sql; false with ErrMsg empty when it is gone.
     template <typename Rec>
     bool readStoredRow(const QString& Sql, Rec& Node, const std::function<void(qw::SqlCommand&)>& Fill,
                        QString& ErrMsg);
     // EditDEItem (Unit) and EditFolder.
-    krv3::EditOutcome editSubjectItem(bool Unit, const T3SubjectItem& Read, T3SubjectItem& Node,
-                                      const krv3::AskReplace& Ask, QString& ErrMsg);
+    qw::EditOutcome editSubjectItem(bool Unit, const T3SubjectItem& Read, T3SubjectItem& Node,
+                                      const qw::AskReplace& Ask, QString& ErrMsg);
 };
 
 extern TdmKrv3* dmKrv3;

@@ -554,7 +554,7 @@ void TfrKrv3VeaPlanTG::EditVPTG(bool IsNew)
         dlg->ConcretesStored(r.ID);
         // A skill deleted elsewhere while it was edited here is not stored again.
         if (!dlg->goneConcretes().isEmpty())
-            qw::Messages::info(krv3::deletedElsewhereText(dlg->goneConcretes()));
+            qw::Messages::info(qw::deletedElsewhereText(dlg->goneConcretes()));
     };
     qw::TreeNode* node = RunTreeEdit(this, spec, item);
     if (!IsNew)

@@ -9,6 +9,7 @@
 #include "platform/db/SqlCommand.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/VirtualTree.h"
+#include "platform/ui/StoredQuestion.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -265,11 +266,11 @@ bool TfrmKrv3VEAPTGProperties::SaveConcretes(int VptgID, QString& ErrMsg)
         }
         // A stored skill: only what was changed here, and another workstation's change to it
         // stays unless the user says otherwise.
-        const krv3::EditOutcome out =
-            dmKrv3->EditVPTGConcrete(ReadConcretes.value(r.ID, r), copy, krv3::askReplaceStored, ErrMsg);
-        if (out == krv3::EditOutcome::Failed)
+        const qw::EditOutcome out =
+            dmKrv3->EditVPTGConcrete(ReadConcretes.value(r.ID, r), copy, qw::askReplaceStored, ErrMsg);
+        if (out == qw::EditOutcome::Failed)
             return false;
-        if (out == krv3::EditOutcome::Deleted)
+        if (out == qw::EditOutcome::Deleted)
             GoneConcretes << QStringLiteral("умение «%1»").arg(ReadConcretes.value(r.ID, r).Name);
     }
     if (!scope.commit(ErrMsg))

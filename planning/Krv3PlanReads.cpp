@@ -4,6 +4,7 @@
 #include "model/TdmKrv3.h"
 #include "planning/PlanCalc.h"
 #include "platform/db/SqlCommand.h"
+#include "platform/ui/StoredQuestion.h"
 
 #include <algorithm>
 #include <tuple>
@@ -381,7 +382,7 @@ bool SavePlan(TPlanItemRecType& Plan, const TPlanItemRecType& StoredPlan, const 
               QString& ErrMsg, bool* Deleted)
 {
     const auto deleted = [&] {
-        ErrMsg = krv3::deletedElsewhereText({QStringLiteral("учебный план «%1»").arg(StoredPlan.Name)});
+        ErrMsg = qw::deletedElsewhereText({QStringLiteral("учебный план «%1»").arg(StoredPlan.Name)});
         if (Deleted)
             *Deleted = true;
         return false;
@@ -402,10 +403,10 @@ bool SavePlan(TPlanItemRecType& Plan, const TPlanItemRecType& StoredPlan, const 
             if (!dmKrv3->SetPlanProperties(Plan, ErrMsg))
                 return false;
         } else {
-            const krv3::EditOutcome out = dmKrv3->EditPlanProperties(StoredPlan, Plan, krv3::askReplaceStored, ErrMsg);
-            if (out == krv3::EditOutcome::Deleted)
+            const qw::EditOutcome out = dmKrv3->EditPlanProperties(StoredPlan, Plan, qw::askReplaceStored, ErrMsg);
+            if (out == qw::EditOutcome::Deleted)
                 return deleted();
-            if (out != krv3::EditOutcome::Written)
+            if (out != qw::EditOutcome::Written)
                 return false;
         }
     }

@@ -8,6 +8,7 @@
 #include "planning/TfrmKrv3ExtraStudyTypeProp.h"
 #include "platform/db/SqlCommand.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/StoredQuestion.h"
 
 #include <QHeaderView>
 #include <QVector>
@@ -292,7 +293,7 @@ bool TfrKrv3ExtraStudy::RereadStored(qw::TreeNode* Node, const QMap<int, T3Extra
 {
     const auto s = Stored.constFind(Item.ID);
     if (s == Stored.cend()) {
-        qw::Messages::info(krv3::deletedElsewhereText({TdmKrv3::ExtraStudyItemText(Item)}));
+        qw::Messages::info(qw::deletedElsewhereText({TdmKrv3::ExtraStudyItemText(Item)}));
         vst->deleteNode(Node);
         return false;
     }
@@ -308,12 +309,12 @@ void TfrKrv3ExtraStudy::RunStoredEdit(TreeEditSpec<T3ExtraStudy>& Spec, qw::Tree
     // meanwhile stays unless the user says otherwise.
     m_deletedElsewhere = false;
     Spec.Write = [this, Read = Item](T3ExtraStudy& r, QString& err) {
-        const krv3::EditOutcome out = dmKrv3->EditExtraStudy(Read, r, krv3::askReplaceStored, err);
-        if (out == krv3::EditOutcome::Deleted) {
+        const qw::EditOutcome out = dmKrv3->EditExtraStudy(Read, r, qw::askReplaceStored, err);
+        if (out == qw::EditOutcome::Deleted) {
             m_deletedElsewhere = true;
-            err = krv3::deletedElsewhereText({TdmKrv3::ExtraStudyItemText(Read)});
+            err = qw::deletedElsewhereText({TdmKrv3::ExtraStudyItemText(Read)});
         }
-        return out == krv3::EditOutcome::Written;
+        return out == qw::EditOutcome::Written;
     };
     Spec.Gone = [this] { return m_deletedElsewhere; };
     RunTreeEdit(this, Spec, Item);
@@ -398,15 +399,15 @@ void TfrKrv3ExtraStudy::MoveFocused(bool Up)
                 continue;
             T3ExtraStudy r = s != stored.cend() ? *s : rec(n);
             r.Num = num;
-            const krv3::EditOutcome out = s != stored.cend()
-                                              ? dmKrv3->EditExtraStudy(*s, r, krv3::askReplaceStored, err)
-                                          : WriteItem(r, false, err) ? krv3::EditOutcome::Written
-                                                                     : krv3::EditOutcome::Failed;
-            if (out == krv3::EditOutcome::Deleted) {
+            const qw::EditOutcome out = s != stored.cend()
+                                              ? dmKrv3->EditExtraStudy(*s, r, qw::askReplaceStored, err)
+                                          : WriteItem(r, false, err) ? qw::EditOutcome::Written
+                                                                     : qw::EditOutcome::Failed;
+            if (out == qw::EditOutcome::Deleted) {
                 gone = true;
-                err = krv3::deletedElsewhereText({TdmKrv3::ExtraStudyItemText(r)});
+                err = qw::deletedElsewhereText({TdmKrv3::ExtraStudyItemText(r)});
             }
-            if (out != krv3::EditOutcome::Written) {
+            if (out != qw::EditOutcome::Written) {
                 ok = false;
                 break;
             }

@@ -47,7 +47,7 @@ bool TfrKrv3Plans::RereadStored(qw::TreeNode* Node)
             vst->invalidateNode(Node);
             return true;
         }
-    qw::Messages::info(krv3::deletedElsewhereText({QStringLiteral("учебный план «%1»").arg(rec(Node).Name)}));
+    qw::Messages::info(qw::deletedElsewhereText({QStringLiteral("учебный план «%1»").arg(rec(Node).Name)}));
     vst->deleteNode(Node);
     return false;
 }

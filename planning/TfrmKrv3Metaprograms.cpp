@@ -9,6 +9,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/TreeItemDelegate.h"
 #include "platform/ui/VirtualTree.h"
+#include "platform/ui/StoredQuestion.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -277,10 +278,10 @@ void TfrmKrv3Metaprograms::actEditMetaprogramExecute()
         // Only what was changed in the dialog is written; a value another workstation stored
         // meanwhile stays unless the user says otherwise.
         QString err;
-        const krv3::EditOutcome out = dmKrv3->EditMetaprogram(current, rec, krv3::askReplaceStored, err);
-        if (out == krv3::EditOutcome::Written)
+        const qw::EditOutcome out = dmKrv3->EditMetaprogram(current, rec, qw::askReplaceStored, err);
+        if (out == qw::EditOutcome::Written)
             break;
-        if (out == krv3::EditOutcome::Deleted) {
+        if (out == qw::EditOutcome::Deleted) {
             dropDeletedSystem(node, current);
             return;
         }
@@ -310,7 +311,7 @@ bool TfrmKrv3Metaprograms::rereadSystem(qw::TreeNode* System, T3MetaProgramItem&
 
 void TfrmKrv3Metaprograms::dropDeletedSystem(qw::TreeNode* System, const T3MetaProgramItem& Rec)
 {
-    qw::Messages::info(krv3::deletedElsewhereText({QStringLiteral("образовательная система «%1»").arg(Rec.Name)}));
+    qw::Messages::info(qw::deletedElsewhereText({QStringLiteral("образовательная система «%1»").arg(Rec.Name)}));
     vstMetaPrograms->deleteNode(System);
 }
 

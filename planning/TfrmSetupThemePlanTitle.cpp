@@ -10,6 +10,7 @@
 #include "platform/richtext/RichEditActions.h"
 #include "platform/richtext/RichEditIcons.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/StoredQuestion.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -108,7 +109,7 @@ bool TfrmSetupThemePlanTitle::SaveTitleTexts()
         out << (edit->hasText() && text != m_shown[i] ? text : QByteArray());
     }
     QString err;
-    if (!ThemeTitleTexts::Save(*dmKrv3, m_read, out, krv3::askReplaceStored, err)) {
+    if (!ThemeTitleTexts::Save(*dmKrv3, m_read, out, qw::askReplaceStored, err)) {
         qw::Messages::error(QStringLiteral("Тексты титульного листа не сохранены: ни одна страница не записана.\r"
                                            "Текст ошибки: ") + err,
                             QStringLiteral("Ошибка"));

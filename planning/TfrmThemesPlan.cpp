@@ -19,6 +19,7 @@
 #include "platform/ui/SpinTyping.h"
 #include "platform/ui/PlainText.h"
 #include "platform/ui/VirtualTree.h"
+#include "platform/ui/StoredQuestion.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -1297,7 +1298,7 @@ bool TfrmThemesPlan::RereadSubItem(TreeNode* Node)
         vstTPItems->invalidateNode(Node);
         return true;
     }
-    qw::Messages::info(krv3::deletedElsewhereText({subItemText(r)}));
+    qw::Messages::info(qw::deletedElsewhereText({subItemText(r)}));
     vstTPItems->deleteNode(Node);
     UpdateActions();
     return false;
@@ -1325,23 +1326,23 @@ bool TfrmThemesPlan::SavePlan()
         // Nothing of a plan deleted elsewhere is written, its properties or its themes: that
         // is said once, and the window ends.
         T3ThemePlan stored = StoredPlan;
-        krv3::EditOutcome out = dmKrv3->GetThemePlan(stored, err) ? krv3::EditOutcome::Written
-                                : err.isEmpty()                   ? krv3::EditOutcome::Deleted
-                                                                  : krv3::EditOutcome::Failed;
+        qw::EditOutcome out = dmKrv3->GetThemePlan(stored, err) ? qw::EditOutcome::Written
+                                : err.isEmpty()                   ? qw::EditOutcome::Deleted
+                                                                  : qw::EditOutcome::Failed;
         // The properties, as the themes below: only what was changed here.
-        if (out == krv3::EditOutcome::Written)
-            out = dmKrv3->EditThemePlan(StoredPlan, plan, krv3::askReplaceStored, err);
-        if (out == krv3::EditOutcome::Deleted) {
+        if (out == qw::EditOutcome::Written)
+            out = dmKrv3->EditThemePlan(StoredPlan, plan, qw::askReplaceStored, err);
+        if (out == qw::EditOutcome::Deleted) {
             scope.commit(err);
             qw::Messages::info(
-                krv3::deletedElsewhereText({QStringLiteral("тематический план «%1»").arg(StoredPlan.Name)}));
+                qw::deletedElsewhereText({QStringLiteral("тематический план «%1»").arg(StoredPlan.Name)}));
             PlanDeleted = true;
             Modified = false;
             UpdateActions();
             QDialog::done(QDialog::Rejected);
             return false;
         }
-        ok = out == krv3::EditOutcome::Written;
+        ok = out == qw::EditOutcome::Written;
     } else {
         ok = dmKrv3->IUThemePlans(plan, err);
         plan.Read = TdmKrv3::ThemePlanValues(plan);
@@ -1356,10 +1357,10 @@ bool TfrmThemesPlan::SavePlan()
             ok = theme ? dmKrv3->ThemesIU(r, err) : dmKrv3->IUThemeItems(r, err);
             r.Read = theme ? TdmKrv3::ThemeValues(r) : TdmKrv3::ThemeItemValues(r);
         } else {
-            const krv3::EditOutcome out = theme ? dmKrv3->EditTheme(r, krv3::askReplaceStored, err)
-                                                : dmKrv3->EditThemeItem(r, krv3::askReplaceStored, err);
-            ok = out != krv3::EditOutcome::Failed;
-            if (out == krv3::EditOutcome::Deleted) {
+            const qw::EditOutcome out = theme ? dmKrv3->EditTheme(r, qw::askReplaceStored, err)
+                                                : dmKrv3->EditThemeItem(r, qw::askReplaceStored, err);
+            ok = out != qw::EditOutcome::Failed;
+            if (out == qw::EditOutcome::Deleted) {
                 deleted << (theme ? QStringLiteral("тема «%1»") : QStringLiteral("элемент темы «%1»")).arg(r.Name);
                 return false;
             }
@@ -1390,9 +1391,9 @@ bool TfrmThemesPlan::SavePlan()
                         TThemePlanItem sub = crec(child->child(j));
                         if (!isSubItem(sub.Kind) || !sub.Changed)
                             continue;
-                        const krv3::EditOutcome out = dmKrv3->EditThemeSubItem(sub, krv3::askReplaceStored, err);
-                        ok = out != krv3::EditOutcome::Failed;
-                        if (out == krv3::EditOutcome::Deleted)
+                        const qw::EditOutcome out = dmKrv3->EditThemeSubItem(sub, qw::askReplaceStored, err);
+                        ok = out != qw::EditOutcome::Failed;
+                        if (out == qw::EditOutcome::Deleted)
                             deleted << subItemText(sub);
                         else if (ok)
                             written.emplace_back(child->child(j), sub);
@@ -1435,7 +1436,7 @@ bool TfrmThemesPlan::SavePlan()
     StoredPlan.IsNew = 0;
     Modified = false;
     if (!deleted.isEmpty()) {
-        qw::Messages::info(krv3::deletedElsewhereText(deleted));
+        qw::Messages::info(qw::deletedElsewhereText(deleted));
         ReloadStoredPlan(vstTPItems->focusedNode());
     }
     UpdateActions();

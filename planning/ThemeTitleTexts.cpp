@@ -47,7 +47,7 @@ QList<QByteArray> Load(TdmKrv3& dm)
     return texts;
 }
 
-bool Save(TdmKrv3& dm, const QList<QByteArray>& Read, const QList<QByteArray>& Texts, const krv3::AskReplace& Ask,
+bool Save(TdmKrv3& dm, const QList<QByteArray>& Read, const QList<QByteArray>& Texts, const qw::AskReplace& Ask,
           QString& ErrMsg)
 {
     const QString column = QStringLiteral("blobvalue");
@@ -57,15 +57,15 @@ bool Save(TdmKrv3& dm, const QList<QByteArray>& Read, const QList<QByteArray>& T
         if (text.isEmpty())
             continue;
         const QByteArray read = Read.value(i);
-        krv3::RowEdit edit;
+        qw::RowEdit edit;
         edit.item = PageItem(i);
         // An option never stored goes to the procedure as NULL, as it reads.
         edit.columns.append({column, QStringLiteral("текст"), read.isNull() ? QVariant() : QVariant(read), text, {}});
-        edit.showAs(column, [](const QVariant& v) { return krv3::storedValueText(PlainText(v.toByteArray())); });
+        edit.showAs(column, [](const QVariant& v) { return qw::storedValueText(PlainText(v.toByteArray())); });
         const int option = FirstOption + i;
         if (dm.WriteEdit(QStringLiteral("execute procedure KRV_U_BLOBOPTION(:optionnum, :blobvalue, :old_blobvalue)"),
                          [option](qw::SqlCommand& c) { c.setParam(QStringLiteral("optionnum"), option); }, edit, Ask,
-                         ErrMsg) != krv3::EditOutcome::Written)
+                         ErrMsg) != qw::EditOutcome::Written)
             return false;
     }
     return scope.commit(ErrMsg);

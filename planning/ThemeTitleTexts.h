@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/RowEdit.h"
+#include "platform/db/RowEdit.h"
 #include "platform/report/ReportTemplate.h"
 
 #include <QByteArray>
@@ -31,7 +31,7 @@ QList<QByteArray> Load(TdmKrv3& dm);
 // option keeps what it holds. Read holds the texts as Load gave them when the user began:
 // an option another workstation saved since keeps its text unless Ask says that the one
 // typed here replaces it.
-bool Save(TdmKrv3& dm, const QList<QByteArray>& Read, const QList<QByteArray>& Texts, const krv3::AskReplace& Ask,
+bool Save(TdmKrv3& dm, const QList<QByteArray>& Read, const QList<QByteArray>& Texts, const qw::AskReplace& Ask,
           QString& ErrMsg);
 
 // The title-page template of the plans' prints, compiled into the program.

@@ -52,6 +52,10 @@ void Transaction::start()
     if (m_readOnly) {
         static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_wait};
         isc_start_transaction(status, &handle, 1, m_db->handlePtr(), static_cast<unsigned short>(sizeof tpb), tpb);
+    } else if (m_write) {
+        static const char tpb[] = {isc_tpb_version3,    isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                                   isc_tpb_wait,        isc_tpb_lock_timeout, 1, kWriteLockWait};
+        isc_start_transaction(status, &handle, 1, m_db->handlePtr(), static_cast<unsigned short>(sizeof tpb), tpb);
     } else {
         isc_start_transaction(status, &handle, 1, m_db->handlePtr(), 0, nullptr);
     }

@@ -31,6 +31,11 @@ public:
     void setDefaultAction(Action a) { m_defaultAction = a; }
     Action defaultAction() const { return m_defaultAction; }
     void setReadOnly(bool on) { m_readOnly = on; }
+    // A save's transaction: read committed, and a lock held by another connection is waited
+    // for kWriteLockWait seconds at most, then refused as a conflict, so that a save never
+    // freezes behind another workstation.
+    void setWrite() { m_write = true; m_readOnly = false; }
+    static constexpr int kWriteLockWait = 5;
     bool readOnly() const { return m_readOnly; }
 
     bool active() const { return m_handle != 0; }
@@ -57,6 +62,7 @@ private:
     unsigned int m_handle = 0;
     Action m_defaultAction = Action::Rollback;
     bool m_readOnly = false;
+    bool m_write = false;
     std::vector<TransactionUser*> m_users;
 };
 

@@ -1092,11 +1092,11 @@ void TestDmKrv3::editBesideAnotherWorkstation_data()
     QTest::addColumn<QString>("other");     // the other workstation's statement, <id> the row
     QTest::addColumn<bool>("yes");          // the answer to a question
     QTest::addColumn<int>("questions");
-    QTest::addColumn<int>("outcome");       // krv3::EditOutcome
+    QTest::addColumn<int>("outcome");       // qw::EditOutcome
     QTest::addColumn<QStringList>("changes"); // the beginnings of every change this write makes
     QTest::addColumn<QStringList>("named");   // what the questions say, among the rest
 
-    const int written = int(krv3::EditOutcome::Written), deleted = int(krv3::EditOutcome::Deleted);
+    const int written = int(qw::EditOutcome::Written), deleted = int(qw::EditOutcome::Deleted);
     const QString renameTheme = QStringLiteral("update KRV_THEMES set name = 'Тема (A)' where id = <id>");
     QTest::newRow("theme: renamed there, hours here")
         << "theme hours" << renameTheme << true << 0 << written << QStringList{"KRV_THEMES <id> HOURS: "}
@@ -1235,13 +1235,13 @@ void TestDmKrv3::editBesideAnotherWorkstation()
     const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(m.reader());
     int asked = 0;
     QString questionTexts;
-    const krv3::AskReplace ask = [&](const krv3::RowEdit& e, const krv3::EditedColumn& c, const QVariant& stored) {
+    const qw::AskReplace ask = [&](const qw::RowEdit& e, const qw::EditedColumn& c, const QVariant& stored) {
         ++asked;
-        questionTexts += krv3::replaceQuestion(e, c, stored);
+        questionTexts += qw::replaceQuestion(e, c, stored);
         return yes;
     };
     QString err;
-    krv3::EditOutcome out = krv3::EditOutcome::Failed;
+    qw::EditOutcome out = qw::EditOutcome::Failed;
     if (kind == QLatin1String("theme") || kind == QLatin1String("work")) {
         TThemePlanItem r;
         r.Kind = kind == QLatin1String("theme") ? 14 : 17;

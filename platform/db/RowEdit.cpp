@@ -1,10 +1,13 @@
-#include "model/RowEdit.h"
+#include "platform/db/RowEdit.h"
 
-#include "platform/ui/Messages.h"
+#include "platform/db/Database.h"
+#include "platform/db/DbRefusal.h"
+#include "platform/db/SqlCommand.h"
+#include "platform/db/Transaction.h"
 
 #include <QLocale>
 
-namespace krv3 {
+namespace qw {
 
 namespace {
 
@@ -133,9 +136,63 @@ QString deletedElsewhereText(const QStringList& items)
     return lines.join(QStringLiteral("\r"));
 }
 
-bool askReplaceStored(const RowEdit& edit, const EditedColumn& column, const QVariant& stored)
+CheckedRun runChecked(SqlCommand& cmd, const std::function<void(SqlCommand&)>& bindKeys, const RowEdit& edit)
 {
-    return qw::Messages::askYesNo(replaceQuestion(edit, column, stored));
+    cmd.close();
+    cmd.clearParams();
+    bindKeys(cmd);
+    for (const EditedColumn& col : edit.columns) {
+        cmd.setParam(col.name, col.value);
+        cmd.setParam(QStringLiteral("old_") + col.name, col.read);
+    }
+    cmd.execQuery();
+    CheckedRun run;
+    run.conflict = cmd.fieldByName(QStringLiteral("conflict")).asInteger();
+    if (run.conflict == 1)
+        for (const EditedColumn& col : edit.columns)
+            run.stored.insert(col.name, cmd.fieldByName(QStringLiteral("stored_") + col.name).value());
+    cmd.close();
+    return run;
 }
 
-} // namespace krv3
+EditOutcome saveChecked(Database& db, const QString& proc, const std::function<void(SqlCommand&)>& bindKeys,
+                        RowEdit& edit, const AskReplace& ask, QString& errMsg)
+{
+    for (int attempt = 0; attempt == 0 || edit.changes(); ++attempt) {
+        if (attempt == 10) {
+            errMsg = QStringLiteral("Изменения не сохранены: %1 всё время меняется на другом рабочем месте").arg(edit.item);
+            return EditOutcome::Failed;
+        }
+        Transaction tr(&db);
+        tr.setWrite();
+        CheckedRun run;
+        try {
+            tr.start();
+            SqlCommand cmd(&db, &tr);
+            cmd.setSql(proc);
+            run = runChecked(cmd, bindKeys, edit);
+            if (run.conflict == 0)
+                tr.commit();
+            else
+                tr.rollback();
+        } catch (const std::exception& e) {
+            try {
+                if (tr.active())
+                    tr.rollback();
+            } catch (const std::exception&) {
+                // The refusal below says what went wrong; nothing of this run is kept.
+            }
+            errMsg = refusalText(e);
+            return EditOutcome::Failed;
+        }
+        if (run.conflict == 2)
+            return EditOutcome::Deleted;
+        if (run.conflict == 0)
+            return EditOutcome::Written;
+        // Nothing is held now: the question is asked outside any transaction.
+        settleConflict(edit, run.stored, ask);
+    }
+    return EditOutcome::Written;
+}
+
+} // namespace qw

@@ -1,10 +1,10 @@
-#include "model/RowEdit.h"
+#include "platform/db/RowEdit.h"
 
 #include <QtTest>
 
 // How an edit refused because another workstation changed the row is settled, column by
 // column, before it is written again.
-class TestKrv3RowEdit : public QObject {
+class TestRowEdit : public QObject {
     Q_OBJECT
 
 private slots:
@@ -47,44 +47,44 @@ private slots:
         QFETCH(bool, asked);
         QFETCH(QVariant, written);
         QFETCH(bool, writes);
-        krv3::RowEdit edit = krv3::RowEdit::make(QStringLiteral("тема «Звуки»"), {{QStringLiteral("name"), QStringLiteral("название")}},
+        qw::RowEdit edit = qw::RowEdit::make(QStringLiteral("тема «Звуки»"), {{QStringLiteral("name"), QStringLiteral("название")}},
                                                  {{QStringLiteral("name"), read}}, {{QStringLiteral("name"), typed}});
         int questions = 0;
-        krv3::settleConflict(edit, {{QStringLiteral("name"), stored}},
-                             [&](const krv3::RowEdit&, const krv3::EditedColumn&, const QVariant&) {
+        qw::settleConflict(edit, {{QStringLiteral("name"), stored}},
+                             [&](const qw::RowEdit&, const qw::EditedColumn&, const QVariant&) {
                                  ++questions;
                                  return yes;
                              });
         QCOMPARE(questions, asked ? 1 : 0);
-        QVERIFY(krv3::sameStoredValue(edit.columns[0].value, written));
+        QVERIFY(qw::sameStoredValue(edit.columns[0].value, written));
         // The next write is checked against the row as it is stored now.
-        QVERIFY(krv3::sameStoredValue(edit.columns[0].read, stored));
+        QVERIFY(qw::sameStoredValue(edit.columns[0].read, stored));
         QCOMPARE(edit.changes(), writes);
     }
 
     // The question names the item, the field and both values.
     void question()
     {
-        krv3::RowEdit edit = krv3::RowEdit::make(QStringLiteral("тема «Звуки»"), {{QStringLiteral("hours"), QStringLiteral("часы")}},
+        qw::RowEdit edit = qw::RowEdit::make(QStringLiteral("тема «Звуки»"), {{QStringLiteral("hours"), QStringLiteral("часы")}},
                                                  {{QStringLiteral("hours"), 72.5f}}, {{QStringLiteral("hours"), 80.25}});
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-        const QString q = krv3::replaceQuestion(edit, edit.columns[0], 70.5);
+        const QString q = qw::replaceQuestion(edit, edit.columns[0], 70.5);
         QLocale::setDefault(QLocale::c());
         QVERIFY2(q.contains(QStringLiteral("тема «Звуки»")) && q.contains(QStringLiteral("часы")) &&
                      q.contains(QStringLiteral("Сохранено: 70,5")) && q.contains(QStringLiteral("Ваше значение: 80,25")),
                  qPrintable(q));
         // An id is shown by the name the column gives it.
-        krv3::RowEdit level = krv3::RowEdit::make(QStringLiteral("раздел «Числа»"), {{QStringLiteral("edulevelid"), QStringLiteral("уровень")}},
+        qw::RowEdit level = qw::RowEdit::make(QStringLiteral("раздел «Числа»"), {{QStringLiteral("edulevelid"), QStringLiteral("уровень")}},
                                                   {{QStringLiteral("edulevelid"), 1}}, {{QStringLiteral("edulevelid"), 2}});
         level.showAs(QStringLiteral("edulevelid"), [](const QVariant& v) {
             return v.toInt() == 2 ? QStringLiteral("«Повышенный»") : QStringLiteral("«Базовый»");
         });
-        const QString named = krv3::replaceQuestion(level, level.columns[0], 3);
+        const QString named = qw::replaceQuestion(level, level.columns[0], 3);
         QVERIFY2(named.contains(QStringLiteral("Сохранено: «Базовый»")) &&
                      named.contains(QStringLiteral("Ваше значение: «Повышенный»")),
                  qPrintable(named));
     }
 };
 
-QTEST_MAIN(TestKrv3RowEdit)
-#include "tst_krv3_rowedit.moc"
+QTEST_MAIN(TestRowEdit)
+#include "tst_rowedit.moc"

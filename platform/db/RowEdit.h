@@ -17,7 +17,10 @@
 // The procedures follow one shape: the key, then for each column <column> and
 // OLD_<column>; they return CONFLICT (0 written, 1 the stored row differs, 2 the row is
 // gone) and STORED_<column> for each column.
-namespace krv3 {
+namespace qw {
+
+class SqlCommand;
+class Database;
 
 struct EditedColumn {
     QString name;  // the column, as the procedure's parameter
@@ -71,7 +74,23 @@ QString replaceQuestion(const RowEdit& edit, const EditedColumn& column, const Q
 // The message for rows deleted by another workstation while they were edited here.
 QString deletedElsewhereText(const QStringList& items);
 
-// The question asked through the application's message box.
-bool askReplaceStored(const RowEdit& edit, const EditedColumn& column, const QVariant& stored);
+// One run of the checked procedure `cmd` holds (its statement, database and transaction
+// set): the keys through bindKeys, then each column and OLD_<column>. Gives CONFLICT and,
+// when the stored row differs, STORED_<column> of every column. The command is closed
+// afterwards.
+struct CheckedRun {
+    int conflict = 0;
+    QVariantMap stored;
+};
+CheckedRun runChecked(SqlCommand& cmd, const std::function<void(SqlCommand&)>& bindKeys, const RowEdit& edit);
 
-} // namespace krv3
+// A save of one row as a unit of its own: each run of the procedure is one short write
+// transaction (Transaction::setWrite), committed when it wrote and rolled back before
+// anything is asked, so no question is ever open while this workstation holds the row's
+// lock. Runs at least once, so that an edit that changes nothing still finds a row deleted
+// elsewhere. Written only once the commit returned; Failed with errMsg (the refusal as a
+// Russian sentence) else.
+EditOutcome saveChecked(Database& db, const QString& proc, const std::function<void(SqlCommand&)>& bindKeys,
+                        RowEdit& edit, const AskReplace& ask, QString& errMsg);
+
+} // namespace qw
