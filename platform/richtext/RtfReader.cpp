@@ -48,6 +48,8 @@ enum class Dest : unsigned char {
     ShapeName,    // the name of a drawing's property (\sn): collected
     ShapePicture, // the value of a drawing's picture property (\sv of pib)
     FieldInst,    // a field's instruction: collected, its result is the text
+    LevelText,    // a list level's number pattern: collected
+    ListText,     // a list paragraph's label as shown: collected
 };
 
 enum class PictKind : unsigned char { None, Png, Jpeg, Other };
@@ -112,6 +114,9 @@ struct StyleDef {
 
 struct ListLevelDef {
     int nfc = 0;
+    // The level's number is the level's own followed by a point ("3."), as a list of the
+    // editor shows and writes it. Another ("1.2.", "a)") stays in the text as its label.
+    bool plainNumber = true;
 };
 
 struct ListDef {
@@ -192,7 +197,7 @@ enum class Kw : unsigned char {
     Trowd, Cellx, Trgaph, BorderWord, ClCbPat, ClMgf, ClMrg, ClVmgf, ClVmrg, ClPad, ClPadF, TrPadd, TrPaddF,
     RtlPar, LtrPar,
     // notes, drawings and what is counted as left out
-    Footnote, FtnAlt, ChFtn, Shp, ShpInst, ShpTxt, ShpRslt, ShpProp, ShpName, ShpValue, FldInst, HeaderDest, AnnotationDest,
+    Footnote, FtnAlt, ChFtn, Shp, ShpInst, ShpTxt, ShpRslt, ShpProp, ShpName, ShpValue, FldInst, LevelText, ListText, HeaderDest, AnnotationDest,
     // lists
     ListId, LevelNfc, PnLvlBlt, PnLvlBody, PnLvlCont, PnLvl, PnDec, PnLcLtr, PnUcLtr, PnLcRm, PnUcRm,
     // pictures
@@ -236,7 +241,8 @@ const std::unordered_map<std::string_view, Kw>& keywords()
             {"trpaddfb", Kw::TrPaddF}, {"rtlpar", Kw::RtlPar}, {"ltrpar", Kw::LtrPar},
             {"footnote", Kw::Footnote}, {"ftnalt", Kw::FtnAlt}, {"chftn", Kw::ChFtn}, {"shp", Kw::Shp},
             {"shpinst", Kw::ShpInst}, {"shptxt", Kw::ShpTxt}, {"shprslt", Kw::ShpRslt}, {"sp", Kw::ShpProp}, {"sn", Kw::ShpName},
-            {"sv", Kw::ShpValue}, {"fldinst", Kw::FldInst}, {"annotation", Kw::AnnotationDest},
+            {"sv", Kw::ShpValue}, {"fldinst", Kw::FldInst}, {"leveltext", Kw::LevelText},
+            {"listtext", Kw::ListText}, {"annotation", Kw::AnnotationDest},
             {"listid", Kw::ListId}, {"levelnfc", Kw::LevelNfc}, {"levelnfcn", Kw::LevelNfc},
             {"pnlvlblt", Kw::PnLvlBlt}, {"pnlvlbody", Kw::PnLvlBody}, {"pnlvlcont", Kw::PnLvlCont},
             {"pnlvl", Kw::PnLvl}, {"pndec", Kw::PnDec}, {"pnlcltr", Kw::PnLcLtr}, {"pnucltr", Kw::PnUcLtr},
@@ -259,7 +265,7 @@ const std::unordered_map<std::string_view, Kw>& keywords()
             t.emplace(w, Kw::HeaderDest);
         // Destinations whose content is not part of the text.
         for (const char* w : {"info", "pntext", "pntxta",
-                              "pntxtb", "listtext", "leveltext", "levelnumbers", "listname", "lfolevel",
+                              "pntxtb", "levelnumbers", "listname", "lfolevel",
                               "nonshppict", "nonesttables", "xe", "tc", "txe", "rxe", "author", "operator", "title",
                               "subject", "keywords", "comment", "doccomm", "company", "manager", "category",
                               "creatim", "revtim", "printim", "buptim", "template", "ftnsep", "ftnsepc",
@@ -484,6 +490,7 @@ private:
     // drawings and fields
     QByteArray destWords;    // the property name (\sn) or field instruction being read
     QByteArray shapeProperty; // the name of the property whose value (\sv) comes next
+    QString listLabel;        // the label of the paragraph being read, as shown (\listtext)
     bool shapeRead = false;  // the drawing's picture or text was read: its result is a copy
 
     // notes and text boxes
@@ -760,6 +767,14 @@ void RtfReaderPrivate::onGroupClose(const State& closing)
         if (closing.destOwner && destWords.trimmed().toUpper().startsWith("HYPERLINK"))
             ++omitted.links;
         break;
+    case Dest::LevelText:
+        // The pattern: its length, then its text with the levels' numbers as codes 0 to 8.
+        if (closing.destOwner && !listDef.levels.empty()) {
+            const char own = char(listDef.levels.size() - 1);
+            listDef.levels.back().plainNumber =
+                destWords.size() >= 3 && destWords[0] == 2 && destWords[1] == own && destWords[2] == '.';
+        }
+        break;
     case Dest::List:
         if (closing.destOwner) {
             if (roomFor(lists, listDef.id))
@@ -933,8 +948,11 @@ void RtfReaderPrivate::handleSymbol(char c)
         if (hi < 0 || lo < 0)
             return;
         const char byte = char(hi * 16 + lo);
-        if (cur().dest == Dest::Normal || cur().dest == Dest::FontTable || cur().dest == Dest::StyleSheet)
+        if (cur().dest == Dest::Normal || cur().dest == Dest::FontTable || cur().dest == Dest::StyleSheet
+            || cur().dest == Dest::ListText)
             pendingBytes.push_back(byte);
+        else if (cur().dest == Dest::LevelText && destWords.size() < 256)
+            destWords.append(byte);
         return;
     }
     if (c == '*') {
@@ -1055,6 +1073,22 @@ void RtfReaderPrivate::handleWord(std::string_view word, bool hasParam, int para
         setDest(Dest::FieldInst);
         destWords.clear();
         return;
+    case Kw::LevelText:
+        if (s.dest != Dest::ListLevel) {
+            skipGroup();
+            return;
+        }
+        setDest(Dest::LevelText);
+        destWords.clear();
+        return;
+    case Kw::ListText:
+        if (s.dest != Dest::Normal) {
+            skipGroup();
+            return;
+        }
+        setDest(Dest::ListText);
+        listLabel.clear();
+        return;
     case Kw::FontTbl:
         setDest(Dest::FontTable);
         return;
@@ -1140,7 +1174,7 @@ void RtfReaderPrivate::handleWord(std::string_view word, bool hasParam, int para
         return;
     }
     if (s.dest == Dest::Object || s.dest == Dest::Shape || s.dest == Dest::ShapeName || s.dest == Dest::ShapePicture
-        || s.dest == Dest::FieldInst)
+        || s.dest == Dest::FieldInst || s.dest == Dest::LevelText)
         return;
     // A note or text box keeps to the paragraph it stands in: what would end that paragraph
     // or open a table in it ends a line of its own text.
@@ -1579,7 +1613,8 @@ void RtfReaderPrivate::textBytes()
 {
     State& s = cur();
     switch (s.dest) {
-    case Dest::Normal: {
+    case Dest::Normal:
+    case Dest::ListText: {
         while (p < end) {
             const char c = *p;
             if (c == '\\' || c == '{' || c == '}' || c == '\r' || c == '\n')
@@ -1633,7 +1668,8 @@ void RtfReaderPrivate::textBytes()
         return;
     }
     case Dest::ShapeName:
-    case Dest::FieldInst: {
+    case Dest::FieldInst:
+    case Dest::LevelText: {
         const char c = *p++;
         if (destWords.size() < 256 && static_cast<unsigned char>(c) >= 0x20)
             destWords.append(c);
@@ -1748,6 +1784,10 @@ void RtfReaderPrivate::emitString(const QString& text)
             appendText(QString(QChar(QChar::LineSeparator)));
         }
         appendText(cur().ch.caps ? text.toUpper() : text);
+        break;
+    case Dest::ListText:
+        if (listLabel.size() < 64)
+            listLabel += text;
         break;
     case Dest::FieldInst:
         // An escaped character of the instruction (\\l of a link to a place in the text).
@@ -1911,6 +1951,7 @@ Para RtfReaderPrivate::makePara()
 {
     const ParaProps& pp = cur().para;
     Para para;
+    QString label; // a list number kept as text
     QTextBlockFormat& bf = para.bf;
     switch (pp.align) {
     case 1: bf.setAlignment(Qt::AlignHCenter); break;
@@ -1933,10 +1974,17 @@ Para RtfReaderPrivate::makePara()
             const auto def = lists.constFind(*ov);
             if (def != lists.constEnd() && size_t(pp.ilvl) < def->levels.size()) {
                 const int nfc = def->levels[pp.ilvl].nfc;
-                if (nfc == 255)
+                if (nfc == 255) {
                     para.list.kind = 0; // a level without a number: a plain indented paragraph
-                else
+                } else if (nfc != 23 && !def->levels[pp.ilvl].plainNumber && !listLabel.trimmed().isEmpty()) {
+                    // A number the editor's lists cannot show: the paragraph keeps it as text.
+                    para.list.kind = 0;
+                    label = listLabel;
+                    while (label.startsWith(QLatin1Char(' ')))
+                        label.remove(0, 1);
+                } else {
                     para.list.style = styleFromNfc(nfc);
+                }
             }
         }
     } else if (pp.pnStyle != PnNone) {
@@ -1983,6 +2031,11 @@ Para RtfReaderPrivate::makePara()
 
     para.runs = std::move(runs);
     runs.clear();
+    if (!label.isEmpty()) {
+        QTextCharFormat f = !para.runs.empty() && !para.runs.front().image ? para.runs.front().fmt : currentFormat();
+        para.runs.insert(para.runs.begin(), Run{f, label, 0, false});
+    }
+    listLabel.clear();
     return para;
 }
 

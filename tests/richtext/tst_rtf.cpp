@@ -617,6 +617,14 @@ void TestRtf::readLeftOut_data()
     QTest::newRow("shape read only from its result")
         << rtf("{\\rtf1 a{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 136}}}{\\shprslt drawn}}b}")
         << QStringLiteral("adrawnb") << QString();
+    QTest::newRow("list numbers a list cannot show")
+        << rtf("{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}}"
+               "{\\listlevel\\levelnfc0{\\leveltext\\'04\\'00.\\'01.;}}\\listid7}"
+               "{\\list{\\listlevel\\levelnfc4{\\leveltext\\'02\\'00);}}\\listid8}}"
+               "{\\*\\listoverridetable{\\listoverride\\listid7\\ls1}{\\listoverride\\listid8\\ls2}}"
+               "{\\listtext 1.\\tab}\\ls1 one\\par{\\listtext 1.1.\\tab}\\ls1\\ilvl1 two\\par"
+               "\\pard{\\listtext\\pard\\plain  a)\\tab}\\ls2 three}")
+        << QStringLiteral("one\n1.1.\ttwo\na)\tthree") << QString();
     QTest::newRow("capitals") << rtf("{\\rtf1 a{\\caps bc}\\caps d\\caps0 e}") << QStringLiteral("aBCDe") << QString();
     QTest::newRow("symbol font")
         << rtf("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Times;}{\\f1\\fcharset2 Symbol;}}\\f0 x"
@@ -676,8 +684,10 @@ void TestRtf::officeText_data()
     QTest::newRow("word processor: title page, left and right headers")
         << QStringLiteral("wp-titlepage.rtf") << QStringLiteral("Основная образовательная программа\n")
         << QStringLiteral("колонтитулы (4)");
-    QTest::newRow("office suite: capitals") << QStringLiteral("numbers.rtf")
-        << QStringLiteral("Цели\nПервая задача\nВторая задача\nпункт один\nпункт два\nОбычный ПРОПИСНЫМИ текст.\n")
+    // A number a list of the editor cannot show ("1.1.", "a)") stays in the text as it was shown.
+    QTest::newRow("office suite: numbers of two levels, a) numbering, capitals") << QStringLiteral("numbers.rtf")
+        << QStringLiteral("Цели\n1.1.\tПервая задача\n1.2.\tВторая задача\na)\tпункт один\nb)\tпункт два\n"
+                          "Обычный ПРОПИСНЫМИ текст.\n")
         << QString();
     QTest::newRow("merged cells") << QStringLiteral("table.rtf")
                                   << QStringLiteral("\nВерх12\nБок\nНиз1\nНиз2\nА\nНиз3 длинный текст\nпосле\n")
