@@ -8,6 +8,7 @@
 // <picture>-subjects.png (the two pickers of reports from the model), <picture>-inserted.png
 // (the variant after both insertions) and <picture>-print.png (the print preview).
 #include "platform/ui/Application.h"
+#include "platform/richtext/RichEdit.h"
 #include "programme/TfrmTszMain.h"
 #include "programme/TszStartup.h"
 #include "model/TfrKrv3Tree.h"
