@@ -643,9 +643,12 @@ void TfrmTszMain::LoadParagraphBlocks(QTreeWidgetItem* Item)
 {
     ClearBlockView();
     Blocks.clear();
+    // Later: the blocks are also read again from a click of one of these buttons.
     for (QAbstractButton* b : grpTszBlocks->buttons()) {
         grpTszBlocks->removeButton(b);
-        delete b;
+        b->hide();
+        b->setObjectName(QString());
+        b->deleteLater();
     }
     m_paragraph = Item;
     if (!Item)
@@ -810,12 +813,18 @@ void TfrmTszMain::ParaButtonClick(QTreeWidgetItem* Item)
 
 void TfrmTszMain::btgTszBlocksButtonClicked(int Index)
 {
-    if (m_currentBlock && m_modified && !AskSaveVariant()) {
-        // Stay on the block whose edit could not be saved.
-        for (size_t i = 0; i < Blocks.size(); ++i)
-            if (Blocks[i].get() == m_currentBlock)
-                grpTszBlocks->button(int(i))->setChecked(true);
-        return;
+    if (m_currentBlock && m_modified) {
+        if (!AskSaveVariant()) {
+            // Stay on the block whose edit could not be saved.
+            for (size_t i = 0; i < Blocks.size(); ++i)
+                if (Blocks[i].get() == m_currentBlock)
+                    grpTszBlocks->button(int(i))->setChecked(true);
+            return;
+        }
+        // Its block was deleted elsewhere: the blocks were read again, and the place clicked
+        // is another block's now.
+        if (!m_currentBlock)
+            return;
     }
     if (Index < 0 || Index >= int(Blocks.size()))
         return;

@@ -783,36 +783,48 @@ private slots:
         QVERIFY(besidePanel->isHidden());
     }
 
-    // A block another workstation deleted, found when it is chosen or when its variant is
-    // saved: said once as deleted, and the blocks of the paragraph are read again.
+    // A block another workstation deleted, found when it is chosen, when its variant is saved
+    // or when its edit is saved on leaving it for another block: said once as deleted, and the
+    // blocks of the paragraph are read again, with none chosen.
     void blockDeletedElsewhere_data()
     {
-        QTest::addColumn<bool>("onSave");
-        QTest::newRow("choosing it") << false;
-        QTest::newRow("saving its variant") << true;
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("shown");   // the block shown first, by its place
+        QTest::addColumn<int>("deleted"); // the block deleted elsewhere, by its place
+        QTest::newRow("choosing it") << QStringLiteral("choose") << 0 << 1;
+        QTest::newRow("saving its variant") << QStringLiteral("save") << 1 << 1;
+        QTest::newRow("saving its edit on leaving it") << QStringLiteral("leave") << 0 << 0;
     }
 
     void blockDeletedElsewhere()
     {
-        QFETCH(bool, onSave);
+        QFETCH(QString, how);
+        QFETCH(int, shown);
+        QFETCH(int, deleted);
         start();
         const QString para = QStringLiteral("1.1. Пояснительная записка");
-        choose(para, onSave ? 1 : 0);
-        if (onSave)
+        choose(para, shown);
+        if (how != QLatin1String("choose"))
             type(QStringLiteral(" Правка."));
-        execSql(m_folder->tszFile(), QStringLiteral("delete from TSZ_TSZBLOCKS where ID = 202"));
+        QStringList left = blockCaptions();
+        const QString gone = left.takeAt(deleted);
+        execSql(m_folder->tszFile(), QStringLiteral("delete from TSZ_TSZBLOCKS where ID = %1")
+                                         .arg(frmTszMain->Blocks[size_t(deleted)]->ID));
         const qw::test::DbSnapshot stored = snapshot();
-        if (onSave)
+        m_answer = QMessageBox::Yes;
+        if (how == QLatin1String("save"))
             frmTszMain->actSaveVarData->trigger();
         else
-            frmTszMain->grpTszBlocks->button(1)->click();
-        qw::test::verifyToldOnce(m_prompts, {QStringLiteral("удалено"),
-                                             QStringLiteral("Принципы и подходы к формированию программы")});
+            frmTszMain->grpTszBlocks->button(how == QLatin1String("choose") ? deleted : 1)->click();
+        // Leaving asks first whether to save.
+        if (how == QLatin1String("leave") && !m_prompts.isEmpty()) {
+            QCOMPARE(m_prompts.takeFirst().text, QStringLiteral("Данные изменены, сохранить изменения?"));
+        }
+        qw::test::verifyToldOnce(m_prompts, {QStringLiteral("удалено"), gone.section(QStringLiteral(". "), 1)});
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(m_prompts[0].icon, QMessageBox::Information);
-        QCOMPARE(blockCaptions(), QStringList({QStringLiteral("1.1.1. Цели и задачи реализации программы"),
-                                               QStringLiteral("1.1.3. Образовательные системы школы")}));
+        QCOMPARE(blockCaptions(), left);
         QVERIFY(!frmTszMain->CurrentBlock());
         QVERIFY(!frmTszMain->Modified());
         const QStringList changes = snapshot().changes(stored);
