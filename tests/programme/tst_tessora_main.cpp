@@ -644,9 +644,13 @@ private slots:
         QCOMPARE(storedVariant(201).toByteArray(), frmTszMain->reVar->saveRtf());
     }
 
-    // Another workstation's variant of a block: the text its tessora stores.
-    static QByteArray otherVariant(const QString& words)
+    // Another workstation's variant of a block: the text its tessora stores, or, raw, as a
+    // word processor stores it (Cyrillic as bytes of its code page, not escaped).
+    static QByteArray otherVariant(const QString& words, bool raw = false)
     {
+        if (raw)
+            return "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fcharset204 Times New Roman;}}\\f0\\fs24 " +
+                   win1251(words) + "}";
         QTextDocument doc;
         QTextCursor(&doc).insertText(words);
         return qw::writeRtf(doc);
@@ -719,18 +723,22 @@ private slots:
     void variantSavedAfterAnotherWorkstation_data()
     {
         QTest::addColumn<int>("answer");
-        QTest::newRow("keep mine") << int(QMessageBox::Yes);
-        QTest::newRow("keep theirs") << int(QMessageBox::No);
-        QTest::newRow("show theirs beside mine") << int(QMessageBox::Cancel);
+        QTest::addColumn<bool>("raw");
+        QTest::newRow("keep mine") << int(QMessageBox::Yes) << false;
+        QTest::newRow("keep theirs") << int(QMessageBox::No) << false;
+        QTest::newRow("keep theirs, stored by a word processor") << int(QMessageBox::No) << true;
+        QTest::newRow("show theirs beside mine") << int(QMessageBox::Cancel) << false;
+        QTest::newRow("show theirs, stored by a word processor, beside mine") << int(QMessageBox::Cancel) << true;
     }
 
     void variantSavedAfterAnotherWorkstation()
     {
         QFETCH(int, answer);
+        QFETCH(bool, raw);
         start();
         choose(QStringLiteral("1.1. Пояснительная записка"), 0);
         TTszBlockData* b = frmTszMain->CurrentBlock();
-        const QByteArray theirs = otherVariant(QStringLiteral("Втораястанция дописала."));
+        const QByteArray theirs = otherVariant(QStringLiteral("Втораястанция дописала."), raw);
         storeAsOtherWorkstation(b->ID, theirs);
         const qw::test::DbSnapshot stored = snapshot();
         type(QStringLiteral(" Перваястанция дописала."));
