@@ -763,9 +763,13 @@ void RtfReaderPrivate::onGroupClose(const State& closing)
             shapeProperty = destWords.trimmed();
         break;
     case Dest::FieldInst:
-        // A link keeps its text; its address has no place in the text and is counted.
-        if (closing.destOwner && destWords.trimmed().toUpper().startsWith("HYPERLINK"))
-            ++omitted.links;
+        // A link keeps its text; its address has no place in the text and is counted. A link
+        // to a place in the same text (\l, as in a table of contents) leads nowhere else.
+        if (closing.destOwner) {
+            const QByteArray words = destWords.simplified();
+            if (words.toUpper().startsWith("HYPERLINK") && !words.mid(9).trimmed().startsWith("\\l"))
+                ++omitted.links;
+        }
         break;
     case Dest::LevelText:
         // The pattern: its length, then its text with the levels' numbers as codes 0 to 8.

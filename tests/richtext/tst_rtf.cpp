@@ -604,7 +604,7 @@ void TestRtf::readLeftOut_data()
         << QStringLiteral("see link end") << QStringLiteral("адреса ссылок (1)");
     QTest::newRow("link to a place in the text")
         << rtf("{\\rtf1 {\\field{\\*\\fldinst { HYPERLINK \\\\l \"part2\" }}{\\fldrslt part}}}")
-        << QStringLiteral("part") << QStringLiteral("адреса ссылок (1)");
+        << QStringLiteral("part") << QString();
     QTest::newRow("picture of a shape, not its fill")
         << rtf("{\\rtf1 a{\\shp{\\*\\shpinst{\\sp{\\sn fillBlip}{\\sv {\\pict\\wmetafile8 0100}}}"
                "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip 89504e470d0a1a0a0000000d49484452000000010000000108020000009077"
