@@ -1016,6 +1016,8 @@ private slots:
         QTest::newRow("unit") << QStringLiteral("единица");
         QTest::newRow("section") << QStringLiteral("раздел");
         QTest::newRow("planned result") << QStringLiteral("планируемый результат");
+        QTest::newRow("theme") << QStringLiteral("тема");
+        QTest::newRow("theme's unit") << QStringLiteral("единица темы");
     }
     void elementTwiceIsRefusedByName()
     {
@@ -1023,7 +1025,25 @@ private slots:
         m_answer = file(QStringLiteral("twice.krv3"));
         QString named;
         const bool results = element == QStringLiteral("планируемый результат");
-        if (results) {
+        const bool plans = element.startsWith(QStringLiteral("тем")) || element == QStringLiteral("единица темы");
+        if (plans) {
+            TPBandFile b = dmXML->ReadThemePlans(DemoBand, true, 0);
+            ThemePlanData* plan = nullptr;
+            for (ThemePlanData& p : b.ThemePlans)
+                for (const Theme& t : p.Themes)
+                    if (!t.TPDes.isEmpty() && !plan)
+                        plan = &p;
+            QVERIFY(plan);
+            Theme& t = *std::find_if(plan->Themes.begin(), plan->Themes.end(), [](const Theme& x) { return !x.TPDes.isEmpty(); });
+            if (element == QStringLiteral("тема")) {
+                plan->Themes.append(t);
+                named = QStringLiteral("тема «%1").arg(t.Name.left(60));
+            } else {
+                t.TPDes.append(t.TPDes.first());
+                named = QStringLiteral("единица «%1 %2").arg(t.TPDes.first().FullNum, t.TPDes.first().Name.left(60));
+            }
+            qw::ZipArchive::writeSingleEntry(m_answer, ThemePlansEntry, writeTPBand(b));
+        } else if (results) {
             VptgSetFile v;
             QVERIFY(dmXML->ReadVPTGs(DemoSubject, v));
             QList<Vptg>& list = v.Folders.last().VPTGS;
@@ -1044,7 +1064,11 @@ private slots:
         }
         const qw::test::DbSnapshot before = snapshot(*m_db);
         bool shown = false;
-        importAccepted(results, DemoSubject, &shown);
+        if (plans)
+            runFromTree<TfrmKrv3ImportThemePlans>([] { return dmXML->ImportThemePlans(DemoBand); },
+                                                  [](TfrmKrv3ImportThemePlans* d) { d->accept(); }, &shown);
+        else
+            importAccepted(results, DemoSubject, &shown);
         QVERIFY(!shown);
         QVERIFY(!m_messages.isEmpty());
         QVERIFY2(m_messages[0].text.contains(QStringLiteral("В файле дважды записан элемент: ") + named),
@@ -2525,6 +2549,7 @@ private slots:
         QTest::newRow("one skill fewer") << -1;
         QTest::newRow("one skill more") << 1;
         QTest::newRow("all but one") << -100;
+        QTest::newRow("listed in another order") << 0;
     }
     void keptResultSkillsFollowTheFile()
     {
@@ -2555,6 +2580,9 @@ private slots:
                 r->Concretes.resize(qMax<qsizetype>(1, r->Concretes.size() + delta));
             for (const VptgConcrete& c : std::as_const(r->Concretes))
                 wanted << QStringLiteral("%1|%2").arg(c.Num).arg(c.Name);
+            // the same skills, each with its number, the last first: nothing to write
+            if (delta == 0)
+                std::reverse(r->Concretes.begin(), r->Concretes.end());
         }
         QCOMPARE(wanted.size(), delta > 0 ? stored.size() + 1 : qMax<qsizetype>(1, stored.size() + delta));
         m_answer = file(QStringLiteral("skills.krv3"));
@@ -2563,6 +2591,10 @@ private slots:
         importAccepted(true, DemoSubject);
         QCOMPARE(lastMessage()->text, QStringLiteral("Импорт завершен"));
         QCOMPARE(krv3test::storedSkills(id), wanted);
+        if (delta == 0) {
+            EXCHANGE_VERIFY_UNCHANGED(*m_db, before);
+            return;
+        }
         const qw::test::DbDiff d = snapshot(*m_db).diff(before);
         const qw::test::TableDiff t = d.table(QStringLiteral("KRV3_VPTGCONCRETE"));
         QVERIFY2(d.tableNames() == QStringList{QStringLiteral("KRV3_VPTGCONCRETE")} && t.changed.isEmpty() &&
