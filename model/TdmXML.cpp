@@ -8,8 +8,10 @@
 #include "model/TfrmProgress.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbRefusal.h"
+#include "platform/db/RowEdit.h"
 #include "platform/archive/ZipArchive.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/StoredQuestion.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -595,6 +597,24 @@ bool sameUnit(const SubjectDE& Stored, const SubjectDE& File)
     return Stored.Name == File.Name && Stored.Num == File.Num &&
            std::max(Stored.ParallelID, 0) == std::max(File.ParallelID, 0) && Stored.EduLevel == File.EduLevel &&
            (File.DEType.value_or(0) <= 0 || Stored.DEType == File.DEType);
+}
+
+// A unit's columns as its checked write (KRV_U_DE_ITEMS) passes them: stored as read, as the
+// file gives them.
+qw::RowEdit unitEdit(const SubjectDE& Stored, const SubjectDE& File)
+{
+    static const QList<std::pair<QString, QString>> labels = {{QStringLiteral("name"), QStringLiteral("название")},
+                                                              {QStringLiteral("num"), QStringLiteral("номер")},
+                                                              {QStringLiteral("parallelid"), QStringLiteral("класс")},
+                                                              {QStringLiteral("edulevelid"), QStringLiteral("уровень")}};
+    const auto values = [](const SubjectDE& d) {
+        return QVariantMap{{QStringLiteral("name"), d.Name},
+                           {QStringLiteral("num"), d.Num},
+                           {QStringLiteral("parallelid"), d.ParallelID > 0 ? QVariant(d.ParallelID) : QVariant()},
+                           {QStringLiteral("edulevelid"), d.EduLevel > 0 ? QVariant(d.EduLevel) : QVariant()}};
+    };
+    return qw::RowEdit::make(QStringLiteral("дидактическая единица «%1 %2»").arg(Stored.FullNum, Stored.Name), labels,
+                             values(Stored), values(File));
 }
 
 // A kept section that the file gives as it is stored (a kept section stays under its parent).
@@ -1490,8 +1510,52 @@ QString TdmXML::LossesText(const Losses& Lost)
 
 bool TdmXML::agreeToLosses(const Losses& Lost)
 {
-    return Lost.ThemeItems + Lost.Links + Lost.ChangedThemeItems + Lost.ChangedLinks == 0 ||
-           qw::Messages::askContinue(LossesText(Lost));
+    return !hasLosses(Lost) || qw::Messages::askContinue(LossesText(Lost));
+}
+
+bool TdmXML::hasLosses(const Losses& Lost)
+{
+    return Lost.ThemeItems + Lost.Links + Lost.ChangedThemeItems + Lost.ChangedLinks > 0;
+}
+
+bool TdmXML::sameLosses(const Losses& A, const Losses& B)
+{
+    return A.ThemeItems == B.ThemeItems && A.SubItems == B.SubItems && A.Links == B.Links && A.Items == B.Items &&
+           A.ChangedThemeItems == B.ChangedThemeItems && A.ChangedSubItems == B.ChangedSubItems &&
+           A.ChangedLinks == B.ChangedLinks && A.Changed == B.Changed;
+}
+
+bool TdmXML::settleKeptUnits(const SubjectPlan& Asked, const SubjectPlan& Now, SubjectFile& Doc)
+{
+    QList<SubjectDE*> units;  // in reading order, as the plans hold them
+    for (SubjectDE& d : Doc.DEs)
+        units.append(&d);
+    for (SubjectPara& p : Doc.Paras)
+        for (SubjectDE& d : p.DEs)
+            units.append(&d);
+    bool settled = false;
+    for (int k = 0; k < units.size() && k < Now.Units.size(); ++k) {
+        const int keep = Now.Units[k];
+        if (keep <= 0 || Now.UntouchedUnits.contains(keep) || !Asked.StoredUnits.contains(keep) ||
+            !Now.StoredUnits.contains(keep))
+            continue;
+        const SubjectDE& read = Asked.StoredUnits[keep];
+        const SubjectDE& stored = Now.StoredUnits[keep];
+        if (!unitEdit(read, stored).changes())
+            continue;  // not changed elsewhere
+        qw::RowEdit edit = unitEdit(read, *units[k]);
+        qw::settleConflict(edit, unitEdit(stored, stored).written(), &qw::askReplaceStored);
+        const QVariantMap now = edit.written();
+        SubjectDE& d = *units[k];
+        const SubjectDE was = d;
+        d.Name = now.value(QStringLiteral("name")).toString();
+        d.Num = now.value(QStringLiteral("num")).toInt();
+        d.ParallelID = now.value(QStringLiteral("parallelid")).toInt();
+        d.EduLevel = now.value(QStringLiteral("edulevelid")).toInt();
+        settled = settled || d.Name != was.Name || d.Num != was.Num || std::max(d.ParallelID, 0) != std::max(was.ParallelID, 0) ||
+                  d.EduLevel != was.EduLevel;
+    }
+    return settled;
 }
 
 bool TdmXML::agreeToOtherSubject(const QString& FileSubject, const QString& Target, const QString& Outcome)
@@ -1781,9 +1845,29 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
     const bool content = dlg.cbImportDE->isChecked();
     SubjectPlan plan;
     if (content) {
-        plan = planSubject(SubjectID, doc, fileSubjectID, result.Skipped);
+        QStringList skipped;
+        plan = planSubject(SubjectID, doc, fileSubjectID, skipped);
+        bool asked = hasLosses(plan.Lost);
         if (!agreeToLosses(plan.Lost))
             return ImportResult();
+        // Another workstation may have worked on the subject while the question was open: what
+        // it was about is read again once it is answered. A kept unit changed meanwhile is
+        // settled as a checked write settles it, and losses that changed are asked again.
+        while (asked) {
+            QStringList again;
+            SubjectPlan now = planSubject(SubjectID, doc, fileSubjectID, again);
+            const bool settled = settleKeptUnits(plan, now, doc);
+            const bool otherLosses = !sameLosses(plan.Lost, now.Lost) && hasLosses(now.Lost);
+            plan = std::move(now);
+            skipped = again;
+            if (settled)
+                continue;  // planned again with what the user settled
+            if (!otherLosses)
+                break;
+            if (!agreeToLosses(plan.Lost))
+                return ImportResult();
+        }
+        result.Skipped += skipped;
     }
     // The links to the exemplary programme name units of the file's linked subject: they
     // replace the target's only when that subject is here and is the one the target is
@@ -1850,8 +1934,25 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
                     if (keep < 0) {
                         item.ID = addUnit(SubjectID, item);
                     } else if (!plan.UntouchedUnits.contains(keep) && !sameUnit(plan.StoredUnits.value(keep), d)) {
-                        QString err;
-                        check(dmKrv3->IUDEItems(item, false, err), err);
+                        // Through the units' checked write: what the file changes, only while
+                        // the unit is still as read.
+                        const SubjectDE& stored = plan.StoredUnits[keep];
+                        const qw::RowEdit edit = unitEdit(stored, d);
+                        if (edit.changes()) {
+                            qw::SqlCommand& q = dmKrv3->Statement(QStringLiteral(
+                                "execute procedure KRV_U_DE_ITEMS(:id, :name, :old_name, :num, :old_num, :parallelid, "
+                                ":old_parallelid, :edulevelid, :old_edulevelid)"));
+                            const qw::CheckedRun run =
+                                qw::runChecked(q, [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), keep); }, edit);
+                            if (run.conflict != 0)
+                                throw qw::DbError(QStringLiteral("единица изменена или удалена на другом рабочем месте "
+                                                                 "во время импорта; повторите импорт"));
+                        }
+                        // the unit's type, which that write leaves alone
+                        if (d.DEType.value_or(0) > 0 && stored.DEType != d.DEType) {
+                            QString err;
+                            check(dmKrv3->IUDEItems(item, false, err), err);
+                        }
                     }
                     // Links name a unit by its full number; units that share one cannot be
                     // told apart by it.
@@ -2600,6 +2701,18 @@ TdmXML::ThemeUnits TdmXML::planThemeUnits(int BandID, const TPBandFile& Doc)
     return out;
 }
 
+bool TdmXML::sameThemeUnits(const ThemeUnits& A, const ThemeUnits& B)
+{
+    if (A.Units.size() != B.Units.size())
+        return false;
+    for (auto a = A.Units.cbegin(); a != A.Units.cend(); ++a) {
+        const ThemeUnits::Unit b = B.Units.value(a.key());
+        if (a->ID != b.ID || a->SameText != b.SameText || a->Label != b.Label)
+            return false;
+    }
+    return true;
+}
+
 TdmXML::ImportResult TdmXML::ImportThemePlans(int BandID)
 {
     ImportResult result;
@@ -2656,9 +2769,9 @@ TdmXML::ImportResult TdmXML::ImportThemePlans(int BandID)
         }
     }
     doc.ID = BandID;  // the preview and the import both look at the target band
-    const ThemeUnits units = planThemeUnits(BandID, doc);
+    const ThemeUnits preview = planThemeUnits(BandID, doc);
     QSet<QString> sameText;
-    for (auto u = units.Units.cbegin(); u != units.Units.cend(); ++u)
+    for (auto u = preview.Units.cbegin(); u != preview.Units.cend(); ++u)
         if (u->SameText)
             sameText.insert(u.key());
     frmKrv3ImportThemePlans->SetBand(doc, sameText);
@@ -2672,16 +2785,19 @@ TdmXML::ImportResult TdmXML::ImportThemePlans(int BandID)
             ticked << i;
 
     // Plans of another subject name that subject's units: the user says so first.
-    if (doc.HasRow && doc.SubjectName != units.Subject &&
-        !agreeToOtherSubject(doc.SubjectName, units.Subject,
+    if (doc.HasRow && doc.SubjectName != preview.Subject &&
+        !agreeToOtherSubject(doc.SubjectName, preview.Subject,
                              QStringLiteral("Планы будут добавлены к предмету «%1», а дидактические единицы их тем "
                                             "сопоставлены с единицами этого предмета.")
-                                 .arg(units.Subject)))
+                                 .arg(preview.Subject)))
         return ImportResult();
-    // A unit found only by its number now has another text here: a theme is attached to it
-    // only when the user says so.
+    // A unit found only by its number now has another text here, or only its text stands
+    // elsewhere: a theme is attached to it only when the user says so. The units are read
+    // again after the dialog and after the question (another workstation may have changed
+    // them meanwhile), and the question is asked again when what it was about changed.
+    ThemeUnits units = planThemeUnits(BandID, doc);
     bool attachOther = false;
-    if (withUnits) {
+    while (withUnits) {
         QStringList other;
         QSet<QString> seen;
         for (int i : std::as_const(ticked))
@@ -2694,26 +2810,30 @@ TdmXML::ImportResult TdmXML::ImportThemePlans(int BandID)
                         other << QStringLiteral("%1, в предмете %2").arg(itemText(d.FullNum, d.Name), u.Label);
                     }
                 }
-        if (!other.isEmpty()) {
-            QStringList lines{QStringLiteral("Эти дидактические единицы файла в предмете «%1» не на своём месте: под их "
-                                             "номером единица с другим текстом или единица того же текста в другом "
-                                             "разделе (%2):")
-                                  .arg(units.Subject)
-                                  .arg(other.size())};
-            const int shown = qMin<int>(other.size(), 10);
-            for (int i = 0; i < shown; ++i)
-                lines << QStringLiteral("  ") + other[i];
-            if (other.size() > shown)
-                lines << QStringLiteral("  и ещё %1").arg(other.size() - shown);
-            lines << QStringLiteral("Да — связать темы с единицами предмета, Нет — импортировать темы без этих единиц, "
-                                    "Отмена — не импортировать.");
-            const QMessageBox::StandardButton answer =
-                qw::Messages::box(lines.join(QLatin1Char('\r')), QStringLiteral("Запрос"), QMessageBox::Question,
-                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
-            if (answer != QMessageBox::Yes && answer != QMessageBox::No)
-                return ImportResult();
-            attachOther = answer == QMessageBox::Yes;
-        }
+        if (other.isEmpty())
+            break;
+        QStringList lines{QStringLiteral("Эти дидактические единицы файла в предмете «%1» не на своём месте: под их "
+                                         "номером единица с другим текстом или единица того же текста в другом "
+                                         "разделе (%2):")
+                              .arg(units.Subject)
+                              .arg(other.size())};
+        const int shown = qMin<int>(other.size(), 10);
+        for (int i = 0; i < shown; ++i)
+            lines << QStringLiteral("  ") + other[i];
+        if (other.size() > shown)
+            lines << QStringLiteral("  и ещё %1").arg(other.size() - shown);
+        lines << QStringLiteral("Да — связать темы с единицами предмета, Нет — импортировать темы без этих единиц, "
+                                "Отмена — не импортировать.");
+        const QMessageBox::StandardButton answer =
+            qw::Messages::box(lines.join(QLatin1Char('\r')), QStringLiteral("Запрос"), QMessageBox::Question,
+                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
+        if (answer != QMessageBox::Yes && answer != QMessageBox::No)
+            return ImportResult();
+        attachOther = answer == QMessageBox::Yes;
+        const ThemeUnits now = planThemeUnits(BandID, doc);
+        if (sameThemeUnits(now, units))
+            break;
+        units = now;
     }
 
     ProgressScope progress(QStringLiteral("Импорт тематических планов..."), 6);

@@ -179,6 +179,7 @@ private:
     // then by number alone for a text that differs.
     struct ThemeUnits;
     ThemeUnits planThemeUnits(int BandID, const krv3x::TPBandFile& Doc);
+    static bool sameThemeUnits(const ThemeUnits& A, const ThemeUnits& B);
     VptgPlan planVptgs(int VptgSetID, const krv3x::VptgSetFile& Doc, QStringList& Skipped);
     // The longest text each column of a table holds, by column name, as the database
     // declares it: an import refuses a longer text before writing, naming the limit.
@@ -195,6 +196,13 @@ private:
                      bool Changed = false);
     // Asks before losses, when there are any; false when the user cancels.
     static bool agreeToLosses(const Losses& Lost);
+    static bool hasLosses(const Losses& Lost);
+    static bool sameLosses(const Losses& A, const Losses& B);
+    // The kept units another workstation changed between the plan Asked about and the plan
+    // read Now, settled in Doc as a checked write settles a row: a value the file leaves as
+    // it was read takes the stored one, one both changed stays the file's only when the user
+    // says so. True when Doc changed.
+    static bool settleKeptUnits(const SubjectPlan& Asked, const SubjectPlan& Now, krv3x::SubjectFile& Doc);
     // Asks before a file of one subject goes into another, saying what then happens
     // (Outcome; empty: the target's content is replaced); false when the user cancels.
     static bool agreeToOtherSubject(const QString& FileSubject, const QString& Target, const QString& Outcome = {});

@@ -3088,6 +3088,133 @@ private slots:
         QCOMPARE(QString::fromUtf8(writeSubject(now)), QString::fromUtf8(writeSubject(s)));
     }
 
+    // A subject file that drops a unit with references asks first; while the question is
+    // open another workstation rewords a unit the file rewords too, or links the unit that
+    // goes. Once answered, the import reads the subject again: the reworded unit is asked
+    // about as a checked write asks (the other workstation's wording stays unless the user
+    // says otherwise), and losses that grew are asked again (Cancel then writes nothing).
+    void questionIsReadAgainOnceAnswered_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<int>("answer");  // to the question about the other workstation's change
+        QTest::newRow("unit reworded, the file's wording") << "reword" << int(QMessageBox::Yes);
+        QTest::newRow("unit reworded, the other's wording") << "reword" << int(QMessageBox::No);
+        QTest::newRow("a link to the unit that goes, cancelled") << "link" << int(QMessageBox::Cancel);
+    }
+    void questionIsReadAgainOnceAnswered()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(int, answer);
+        const QString ofDemo = QStringLiteral("d.TREEID in (select ID from KRV3_EDUTREE where ROOTID = %1)").arg(DemoSubject);
+        const int gone = krv3test::scalar(
+            QStringLiteral("select first 1 d.ID from KRV3_DE d where %1 and exists (select 1 from KRV_THEMEITEMS i where "
+                           "i.DEID = d.ID) order by d.ID desc")
+                .arg(ofDemo));
+        // a unit nothing refers to, so that only the unit that goes is asked about
+        const int reworded = krv3test::scalar(
+            QStringLiteral("select first 1 d.ID from KRV3_DE d where %1 and not exists (select 1 from KRV_THEMEITEMS i "
+                           "where i.DEID = d.ID) order by d.ID")
+                .arg(ofDemo));
+        ownerExec(*m_db, QStringLiteral("delete from KRV3_DE_DELINKS where DEID = %1 or DEIDLINK = %1").arg(reworded));
+        for (const char* table : {"KRV3_DE_VPTGLINKS", "KRV3_DE_CORELINKS", "KRV3_MP_DELINKS"})
+            ownerExec(*m_db, QStringLiteral("delete from %1 where DEID = %2").arg(QLatin1String(table)).arg(reworded));
+        const int result = krv3test::scalar(
+            QStringLiteral("select first 1 v.ID from KRV3_VPTG v where v.SETID = %1 and not exists (select 1 from "
+                           "KRV3_DE_VPTGLINKS l where l.DEID = %2 and l.VPTGID = v.ID) order by v.ID")
+                .arg(OwnSetID)
+                .arg(gone));
+        QVERIFY(gone > 0 && reworded > 0 && result > 0 && gone != reworded);
+        SubjectFile s = dmXML->ReadSubject(DemoSubject);
+        for (SubjectPara& p : s.Paras) {
+            p.DEs.removeIf([&](const SubjectDE& d) { return d.ID == gone; });
+            for (SubjectDE& d : p.DEs)
+                if (d.ID == reworded)
+                    d.Name += QStringLiteral(" (из файла)");
+        }
+        m_answer = file(QStringLiteral("asks.krv3"));
+        qw::ZipArchive::writeSingleEntry(m_answer, SubjectEntry, writeSubject(s));
+        const QString name = firstText(QStringLiteral("select NAME from KRV3_DE where ID = ?p"), reworded);
+        const qw::test::DbSnapshot before = snapshot(*m_db);
+        qw::test::DbSnapshot left;
+        int losses = 0;
+        qw::Messages::setPromptHandler([&](const qw::Prompt& p) {
+            m_messages << p;
+            if (p.text.endsWith(QStringLiteral("Продолжить импорт?")) && ++losses == 1) {
+                left = committedElsewhere(
+                    *m_db, elsewhere == QLatin1String("reword")
+                               ? QStringLiteral("update KRV3_DE set NAME = NAME || ' (другое место)' where ID = %1").arg(reworded)
+                               : QStringLiteral("insert into KRV3_DE_VPTGLINKS (DEID, VPTGID) values (%1, %2)").arg(gone).arg(result));
+                return int(QMessageBox::Ok);
+            }
+            if (p.text.endsWith(QStringLiteral("Продолжить импорт?")))
+                return answer == int(QMessageBox::Cancel) ? int(QMessageBox::Cancel) : int(QMessageBox::Ok);
+            return p.buttons.testFlag(QMessageBox::Yes) ? answer : int(QMessageBox::Ok);
+        });
+        importAccepted(false, DemoSubject);
+        QCOMPARE(left.changes(before).size(), 1);
+        if (elsewhere == QLatin1String("link")) {
+            QCOMPARE(losses, 2);
+            QVERIFY2(m_messages[1].text.contains(QStringLiteral("1 связей")) || m_messages[1].text != m_messages[0].text,
+                     qPrintable(m_messages[1].text));
+            QCOMPARE(m_reloads, 0);
+            EXCHANGE_VERIFY_UNCHANGED(*m_db, left);
+            return;
+        }
+        QCOMPARE(losses, 1);
+        QCOMPARE(m_messages.size(), 3);
+        QVERIFY2(m_messages[1].text.contains(name + QStringLiteral(" (другое место)")) &&
+                     m_messages[1].text.contains(name + QStringLiteral(" (из файла)")),
+                 qPrintable(m_messages[1].text));
+        QVERIFY2(m_messages[2].text.startsWith(QStringLiteral("Импорт завершен")), qPrintable(m_messages[2].text));
+        QCOMPARE(firstText(QStringLiteral("select NAME from KRV3_DE where ID = ?p"), reworded),
+                 name + (answer == int(QMessageBox::Yes) ? QStringLiteral(" (из файла)") : QStringLiteral(" (другое место)")));
+    }
+
+    // A unit a theme names, reworded by another workstation while the theme-plan dialog is
+    // open: the import reads the units again once the dialog is closed, and asks before it
+    // attaches the theme to the reworded unit (No: the theme goes without it, and says so).
+    void themePlanUnitsAreReadAgainAfterTheDialog()
+    {
+        const int plan = krv3test::scalar(
+            QStringLiteral("select first 1 t.THEMEPLANID from KRV_THEMEITEMS i join KRV_THEMES t on t.ID = i.THEMEID join "
+                           "KRV_THEMEPLANS p on p.ID = t.THEMEPLANID where p.PLANBANDID = %1 and i.DEID is not null "
+                           "order by t.THEMEPLANID")
+                .arg(DemoBand));
+        const int unit = krv3test::scalar(
+            QStringLiteral("select first 1 i.DEID from KRV_THEMEITEMS i join KRV_THEMES t on t.ID = i.THEMEID where "
+                           "t.THEMEPLANID = %1 and i.DEID is not null order by i.DEID")
+                .arg(plan));
+        QVERIFY(plan > 0 && unit > 0);
+        const QString name = firstText(QStringLiteral("select NAME from KRV3_DE where ID = ?p"), unit);
+        m_answer = file(QStringLiteral("plan.krv3"));
+        dmXML->ExportThemePlans(DemoBand, false, plan);
+        qw::Messages::setPromptHandler([&](const qw::Prompt& p) {
+            m_messages << p;
+            return p.buttons.testFlag(QMessageBox::Yes) ? int(QMessageBox::No) : int(QMessageBox::Ok);
+        });
+        runFromTree<TfrmKrv3ImportThemePlans>([] { return dmXML->ImportThemePlans(DemoBand); },
+                                              [&](TfrmKrv3ImportThemePlans* d) {
+                                                  qw::test::execAsOtherWorkstation(
+                                                      m_db->path(),
+                                                      QStringLiteral("update KRV3_DE set NAME = NAME || ' (другое место)' "
+                                                                     "where ID = %1")
+                                                          .arg(unit));
+                                                  d->vstTPItems->setCheckState(d->vstTPItems->rootNode(0), Qt::Checked);
+                                                  d->accept();
+                                              });
+        QCOMPARE(m_messages.size(), 2);
+        QVERIFY2(m_messages[0].text.contains(name + QStringLiteral(" (другое место)")), qPrintable(m_messages[0].text));
+        QVERIFY2(m_messages[1].text.startsWith(QStringLiteral("Импорт завершен")) && m_messages[1].text.contains(name),
+                 qPrintable(m_messages[1].text));
+        const int imported = krv3test::scalar(
+            QStringLiteral("select max(ID) from KRV_THEMEPLANS where PLANBANDID = %1").arg(DemoBand));
+        QCOMPARE(krv3test::scalar(QStringLiteral("select count(*) from KRV_THEMEITEMS i join KRV_THEMES t on t.ID = "
+                                                 "i.THEMEID where t.THEMEPLANID = %1 and i.DEID = %2")
+                                      .arg(imported)
+                                      .arg(unit)),
+                 0);
+    }
+
     void cancelShowsNothing()
     {
         m_answer = file(QStringLiteral("subject.krv3"));
