@@ -617,6 +617,24 @@ qw::RowEdit unitEdit(const SubjectDE& Stored, const SubjectDE& File)
                              values(Stored), values(File));
 }
 
+// The same for a planned result (KRV_U_VPTG): a result without a category, or with a
+// negative one, has none.
+qw::RowEdit resultEdit(const Vptg& Stored, const Vptg& File)
+{
+    static const QList<std::pair<QString, QString>> labels = {{QStringLiteral("name"), QStringLiteral("формулировка")},
+                                                              {QStringLiteral("num"), QStringLiteral("номер")},
+                                                              {QStringLiteral("edulevelid"), QStringLiteral("уровень")},
+                                                              {QStringLiteral("blummid"), QStringLiteral("категория Блума")}};
+    const auto values = [](const Vptg& v) {
+        return QVariantMap{{QStringLiteral("name"), v.Name},
+                           {QStringLiteral("num"), v.Num},
+                           {QStringLiteral("edulevelid"), v.EduLevelID > 0 ? QVariant(v.EduLevelID) : QVariant()},
+                           {QStringLiteral("blummid"), v.BlummID.value_or(-1) >= 0 ? QVariant(*v.BlummID) : QVariant()}};
+    };
+    return qw::RowEdit::make(QStringLiteral("планируемый результат «%1 %2»").arg(Stored.FullNum, Stored.Name), labels,
+                             values(Stored), values(File));
+}
+
 // A kept section that the file gives as it is stored (a kept section stays under its parent).
 bool sameSection(const SubjectPara& Stored, const SubjectPara& File)
 {
@@ -1525,6 +1543,72 @@ bool TdmXML::sameLosses(const Losses& A, const Losses& B)
            A.ChangedLinks == B.ChangedLinks && A.Changed == B.Changed;
 }
 
+template <class Plan, class Doc>
+bool TdmXML::agreeThenReadAgain(Plan& P, Doc& D, QStringList& Skipped, const std::function<Plan(QStringList&)>& Read,
+                                const std::function<bool(const Plan&, const Plan&, Doc&)>& Settle)
+{
+    const bool asked = hasLosses(P.Lost);
+    if (!agreeToLosses(P.Lost))
+        return false;
+    // Another workstation may have worked on the rows while the question was open: what it
+    // was about is read again once it is answered. A kept row changed meanwhile is settled
+    // as a checked write settles it, and losses that changed are asked again.
+    while (asked) {
+        QStringList again;
+        Plan now = Read(again);
+        const bool settled = Settle(P, now, D);
+        const bool otherLosses = !sameLosses(P.Lost, now.Lost) && hasLosses(now.Lost);
+        P = std::move(now);
+        Skipped = again;
+        if (settled)
+            continue;  // planned again with what the user settled
+        if (!otherLosses)
+            break;
+        if (!agreeToLosses(P.Lost))
+            return false;
+    }
+    return true;
+}
+
+// Settles Edit, the kept row read as it was asked about and given as the file gives it,
+// against the row now stored; gives the settled values.
+QVariantMap TdmXML::settledAgainst(qw::RowEdit Edit, const QVariantMap& Stored)
+{
+    qw::settleConflict(Edit, Stored, &qw::askReplaceStored);
+    return Edit.written();
+}
+
+bool TdmXML::settleKeptResults(const VptgPlan& Asked, const VptgPlan& Now, VptgSetFile& Doc)
+{
+    QList<Vptg*> results;  // in reading order, as the plans hold them
+    for (Vptg& v : Doc.VPTGS)
+        results.append(&v);
+    for (VptgFolder& f : Doc.Folders)
+        for (Vptg& v : f.VPTGS)
+            results.append(&v);
+    bool settled = false;
+    for (int k = 0; k < results.size() && k < Now.Results.size(); ++k) {
+        const int keep = Now.Results[k];
+        if (keep <= 0 || !Asked.StoredResults.contains(keep) || !Now.StoredResults.contains(keep))
+            continue;
+        const Vptg& read = Asked.StoredResults[keep].Row;
+        const Vptg& stored = Now.StoredResults[keep].Row;
+        if (!resultEdit(read, stored).changes())
+            continue;  // not changed elsewhere
+        const QVariantMap now = settledAgainst(resultEdit(read, *results[k]), resultEdit(stored, stored).written());
+        Vptg& v = *results[k];
+        const Vptg was = v;
+        v.Name = now.value(QStringLiteral("name")).toString();
+        v.Num = now.value(QStringLiteral("num")).toInt();
+        v.EduLevelID = now.value(QStringLiteral("edulevelid")).toInt();
+        const QVariant blumm = now.value(QStringLiteral("blummid"));
+        v.BlummID = blumm.isNull() ? std::nullopt : std::optional<int>(blumm.toInt());
+        settled = settled || v.Name != was.Name || v.Num != was.Num || v.EduLevelID != was.EduLevelID ||
+                  v.BlummID.value_or(-1) != was.BlummID.value_or(-1);
+    }
+    return settled;
+}
+
 bool TdmXML::settleKeptUnits(const SubjectPlan& Asked, const SubjectPlan& Now, SubjectFile& Doc)
 {
     QList<SubjectDE*> units;  // in reading order, as the plans hold them
@@ -1543,9 +1627,7 @@ bool TdmXML::settleKeptUnits(const SubjectPlan& Asked, const SubjectPlan& Now, S
         const SubjectDE& stored = Now.StoredUnits[keep];
         if (!unitEdit(read, stored).changes())
             continue;  // not changed elsewhere
-        qw::RowEdit edit = unitEdit(read, *units[k]);
-        qw::settleConflict(edit, unitEdit(stored, stored).written(), &qw::askReplaceStored);
-        const QVariantMap now = edit.written();
+        const QVariantMap now = settledAgainst(unitEdit(read, *units[k]), unitEdit(stored, stored).written());
         SubjectDE& d = *units[k];
         const SubjectDE was = d;
         d.Name = now.value(QStringLiteral("name")).toString();
@@ -1847,26 +1929,10 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
     if (content) {
         QStringList skipped;
         plan = planSubject(SubjectID, doc, fileSubjectID, skipped);
-        bool asked = hasLosses(plan.Lost);
-        if (!agreeToLosses(plan.Lost))
+        if (!agreeThenReadAgain<SubjectPlan, SubjectFile>(
+                plan, doc, skipped, [&](QStringList& Skipped) { return planSubject(SubjectID, doc, fileSubjectID, Skipped); },
+                &TdmXML::settleKeptUnits))
             return ImportResult();
-        // Another workstation may have worked on the subject while the question was open: what
-        // it was about is read again once it is answered. A kept unit changed meanwhile is
-        // settled as a checked write settles it, and losses that changed are asked again.
-        while (asked) {
-            QStringList again;
-            SubjectPlan now = planSubject(SubjectID, doc, fileSubjectID, again);
-            const bool settled = settleKeptUnits(plan, now, doc);
-            const bool otherLosses = !sameLosses(plan.Lost, now.Lost) && hasLosses(now.Lost);
-            plan = std::move(now);
-            skipped = again;
-            if (settled)
-                continue;  // planned again with what the user settled
-            if (!otherLosses)
-                break;
-            if (!agreeToLosses(plan.Lost))
-                return ImportResult();
-        }
         result.Skipped += skipped;
     }
     // The links to the exemplary programme name units of the file's linked subject: they
@@ -2395,9 +2461,13 @@ TdmXML::ImportResult TdmXML::ImportVPTGs(int SubjectID)
     const bool structure = dlg.cbImportVPTG->isChecked() && set > 0;
     VptgPlan plan;
     if (structure) {
-        plan = planVptgs(set, doc, result.Skipped);
-        if (!agreeToLosses(plan.Lost))
+        QStringList skipped;
+        plan = planVptgs(set, doc, skipped);
+        if (!agreeThenReadAgain<VptgPlan, VptgSetFile>(
+                plan, doc, skipped, [&](QStringList& Skipped) { return planVptgs(set, doc, Skipped); },
+                &TdmXML::settleKeptResults))
             return ImportResult();
+        result.Skipped += skipped;
     }
 
     ProgressScope progress(QStringLiteral("Импорт планируемых результатов..."), 4);

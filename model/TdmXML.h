@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Krv3Exchange.h"
+#include "platform/db/RowEdit.h"
 #include "platform/db/SqlCommand.h"
 
 #include <QHash>
@@ -203,6 +204,15 @@ private:
     // it was read takes the stored one, one both changed stays the file's only when the user
     // says so. True when Doc changed.
     static bool settleKeptUnits(const SubjectPlan& Asked, const SubjectPlan& Now, krv3x::SubjectFile& Doc);
+    // The same for kept planned results.
+    static bool settleKeptResults(const VptgPlan& Asked, const VptgPlan& Now, krv3x::VptgSetFile& Doc);
+    static QVariantMap settledAgainst(qw::RowEdit Edit, const QVariantMap& Stored);
+    // Asks about P's losses (agreeToLosses); once a question was answered, reads the plan
+    // again (Read, its skipped items in Skipped), settles the kept rows changed meanwhile in
+    // D (Settle) and asks again when the losses changed. False when the user cancels.
+    template <class Plan, class Doc>
+    bool agreeThenReadAgain(Plan& P, Doc& D, QStringList& Skipped, const std::function<Plan(QStringList&)>& Read,
+                            const std::function<bool(const Plan&, const Plan&, Doc&)>& Settle);
     // Asks before a file of one subject goes into another, saying what then happens
     // (Outcome; empty: the target's content is replaced); false when the user cancels.
     static bool agreeToOtherSubject(const QString& FileSubject, const QString& Target, const QString& Outcome = {});

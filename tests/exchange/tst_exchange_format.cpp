@@ -501,6 +501,12 @@ private slots:
         damaged[14] = static_cast<char>(damaged[14] ^ 0x5a);
         QTest::newRow("damaged entry") << damaged << "повреждён";
 
+        // An entry packed with LZMA (as an archiver offers): said by its method.
+        QByteArray lzma = qw::ZipArchive::build(SubjectEntry, xml);
+        lzma[8] = 14;
+        lzma[lzma.indexOf(QByteArray("PK\x01\x02", 4)) + 10] = 14;
+        QTest::newRow("LZMA entry") << lzma << "сжат методом LZMA";
+
         // An entry whose header understates its size: it inflates past what it declared.
         QByteArray bomb = qw::ZipArchive::build(SubjectEntry, QByteArray(3 * 1024 * 1024, ' ') + xml);
         const qsizetype cd = bomb.indexOf(QByteArray("PK\x01\x02", 4));

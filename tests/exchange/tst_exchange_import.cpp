@@ -3088,52 +3088,77 @@ private slots:
         QCOMPARE(QString::fromUtf8(writeSubject(now)), QString::fromUtf8(writeSubject(s)));
     }
 
-    // A subject file that drops a unit with references asks first; while the question is
-    // open another workstation rewords a unit the file rewords too, or links the unit that
-    // goes. Once answered, the import reads the subject again: the reworded unit is asked
-    // about as a checked write asks (the other workstation's wording stays unless the user
-    // says otherwise), and losses that grew are asked again (Cancel then writes nothing).
+    // A subject or planned-results file that drops a row with references asks first; while
+    // the question is open another workstation rewords a row the file rewords too, or links
+    // the unit that goes. Once answered, the import reads the rows again: the reworded one is
+    // asked about as a checked write asks (the other workstation's wording stays unless the
+    // user says otherwise), and losses that grew are asked again (Cancel then writes nothing).
     void questionIsReadAgainOnceAnswered_data()
     {
+        QTest::addColumn<bool>("results");
         QTest::addColumn<QString>("elsewhere");
         QTest::addColumn<int>("answer");  // to the question about the other workstation's change
-        QTest::newRow("unit reworded, the file's wording") << "reword" << int(QMessageBox::Yes);
-        QTest::newRow("unit reworded, the other's wording") << "reword" << int(QMessageBox::No);
-        QTest::newRow("a link to the unit that goes, cancelled") << "link" << int(QMessageBox::Cancel);
+        for (const bool results : {false, true}) {
+            const char* kind = results ? "planned result" : "unit";
+            QTest::addRow("%s reworded, the file's wording", kind) << results << "reword" << int(QMessageBox::Yes);
+            QTest::addRow("%s reworded, the other's wording", kind) << results << "reword" << int(QMessageBox::No);
+        }
+        QTest::newRow("a link to the unit that goes, cancelled") << false << "link" << int(QMessageBox::Cancel);
     }
     void questionIsReadAgainOnceAnswered()
     {
+        QFETCH(bool, results);
         QFETCH(QString, elsewhere);
         QFETCH(int, answer);
-        const QString ofDemo = QStringLiteral("d.TREEID in (select ID from KRV3_EDUTREE where ROOTID = %1)").arg(DemoSubject);
+        const QString table = results ? QStringLiteral("KRV3_VPTG") : QStringLiteral("KRV3_DE");
+        const QString ofDemo = results ? QStringLiteral("d.SETID = %1").arg(OwnSetID)
+                                       : QStringLiteral("d.TREEID in (select ID from KRV3_EDUTREE where ROOTID = %1)")
+                                             .arg(DemoSubject);
+        const QString referred = results ? QStringLiteral("exists (select 1 from KRV3_DE_VPTGLINKS l where l.VPTGID = d.ID)")
+                                         : QStringLiteral("exists (select 1 from KRV_THEMEITEMS i where i.DEID = d.ID)");
         const int gone = krv3test::scalar(
-            QStringLiteral("select first 1 d.ID from KRV3_DE d where %1 and exists (select 1 from KRV_THEMEITEMS i where "
-                           "i.DEID = d.ID) order by d.ID desc")
-                .arg(ofDemo));
-        // a unit nothing refers to, so that only the unit that goes is asked about
+            QStringLiteral("select first 1 d.ID from %1 d where %2 and %3 order by d.ID desc").arg(table, ofDemo, referred));
+        // a row nothing refers to, so that only the row that goes is asked about
         const int reworded = krv3test::scalar(
-            QStringLiteral("select first 1 d.ID from KRV3_DE d where %1 and not exists (select 1 from KRV_THEMEITEMS i "
-                           "where i.DEID = d.ID) order by d.ID")
-                .arg(ofDemo));
-        ownerExec(*m_db, QStringLiteral("delete from KRV3_DE_DELINKS where DEID = %1 or DEIDLINK = %1").arg(reworded));
-        for (const char* table : {"KRV3_DE_VPTGLINKS", "KRV3_DE_CORELINKS", "KRV3_MP_DELINKS"})
-            ownerExec(*m_db, QStringLiteral("delete from %1 where DEID = %2").arg(QLatin1String(table)).arg(reworded));
+            QStringLiteral("select first 1 d.ID from %1 d where %2 and not %3 order by d.ID").arg(table, ofDemo, referred));
+        const QStringList references =
+            results ? QStringList{QStringLiteral("delete from KRV3_VPTG_VPTGLINKS where VPTGID = %1 or VPTGIDLINK = %1"),
+                                  QStringLiteral("delete from KRV3_VPTG_VTGLINKS where VPTGID = %1"),
+                                  QStringLiteral("delete from KRV3_VPTG_SRLINKS where VPTGID = %1"),
+                                  QStringLiteral("update KRV_THEMEITEMS set COMPETID = null where COMPETID = %1")}
+                    : QStringList{QStringLiteral("delete from KRV3_DE_DELINKS where DEID = %1 or DEIDLINK = %1"),
+                                  QStringLiteral("delete from KRV3_DE_VPTGLINKS where DEID = %1"),
+                                  QStringLiteral("delete from KRV3_DE_CORELINKS where DEID = %1"),
+                                  QStringLiteral("delete from KRV3_MP_DELINKS where DEID = %1")};
+        for (const QString& sql : references)
+            ownerExec(*m_db, sql.arg(reworded));
         const int result = krv3test::scalar(
             QStringLiteral("select first 1 v.ID from KRV3_VPTG v where v.SETID = %1 and not exists (select 1 from "
                            "KRV3_DE_VPTGLINKS l where l.DEID = %2 and l.VPTGID = v.ID) order by v.ID")
                 .arg(OwnSetID)
                 .arg(gone));
         QVERIFY(gone > 0 && reworded > 0 && result > 0 && gone != reworded);
-        SubjectFile s = dmXML->ReadSubject(DemoSubject);
-        for (SubjectPara& p : s.Paras) {
-            p.DEs.removeIf([&](const SubjectDE& d) { return d.ID == gone; });
-            for (SubjectDE& d : p.DEs)
-                if (d.ID == reworded)
-                    d.Name += QStringLiteral(" (из файла)");
-        }
         m_answer = file(QStringLiteral("asks.krv3"));
-        qw::ZipArchive::writeSingleEntry(m_answer, SubjectEntry, writeSubject(s));
-        const QString name = firstText(QStringLiteral("select NAME from KRV3_DE where ID = ?p"), reworded);
+        if (results) {
+            VptgSetFile v;
+            QVERIFY(dmXML->ReadVPTGs(DemoSubject, v));
+            v.VPTGS.removeIf([&](const Vptg& r) { return r.ID == gone; });
+            for (VptgFolder& f : v.Folders)
+                f.VPTGS.removeIf([&](const Vptg& r) { return r.ID == gone; });
+            for (Vptg* r : resultsOf(v))
+                if (r->ID == reworded)
+                    r->Name += QStringLiteral(" (из файла)");
+            qw::ZipArchive::writeSingleEntry(m_answer, VptgEntry, writeVptgSet(v));
+        } else {
+            SubjectFile s = dmXML->ReadSubject(DemoSubject);
+            for (SubjectPara& p : s.Paras)
+                p.DEs.removeIf([&](const SubjectDE& d) { return d.ID == gone; });
+            for (SubjectDE* d : unitsOf(s))
+                if (d->ID == reworded)
+                    d->Name += QStringLiteral(" (из файла)");
+            qw::ZipArchive::writeSingleEntry(m_answer, SubjectEntry, writeSubject(s));
+        }
+        const QString name = firstText(QStringLiteral("select NAME from %1 where ID = ?p").arg(table), reworded);
         const qw::test::DbSnapshot before = snapshot(*m_db);
         qw::test::DbSnapshot left;
         int losses = 0;
@@ -3142,7 +3167,7 @@ private slots:
             if (p.text.endsWith(QStringLiteral("Продолжить импорт?")) && ++losses == 1) {
                 left = committedElsewhere(
                     *m_db, elsewhere == QLatin1String("reword")
-                               ? QStringLiteral("update KRV3_DE set NAME = NAME || ' (другое место)' where ID = %1").arg(reworded)
+                               ? QStringLiteral("update %1 set NAME = NAME || ' (другое место)' where ID = %2").arg(table).arg(reworded)
                                : QStringLiteral("insert into KRV3_DE_VPTGLINKS (DEID, VPTGID) values (%1, %2)").arg(gone).arg(result));
                 return int(QMessageBox::Ok);
             }
@@ -3150,12 +3175,11 @@ private slots:
                 return answer == int(QMessageBox::Cancel) ? int(QMessageBox::Cancel) : int(QMessageBox::Ok);
             return p.buttons.testFlag(QMessageBox::Yes) ? answer : int(QMessageBox::Ok);
         });
-        importAccepted(false, DemoSubject);
+        importAccepted(results, DemoSubject);
         QCOMPARE(left.changes(before).size(), 1);
         if (elsewhere == QLatin1String("link")) {
             QCOMPARE(losses, 2);
-            QVERIFY2(m_messages[1].text.contains(QStringLiteral("1 связей")) || m_messages[1].text != m_messages[0].text,
-                     qPrintable(m_messages[1].text));
+            QVERIFY2(m_messages[1].text != m_messages[0].text, qPrintable(m_messages[1].text));
             QCOMPARE(m_reloads, 0);
             EXCHANGE_VERIFY_UNCHANGED(*m_db, left);
             return;
@@ -3166,7 +3190,7 @@ private slots:
                      m_messages[1].text.contains(name + QStringLiteral(" (из файла)")),
                  qPrintable(m_messages[1].text));
         QVERIFY2(m_messages[2].text.startsWith(QStringLiteral("Импорт завершен")), qPrintable(m_messages[2].text));
-        QCOMPARE(firstText(QStringLiteral("select NAME from KRV3_DE where ID = ?p"), reworded),
+        QCOMPARE(firstText(QStringLiteral("select NAME from %1 where ID = ?p").arg(table), reworded),
                  name + (answer == int(QMessageBox::Yes) ? QStringLiteral(" (из файла)") : QStringLiteral(" (другое место)")));
     }
 
