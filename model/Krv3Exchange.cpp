@@ -475,6 +475,10 @@ DocumentText decodeDocument(const QByteArray& bytes)
         checkSizes(text.toUtf8());
         return {text, isUtf16};
     }
+    // "<" as UTF-16 without a byte order mark: a zero byte before or after it.
+    if (view.size() >= 2 && ((view[0] == '<' && view[1] == '\0') || (view[0] == '\0' && view[1] == '<')))
+        throw ExchangeError(QStringLiteral("содержимое в кодировке UTF-16 без метки порядка байтов") +
+                            QString::fromUtf8(SaveAsUtf8));
     const QString declared = declaredEncoding(view);
     if (isCp1251(declared)) {
         QString text = qw::Cp1251::decode(view);
@@ -491,6 +495,39 @@ DocumentText decodeDocument(const QByteArray& bytes)
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     return {text, [](QStringView name) { return name.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0; }};
+}
+
+// A fault of the XML reader as a Russian sentence: the faults a hand-edited file shows by
+// their meaning, any other with the reader's own text as detail.
+QString xmlFault(const QString& english)
+{
+    struct Known {
+        const char* pattern;
+        const char* russian;
+    };
+    static const Known known[] = {
+        {R"(^Opening and ending tag mismatch\.$)", "открывающий и закрывающий теги не совпадают"},
+        {R"(^Entity '(.*)' not declared\.$)", "сущность «%1» не объявлена; замените её самим символом"},
+        {R"(^Start tag expected\.$)", "ожидается открывающий тег элемента"},
+        {R"(^Premature end of document\.$)", "документ обрывается раньше конца"},
+        {R"(^Extra content at end of document\.$)", "после корневого элемента есть лишнее содержимое"},
+        {R"(^Attribute '(.*)' redefined\.$)", "атрибут «%1» записан дважды"},
+        {R"(^Expected '(.*)', but got '(.*)'\.$)", "ожидается «%1», а записано «%2»"},
+        {R"(^Unexpected '(.*)'\.$)", "неожиданный текст «%1»"},
+        {R"(^Invalid XML character\.$)", "недопустимый в XML символ"},
+        {R"(^Invalid entity value\.$)", "неверная ссылка на символ"},
+        {R"(^Invalid character reference\.$)", "неверная ссылка на символ"},
+    };
+    for (const Known& k : known) {
+        const QRegularExpressionMatch m = QRegularExpression(QString::fromUtf8(k.pattern)).match(english);
+        if (!m.hasMatch())
+            continue;
+        QString text = QString::fromUtf8(k.russian);
+        for (int i = 1; i <= m.lastCapturedIndex(); ++i)
+            text = text.arg(m.captured(i));
+        return QStringLiteral("документ XML повреждён: ") + text;
+    }
+    return QStringLiteral("документ XML повреждён\r(%1)").arg(english);
 }
 
 XNode parseDom(const QByteArray& bytes, const QString& rootName)
@@ -550,7 +587,7 @@ XNode parseDom(const QByteArray& bytes, const QString& rootName)
         }
     }
     if (r.hasError())
-        throw fail(QStringLiteral("документ XML повреждён: %1").arg(r.errorString()));
+        throw fail(xmlFault(r.errorString()));
     if (!rootSeen)
         throw ExchangeError(QStringLiteral("документ не содержит элемента «%1»").arg(rootName));
     return root;
@@ -565,6 +602,9 @@ public:
     QString text(const XNode& n, const char* name)
     {
         QString v = n.attrs.value(QLatin1String(name)).toString();
+        // A letter written as its base and a combining mark is one letter of the code page.
+        if (std::any_of(v.cbegin(), v.cend(), [](QChar ch) { return qw::Cp1251::byteFor(ch.unicode()) < 0; }))
+            v = v.normalized(QString::NormalizationForm_C);
         for (QChar& ch : v) {
             if (qw::Cp1251::byteFor(ch.unicode()) < 0) {
                 ch = QLatin1Char('?');
@@ -643,19 +683,15 @@ public:
         }
     }
 
-    // The items of the first container of that name (an absent container is empty).
+    // The items of every container of that name in document order (an absent container is
+    // empty): a file merged by pasting may hold a list in two containers, and an item left
+    // unread would be taken for one the file no longer has.
     void items(const XNode& parent, const char* container, const char* item,
                const std::function<void(const XNode&)>& each)
     {
-        bool seen = false;
         for (const XNode& c : parent.kids) {
             if (c.name != QLatin1String(container))
                 continue;
-            if (seen) {
-                ++m_report.unknownElements;
-                continue;
-            }
-            seen = true;
             for (const XNode& i : c.kids) {
                 if (i.name == QLatin1String(item))
                     each(i);
@@ -754,6 +790,8 @@ QByteArray writeSubject(const SubjectFile& doc, const QLocale& locale)
             if (!l.MPName.isEmpty())
                 w.text(QStringLiteral("MPName"), l.MPName);
         }
+        if (!l.LinkedName.isEmpty())
+            w.text(QStringLiteral("LinkedName"), l.LinkedName);
     });
     w.end();
     return w.finish();
@@ -843,6 +881,34 @@ void checkVptgItems(const XNode& root)
     checkItemCount(items, MaxVptgItems, "папок, планируемых результатов, умений и связей");
 }
 
+// The same for a theme-plan document and MaxThemePlanItems: the themes of its plans, the
+// units each theme names and its works.
+void checkThemePlanItems(const XNode& root)
+{
+    qsizetype items = 0;
+    for (const XNode& plans : root.kids) {
+        if (plans.name != QLatin1String("ThemePlans"))
+            continue;
+        for (const XNode& plan : plans.kids)
+            for (const XNode& themes : plan.kids) {
+                if (plan.name != QLatin1String("ThemePlan") || themes.name != QLatin1String("Themes"))
+                    continue;
+                for (const XNode& theme : themes.kids) {
+                    if (theme.name != QLatin1String("Theme"))
+                        continue;
+                    ++items;
+                    for (const XNode& c : theme.kids) {
+                        if (c.name == QLatin1String("TPDes"))
+                            items += countItems(c, QStringLiteral("TPDE"));
+                        else if (c.name == QLatin1String("ThemeItems"))
+                            items += countItems(c, QStringLiteral("ThemeItem"));
+                    }
+                }
+            }
+    }
+    checkItemCount(items, MaxThemePlanItems, "тем, единиц тем и работ");
+}
+
 } // namespace
 
 SubjectFile readSubject(const QByteArray& xml, ReadReport& report, const QLocale& locale)
@@ -883,6 +949,7 @@ SubjectFile readSubject(const QByteArray& xml, ReadReport& report, const QLocale
             l.Stated = stored.has_value();
             l.MPName = m.text(i, "MPName");
         }
+        l.LinkedName = m.text(i, "LinkedName");
         doc.Links.append(l);
     });
 
@@ -923,6 +990,8 @@ QByteArray writeVptgSet(const VptgSetFile& doc, const QLocale& locale)
         } else if (l.Kind == VptgLinkKind::VPTG) {
             w.number(QStringLiteral("OwnSet"), 1);
         }
+        if (!l.LinkedName.isEmpty())
+            w.text(QStringLiteral("LinkedName"), l.LinkedName);
     });
     w.end();
     return w.finish();
@@ -951,6 +1020,7 @@ VptgSetFile readVptgSet(const QByteArray& xml, ReadReport& report, const QLocale
                       l.LinkMPName = m.text(i, "LinkMPName");
                       l.SetStated = !l.LinkSubjectName.isEmpty() || m.optInt(i, "OwnSet").value_or(0) == 1;
                   }
+                  l.LinkedName = m.text(i, "LinkedName");
                   doc.Links.append(l);
               });
     return doc;
@@ -1004,6 +1074,7 @@ QByteArray writeTPBand(const TPBandFile& doc, const QLocale& locale)
 TPBandFile readTPBand(const QByteArray& xml, ReadReport& report, const QLocale& locale)
 {
     const XNode root = parseDom(xml, QStringLiteral("KRV3_TPBand"));
+    checkThemePlanItems(root);
     Mapper m(report, locale);
     m.known(root, {"ThemePlans"});
     TPBandFile doc;

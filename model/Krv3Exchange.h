@@ -17,14 +17,17 @@
 //   it can take the memory or the time of the machine), a subject document at most
 //   MaxSubjectItems sections, units and links in all, and a planned-results document at
 //   most MaxVptgItems folders, planned results, skills and links, counted before they are
-//   read;
+//   read; a theme-plan document at most MaxThemePlanItems themes, units of themes and works;
+// - a list's container met twice (two files merged by pasting) is read whole each time, so
+//   that no item the file holds is left out;
 // - an element the format does not define is skipped with everything under it and
 //   counted (a newer writer may add one);
 // - a number the import reads must be present and a number; any other number may be
 //   absent but, when present, must be a number; hours accept "," and "." alike;
 // - an absent container is an empty list, an absent text attribute empty text;
-// - characters the model's code page (Windows-1251) cannot hold are replaced by "?"
-//   and counted, so that writing the texts later cannot fail half-way.
+// - texts are composed (NFC) first, as text copied from a PDF may hold a letter as its base
+//   and a combining mark; characters the model's code page (Windows-1251) still cannot hold
+//   are replaced by "?" and counted, so that writing the texts later cannot fail half-way.
 
 #include <QByteArray>
 #include <QList>
@@ -49,6 +52,8 @@ constexpr int MaxSubjectItems = 10000;
 // The same for a planned-results import: each folder, planned result, concrete skill and
 // link of its file is a row of its own.
 constexpr int MaxVptgItems = 10000;
+// The same for a theme-plan import: each theme, unit of a theme and work is a row of its own.
+constexpr int MaxThemePlanItems = 10000;
 
 // A document or archive that cannot be read; the message is for the user.
 class ExchangeError : public std::runtime_error {
@@ -125,6 +130,9 @@ struct DELink {
     // link; an older file does not, nor the far end's system: it cannot name the far end
     // for sure.
     bool Stated = true;
+    // The far end's text (optional, older files lack it): where the far tree is numbered
+    // otherwise here, the text tells which item the link means.
+    QString LinkedName{};
 };
 
 struct SubjectFile {
@@ -189,6 +197,8 @@ struct VptgLink {
     // Files of this version name the far end's set: another set by its subject, the own set
     // by "OwnSet" 1. An older file does neither, so its far end may be in any set.
     bool SetStated = true;
+    // The far end's text (optional, older files lack it).
+    QString LinkedName{};
 };
 
 struct VptgSetFile {

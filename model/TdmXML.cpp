@@ -8,14 +8,17 @@
 #include "model/TfrmProgress.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbRefusal.h"
+#include "platform/db/RowEdit.h"
 #include "platform/archive/ZipArchive.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/StoredQuestion.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMap>
 #include <QScopeGuard>
 #include <QSet>
 
@@ -287,6 +290,7 @@ void TdmXML::exportDELinks(const SubjectDE& DE, SubjectFile& Root)
              l.IsInLink = type <= 1 ? type : 0;
              l.DENum = DE.FullNum;
              l.LinkedNum = textField(q, "linkfullnum");
+             l.LinkedName = optTextField(q, "linkname").value_or(QString());
              if (l.Kind == DELinkKind::CoreDE || l.Kind == DELinkKind::EXDE || l.Kind == DELinkKind::IntrDE)
                  l.SubjectName = textField(q, "linksubjectname");
              if (l.Kind == DELinkKind::EXDE || l.Kind == DELinkKind::IntrDE) {
@@ -384,6 +388,7 @@ void TdmXML::exportVPTGLinks(const Vptg& VPTG, VptgSetFile& Root)
                  l.LinkSubjectName = optTextField(q, "linksubjectname").value_or(QString());
                  l.LinkMPName = optTextField(q, "linkmpname").value_or(QString());
              }
+             l.LinkedName = optTextField(q, "linkname").value_or(QString());
              Root.Links.append(l);
          });
 }
@@ -592,6 +597,42 @@ bool sameUnit(const SubjectDE& Stored, const SubjectDE& File)
     return Stored.Name == File.Name && Stored.Num == File.Num &&
            std::max(Stored.ParallelID, 0) == std::max(File.ParallelID, 0) && Stored.EduLevel == File.EduLevel &&
            (File.DEType.value_or(0) <= 0 || Stored.DEType == File.DEType);
+}
+
+// A unit's columns as its checked write (KRV_U_DE_ITEMS) passes them: stored as read, as the
+// file gives them.
+qw::RowEdit unitEdit(const SubjectDE& Stored, const SubjectDE& File)
+{
+    static const QList<std::pair<QString, QString>> labels = {{QStringLiteral("name"), QStringLiteral("название")},
+                                                              {QStringLiteral("num"), QStringLiteral("номер")},
+                                                              {QStringLiteral("parallelid"), QStringLiteral("класс")},
+                                                              {QStringLiteral("edulevelid"), QStringLiteral("уровень")}};
+    const auto values = [](const SubjectDE& d) {
+        return QVariantMap{{QStringLiteral("name"), d.Name},
+                           {QStringLiteral("num"), d.Num},
+                           {QStringLiteral("parallelid"), d.ParallelID > 0 ? QVariant(d.ParallelID) : QVariant()},
+                           {QStringLiteral("edulevelid"), d.EduLevel > 0 ? QVariant(d.EduLevel) : QVariant()}};
+    };
+    return qw::RowEdit::make(QStringLiteral("дидактическая единица «%1 %2»").arg(Stored.FullNum, Stored.Name), labels,
+                             values(Stored), values(File));
+}
+
+// The same for a planned result (KRV_U_VPTG): a result without a category, or with a
+// negative one, has none.
+qw::RowEdit resultEdit(const Vptg& Stored, const Vptg& File)
+{
+    static const QList<std::pair<QString, QString>> labels = {{QStringLiteral("name"), QStringLiteral("формулировка")},
+                                                              {QStringLiteral("num"), QStringLiteral("номер")},
+                                                              {QStringLiteral("edulevelid"), QStringLiteral("уровень")},
+                                                              {QStringLiteral("blummid"), QStringLiteral("категория Блума")}};
+    const auto values = [](const Vptg& v) {
+        return QVariantMap{{QStringLiteral("name"), v.Name},
+                           {QStringLiteral("num"), v.Num},
+                           {QStringLiteral("edulevelid"), v.EduLevelID > 0 ? QVariant(v.EduLevelID) : QVariant()},
+                           {QStringLiteral("blummid"), v.BlummID.value_or(-1) >= 0 ? QVariant(*v.BlummID) : QVariant()}};
+    };
+    return qw::RowEdit::make(QStringLiteral("планируемый результат «%1 %2»").arg(Stored.FullNum, Stored.Name), labels,
+                             values(Stored), values(File));
 }
 
 // A kept section that the file gives as it is stored (a kept section stays under its parent).
@@ -927,17 +968,6 @@ struct FarRoot {
     QVariant System;
 };
 
-// A link of the file to a unit of another subject or programme: the index of its LinkEnds,
-// the unit it starts from here, the far end's number in the file, where that end is, and
-// the units that number names here.
-struct OuterLink {
-    int Link = -1;
-    int Own = -1;
-    QString Num;
-    FarRoot Root;
-    QList<int> Far;
-};
-
 // A full number without its first segment, the subject's own number, which differs from
 // school to school.
 QString localNumber(const QString& FullNum)
@@ -946,78 +976,101 @@ QString localNumber(const QString& FullNum)
     return dot < 0 ? FullNum : FullNum.mid(dot + 1);
 }
 
-// The file names the far end of a link to another subject or programme by its number
-// alone, and that subject may be numbered otherwise here than where the file was written:
-// a unit inserted at the top of a section moves every number below it. So the links of one
-// unit of the file into one far subject are paired first with what the target stores
-// between the same two (matchByContent: the same number and text, then the same text at
-// another number). A link whose number names here a unit other than the one stored for it
-// keeps the stored one and is listed; a link the target stores nothing in the place of is
-// written by its number; a stored one no link of the file takes goes, as the file has it no
-// more.
-void followStoredFarEnds(const QList<OuterLink>& Outer, QList<LinkEnds>& Links)
+// A link of the file into a tree it names by number (another subject's or programme's
+// units, the set's planned results, a core subject, the targets, a set of another subject):
+// the index of its LinkEnds, the item it starts from here, the tree it leads into (Group:
+// the links of one item into one tree are paired together), the far end's number as that
+// tree is numbered here (a unit's below its subject), its text in the file (empty in an
+// older file), the items that number names here, and whether it is stored from the far end.
+struct FarLink {
+    int Link = -1;
+    int Own = -1;
+    QString Group;
+    QString Num;
+    QString FileName;
+    QList<int> Far;
+    bool FromFar = false;
+};
+
+// A far end stored for an item: its identifier, its number (as FarLink has it), its text and
+// its label for a message.
+struct FarEnd {
+    int ID = -1;
+    QString Num;
+    QString Name;
+    QString Label;
+};
+
+// What an import reads of a tree links lead into: the ends stored for a link's own item in
+// the link's tree, the text of an item, and the items of a text in the link's tree.
+struct FarTree {
+    std::function<QList<FarEnd>(const FarLink&)> Stored;
+    std::function<QString(const FarLink&, int)> NameOf;
+    std::function<QList<int>(const FarLink&, const QString&)> Named;
+    bool EitherWay = false;  // links between units are stored from either end
+};
+
+// A tree read through placesOf: the far ends stored for an item are the column FarCol of
+// Table's rows whose OwnCol is the item, as far as they are in the link's tree (Places).
+FarTree numberedTree(const LinkTable& Table, const std::function<const ExchangePlaces&(const FarLink&)>& Places)
 {
-    struct StoredEnd {
-        int ID;
-        QString FullNum;
-        QString Name;
-        FarRoot Root;
-    };
-    QHash<int, QList<StoredEnd>> storedOf;  // by the unit the links start from
-    const auto stored = [&](int Own) -> const QList<StoredEnd>& {
-        auto at = storedOf.find(Own);
-        if (at != storedOf.end())
-            return *at;
-        QList<StoredEnd> ends;
-        qw::SqlCommand& q = dmKrv3->Statement(QStringLiteral(
-            "select a.LINKID as id, a.LINKFULLNUM as fullnum, d.NAME as name, r.NAME as rootname, r.ITEMTYPE as roottype, "
-            "r.METAPROGRAMID as mpid from KRV3_EX_ALLDELINKS(?deid) a join KRV3_DE d on d.ID = a.LINKID "
-            "join KRV3_EDUTREE t on t.ID = d.TREEID join KRV3_EDUTREE r on r.ID = t.ROOTID where a.LINKTYPE >= 5"));
+    FarTree t;
+    t.Stored = [Table, Places](const FarLink& l) {
+        const ExchangePlaces& here = Places(l);
+        qw::SqlCommand& q = dmKrv3->Statement(QStringLiteral("select %1 as id from %2 where %3 = ?own order by 1")
+                                                  .arg(QLatin1String(Table.ColB), QLatin1String(Table.Table),
+                                                       QLatin1String(Table.ColA)));
         q.clearParams();
-        q.setParam(QStringLiteral("deid"), Own);
+        q.setParam(QStringLiteral("own"), l.Own);
+        QList<FarEnd> out;
         for (q.execQuery(); !q.eof(); q.next()) {
-            const std::optional<int> system = optIntField(q, "mpid");
-            ends.append({intField(q, "id"), textField(q, "fullnum"), textField(q, "name"),
-                         {textField(q, "rootname"), intField(q, "roottype"), system ? QVariant(*system) : QVariant()}});
+            const int id = intField(q, "id");
+            const auto at = here.ById.constFind(id);
+            if (at != here.ById.cend())
+                out.append({id, at->first, at->second, itemText(at->first, at->second)});
         }
         q.close();
-        return *storedOf.insert(Own, ends);
+        return out;
     };
-    const auto nameOf = [](int DE) {
-        qw::SqlCommand& q = dmKrv3->Statement(QStringLiteral("select NAME as name from KRV3_DE where ID = ?id"));
-        q.clearParams();
-        q.setParam(QStringLiteral("id"), DE);
-        q.execQuery();
-        const QString name = q.eof() ? QString() : textField(q, "name");
-        q.close();
-        return name;
-    };
+    t.NameOf = [Places](const FarLink& l, int ID) { return Places(l).ById.value(ID).second; };
+    t.Named = [Places](const FarLink& l, const QString& Name) { return Places(l).ByName.value(Name); };
+    return t;
+}
 
-    // The links of one unit into one far subject or programme, in the file's order.
-    QHash<QString, QList<const OuterLink*>> groups;
+// The file names the far end of a link by its number, and the far tree may be numbered
+// otherwise here than where the file was written: a unit or planned result inserted at the
+// top of its section or folder moves every number below it. So the links of one item of
+// the file into one far tree are paired first with what the target stores between the same
+// two (matchByContent: the same number and text, then the same text at another number; the
+// text is the file's where the file gives it, else the text of the item its number names
+// here). A link whose number names here an item other than the one stored for it keeps the
+// stored one and is listed (silently when the stored one has the link's text); a link the
+// target stores nothing in the place of is written to the item of its number when that item
+// has the file's text (or the file gives none), else to the one item of the file's text, else
+// it is listed as not restored; a stored one no link of the file takes goes, as the file has
+// it no more.
+void followStoredEnds(const QList<FarLink>& Outer, QList<LinkEnds>& Links, const FarTree& Tree)
+{
+    QHash<QString, QList<const FarLink*>> groups;
     QStringList order;
-    for (const OuterLink& o : Outer) {
-        const QString key = QStringLiteral("%1\n%2\n%3\n%4")
-                                .arg(o.Own)
-                                .arg(o.Root.RootType)
-                                .arg(o.Root.System.isNull() ? QStringLiteral("-") : o.Root.System.toString(), o.Root.Name);
+    for (const FarLink& o : Outer) {
+        const QString key = QString::number(o.Own) + QLatin1Char('\n') + o.Group;
         if (!groups.contains(key))
             order.append(key);
         groups[key].append(&o);
     }
     for (const QString& key : std::as_const(order)) {
-        const QList<const OuterLink*>& links = groups[key];
-        const FarRoot& root = links[0]->Root;
+        const QList<const FarLink*>& links = groups[key];
         OldRows old;
-        for (const StoredEnd& s : stored(links[0]->Own))
-            if (s.Root.Name == root.Name && s.Root.RootType == root.RootType &&
-                (root.System.isNull() || s.Root.System == root.System))
-                old.add({s.ID, localNumber(s.FullNum), -1, itemText(s.FullNum, s.Name), s.Name});
+        for (const FarEnd& s : Tree.Stored(*links[0]))
+            old.add({s.ID, s.Num, -1, s.Label, s.Name});
         QList<Wanted> wanted;
-        QStringList farNames;
-        for (const OuterLink* o : links) {
-            farNames.append(o->Far.size() == 1 ? nameOf(o->Far[0]) : QString());
-            wanted.append({localNumber(o->Num), farNames.last(), {}});
+        QStringList hereNames;  // the text of the item each link's number names here
+        QStringList meant;      // the text each link means
+        for (const FarLink* o : links) {
+            hereNames.append(o->Far.size() == 1 ? Tree.NameOf(*o, o->Far[0]) : QString());
+            meant.append(o->FileName.isEmpty() ? hereNames.last() : o->FileName);
+            wanted.append({o->Num, meant.last(), {}});
         }
         const QList<int> paired = matchByContent(old, wanted);
         QList<int> leftIds;
@@ -1027,29 +1080,104 @@ void followStoredFarEnds(const QList<OuterLink>& Outer, QList<LinkEnds>& Links)
             leftLabels.append(label);
         }
         for (int i = 0; i < links.size(); ++i) {
-            const OuterLink& o = *links[i];
+            const FarLink& o = *links[i];
             const int kept = paired[i];
-            if (kept > 0 && o.Far.contains(kept))
-                continue;  // the number names the unit stored
-            if (kept < 0 && leftIds.isEmpty())
-                continue;  // nothing stored in its place: a link the file adds
             LinkEnds& e = Links[o.Link];
+            if (kept > 0 && o.Far.contains(kept))
+                continue;  // the number names the item stored
+            if (kept < 0 && !o.FileName.isEmpty()) {
+                if (o.Far.size() == 1 && hereNames[i] == o.FileName)
+                    continue;  // the number names the item of the file's text
+                const QList<int> named = Tree.Named(o, o.FileName);
+                if (named.size() == 1) {
+                    // the item of the file's text stands at another number here
+                    e.A = o.FromFar ? named : QList<int>{o.Own};
+                    e.B = o.FromFar ? QList<int>{o.Own} : named;
+                    continue;
+                }
+                if (leftIds.isEmpty()) {
+                    if (o.Far.isEmpty() && named.isEmpty())
+                        continue;  // no end here: listed as not found
+                    e.Unsure = o.Far.size() == 1 ? QStringLiteral("номер «%1» в базе носит «%2», а в файле «%3»")
+                                                       .arg(o.Num, hereNames[i], o.FileName)
+                                                 : QStringLiteral("«%1» в базе не найти ни по номеру «%2», ни по тексту")
+                                                       .arg(o.FileName, o.Num);
+                    continue;
+                }
+            } else if (kept < 0 && leftIds.isEmpty()) {
+                continue;  // nothing stored in its place: a link the file adds
+            }
             e.A = {o.Own};
             e.B = kept > 0 ? QList<int>{kept} : leftIds;
-            e.EitherWay = true;
+            e.EitherWay = Tree.EitherWay;
             // the same text at another number: the link keeps its meaning, nothing to say
-            e.ListKept = kept < 0 || old.byId(kept)->Name != farNames[i];
+            e.ListKept = kept < 0 || old.byId(kept)->Name != meant[i];
             const QString storedText = kept > 0 ? old.byId(kept)->Label : leftLabels.join(QStringLiteral(", "));
             if (o.Far.isEmpty())
-                e.Unsure = QStringLiteral("в базе нет единицы с номером «%1», а связь хранится с %2").arg(o.Num, storedText);
+                e.Unsure = QStringLiteral("в базе нет элемента с номером «%1», а связь хранится с %2").arg(o.Num, storedText);
             else if (o.Far.size() == 1)
                 e.Unsure = QStringLiteral("номер «%1» в базе носит «%2», а связь хранится с %3")
-                               .arg(o.Num, farNames[i], storedText);
+                               .arg(o.Num, hereNames[i], storedText);
             else
-                e.Unsure = QStringLiteral("номер «%1» в базе носят несколько единиц, а связь хранится с %2")
+                e.Unsure = QStringLiteral("номер «%1» в базе носят несколько элементов, а связь хранится с %2")
                                .arg(o.Num, storedText);
         }
     }
+}
+
+// The school's own items that a file's items are, when the import takes only the links of
+// its file: found by content as a replacing import keeps its rows (matchByContent over Here,
+// each file item by Key and Name). An item whose number holds another text here is only a
+// candidate: its links keep what is stored and are listed (Unsure, by the file's full number).
+struct OwnEnds {
+    QHash<QString, QList<int>> Items;  // by the file's full number
+    QHash<QString, QString> Unsure;
+};
+
+struct FileItem {
+    QString FullNum;  // as the file's links name it
+    QString Key;      // its number as Here numbers it
+    QString Name;
+};
+
+// The items of a file at its top and in its folders, each numbered by Key as the tree here is.
+template <class Folder, class Item>
+QList<FileItem> fileItems(const QList<Item>& Top, const QList<Folder>& Folders, QList<Item> Folder::*ItemsOf,
+                          QString (*Key)(const QString&))
+{
+    QList<FileItem> out;
+    const auto add = [&](const QList<Item>& Items) {
+        for (const Item& i : Items)
+            out.append({i.FullNum, Key(i.FullNum), i.Name});
+    };
+    add(Top);
+    for (const Folder& f : Folders)
+        add(f.*ItemsOf);
+    return out;
+}
+
+OwnEnds ownByContent(const ExchangePlaces& Here, const QList<FileItem>& File)
+{
+    OldRows old;
+    QList<int> ids = Here.ById.keys();
+    std::sort(ids.begin(), ids.end());
+    for (int id : std::as_const(ids)) {
+        const auto& [num, name] = Here.ById.value(id);
+        old.add({id, num, -1, itemText(num, name), name});
+    }
+    QList<Wanted> wanted;
+    for (const FileItem& f : File)
+        wanted.append({f.Key, f.Name, {}});
+    const QList<int> found = matchByContent(old, wanted);
+    OwnEnds out;
+    for (int i = 0; i < File.size(); ++i) {
+        if (found[i] < 0)
+            continue;
+        out.Items[File[i].FullNum].append(found[i]);
+        if (old.byId(found[i])->Name != File[i].Name)
+            out.Unsure.insert(File[i].FullNum, QStringLiteral("под номером «%1» в базе %2").arg(File[i].FullNum, old.byId(found[i])->Label));
+    }
+    return out;
 }
 
 QList<int> oneOrNone(int ID)
@@ -1096,12 +1224,31 @@ void writeInReadingOrder(int TopOwner, const QList<Item>& TopItems, const QList<
 
 } // namespace
 
-int TdmXML::itemByNumber(const QString& Sql, const QVariant& Of, const QString& FullNum)
+namespace {
+
+// What links lead into: each item with its number (a unit's below its subject) and its text.
+const QString UnitPlaces = QStringLiteral("select id, localnum as fullnum, name from KRV3_EX_ROOTDES(?of)");
+const QString ResultPlaces = QStringLiteral("select id, fullnum, name from KRV3_EX_SETVPTGPLACES(?of)");
+const QString CorePlaces = QStringLiteral("select id, fullnum, name from KRV3_EX_COREPLACES(?of)");
+const QString TargetPlaces = QStringLiteral("select id, fullnum, name from KRV3_EX_VTGPLACES");
+
+// Numbers are compared as the engine compares texts: trailing blanks do not count.
+QString engineNumber(const QString& FullNum)
+{
+    qsizetype n = FullNum.size();
+    while (n > 0 && FullNum.at(n - 1) == QLatin1Char(' '))
+        --n;
+    return FullNum.left(n);
+}
+
+} // namespace
+
+const ExchangePlaces& TdmXML::placesOf(const QString& Sql, const QVariant& Of)
 {
     const QString key = Sql + QLatin1Char('\n') + Of.toString();
     auto items = m_numbered.constFind(key);
     if (items == m_numbered.cend()) {
-        QHash<QString, int> read;
+        ExchangePlaces read;
         qw::SqlCommand& q = dmKrv3->Statement(Sql);
         q.clearParams();
         if (Of.isValid())
@@ -1109,32 +1256,36 @@ int TdmXML::itemByNumber(const QString& Sql, const QVariant& Of, const QString& 
         for (q.execQuery(); !q.eof(); q.next()) {
             if (isNull(q, "fullnum"))
                 continue;
-            const QString num = textField(q, "fullnum");
-            if (!read.contains(num))  // the lowest identifier of a number comes first
-                read.insert(num, intField(q, "id"));
+            const int id = intField(q, "id");
+            const QString num = engineNumber(textField(q, "fullnum"));
+            const QString name = textField(q, "name");
+            if (!read.ByNum.contains(num))  // the lowest identifier of a number comes first
+                read.ByNum.insert(num, id);
+            read.ById.insert(id, {num, name});
+            read.ByName[name].append(id);
         }
         q.close();
         items = m_numbered.insert(key, read);
     }
-    // Numbers are compared as the engine compares texts: trailing blanks do not count.
-    QString wanted = FullNum;
-    while (wanted.endsWith(QLatin1Char(' ')))
-        wanted.chop(1);
-    return items->value(wanted, -1);
+    return *items;
+}
+
+int TdmXML::itemByNumber(const QString& Sql, const QVariant& Of, const QString& FullNum)
+{
+    return placesOf(Sql, Of).ByNum.value(engineNumber(FullNum), -1);
 }
 
 int TdmXML::unitByNumber(int RootID, const QString& FullNum)
 {
-    return itemByNumber(QStringLiteral("select id, localnum as fullnum from KRV3_EX_ROOTDES(?of)"), RootID,
-                        localNumber(FullNum));
+    return itemByNumber(UnitPlaces, RootID, localNumber(FullNum));
 }
 
 int TdmXML::resultByNumber(int SubjectID, const QString& FullNum)
 {
-    return itemByNumber(QStringLiteral("select id, fullnum from KRV3_EX_SETVPTGPLACES(?of)"), SubjectID, FullNum);
+    return itemByNumber(ResultPlaces, SubjectID, FullNum);
 }
 
-int TdmXML::resultInSetNamed(const QString& SubjectName, const QString& MPName, const QString& FullNum)
+int TdmXML::setSubjectNamed(const QString& SubjectName, const QString& MPName)
 {
     const QString key = SubjectName + QLatin1Char('\n') + (MPName.isEmpty() ? QStringLiteral("-") : QLatin1Char('+') + MPName);
     auto subject = m_setSubjects.constFind(key);
@@ -1145,17 +1296,17 @@ int TdmXML::resultInSetNamed(const QString& SubjectName, const QString& MPName, 
                               c.setParam(QStringLiteral("subjectname"), SubjectName);
                               c.setParam(QStringLiteral("mpname"), MPName.isEmpty() ? QVariant() : QVariant(MPName));
                           }));
-    return *subject < 0 ? -1 : resultByNumber(*subject, FullNum);
+    return *subject;
 }
 
 int TdmXML::coreByNumber(const QString& CoreSubjectName, const QString& FullNum)
 {
-    return itemByNumber(QStringLiteral("select id, fullnum from KRV3_EX_COREPLACES(?of)"), CoreSubjectName, FullNum);
+    return itemByNumber(CorePlaces, CoreSubjectName, FullNum);
 }
 
 int TdmXML::targetByNumber(const QString& FullNum)
 {
-    return itemByNumber(QStringLiteral("select id, fullnum from KRV3_EX_VTGPLACES"), QVariant(), FullNum);
+    return itemByNumber(TargetPlaces, QVariant(), FullNum);
 }
 
 void TdmXML::forgetNumbers()
@@ -1164,7 +1315,7 @@ void TdmXML::forgetNumbers()
     m_setSubjects.clear();
 }
 
-QList<int> TdmXML::unitsNamed(const QString& SubjectName, int RootType, const QVariant& System, const QString& FullNum)
+QList<int> TdmXML::rootsNamed(const QString& SubjectName, int RootType, const QVariant& System)
 {
     QList<int> roots;
     qw::SqlCommand& q = dmKrv3->Statement(
@@ -1178,8 +1329,13 @@ QList<int> TdmXML::unitsNamed(const QString& SubjectName, int RootType, const QV
     for (q.execQuery(); !q.eof(); q.next())
         roots.append(intField(q, "id"));
     q.close();
+    return roots;
+}
+
+QList<int> TdmXML::unitsNamed(const QString& SubjectName, int RootType, const QVariant& System, const QString& FullNum)
+{
     QList<int> out;
-    for (int root : std::as_const(roots)) {
+    for (int root : rootsNamed(SubjectName, RootType, System)) {
         const int id = unitByNumber(root, FullNum);
         if (id >= 0)
             out.append(id);
@@ -1253,9 +1409,11 @@ struct TdmXML::SubjectPlan {
         int Parent = -1;      // -1 the subject, else an earlier section of the file
         int ParentType = 1;   // node type of the parent
         int Keep = -1;        // the target's section it becomes, -1 for a new one
+        bool Untouched = false;  // Keep stays as stored (the file's row cannot be written here)
     };
     QList<Para> Paras;
     QList<int> Units;         // per unit of the file in reading order: kept id, -1 new, or LeftOut
+    QSet<int> UntouchedUnits; // kept units that stay as stored (the file's row cannot be written here)
     QList<int> DropUnits;
     QList<int> DropParas;
     Losses Lost;
@@ -1271,7 +1429,6 @@ struct TdmXML::VptgPlan {
     QList<int> DropFolders;
     Losses Lost;
     QList<std::pair<int, QString>> Renamed;  // kept results that take the file's other content
-    QHash<int, QList<int>> Skills;           // a kept result's concrete skills, in their order
     QHash<int, int> FolderLevels;            // per folder index: the level of inclusion to store
     QHash<int, krv3x::VptgFolder> StoredFolders;  // the target's folders as read, by id
     struct StoredResult {
@@ -1371,8 +1528,116 @@ QString TdmXML::LossesText(const Losses& Lost)
 
 bool TdmXML::agreeToLosses(const Losses& Lost)
 {
-    return Lost.ThemeItems + Lost.Links + Lost.ChangedThemeItems + Lost.ChangedLinks == 0 ||
-           qw::Messages::askContinue(LossesText(Lost));
+    return !hasLosses(Lost) || qw::Messages::askContinue(LossesText(Lost));
+}
+
+bool TdmXML::hasLosses(const Losses& Lost)
+{
+    return Lost.ThemeItems + Lost.Links + Lost.ChangedThemeItems + Lost.ChangedLinks > 0;
+}
+
+bool TdmXML::sameLosses(const Losses& A, const Losses& B)
+{
+    return A.ThemeItems == B.ThemeItems && A.SubItems == B.SubItems && A.Links == B.Links && A.Items == B.Items &&
+           A.ChangedThemeItems == B.ChangedThemeItems && A.ChangedSubItems == B.ChangedSubItems &&
+           A.ChangedLinks == B.ChangedLinks && A.Changed == B.Changed;
+}
+
+template <class Plan, class Doc>
+bool TdmXML::agreeThenReadAgain(Plan& P, Doc& D, QStringList& Skipped, const std::function<Plan(QStringList&)>& Read,
+                                const std::function<bool(const Plan&, const Plan&, Doc&)>& Settle)
+{
+    const bool asked = hasLosses(P.Lost);
+    if (!agreeToLosses(P.Lost))
+        return false;
+    // Another workstation may have worked on the rows while the question was open: what it
+    // was about is read again once it is answered. A kept row changed meanwhile is settled
+    // as a checked write settles it, and losses that changed are asked again.
+    while (asked) {
+        QStringList again;
+        Plan now = Read(again);
+        const bool settled = Settle(P, now, D);
+        const bool otherLosses = !sameLosses(P.Lost, now.Lost) && hasLosses(now.Lost);
+        P = std::move(now);
+        Skipped = again;
+        if (settled)
+            continue;  // planned again with what the user settled
+        if (!otherLosses)
+            break;
+        if (!agreeToLosses(P.Lost))
+            return false;
+    }
+    return true;
+}
+
+// Settles Edit, the kept row read as it was asked about and given as the file gives it,
+// against the row now stored; gives the settled values.
+QVariantMap TdmXML::settledAgainst(qw::RowEdit Edit, const QVariantMap& Stored)
+{
+    qw::settleConflict(Edit, Stored, &qw::askReplaceStored);
+    return Edit.written();
+}
+
+bool TdmXML::settleKeptResults(const VptgPlan& Asked, const VptgPlan& Now, VptgSetFile& Doc)
+{
+    QList<Vptg*> results;  // in reading order, as the plans hold them
+    for (Vptg& v : Doc.VPTGS)
+        results.append(&v);
+    for (VptgFolder& f : Doc.Folders)
+        for (Vptg& v : f.VPTGS)
+            results.append(&v);
+    bool settled = false;
+    for (int k = 0; k < results.size() && k < Now.Results.size(); ++k) {
+        const int keep = Now.Results[k];
+        if (keep <= 0 || !Asked.StoredResults.contains(keep) || !Now.StoredResults.contains(keep))
+            continue;
+        const Vptg& read = Asked.StoredResults[keep].Row;
+        const Vptg& stored = Now.StoredResults[keep].Row;
+        if (!resultEdit(read, stored).changes())
+            continue;  // not changed elsewhere
+        const QVariantMap now = settledAgainst(resultEdit(read, *results[k]), resultEdit(stored, stored).written());
+        Vptg& v = *results[k];
+        const Vptg was = v;
+        v.Name = now.value(QStringLiteral("name")).toString();
+        v.Num = now.value(QStringLiteral("num")).toInt();
+        v.EduLevelID = now.value(QStringLiteral("edulevelid")).toInt();
+        const QVariant blumm = now.value(QStringLiteral("blummid"));
+        v.BlummID = blumm.isNull() ? std::nullopt : std::optional<int>(blumm.toInt());
+        settled = settled || v.Name != was.Name || v.Num != was.Num || v.EduLevelID != was.EduLevelID ||
+                  v.BlummID.value_or(-1) != was.BlummID.value_or(-1);
+    }
+    return settled;
+}
+
+bool TdmXML::settleKeptUnits(const SubjectPlan& Asked, const SubjectPlan& Now, SubjectFile& Doc)
+{
+    QList<SubjectDE*> units;  // in reading order, as the plans hold them
+    for (SubjectDE& d : Doc.DEs)
+        units.append(&d);
+    for (SubjectPara& p : Doc.Paras)
+        for (SubjectDE& d : p.DEs)
+            units.append(&d);
+    bool settled = false;
+    for (int k = 0; k < units.size() && k < Now.Units.size(); ++k) {
+        const int keep = Now.Units[k];
+        if (keep <= 0 || Now.UntouchedUnits.contains(keep) || !Asked.StoredUnits.contains(keep) ||
+            !Now.StoredUnits.contains(keep))
+            continue;
+        const SubjectDE& read = Asked.StoredUnits[keep];
+        const SubjectDE& stored = Now.StoredUnits[keep];
+        if (!unitEdit(read, stored).changes())
+            continue;  // not changed elsewhere
+        const QVariantMap now = settledAgainst(unitEdit(read, *units[k]), unitEdit(stored, stored).written());
+        SubjectDE& d = *units[k];
+        const SubjectDE was = d;
+        d.Name = now.value(QStringLiteral("name")).toString();
+        d.Num = now.value(QStringLiteral("num")).toInt();
+        d.ParallelID = now.value(QStringLiteral("parallelid")).toInt();
+        d.EduLevel = now.value(QStringLiteral("edulevelid")).toInt();
+        settled = settled || d.Name != was.Name || d.Num != was.Num || std::max(d.ParallelID, 0) != std::max(was.ParallelID, 0) ||
+                  d.EduLevel != was.EduLevel;
+    }
+    return settled;
 }
 
 bool TdmXML::agreeToOtherSubject(const QString& FileSubject, const QString& Target, const QString& Outcome)
@@ -1478,28 +1743,38 @@ TdmXML::SubjectPlan TdmXML::planSubject(int SubjectID, const SubjectFile& Doc, i
                            .arg(itemText(Doc.Paras[twin].FullNum, Doc.Paras[twin].Name));
             continue;
         }
-        if (!stages.contains(p.EduStage)) {
-            Skipped << QStringLiteral("%1: в базе нет ступени образования %2").arg(what).arg(p.EduStage);
+        QString why;
+        if (!stages.contains(p.EduStage))
+            why = QStringLiteral("в базе нет ступени образования %1").arg(p.EduStage);
+        else if (!levels.contains(p.EduLevel))
+            why = QStringLiteral("в базе нет уровня включения %1").arg(p.EduLevel);
+        // The same number under the same section: the section stays what it was.
+        const int oldParent = parent < 0 ? SubjectID : plan.Paras[parent].Keep;
+        const int keep = oldParent > 0 ? paras.take(belowSubject(p.FullNum, Doc.FullNum),
+                                                    [&](const OldRow& r) { return r.Parent == oldParent; })
+                                       : -1;
+        if (!why.isEmpty() && keep < 0) {
+            Skipped << QStringLiteral("%1: %2").arg(what, why);
             continue;
         }
-        if (!levels.contains(p.EduLevel)) {
-            Skipped << QStringLiteral("%1: в базе нет уровня включения %2").arg(what).arg(p.EduLevel);
-            continue;
+        // A section the file holds but this database cannot take as the file has it stays as
+        // stored, and what the file has under it is imported under it: it is never deleted
+        // for being in a file this database cannot read whole.
+        if (!why.isEmpty()) {
+            Skipped << QStringLiteral("раздел %1: %2; раздел оставлен как был").arg(itemText(p.FullNum, p.Name), why);
+            pp.Untouched = true;
         }
         pp.Placed = true;
         pp.Parent = parent;
         pp.ParentType = parent < 0 ? 1 : plan.Paras[parent].ParentType + 1;
-        // The same number under the same section: the section stays what it was.
-        const int oldParent = parent < 0 ? SubjectID : plan.Paras[parent].Keep;
-        if (oldParent > 0)
-            pp.Keep = paras.take(belowSubject(p.FullNum, Doc.FullNum),
-                                 [&](const OldRow& r) { return r.Parent == oldParent; });
+        pp.Keep = keep;
     }
 
     // A unit stays what it was only under the same parent: a kept row never moves. Within
     // it, a kept unit follows its content (matchByContent).
     QList<Wanted> wanted;
     QList<qsizetype> places;  // where each wanted unit stands in plan.Units
+    QMap<qsizetype, QString> leftOut;  // units not written, by place, with why
     const auto planUnits = [&](const QList<SubjectDE>& DEs, bool OwnerPlaced, int OldOwner) {
         for (const SubjectDE& d : DEs) {
             if (!OwnerPlaced) {
@@ -1514,12 +1789,11 @@ TdmXML::SubjectPlan TdmXML::planSubject(int SubjectID, const SubjectFile& Doc, i
                 why = QStringLiteral("в базе нет уровня включения %1").arg(d.EduLevel);
             else if (d.DEType && !types.contains(*d.DEType))
                 why = QStringLiteral("в базе нет типа единицы %1").arg(*d.DEType);
-            if (!why.isEmpty()) {
-                Skipped << QStringLiteral("единица %1: %2").arg(itemText(d.FullNum, d.Name), why);
-                plan.Units.append(LeftOut);
-                continue;
-            }
-            plan.Units.append(-1);
+            // A unit this database cannot take as the file has it is not written; its stored
+            // row, when it has one, stays as it is.
+            if (!why.isEmpty())
+                leftOut.insert(plan.Units.size(), QStringLiteral("единица %1: %2").arg(itemText(d.FullNum, d.Name), why));
+            plan.Units.append(why.isEmpty() ? -1 : LeftOut);
             if (OldOwner > 0) {
                 places.append(plan.Units.size() - 1);
                 wanted.append({belowSubject(d.FullNum, Doc.FullNum), d.Name,
@@ -1532,12 +1806,21 @@ TdmXML::SubjectPlan TdmXML::planSubject(int SubjectID, const SubjectFile& Doc, i
         planUnits(Doc.Paras[i].DEs, plan.Paras[i].Placed, plan.Paras[i].Keep);
     const QList<int> kept = matchByContent(units, wanted);
     for (int i = 0; i < kept.size(); ++i) {
+        if (leftOut.contains(places[i])) {
+            if (kept[i] > 0) {
+                leftOut[places[i]] += QStringLiteral("; единица оставлена как была");
+                plan.Units[places[i]] = kept[i];
+                plan.UntouchedUnits.insert(kept[i]);
+            }
+            continue;
+        }
         plan.Units[places[i]] = kept[i];
         // an edited text: what refers to the unit will mean the file's text
         if (kept[i] > 0 && units.byId(kept[i])->Name != wanted[i].Name)
             plan.Renamed.append({kept[i], units.byId(kept[i])->Label});
     }
 
+    Skipped += leftOut.values();
     const auto dropUnits = units.left();
     for (const auto& r : dropUnits)
         plan.DropUnits.append(r.first);
@@ -1644,9 +1927,13 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
     const bool content = dlg.cbImportDE->isChecked();
     SubjectPlan plan;
     if (content) {
-        plan = planSubject(SubjectID, doc, fileSubjectID, result.Skipped);
-        if (!agreeToLosses(plan.Lost))
+        QStringList skipped;
+        plan = planSubject(SubjectID, doc, fileSubjectID, skipped);
+        if (!agreeThenReadAgain<SubjectPlan, SubjectFile>(
+                plan, doc, skipped, [&](QStringList& Skipped) { return planSubject(SubjectID, doc, fileSubjectID, Skipped); },
+                &TdmXML::settleKeptUnits))
             return ImportResult();
+        result.Skipped += skipped;
     }
     // The links to the exemplary programme name units of the file's linked subject: they
     // replace the target's only when that subject is here and is the one the target is
@@ -1692,7 +1979,7 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
                     s.EduLevelID = p.EduLevel;
                     s.EduStage = p.EduStage;
                     writing = QStringLiteral("раздел %1").arg(itemText(p.FullNum, p.Name));
-                    if (pp.Keep > 0 && sameSection(plan.StoredParas.value(pp.Keep), p))
+                    if (pp.Untouched || (pp.Keep > 0 && sameSection(plan.StoredParas.value(pp.Keep), p)))
                         return s.ID;
                     QString err;
                     check(pp.Keep > 0 ? dmKrv3->UpdateFolder(s, pp.ParentType + 1, err)
@@ -1712,9 +1999,26 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
                     writing = QStringLiteral("единица %1").arg(itemText(d.FullNum, d.Name));
                     if (keep < 0) {
                         item.ID = addUnit(SubjectID, item);
-                    } else if (!sameUnit(plan.StoredUnits.value(keep), d)) {
-                        QString err;
-                        check(dmKrv3->IUDEItems(item, false, err), err);
+                    } else if (!plan.UntouchedUnits.contains(keep) && !sameUnit(plan.StoredUnits.value(keep), d)) {
+                        // Through the units' checked write: what the file changes, only while
+                        // the unit is still as read.
+                        const SubjectDE& stored = plan.StoredUnits[keep];
+                        const qw::RowEdit edit = unitEdit(stored, d);
+                        if (edit.changes()) {
+                            qw::SqlCommand& q = dmKrv3->Statement(QStringLiteral(
+                                "execute procedure KRV_U_DE_ITEMS(:id, :name, :old_name, :num, :old_num, :parallelid, "
+                                ":old_parallelid, :edulevelid, :old_edulevelid)"));
+                            const qw::CheckedRun run =
+                                qw::runChecked(q, [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), keep); }, edit);
+                            if (run.conflict != 0)
+                                throw qw::DbError(QStringLiteral("единица изменена или удалена на другом рабочем месте "
+                                                                 "во время импорта; повторите импорт"));
+                        }
+                        // the unit's type, which that write leaves alone
+                        if (d.DEType.value_or(0) > 0 && stored.DEType != d.DEType) {
+                            QString err;
+                            check(dmKrv3->IUDEItems(item, false, err), err);
+                        }
                     }
                     // Links name a unit by its full number; units that share one cannot be
                     // told apart by it.
@@ -1726,25 +2030,33 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
         }
 
         // The subject's own end of a link: the units written just now, or, when the content
-        // stays, the unit of that full number in the target.
-        const auto ownUnits = [&](const QString& FullNum) {
+        // stays, the target's unit the file's unit is (by content, as a replacing import
+        // keeps its units).
+        const OwnEnds ownEnds =
+            content ? OwnEnds()
+                    : ownByContent(placesOf(UnitPlaces, SubjectID), fileItems(doc.DEs, doc.Paras, &SubjectPara::DEs, &localNumber));
+        const auto ownUnits = [&](const QString& FullNum, LinkEnds& e) {
             if (content)
                 return units.value(FullNum);
-            return oneOrNone(unitByNumber(SubjectID, FullNum));
+            if (e.Unsure.isEmpty())
+                e.Unsure = ownEnds.Unsure.value(FullNum);
+            return ownEnds.Items.value(FullNum);
         };
         const QString sharedUnits = QStringLiteral("единиц файла");
         LinkSet deLinks;
         // Far(link, ends) gives the far end's candidates and may say why they are unsure; for
-        // a link into another subject or programme it also says in farRoot which one that is.
-        std::optional<FarRoot> farRoot;
+        // a link into a tree found by number it also says in farGroup which tree (Tree's
+        // group) that is, and the far end's number as that tree is numbered.
+        std::optional<std::pair<QString, QString>> farGroup;
         const auto stage = [&](bool on, const char* deleteProc, DELinkKind kind, const LinkTable& table,
                                const std::function<QList<int>(const DELink&, LinkEnds&)>& far,
-                               const std::function<bool(int, int, QString&)>& write, bool unorderedDE) {
+                               const std::function<bool(int, int, QString&)>& write, bool unorderedDE,
+                               const FarTree* tree) {
             progress.StepIt();
             if (!on)
                 return;
             QList<LinkEnds> links;
-            QList<OuterLink> outerLinks;
+            QList<FarLink> farLinks;
             for (const DELink& l : std::as_const(doc.Links)) {
                 if (l.Kind != kind)
                     continue;
@@ -1752,23 +2064,25 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
                 e.What = l.SubjectName.isEmpty()
                              ? QStringLiteral("связь %1 — «%2»").arg(l.DENum, l.LinkedNum)
                              : QStringLiteral("связь %1 — «%2» («%3»)").arg(l.DENum, l.LinkedNum, l.SubjectName);
-                QList<int> own = ownUnits(l.DENum);
-                if (own.size() > 1)
+                QList<int> mine = ownUnits(l.DENum, e);
+                if (mine.size() > 1)
                     e.Unsure = sharedNumber(l.DENum, sharedUnits);
-                farRoot.reset();
+                farGroup.reset();
                 QList<int> other = far(l, e);
-                if (farRoot && own.size() == 1)
-                    outerLinks.append({int(links.size()), own[0], l.LinkedNum, *farRoot, other});
+                if (tree && farGroup && mine.size() == 1)
+                    farLinks.append({int(links.size()), mine[0], farGroup->first, farGroup->second, l.LinkedName, other,
+                                     l.FromFar});
                 // A link inside the subject is stored from DENum's unit when IsInLink is 1,
                 // from LinkedDENum's otherwise; a link to another subject keeps the end it
                 // is stored from.
                 if ((kind == DELinkKind::DE && l.IsInLink != 1) || l.FromFar)
-                    std::swap(own, other);
-                e.A = own;
+                    std::swap(mine, other);
+                e.A = mine;
                 e.B = other;
                 links.append(e);
             }
-            followStoredFarEnds(outerLinks, links);
+            if (tree)
+                followStoredEnds(farLinks, links, *tree);
             writeLinkKind(
                 links, table,
                 [&] {
@@ -1795,6 +2109,70 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
             return found;
         };
 
+        // Links into other subjects and programmes: their stored far ends with each end's
+        // subject or programme (KRV3_EX_ALLDELINKS names them), read once per unit.
+        struct StoredOuter {
+            FarEnd End;
+            FarRoot Root;
+        };
+        QHash<int, QList<StoredOuter>> storedOuter;
+        QHash<QString, FarRoot> outerRoots;  // by the group of the links into it
+        const auto outerGroup = [&](const FarRoot& Root) {
+            const QString key = QStringLiteral("%1\n%2\n%3")
+                                    .arg(Root.RootType)
+                                    .arg(Root.System.isNull() ? QStringLiteral("-") : Root.System.toString(), Root.Name);
+            outerRoots.insert(key, Root);
+            return key;
+        };
+        FarTree outerTree;
+        outerTree.EitherWay = true;
+        outerTree.Stored = [&](const FarLink& l) {
+            auto at = storedOuter.find(l.Own);
+            if (at == storedOuter.end()) {
+                QList<StoredOuter> ends;
+                qw::SqlCommand& q = dmKrv3->Statement(QStringLiteral(
+                    "select a.LINKID as id, a.LINKFULLNUM as fullnum, d.NAME as name, r.NAME as rootname, "
+                    "r.ITEMTYPE as roottype, r.METAPROGRAMID as mpid from KRV3_EX_ALLDELINKS(?deid) a "
+                    "join KRV3_DE d on d.ID = a.LINKID join KRV3_EDUTREE t on t.ID = d.TREEID "
+                    "join KRV3_EDUTREE r on r.ID = t.ROOTID where a.LINKTYPE >= 5"));
+                q.clearParams();
+                q.setParam(QStringLiteral("deid"), l.Own);
+                for (q.execQuery(); !q.eof(); q.next()) {
+                    const std::optional<int> system = optIntField(q, "mpid");
+                    const QString num = textField(q, "fullnum");
+                    const QString name = textField(q, "name");
+                    ends.append({{intField(q, "id"), localNumber(num), name, itemText(num, name)},
+                                 {textField(q, "rootname"), intField(q, "roottype"),
+                                  system ? QVariant(*system) : QVariant()}});
+                }
+                q.close();
+                at = storedOuter.insert(l.Own, ends);
+            }
+            const FarRoot root = outerRoots.value(l.Group);
+            QList<FarEnd> out;
+            for (const StoredOuter& s : std::as_const(*at))
+                if (s.Root.Name == root.Name && s.Root.RootType == root.RootType &&
+                    (root.System.isNull() || s.Root.System == root.System))
+                    out.append(s.End);
+            return out;
+        };
+        outerTree.NameOf = [](const FarLink&, int DE) {
+            qw::SqlCommand& q = dmKrv3->Statement(QStringLiteral("select NAME as name from KRV3_DE where ID = ?id"));
+            q.clearParams();
+            q.setParam(QStringLiteral("id"), DE);
+            q.execQuery();
+            const QString name = q.eof() ? QString() : textField(q, "name");
+            q.close();
+            return name;
+        };
+        outerTree.Named = [&](const FarLink& l, const QString& Name) {
+            const FarRoot root = outerRoots.value(l.Group);
+            QList<int> out;
+            for (int r : rootsNamed(root.Name, root.RootType, root.System))
+                out += placesOf(UnitPlaces, r).ByName.value(Name);
+            return out;
+        };
+
         stage(content, "KRV3_DELETEALL_DE_DELINKS", DELinkKind::DE, deTable,
               [&](const DELink& l, LinkEnds& e) {
                   const QList<int> far = units.value(l.LinkedNum);
@@ -1802,24 +2180,35 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
                       e.Unsure = sharedNumber(l.LinkedNum, sharedUnits);
                   return far;
               },
-              deDe, true);
-        stage(dlg.cbImportCoreLinks->isChecked(), "KRV3_DELETEALL_DE_CORELINKS", DELinkKind::CoreDE,
-              {"KRV3_DE_CORELINKS", "DEID", "COREID"},
+              deDe, true, nullptr);
+        constexpr LinkTable coreTable{"KRV3_DE_CORELINKS", "DEID", "COREID"};
+        const FarTree coreTree = numberedTree(
+            coreTable, [&](const FarLink& l) -> const ExchangePlaces& { return placesOf(CorePlaces, l.Group); });
+        stage(dlg.cbImportCoreLinks->isChecked(), "KRV3_DELETEALL_DE_CORELINKS", DELinkKind::CoreDE, coreTable,
               [&](const DELink& l, LinkEnds&) {
+                  farGroup = {l.SubjectName, engineNumber(l.LinkedNum)};
                   return oneOrNone(coreByNumber(l.SubjectName, l.LinkedNum));
               },
-              [](int de, int core, QString& e) { return dmKrv3->AddDECoreLink(de, core, e); }, false);
-        stage(dlg.cbImportVPTGLinks->isChecked(), "KRV3_DELETEALL_DE_VPTGLINKS", DELinkKind::VPTG,
-              {"KRV3_DE_VPTGLINKS", "DEID", "VPTGID"},
+              [](int de, int core, QString& e) { return dmKrv3->AddDECoreLink(de, core, e); }, false, &coreTree);
+        constexpr LinkTable resultTable{"KRV3_DE_VPTGLINKS", "DEID", "VPTGID"};
+        const FarTree resultTree = numberedTree(
+            resultTable, [&](const FarLink&) -> const ExchangePlaces& { return placesOf(ResultPlaces, SubjectID); });
+        stage(dlg.cbImportVPTGLinks->isChecked(), "KRV3_DELETEALL_DE_VPTGLINKS", DELinkKind::VPTG, resultTable,
               [&](const DELink& l, LinkEnds&) {
+                  farGroup = {QString(), engineNumber(l.LinkedNum)};
                   return oneOrNone(resultByNumber(SubjectID, l.LinkedNum));
               },
-              [](int de, int vptg, QString& e) { return dmKrv3->AddDEVPTGLink(de, vptg, e); }, false);
-        stage(sbjLinks, "KRV3_DELETEALL_DE_BASEDELINKS", DELinkKind::Sbj, {"KRV3_MP_DELINKS", "DEID", "BASEDEID"},
+              [](int de, int vptg, QString& e) { return dmKrv3->AddDEVPTGLink(de, vptg, e); }, false, &resultTree);
+        constexpr LinkTable baseTable{"KRV3_MP_DELINKS", "DEID", "BASEDEID"};
+        const FarTree baseTree = numberedTree(baseTable, [&](const FarLink&) -> const ExchangePlaces& {
+            return placesOf(UnitPlaces, doc.SbjLinkID.value_or(-1));
+        });
+        stage(sbjLinks, "KRV3_DELETEALL_DE_BASEDELINKS", DELinkKind::Sbj, baseTable,
               [&](const DELink& l, LinkEnds&) {
+                  farGroup = {QString(), engineNumber(localNumber(l.LinkedNum))};
                   return oneOrNone(unitByNumber(*doc.SbjLinkID, l.LinkedNum));
               },
-              [](int de, int base, QString& e) { return dmKrv3->AddMpSbjSbjLink(de, base, e); }, false);
+              [](int de, int base, QString& e) { return dmKrv3->AddMpSbjSbjLink(de, base, e); }, false, &baseTree);
         stage(dlg.cbImportEXLinks->isChecked(), "KRV3_DELETEALL_DE_EXDELINKS", DELinkKind::EXDE, deTable,
               [&](const DELink& l, LinkEnds& e) {
                   // Other subjects of the file's own system are looked for in the target's
@@ -1834,21 +2223,21 @@ TdmXML::ImportResult TdmXML::ImportSubject(int SubjectID)
                           return QList<int>();
                       system = found;
                   }
-                  farRoot = FarRoot{l.SubjectName, 1, system};
+                  farGroup = {outerGroup(FarRoot{l.SubjectName, 1, system}), localNumber(l.LinkedNum)};
                   if (!l.Stated)
                       return outer(l, e, 1, system);
                   // the first subject of that name that has the number
                   return unitsNamed(l.SubjectName, 1, system, l.LinkedNum).mid(0, 1);
               },
-              deDe, true);
+              deDe, true, &outerTree);
         stage(dlg.cbImportIntrLinks->isChecked(), "KRV3_DELETEALL_DE_INTERDELINKS", DELinkKind::IntrDE, deTable,
               [&](const DELink& l, LinkEnds& e) {
-                  farRoot = FarRoot{l.SubjectName, 27, QVariant()};
+                  farGroup = {outerGroup(FarRoot{l.SubjectName, 27, QVariant()}), localNumber(l.LinkedNum)};
                   if (!l.Stated)
                       return outer(l, e, 27, QVariant());
                   return unitsNamed(l.SubjectName, 27, QVariant(), l.LinkedNum).mid(0, 1);
               },
-              deDe, true);
+              deDe, true, &outerTree);
         progress.StepIt();
         progress.Finish();
     });
@@ -1891,8 +2280,6 @@ TdmXML::VptgPlan TdmXML::planVptgs(int VptgSetID, const VptgSetFile& Doc, QStrin
             exportVPTGItems(owner, list, VptgSetID);
             for (const Vptg& v : std::as_const(list)) {
                 results.add({*v.ID, v.FullNum, owner, itemText(v.FullNum, v.Name), v.Name});
-                for (const VptgConcrete& c : v.Concretes)
-                    plan.Skills[*v.ID].append(*c.ID);
                 plan.StoredResults.insert(*v.ID, {v, owner});
             }
         }
@@ -2074,9 +2461,13 @@ TdmXML::ImportResult TdmXML::ImportVPTGs(int SubjectID)
     const bool structure = dlg.cbImportVPTG->isChecked() && set > 0;
     VptgPlan plan;
     if (structure) {
-        plan = planVptgs(set, doc, result.Skipped);
-        if (!agreeToLosses(plan.Lost))
+        QStringList skipped;
+        plan = planVptgs(set, doc, skipped);
+        if (!agreeThenReadAgain<VptgPlan, VptgSetFile>(
+                plan, doc, skipped, [&](QStringList& Skipped) { return planVptgs(set, doc, Skipped); },
+                &TdmXML::settleKeptResults))
             return ImportResult();
+        result.Skipped += skipped;
     }
 
     ProgressScope progress(QStringLiteral("Импорт планируемых результатов..."), 4);
@@ -2148,41 +2539,66 @@ TdmXML::ImportResult TdmXML::ImportVPTGs(int SubjectID)
                     // Links name a result by its full number; results that share one cannot
                     // be told apart by it.
                     results[v.FullNum].append(item.ID);
-                    // A kept result keeps its skills in their order, each taking the file's
-                    // skill of that place; those beyond the file's go.
-                    const QList<int> old = keep > 0 ? plan.Skills.value(keep) : QList<int>();
+                    // A kept result keeps its skills: each skill of the file takes the stored
+                    // skill of its text (wherever the file lists it), the others the stored
+                    // skills left in their order; those the file no longer has go.
+                    const QList<VptgConcrete> old = keep > 0 ? stored.Row.Concretes : QList<VptgConcrete>();
+                    QList<int> taken(v.Concretes.size(), -1);  // per file skill: its stored skill's place
+                    QList<bool> used(old.size(), false);
+                    for (int i = 0; i < v.Concretes.size(); ++i)
+                        for (int j = 0; j < old.size() && taken[i] < 0; ++j)
+                            if (!used[j] && old[j].Name == v.Concretes[i].Name)
+                                used[taken[i] = j] = true;
+                    for (int i = 0, next = 0; i < v.Concretes.size(); ++i) {
+                        while (next < old.size() && used[next])
+                            ++next;
+                        if (taken[i] < 0 && next < old.size())
+                            used[taken[i] = next] = true;
+                    }
                     for (int i = 0; i < v.Concretes.size(); ++i) {
                         T3ConcreteItem skill;
-                        skill.ID = i < old.size() ? old[i] : -1;
+                        skill.ID = taken[i] < 0 ? -1 : *old[taken[i]].ID;
                         skill.Num = v.Concretes[i].Num;
                         skill.Name = v.Concretes[i].Name;
                         skill.VeaPlanTGID = item.ID;
                         writing = QStringLiteral("умение «%1» результата %2")
                                       .arg(skill.Name, itemText(v.FullNum, v.Name));
-                        if (i >= old.size() || !sameSkill(stored.Row.Concretes.value(i), v.Concretes[i]))
-                            check(dmKrv3->VeaPlanTGConcretIU(skill, i >= old.size(), err), err);
+                        if (taken[i] < 0 || !sameSkill(old[taken[i]], v.Concretes[i]))
+                            check(dmKrv3->VeaPlanTGConcretIU(skill, taken[i] < 0, err), err);
                     }
-                    deleteRows("execute procedure KRV3_EX_DROPVPTGCONCRETE(?owner, ?id)", set,
-                               old.mid(qMin(old.size(), v.Concretes.size())));
+                    QList<int> dropped;
+                    for (int j = 0; j < old.size(); ++j)
+                        if (!used[j])
+                            dropped.append(*old[j].ID);
+                    deleteRows("execute procedure KRV3_EX_DROPVPTGCONCRETE(?owner, ?id)", set, dropped);
                 },
                 [&] { progress.StepIt(); });
             deleteRows("execute procedure KRV3_EX_DROPVPTGFOLDER(?owner, ?id)", set, plan.DropFolders);
         }
-        // Planned results of this import, or, when the structure stays, the result of the
-        // target set.
-        const auto ownResults = [&](const QString& FullNum) {
+        // Planned results of this import, or, when the structure stays, the target set's
+        // result the file's result is (by content, as a replacing import keeps its results).
+        const OwnEnds ownEnds = structure ? OwnEnds()
+                                          : ownByContent(placesOf(ResultPlaces, SubjectID),
+                                                         fileItems(doc.VPTGS, doc.Folders, &VptgFolder::VPTGS, &engineNumber));
+        const auto ownResults = [&](const QString& FullNum, LinkEnds* e) {
             if (structure)
                 return results.value(FullNum);
-            return oneOrNone(resultByNumber(SubjectID, FullNum));
+            if (e && e->Unsure.isEmpty())
+                e->Unsure = ownEnds.Unsure.value(FullNum);
+            return ownEnds.Items.value(FullNum);
         };
         const QString sharedResults = QStringLiteral("планируемых результатов файла");
+        // Far(link, own ends, ends) gives the far end's candidates; for a link into a tree
+        // found by number it also says in farGroup which tree and the far end's number.
+        std::optional<std::pair<QString, QString>> farGroup;
         const auto stage = [&](bool on, const char* deleteProc, VptgLinkKind kind, const LinkTable& table,
                                const std::function<QList<int>(const VptgLink&, const QList<int>&, LinkEnds&)>& far,
-                               const std::function<bool(int, int, QString&)>& write) {
+                               const std::function<bool(int, int, QString&)>& write, const FarTree& tree) {
             progress.StepIt();
             if (!on)
                 return;
             QList<LinkEnds> links;
+            QList<FarLink> farLinks;
             for (const VptgLink& l : doc.Links) {
                 if (l.Kind != kind)
                     continue;
@@ -2190,12 +2606,16 @@ TdmXML::ImportResult TdmXML::ImportVPTGs(int SubjectID)
                 e.What = l.LinkSubjectName.isEmpty()
                              ? QStringLiteral("связь «%1» — «%2»").arg(l.VPTGNum, l.LinkedNum)
                              : QStringLiteral("связь «%1» — «%2» («%3»)").arg(l.VPTGNum, l.LinkedNum, l.LinkSubjectName);
-                e.A = ownResults(l.VPTGNum);
+                e.A = ownResults(l.VPTGNum, &e);
                 if (e.A.size() > 1)
                     e.Unsure = sharedNumber(l.VPTGNum, sharedResults);
+                farGroup.reset();
                 e.B = far(l, e.A, e);
+                if (farGroup && e.A.size() == 1)
+                    farLinks.append({int(links.size()), e.A[0], farGroup->first, farGroup->second, l.LinkedName, e.B, false});
                 links.append(e);
             }
+            followStoredEnds(farLinks, links, tree);
             LinkSet written;
             writeLinkKind(
                 links, table,
@@ -2205,18 +2625,29 @@ TdmXML::ImportResult TdmXML::ImportVPTGs(int SubjectID)
                 write, &written, kind == VptgLinkKind::VPTG, result.Skipped, writing);
         };
         // The far end of a link between planned results: a result of the file's own set, or,
-        // named with its set's subject, a result of that set; never a result of the same
-        // number elsewhere. An older file names neither: the link stays as stored when it is
-        // (its far end a result of that number in whichever set), and is left out otherwise.
-        stage(dlg.cbImportVPTG_VPTGLinks->isChecked(), "KRV3_DELETEALL_VPTG_VPTGLINKS", VptgLinkKind::VPTG,
-              {"KRV3_VPTG_VPTGLINKS", "VPTGID", "VPTGIDLINK"},
+        // named with its set's subject, a result of that set (found by content as a tree the
+        // file does not bring); never a result of the same number elsewhere. An older file
+        // names neither: the link stays as stored when it is (its far end a result of that
+        // number in whichever set), and is left out otherwise.
+        constexpr LinkTable resultLinks{"KRV3_VPTG_VPTGLINKS", "VPTGID", "VPTGIDLINK"};
+        const FarTree otherSets = numberedTree(resultLinks, [&](const FarLink& l) -> const ExchangePlaces& {
+            return placesOf(ResultPlaces, l.Group.toInt());
+        });
+        stage(dlg.cbImportVPTG_VPTGLinks->isChecked(), "KRV3_DELETEALL_VPTG_VPTGLINKS", VptgLinkKind::VPTG, resultLinks,
               [&](const VptgLink& l, const QList<int>& own, LinkEnds& e) {
-                  if (!l.LinkSubjectName.isEmpty())
-                      return oneOrNone(resultInSetNamed(l.LinkSubjectName, l.LinkMPName, l.LinkedNum));
+                  if (!l.LinkSubjectName.isEmpty()) {
+                      const int subject = setSubjectNamed(l.LinkSubjectName, l.LinkMPName);
+                      if (subject < 0)
+                          return QList<int>();
+                      farGroup = {QString::number(subject), engineNumber(l.LinkedNum)};
+                      return oneOrNone(resultByNumber(subject, l.LinkedNum));
+                  }
                   if (l.SetStated) {
-                      const QList<int> far = ownResults(l.LinkedNum);
+                      const QList<int> far = ownResults(l.LinkedNum, nullptr);
                       if (far.size() > 1 && e.Unsure.isEmpty())
                           e.Unsure = sharedNumber(l.LinkedNum, sharedResults);
+                      if (!structure && e.Unsure.isEmpty())
+                          e.Unsure = ownEnds.Unsure.value(l.LinkedNum);
                       return far;
                   }
                   if (e.Unsure.isEmpty()) {
@@ -2238,13 +2669,16 @@ TdmXML::ImportResult TdmXML::ImportVPTGs(int SubjectID)
                   }
                   return stored;
               },
-              [](int a, int b, QString& e) { return dmKrv3->AddVPTGVPTGLink(a, b, e); });
-        stage(dlg.cbImportVPTG_VTGLinks->isChecked(), "KRV3_DELETEALL_VPTG_VTGLINKS", VptgLinkKind::VTG,
-              {"KRV3_VPTG_VTGLINKS", "VPTGID", "VTGID"},
+              [](int a, int b, QString& e) { return dmKrv3->AddVPTGVPTGLink(a, b, e); }, otherSets);
+        constexpr LinkTable targetLinks{"KRV3_VPTG_VTGLINKS", "VPTGID", "VTGID"};
+        const FarTree targets = numberedTree(
+            targetLinks, [&](const FarLink&) -> const ExchangePlaces& { return placesOf(TargetPlaces, QVariant()); });
+        stage(dlg.cbImportVPTG_VTGLinks->isChecked(), "KRV3_DELETEALL_VPTG_VTGLINKS", VptgLinkKind::VTG, targetLinks,
               [&](const VptgLink& l, const QList<int>&, LinkEnds&) {
+                  farGroup = {QString(), engineNumber(l.LinkedNum)};
                   return oneOrNone(targetByNumber(l.LinkedNum));
               },
-              [](int vptg, int vtg, QString& e) { return dmKrv3->AddVPTGVTGLink(vtg, vptg, e); });
+              [](int vptg, int vtg, QString& e) { return dmKrv3->AddVPTGVTGLink(vtg, vptg, e); }, targets);
         progress.Finish();
     });
     return went(result, report);
@@ -2277,6 +2711,7 @@ TdmXML::ThemeUnits TdmXML::planThemeUnits(int BandID, const TPBandFile& Doc)
 {
     ThemeUnits out;
     OldRows units;
+    QHash<int, QString> sections;  // a section's number below the subject, by identifier (the subject: empty)
     inReadTransaction([&] {
         rows(m_outer, QStringLiteral("select subjectid, subjectname from KRV3_EX_TBBAND(?tpbandid)"),
              {{"tpbandid", BandID}}, [&](qw::SqlCommand& q) {
@@ -2286,11 +2721,16 @@ TdmXML::ThemeUnits TdmXML::planThemeUnits(int BandID, const TPBandFile& Doc)
         if (out.SubjectID < 0)
             return;
         QString ownNum;
-        readUnits(out.SubjectID, ownNum, {}, [&](int Owner, const SubjectDE& d) {
-            units.add({*d.ID, belowFirst(d.FullNum), Owner, itemText(d.FullNum, d.Name), d.Name});
-        });
+        readUnits(
+            out.SubjectID, ownNum,
+            [&](qw::SqlCommand& q) { sections.insert(intField(q, "id"), belowFirst(textField(q, "fullnum"))); },
+            [&](int Owner, const SubjectDE& d) {
+                units.add({*d.ID, belowFirst(d.FullNum), Owner, itemText(d.FullNum, d.Name), d.Name});
+            });
     });
-    // Each unit of the file once, however many themes name it.
+    // Each unit of the file once, however many themes name it, looked for in its own section
+    // (or at the top of the subject) first: the same text ends several sections ("Повторение
+    // и обобщение изученного"), and a theme of one grade must not go to another's.
     QList<Wanted> wanted;
     QStringList keys;
     for (const ThemePlanData& p : Doc.ThemePlans)
@@ -2301,16 +2741,46 @@ TdmXML::ThemeUnits TdmXML::planThemeUnits(int BandID, const TPBandFile& Doc)
                     continue;
                 out.Units.insert(key, {});
                 keys << key;
-                wanted.append({belowFirst(d.FullNum), d.Name, {}});
+                const QString num = belowFirst(d.FullNum);
+                const QString section = num.left(qMax<qsizetype>(num.lastIndexOf(QLatin1Char('.')), 0));
+                wanted.append({num, d.Name, [&sections, section](const OldRow& r) {
+                                   return sections.value(r.Parent) == section;
+                               }});
             }
     const QList<int> found = matchByContent(units, wanted);
+    // A unit of the file's text elsewhere in the subject is only a candidate, asked about
+    // like a unit whose number holds another text.
+    QList<Wanted> elsewhere;
+    QList<int> elsewhereOf;
     for (int i = 0; i < found.size(); ++i) {
-        if (found[i] < 0)
+        if (found[i] > 0)
             continue;
-        const OldRow* r = units.byId(found[i]);
-        out.Units[keys[i]] = {found[i], r->Label, r->Name == wanted[i].Name};
+        elsewhere.append({wanted[i].Key, wanted[i].Name, {}});
+        elsewhereOf.append(i);
+    }
+    QList<int> all = found;
+    const QList<int> moved = matchByContent(units, elsewhere);
+    for (int i = 0; i < moved.size(); ++i)
+        all[elsewhereOf[i]] = moved[i];
+    for (int i = 0; i < all.size(); ++i) {
+        if (all[i] < 0)
+            continue;
+        const OldRow* r = units.byId(all[i]);
+        out.Units[keys[i]] = {all[i], r->Label, found[i] > 0 && r->Name == wanted[i].Name};
     }
     return out;
+}
+
+bool TdmXML::sameThemeUnits(const ThemeUnits& A, const ThemeUnits& B)
+{
+    if (A.Units.size() != B.Units.size())
+        return false;
+    for (auto a = A.Units.cbegin(); a != A.Units.cend(); ++a) {
+        const ThemeUnits::Unit b = B.Units.value(a.key());
+        if (a->ID != b.ID || a->SameText != b.SameText || a->Label != b.Label)
+            return false;
+    }
+    return true;
 }
 
 TdmXML::ImportResult TdmXML::ImportThemePlans(int BandID)
@@ -2327,6 +2797,17 @@ TdmXML::ImportResult TdmXML::ImportThemePlans(int BandID)
             throw ExchangeError(QStringLiteral("%1 плана «%2»: отрицательное число часов (%3)")
                                     .arg(What, Plan.Name, QLocale().toString(Hours)));
     };
+    // A theme or a theme's unit pasted twice would become two rows, as in the other imports.
+    OnceEach once;
+    for (int i = 0; i < doc.ThemePlans.size(); ++i)
+        for (const Theme& t : doc.ThemePlans[i].Themes) {
+            const QString theme = QStringLiteral("тема «%1» плана «%2»").arg(shortText(t.Name), shortText(doc.ThemePlans[i].Name));
+            const QString key = QStringLiteral("%1\n%2\n%3\n%4").arg(i).arg(t.ParallelNum).arg(t.Num).arg(t.Name);
+            once.check(key, theme);
+            for (const TPDE& d : t.TPDes)
+                once.check(QStringLiteral("%1\n%2\n%3").arg(key, d.FullNum, d.Name),
+                           QStringLiteral("единица «%1 %2» (%3)").arg(d.FullNum, shortText(d.Name), theme));
+        }
     for (const ThemePlanData& p : std::as_const(doc.ThemePlans))
         for (const Theme& t : p.Themes) {
             refuseNegative(t.Hours, QStringLiteral("тема «%1»").arg(t.Name), p);
@@ -2358,9 +2839,9 @@ TdmXML::ImportResult TdmXML::ImportThemePlans(int BandID)
         }
     }
     doc.ID = BandID;  // the preview and the import both look at the target band
-    const ThemeUnits units = planThemeUnits(BandID, doc);
+    const ThemeUnits preview = planThemeUnits(BandID, doc);
     QSet<QString> sameText;
-    for (auto u = units.Units.cbegin(); u != units.Units.cend(); ++u)
+    for (auto u = preview.Units.cbegin(); u != preview.Units.cend(); ++u)
         if (u->SameText)
             sameText.insert(u.key());
     frmKrv3ImportThemePlans->SetBand(doc, sameText);
@@ -2374,16 +2855,19 @@ TdmXML::ImportResult TdmXML::ImportThemePlans(int BandID)
             ticked << i;
 
     // Plans of another subject name that subject's units: the user says so first.
-    if (doc.HasRow && doc.SubjectName != units.Subject &&
-        !agreeToOtherSubject(doc.SubjectName, units.Subject,
+    if (doc.HasRow && doc.SubjectName != preview.Subject &&
+        !agreeToOtherSubject(doc.SubjectName, preview.Subject,
                              QStringLiteral("Планы будут добавлены к предмету «%1», а дидактические единицы их тем "
                                             "сопоставлены с единицами этого предмета.")
-                                 .arg(units.Subject)))
+                                 .arg(preview.Subject)))
         return ImportResult();
-    // A unit found only by its number now has another text here: a theme is attached to it
-    // only when the user says so.
+    // A unit found only by its number now has another text here, or only its text stands
+    // elsewhere: a theme is attached to it only when the user says so. The units are read
+    // again after the dialog and after the question (another workstation may have changed
+    // them meanwhile), and the question is asked again when what it was about changed.
+    ThemeUnits units = planThemeUnits(BandID, doc);
     bool attachOther = false;
-    if (withUnits) {
+    while (withUnits) {
         QStringList other;
         QSet<QString> seen;
         for (int i : std::as_const(ticked))
@@ -2396,25 +2880,30 @@ TdmXML::ImportResult TdmXML::ImportThemePlans(int BandID)
                         other << QStringLiteral("%1, в предмете %2").arg(itemText(d.FullNum, d.Name), u.Label);
                     }
                 }
-        if (!other.isEmpty()) {
-            QStringList lines{QStringLiteral("Под номерами этих дидактических единиц файла в предмете «%1» стоят единицы "
-                                             "с другим текстом (%2):")
-                                  .arg(units.Subject)
-                                  .arg(other.size())};
-            const int shown = qMin<int>(other.size(), 10);
-            for (int i = 0; i < shown; ++i)
-                lines << QStringLiteral("  ") + other[i];
-            if (other.size() > shown)
-                lines << QStringLiteral("  и ещё %1").arg(other.size() - shown);
-            lines << QStringLiteral("Да — связать темы с единицами предмета, Нет — импортировать темы без этих единиц, "
-                                    "Отмена — не импортировать.");
-            const QMessageBox::StandardButton answer =
-                qw::Messages::box(lines.join(QLatin1Char('\r')), QStringLiteral("Запрос"), QMessageBox::Question,
-                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
-            if (answer != QMessageBox::Yes && answer != QMessageBox::No)
-                return ImportResult();
-            attachOther = answer == QMessageBox::Yes;
-        }
+        if (other.isEmpty())
+            break;
+        QStringList lines{QStringLiteral("Эти дидактические единицы файла в предмете «%1» не на своём месте: под их "
+                                         "номером единица с другим текстом или единица того же текста в другом "
+                                         "разделе (%2):")
+                              .arg(units.Subject)
+                              .arg(other.size())};
+        const int shown = qMin<int>(other.size(), 10);
+        for (int i = 0; i < shown; ++i)
+            lines << QStringLiteral("  ") + other[i];
+        if (other.size() > shown)
+            lines << QStringLiteral("  и ещё %1").arg(other.size() - shown);
+        lines << QStringLiteral("Да — связать темы с единицами предмета, Нет — импортировать темы без этих единиц, "
+                                "Отмена — не импортировать.");
+        const QMessageBox::StandardButton answer =
+            qw::Messages::box(lines.join(QLatin1Char('\r')), QStringLiteral("Запрос"), QMessageBox::Question,
+                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
+        if (answer != QMessageBox::Yes && answer != QMessageBox::No)
+            return ImportResult();
+        attachOther = answer == QMessageBox::Yes;
+        const ThemeUnits now = planThemeUnits(BandID, doc);
+        if (sameThemeUnits(now, units))
+            break;
+        units = now;
     }
 
     ProgressScope progress(QStringLiteral("Импорт тематических планов..."), 6);
@@ -2470,7 +2959,7 @@ TdmXML::ImportResult TdmXML::ImportThemePlans(int BandID)
                         continue;
                     }
                     if (!u.SameText && !attachOther) {
-                        result.Skipped << QStringLiteral("%1: под этим номером в предмете другая единица, %2").arg(what, u.Label);
+                        result.Skipped << QStringLiteral("%1: в предмете нашлась только %2 не на своём месте").arg(what, u.Label);
                         continue;
                     }
                     TThemePlanItem item;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Krv3Exchange.h"
+#include "platform/db/RowEdit.h"
 #include "platform/db/SqlCommand.h"
 
 #include <QHash>
@@ -14,6 +15,14 @@
 
 struct T3SubjectItem;
 #include <utility>
+
+// The items one kind of link may lead to, by number, by identifier and by text: what an
+// import finds a link's end among.
+struct ExchangePlaces {
+    QHash<QString, int> ByNum;                     // number -> lowest identifier
+    QHash<int, std::pair<QString, QString>> ById;  // identifier -> number and text
+    QHash<QString, QList<int>> ByName;             // text -> identifiers, lowest first
+};
 
 // Exchange of model content with other installations as .krv3 files: a zip archive with
 // one XML document (model/Krv3Exchange.h). Three exports and three imports; everything
@@ -123,6 +132,9 @@ private:
     // import starts and ends): a file may hold thousands of links into one subject, set,
     // core subject or the targets, and numbering all of them for each link takes minutes.
     int itemByNumber(const QString& Sql, const QVariant& Of, const QString& FullNum);
+    // Every item of such a select (columns "id", "fullnum" and "name"), read once per import
+    // as itemByNumber reads them.
+    const ExchangePlaces& placesOf(const QString& Sql, const QVariant& Of);
     void forgetNumbers();
     // Units named by full number, as a subject's links name them: the unit of that number in
     // the subject or programme RootID (the lowest identifier where several share it), -1 for
@@ -134,12 +146,14 @@ private:
     // subject itself) and gives its identifier.
     int addUnit(int SubjectID, const T3SubjectItem& Unit);
     QList<int> unitsNamed(const QString& SubjectName, int RootType, const QVariant& System, const QString& FullNum);
-    // A planned result of the subject's set, of the set of the subject or programme of that
-    // name in the system of that name (none: a programme; -1 when the name is not of exactly
-    // one set), an element of the core subject of that name, a target of learning actions:
-    // each the lowest identifier of that number, -1 for none.
+    // The subjects (RootType 1) or programmes (27) of that name, in System unless it is null.
+    QList<int> rootsNamed(const QString& SubjectName, int RootType, const QVariant& System);
+    // A planned result of the subject's set, an element of the core subject of that name, a
+    // target of learning actions: each the lowest identifier of that number, -1 for none.
     int resultByNumber(int SubjectID, const QString& FullNum);
-    int resultInSetNamed(const QString& SubjectName, const QString& MPName, const QString& FullNum);
+    // The subject (or programme) of that name in the system of that name (none: a programme)
+    // whose set a link names; -1 when the name is not of exactly one set.
+    int setSubjectNamed(const QString& SubjectName, const QString& MPName);
     int coreByNumber(const QString& CoreSubjectName, const QString& FullNum);
     int targetByNumber(const QString& FullNum);
 
@@ -166,6 +180,7 @@ private:
     // then by number alone for a text that differs.
     struct ThemeUnits;
     ThemeUnits planThemeUnits(int BandID, const krv3x::TPBandFile& Doc);
+    static bool sameThemeUnits(const ThemeUnits& A, const ThemeUnits& B);
     VptgPlan planVptgs(int VptgSetID, const krv3x::VptgSetFile& Doc, QStringList& Skipped);
     // The longest text each column of a table holds, by column name, as the database
     // declares it: an import refuses a longer text before writing, naming the limit.
@@ -182,6 +197,22 @@ private:
                      bool Changed = false);
     // Asks before losses, when there are any; false when the user cancels.
     static bool agreeToLosses(const Losses& Lost);
+    static bool hasLosses(const Losses& Lost);
+    static bool sameLosses(const Losses& A, const Losses& B);
+    // The kept units another workstation changed between the plan Asked about and the plan
+    // read Now, settled in Doc as a checked write settles a row: a value the file leaves as
+    // it was read takes the stored one, one both changed stays the file's only when the user
+    // says so. True when Doc changed.
+    static bool settleKeptUnits(const SubjectPlan& Asked, const SubjectPlan& Now, krv3x::SubjectFile& Doc);
+    // The same for kept planned results.
+    static bool settleKeptResults(const VptgPlan& Asked, const VptgPlan& Now, krv3x::VptgSetFile& Doc);
+    static QVariantMap settledAgainst(qw::RowEdit Edit, const QVariantMap& Stored);
+    // Asks about P's losses (agreeToLosses); once a question was answered, reads the plan
+    // again (Read, its skipped items in Skipped), settles the kept rows changed meanwhile in
+    // D (Settle) and asks again when the losses changed. False when the user cancels.
+    template <class Plan, class Doc>
+    bool agreeThenReadAgain(Plan& P, Doc& D, QStringList& Skipped, const std::function<Plan(QStringList&)>& Read,
+                            const std::function<bool(const Plan&, const Plan&, Doc&)>& Settle);
     // Asks before a file of one subject goes into another, saying what then happens
     // (Outcome; empty: the target's content is replaced); false when the user cancels.
     static bool agreeToOtherSubject(const QString& FileSubject, const QString& Target, const QString& Outcome = {});
@@ -191,9 +222,9 @@ private:
     qw::SqlCommand m_outer;
     qw::SqlCommand m_inner;
     qw::SqlCommand m_themes;
-    // Statement and its parameter -> full number -> item (itemByNumber).
-    QHash<QString, QHash<QString, int>> m_numbered;
-    // Subject name and system name -> the subject whose set it names (resultInSetNamed).
+    // Statement and its parameter -> its items (placesOf).
+    QHash<QString, ExchangePlaces> m_numbered;
+    // Subject name and system name -> the subject whose set it names (setSubjectNamed).
     QHash<QString, int> m_setSubjects;
 };
 

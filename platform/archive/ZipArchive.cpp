@@ -83,6 +83,20 @@ QByteArray readEntry(QIODevice* device, const QString& entryName, qint64 cap)
     };
     if (static_cast<quint64>(info.uncompressedSize) > static_cast<quint64>(cap))
         throw tooLarge();
+    // Zip tools write Deflate (or nothing) unless told otherwise; an entry packed another way
+    // is said so by its method, with what to do, instead of by the reader's code.
+    if (info.method != 0 && info.method != Z_DEFLATED) {
+        const QString method = info.method == 12   ? QStringLiteral("BZIP2")
+                               : info.method == 14 ? QStringLiteral("LZMA")
+                               : info.method == 93 ? QStringLiteral("Zstandard")
+                               : info.method == 95 ? QStringLiteral("XZ")
+                               : info.method == 98 ? QStringLiteral("PPMd")
+                               : info.method == 99 ? QStringLiteral("с шифрованием AES")
+                                                   : QStringLiteral("№ %1").arg(info.method);
+        throw ArchiveError(QStringLiteral("Файл «%1» в архиве сжат методом %2, который программа не читает; сохраните "
+                                          "архив как обычный ZIP (метод Deflate) и повторите импорт")
+                               .arg(entryName, method));
+    }
 
     QuaZipFile entry(&zip);
     if (!entry.open(QIODevice::ReadOnly))

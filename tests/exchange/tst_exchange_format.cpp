@@ -272,20 +272,41 @@ private slots:
     }
 
     // Elements a newer writer may add are skipped and counted; texts the code page cannot
-    // hold are replaced and counted.
+    // hold are replaced and counted. A list in two containers (two files pasted together) is
+    // read whole.
     void readingSkipsWhatItDoesNotKnow()
     {
         ReadReport report;
         const SubjectFile s = readSubject(
             subjectXml("<Extra><DE Num=\"x\"/></Extra><DEs><DE Name=\"a✓b\" Num=\"1\" ParallelID=\"7\" EduLevel=\"1\"/>"
-                       "<Note/></DEs><DEs><DE/></DEs>"),
+                       "<Note/></DEs><DEs><DE Name=\"c\" Num=\"2\" ParallelID=\"7\" EduLevel=\"1\"/></DEs>"),
             report, Ru);
-        QCOMPARE(s.DEs.size(), 1);
+        QCOMPARE(s.DEs.size(), 2);
         QCOMPARE(s.DEs[0].Name, QStringLiteral("a?b"));
-        QCOMPARE(report.unknownElements, 3);
+        QCOMPARE(s.DEs[1].Name, QStringLiteral("c"));
+        QCOMPARE(report.unknownElements, 2);
         QCOMPARE(report.replacedChars, 1);
         QVERIFY(!s.HasRow);
         QVERIFY(s.Paras.isEmpty());
+    }
+
+    // A letter written as its base and a combining mark (as text copied from a PDF holds it)
+    // is the code page's letter, not a replaced character.
+    void decomposedLettersAreComposed_data()
+    {
+        QTest::addColumn<QString>("decomposed");
+        QTest::addColumn<QString>("composed");
+        QTest::newRow("й") << QStringLiteral("деи\u0306ствия") << QStringLiteral("действия");
+        QTest::newRow("ё") << QStringLiteral("Сче\u0308т") << QStringLiteral("Счёт");
+    }
+    void decomposedLettersAreComposed()
+    {
+        QFETCH(QString, decomposed);
+        QFETCH(QString, composed);
+        ReadReport report;
+        const SubjectFile s = readSubject(subjectXml("", " Name=\"" + decomposed.toUtf8() + "\""), report, Ru);
+        QCOMPARE(s.Name, composed);
+        QCOMPARE(report.replacedChars, 0);
     }
 
     void malformedDocumentsAreRefused_data()
@@ -308,6 +329,15 @@ private slots:
             << QStringLiteral("«UTF-16», ожидается UTF-8") + saveAsUtf8;
         QTest::newRow("UTF-16 mark, odd length") << QByteArray("\xFF\xFE<\0K\0R", 7)
                                                  << QStringLiteral("UTF-16 обрезано") + saveAsUtf8;
+        QTest::newRow("UTF-16 without its mark") << QByteArray("<\0K\0R\0V\0", 8)
+                                                 << QStringLiteral("UTF-16 без метки порядка байтов") + saveAsUtf8;
+        // Faults of a hand-edited file are said in Russian, with their line.
+        QTest::newRow("tags do not match") << subjectXml("<DEs>\n</KRV3_Paras>")
+                                           << QStringLiteral("строка 2: документ XML повреждён: открывающий и закрывающий "
+                                                             "теги не совпадают");
+        QTest::newRow("entity of HTML") << subjectXml("", " Name=\"a&nbsp;b\"")
+                                        << QStringLiteral("сущность «nbsp» не объявлена");
+        QTest::newRow("no element") << QByteArray("Раздел 1") << QStringLiteral("ожидается открывающий тег");
         QTest::newRow("truncated") << subjectXml("<DEs><DE Num=\"1\"").left(60) << "повреждён";
         QTest::newRow("other root") << QByteArray("<KRV3_TPBand/>") << "KRV3_TPBand";
         QTest::newRow("empty") << QByteArray() << "повреждён";
@@ -471,6 +501,12 @@ private slots:
         damaged[14] = static_cast<char>(damaged[14] ^ 0x5a);
         QTest::newRow("damaged entry") << damaged << "повреждён";
 
+        // An entry packed with LZMA (as an archiver offers): said by its method.
+        QByteArray lzma = qw::ZipArchive::build(SubjectEntry, xml);
+        lzma[8] = 14;
+        lzma[lzma.indexOf(QByteArray("PK\x01\x02", 4)) + 10] = 14;
+        QTest::newRow("LZMA entry") << lzma << "сжат методом LZMA";
+
         // An entry whose header understates its size: it inflates past what it declared.
         QByteArray bomb = qw::ZipArchive::build(SubjectEntry, QByteArray(3 * 1024 * 1024, ' ') + xml);
         const qsizetype cd = bomb.indexOf(QByteArray("PK\x01\x02", 4));
@@ -607,6 +643,15 @@ private slots:
                    "</VPTGFolders></KRV3_VptgSet>"
             << results << true;
         const int quarter = krv3x::MaxVptgItems / 4;
+        // And for a theme-plan file: themes, their units and works.
+        const QByteArray themeUnit = "<TPDE Name=\"Единица\" FullNum=\"1.1.1\" Pos=\"1\"/>";
+        const QByteArray work = "<ThemeItem Name=\"Работа\" Num=\"1\" ItemType=\"4\" Hours=\"1\"/>";
+        const int half = krv3x::MaxThemePlanItems / 2;
+        QTest::newRow("themes, units and works one over the cap")
+            << "<KRV3_TPBand><ThemePlans><ThemePlan ID=\"1\"><Themes><Theme Name=\"Тема\" Num=\"1\" Hours=\"1\" "
+               "ParallelNum=\"1\"><TPDes>" + themeUnit.repeated(half) + "</TPDes><ThemeItems>" + work.repeated(half) +
+                   "</ThemeItems></Theme></Themes></ThemePlan></ThemePlans></KRV3_TPBand>"
+            << QStringLiteral("тем, единиц тем и работ") << false;
         QTest::newRow("folders, results, skills and links one over the cap")
             << "<KRV3_VptgSet><VPTGFolders>" + folder + "<VPTGS>" + result + "<Concretes>" + skill.repeated(quarter) +
                    "</Concretes></VPTG>" + (result + "</VPTG>").repeated(quarter - 3) +
@@ -620,9 +665,10 @@ private slots:
         QFETCH(QByteArray, xml);
         QFETCH(QString, message);
         QFETCH(bool, results);
+        const bool plans = xml.startsWith("<KRV3_TPBand");
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("large.krv3"));
-        qw::ZipArchive::writeSingleEntry(path, results ? VptgEntry : SubjectEntry, xml);
+        qw::ZipArchive::writeSingleEntry(path, plans ? ThemePlansEntry : results ? VptgEntry : SubjectEntry, xml);
         QVERIFY(QFileInfo(path).size() < 1024 * 1024);
         xml.clear();
 
@@ -637,7 +683,9 @@ private slots:
         ReadReport report;
         QString refusal;
         try {
-            if (results)
+            if (plans)
+                loadTPBand(path, report, Ru);
+            else if (results)
                 loadVptgSet(path, report, Ru);
             else
                 loadSubject(path, report, Ru);

@@ -61,13 +61,13 @@ QString firstText(const QString& Sql, const QVariant& P = {})
 
 // A file as the version before wrote it: links to other subjects and programmes said
 // neither the end they are stored from nor the far end's system, links between planned
-// results did not name the far end's set.
+// results did not name the far end's set, and no link gave its far end's text.
 QByteArray asOlderFile(const QByteArray& Xml)
 {
     QString x = QString::fromUtf8(Xml);
     static const QRegularExpression outer(QStringLiteral("<Link_DE_(EXDE|IntrDE) [^>]*>"));
     static const QRegularExpression newer(QStringLiteral(" (IsInLink|MPName)=\"[^\"]*\""));
-    static const QRegularExpression set(QStringLiteral(" (OwnSet|LinkSubjectName|LinkMPName)=\"[^\"]*\""));
+    static const QRegularExpression set(QStringLiteral(" (OwnSet|LinkSubjectName|LinkMPName|LinkedName)=\"[^\"]*\""));
     QString out;
     qsizetype at = 0;
     for (auto m = outer.globalMatch(x); m.hasNext();) {
@@ -803,16 +803,20 @@ private slots:
                  1);
     }
 
-    // "1,5" and "1.5" are the same hours, whatever the user's settings.
+    // "1,5" and "1.5" are the same hours, whatever the user's settings; a theme of no hours
+    // (not yet planned) is imported as it is.
     void hoursReadWithEitherSeparator_data()
     {
         QTest::addColumn<QByteArray>("hours");
-        QTest::newRow("comma") << QByteArray("1,5");
-        QTest::newRow("dot") << QByteArray("1.5");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("comma") << QByteArray("1,5") << "1.5";
+        QTest::newRow("dot") << QByteArray("1.5") << "1.5";
+        QTest::newRow("no hours") << QByteArray("0") << "0";
     }
     void hoursReadWithEitherSeparator()
     {
         QFETCH(QByteArray, hours);
+        QFETCH(QString, stored);
         m_answer = file(QStringLiteral("hours.krv3"));
         qw::ZipArchive::writeSingleEntry(
             m_answer, ThemePlansEntry,
@@ -825,7 +829,8 @@ private slots:
                                                   d->accept();
                                               });
         QCOMPARE(krv3test::scalar(QStringLiteral("select count(*) from KRV_THEMES t join KRV_THEMEPLANS p on "
-                                                 "p.ID = t.THEMEPLANID where p.NAME = 'Часы' and t.HOURS = 1.5")),
+                                                 "p.ID = t.THEMEPLANID where p.NAME = 'Часы' and t.HOURS = %1")
+                                      .arg(stored)),
                  1);
     }
 
@@ -1011,6 +1016,8 @@ private slots:
         QTest::newRow("unit") << QStringLiteral("единица");
         QTest::newRow("section") << QStringLiteral("раздел");
         QTest::newRow("planned result") << QStringLiteral("планируемый результат");
+        QTest::newRow("theme") << QStringLiteral("тема");
+        QTest::newRow("theme's unit") << QStringLiteral("единица темы");
     }
     void elementTwiceIsRefusedByName()
     {
@@ -1018,7 +1025,25 @@ private slots:
         m_answer = file(QStringLiteral("twice.krv3"));
         QString named;
         const bool results = element == QStringLiteral("планируемый результат");
-        if (results) {
+        const bool plans = element.startsWith(QStringLiteral("тем")) || element == QStringLiteral("единица темы");
+        if (plans) {
+            TPBandFile b = dmXML->ReadThemePlans(DemoBand, true, 0);
+            ThemePlanData* plan = nullptr;
+            for (ThemePlanData& p : b.ThemePlans)
+                for (const Theme& t : p.Themes)
+                    if (!t.TPDes.isEmpty() && !plan)
+                        plan = &p;
+            QVERIFY(plan);
+            Theme& t = *std::find_if(plan->Themes.begin(), plan->Themes.end(), [](const Theme& x) { return !x.TPDes.isEmpty(); });
+            if (element == QStringLiteral("тема")) {
+                plan->Themes.append(t);
+                named = QStringLiteral("тема «%1").arg(t.Name.left(60));
+            } else {
+                t.TPDes.append(t.TPDes.first());
+                named = QStringLiteral("единица «%1 %2").arg(t.TPDes.first().FullNum, t.TPDes.first().Name.left(60));
+            }
+            qw::ZipArchive::writeSingleEntry(m_answer, ThemePlansEntry, writeTPBand(b));
+        } else if (results) {
             VptgSetFile v;
             QVERIFY(dmXML->ReadVPTGs(DemoSubject, v));
             QList<Vptg>& list = v.Folders.last().VPTGS;
@@ -1039,7 +1064,11 @@ private slots:
         }
         const qw::test::DbSnapshot before = snapshot(*m_db);
         bool shown = false;
-        importAccepted(results, DemoSubject, &shown);
+        if (plans)
+            runFromTree<TfrmKrv3ImportThemePlans>([] { return dmXML->ImportThemePlans(DemoBand); },
+                                                  [](TfrmKrv3ImportThemePlans* d) { d->accept(); }, &shown);
+        else
+            importAccepted(results, DemoSubject, &shown);
         QVERIFY(!shown);
         QVERIFY(!m_messages.isEmpty());
         QVERIFY2(m_messages[0].text.contains(QStringLiteral("В файле дважды записан элемент: ") + named),
@@ -1640,6 +1669,7 @@ private slots:
             VptgLink l = *other;
             l.VPTGNum = resultsOf(v).first()->FullNum;
             l.LinkedNum = num;
+            l.LinkedName.clear();  // a link of the number alone
             if (far == Far::Targets) {
                 l.Kind = VptgLinkKind::VTG;
                 l.LinkSubjectName = l.LinkMPName = QString();
@@ -1740,6 +1770,7 @@ private slots:
                     l.Kind = far == Far::Targets ? VptgLinkKind::VTG : VptgLinkKind::VPTG;
                     l.VPTGNum = own[k % own.size()]->FullNum;
                     l.LinkedNum = farEnds[k % farEnds.size()];
+                    l.LinkedName.clear();  // links of the number alone
                     if (far == Far::Targets)
                         l.LinkSubjectName = l.LinkMPName = QString();
                     large.Links.append(l);
@@ -2518,6 +2549,7 @@ private slots:
         QTest::newRow("one skill fewer") << -1;
         QTest::newRow("one skill more") << 1;
         QTest::newRow("all but one") << -100;
+        QTest::newRow("listed in another order") << 0;
     }
     void keptResultSkillsFollowTheFile()
     {
@@ -2548,6 +2580,9 @@ private slots:
                 r->Concretes.resize(qMax<qsizetype>(1, r->Concretes.size() + delta));
             for (const VptgConcrete& c : std::as_const(r->Concretes))
                 wanted << QStringLiteral("%1|%2").arg(c.Num).arg(c.Name);
+            // the same skills, each with its number, the last first: nothing to write
+            if (delta == 0)
+                std::reverse(r->Concretes.begin(), r->Concretes.end());
         }
         QCOMPARE(wanted.size(), delta > 0 ? stored.size() + 1 : qMax<qsizetype>(1, stored.size() + delta));
         m_answer = file(QStringLiteral("skills.krv3"));
@@ -2556,6 +2591,10 @@ private slots:
         importAccepted(true, DemoSubject);
         QCOMPARE(lastMessage()->text, QStringLiteral("Импорт завершен"));
         QCOMPARE(krv3test::storedSkills(id), wanted);
+        if (delta == 0) {
+            EXCHANGE_VERIFY_UNCHANGED(*m_db, before);
+            return;
+        }
         const qw::test::DbDiff d = snapshot(*m_db).diff(before);
         const qw::test::TableDiff t = d.table(QStringLiteral("KRV3_VPTGCONCRETE"));
         QVERIFY2(d.tableNames() == QStringList{QStringLiteral("KRV3_VPTGCONCRETE")} && t.changed.isEmpty() &&
@@ -2634,9 +2673,10 @@ private slots:
 
     // A subject's or programme's file imported into a second school made from the same demo
     // whose other subject or programme is numbered otherwise: the file names the far end of
-    // a link to it by its number alone, so where that number now holds another unit, or
-    // none, the link the school stores stays joined to the unit of its text and the closing
-    // message says so; nothing is re-pointed to the unit that took the number. Links stored
+    // a link to it by its number (and its text, an older file not), so where that number now
+    // holds another unit, or none, the link the school stores stays joined to the unit of its
+    // text, and the closing message says so when the file cannot tell; nothing is re-pointed
+    // to the unit that took the number. Links stored
     // from either end, into a subject of the system, from a subject into a programme and
     // from a programme into subjects of two systems; and an older file, which names neither
     // the stored end nor the far end's system.
@@ -2663,18 +2703,20 @@ private slots:
             const char* version = older ? ", older file" : "";
             for (const auto& e : ends) {
                 const QString far = QString::fromUtf8(e.FarUnit);
+                // A file of this version gives the far end's text: the link stored with the unit
+                // of that text keeps its meaning, and nothing is said.
                 QTest::addRow("%s: unit inserted at the top%s", e.What, version)
-                    << e.Subject << e.FarRoot << far << "insert" << older << true;
+                    << e.Subject << e.FarRoot << far << "insert" << older << older;
                 QTest::addRow("%s: swapped with its neighbour%s", e.What, version)
-                    << e.Subject << e.FarRoot << far << "swap" << older << true;
+                    << e.Subject << e.FarRoot << far << "swap" << older << older;
                 // The programme links the unit of that text in both systems, and an older file
                 // names both by the one number: the number names the other system's unit of the
                 // same text, so the link of the moved unit keeps its meaning and nothing is said.
                 QTest::addRow("%s: only renumbered, its number free%s", e.What, version)
-                    << e.Subject << e.FarRoot << far << "renumber" << older << !(older && e.Subject == 1091);
+                    << e.Subject << e.FarRoot << far << "renumber" << older << (older && e.Subject != 1091);
             }
             QTest::addRow("stored here: the unit before it deleted%s", version)
-                << DemoSubject << 10009 << QString::fromUtf8(ends[0].FarUnit) << "delete" << older << true;
+                << DemoSubject << 10009 << QString::fromUtf8(ends[0].FarUnit) << "delete" << older << older;
         }
     }
     void linksToOtherSubjectsFollowTheFarText()
@@ -2794,6 +2836,407 @@ private slots:
         QVERIFY2(d.tableNames() == QStringList{QStringLiteral("KRV3_DE_DELINKS")} && t.changed.isEmpty() &&
                      t.removed == (dropped ? pair : QStringList()) && t.added == (dropped ? QStringList() : pair),
                  qPrintable(d.text()));
+    }
+
+    // A school's own file that this database cannot read or take whole in one of its rows
+    // (sections in two containers as two files pasted together leave them, a section of a
+    // stage or a unit of a grade this database lacks, texts whose letters are written as a
+    // base and a combining mark as a PDF gives them): no row the file holds is deleted or
+    // changed, nothing is asked, and a row left as it was is named.
+    void rowsTheFileHoldsAreNeverDeleted_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("said");  // in the closing message after its first line
+        QTest::newRow("sections in two containers") << "split" << QString();
+        QTest::newRow("a section of an unknown stage") << "stage" << QStringLiteral("раздел оставлен как был");
+        QTest::newRow("a unit of an unknown grade") << "grade" << QStringLiteral("единица оставлена как была");
+        QTest::newRow("decomposed letters") << "nfd" << QString();
+    }
+    void rowsTheFileHoldsAreNeverDeleted()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, said);
+        SubjectFile s = dmXML->ReadSubject(DemoSubject);
+        QVERIFY(s.Paras.size() > 2 && !s.Paras.last().DEs.isEmpty());
+        if (change == QLatin1String("stage"))
+            s.Paras.last().EduStage = 99;
+        else if (change == QLatin1String("grade"))
+            s.Paras.last().DEs.last().ParallelID = 99;
+        QString xml = QString::fromUtf8(writeSubject(s));
+        if (change == QLatin1String("split")) {
+            qsizetype half = -1;
+            for (qsizetype i = 0; i <= s.Paras.size() / 2; ++i)
+                half = xml.indexOf(QStringLiteral("<KRV3_Para "), half + 1);
+            QVERIFY(half > 0);
+            xml.insert(half, QStringLiteral("</KRV3_Paras><KRV3_Paras>"));
+        } else if (change == QLatin1String("nfd")) {
+            const QString nfd = xml.normalized(QString::NormalizationForm_D);
+            QVERIFY(nfd != xml && nfd.contains(QChar(0x0306)));
+            xml = nfd;
+        }
+        m_answer = file(QStringLiteral("whole.krv3"));
+        qw::ZipArchive::writeSingleEntry(m_answer, SubjectEntry, xml.toUtf8());
+        const qw::test::DbSnapshot before = snapshot(*m_db);
+        importAccepted(false, DemoSubject);
+        QCOMPARE(m_messages.size(), 1);
+        const QString text = m_messages[0].text;
+        if (said.isEmpty())
+            QCOMPARE(text, QStringLiteral("Импорт завершен"));
+        else
+            QVERIFY2(text.startsWith(QStringLiteral("Импорт завершен")) && text.contains(said), qPrintable(text));
+        EXCHANGE_VERIFY_UNCHANGED(*m_db, before);
+    }
+
+    // A theme-plan file's plans in two containers: the dialog offers every plan.
+    void themePlansInTwoContainersAreAllOffered()
+    {
+        m_answer = file(QStringLiteral("plans.krv3"));
+        const TPBandFile band = dmXML->ReadThemePlans(DemoBand, true, 0);
+        QVERIFY(band.ThemePlans.size() > 1);
+        QString xml = QString::fromUtf8(writeTPBand(band));
+        const qsizetype second = xml.indexOf(QStringLiteral("<ThemePlan "), xml.indexOf(QStringLiteral("<ThemePlan ")) + 1);
+        QVERIFY(second > 0);
+        xml.insert(second, QStringLiteral("</ThemePlans><ThemePlans>"));
+        qw::ZipArchive::writeSingleEntry(m_answer, ThemePlansEntry, xml.toUtf8());
+        int offered = 0;
+        runFromTree<TfrmKrv3ImportThemePlans>([] { return dmXML->ImportThemePlans(DemoBand); },
+                                              [&](TfrmKrv3ImportThemePlans* d) {
+                                                  offered = d->vstTPItems->rootNodeCount();
+                                                  d->reject();
+                                              });
+        QCOMPARE(offered, int(band.ThemePlans.size()));
+    }
+
+    // A school's own file imported after the tree its links lead into was numbered otherwise
+    // (every planned result, target or core element one number down; a unit inserted at the
+    // top of a section of the subject itself when only the links are imported): each link
+    // stays with the item of its text, whether the school stores it (it is kept) or not (it
+    // is written to the item of the file's text), and nothing else changes or is said.
+    void linksIntoOtherTreesFollowTheirText_data()
+    {
+        QTest::addColumn<bool>("results");     // the planned-results file, else the subject's
+        QTest::addColumn<QString>("table");    // the links
+        QTest::addColumn<QString>("ofDemo");   // the demo subject's rows of that table (alias l)
+        QTest::addColumn<QString>("moved");    // the tree numbered otherwise: table, or "units"
+        QTest::addColumn<bool>("dropped");     // the school stores none of those links
+        const QString unitLinks = QStringLiteral("l.DEID in (select d.ID from KRV3_DE d join KRV3_EDUTREE t on t.ID = "
+                                                 "d.TREEID where t.ROOTID = %1)")
+                                      .arg(DemoSubject);
+        const QString resultLinks = QStringLiteral("l.VPTGID in (select ID from KRV3_VPTG where SETID = %1)").arg(OwnSetID);
+        for (const bool dropped : {false, true}) {
+            const char* stored = dropped ? ", links not stored" : "";
+            QTest::addRow("planned results renumbered%s", stored)
+                << false << "KRV3_DE_VPTGLINKS" << unitLinks << "KRV3_VPTG" << dropped;
+            QTest::addRow("core elements renumbered%s", stored)
+                << false << "KRV3_DE_CORELINKS" << unitLinks << "KRV3_CORE" << dropped;
+            QTest::addRow("targets renumbered%s", stored)
+                << true << "KRV3_VPTG_VTGLINKS" << resultLinks << "KRV3_VTG" << dropped;
+        }
+        QTest::newRow("own units renumbered, links only") << false << "KRV3_DE_VPTGLINKS" << unitLinks << "units" << false;
+    }
+    void linksIntoOtherTreesFollowTheirText()
+    {
+        QFETCH(bool, results);
+        QFETCH(QString, table);
+        QFETCH(QString, ofDemo);
+        QFETCH(QString, moved);
+        QFETCH(bool, dropped);
+        QVERIFY(krv3test::scalar(QStringLiteral("select count(*) from %1 l where %2").arg(table, ofDemo)) > 0);
+        m_answer = file(QStringLiteral("links.krv3"));
+        if (results)
+            dmXML->ExportVPTGs(DemoSubject);
+        else
+            dmXML->ExportSubject(DemoSubject);
+
+        if (moved == QLatin1String("units")) {
+            const int unit = krv3test::scalar(QStringLiteral("select first 1 l.DEID from KRV3_DE_VPTGLINKS l where %1 "
+                                                             "order by l.DEID").arg(ofDemo));
+            insertAtTop(*m_db, krv3test::scalar(QStringLiteral("select TREEID from KRV3_DE where ID = %1").arg(unit)), unit);
+        } else {
+            const QString items = moved == QLatin1String("KRV3_VPTG")   ? QStringLiteral("SETID = %1").arg(OwnSetID)
+                                  : moved == QLatin1String("KRV3_CORE") ? QStringLiteral("ITEMTYPE = 4")
+                                                                        : QStringLiteral("ITEMTYPE = 13");
+            ownerExec(*m_db, QStringLiteral("update %1 set NUM = NUM + 1000 where %2").arg(moved, items));
+            ownerExec(*m_db, QStringLiteral("update %1 set NUM = NUM - 999 where %2").arg(moved, items));
+        }
+        const qw::test::DbSnapshot expected = snapshot(*m_db);
+        if (dropped)
+            ownerExec(*m_db, QStringLiteral("delete from %1 l where %2").arg(table, ofDemo));
+        if (results)
+            importAccepted(true, DemoSubject);
+        else
+            runFromTree<TfrmKrv3ImportSubject>([] { return dmXML->ImportSubject(DemoSubject); },
+                                               [&](TfrmKrv3ImportSubject* d) {
+                                                   d->cbImportDE->setChecked(moved != QLatin1String("units"));
+                                                   d->accept();
+                                               });
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages[0].text, QStringLiteral("Импорт завершен"));
+        EXCHANGE_VERIFY_UNCHANGED(*m_db, expected);
+    }
+
+    // A theme's unit whose text also stands in an earlier section of a second school, which
+    // inserted a unit at the top of the unit's section or edited the unit's text: the theme
+    // goes to the unit of its own section, asked about only when that unit's text differs,
+    // never to the other section's.
+    void themeUnitStaysInItsSection_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::newRow("a unit inserted at the top of its section") << false;
+        QTest::newRow("its text edited") << true;
+    }
+    void themeUnitStaysInItsSection()
+    {
+        QFETCH(bool, edited);
+        // The band's plan that names the fewest units; the last unit it names, and a unit of an
+        // earlier section that it does not name.
+        const QString units = QStringLiteral("(select count(*) from KRV_THEMEITEMS i join KRV_THEMES t on t.ID = i.THEMEID "
+                                             "where t.THEMEPLANID = p.ID and i.DEID is not null)");
+        const int plan = krv3test::scalar(
+            QStringLiteral("select first 1 p.ID from KRV_THEMEPLANS p where p.PLANBANDID = %1 and %2 > 0 order by %2, p.ID")
+                .arg(DemoBand)
+                .arg(units));
+        const QString namedBy = QStringLiteral("select count(*) from KRV_THEMEITEMS i join KRV_THEMES t on t.ID = i.THEMEID "
+                                               "where t.THEMEPLANID = %1 and i.DEID = %2");
+        const SubjectFile s = dmXML->ReadSubject(DemoSubject);
+        int unit = -1;
+        int unitSection = -1;
+        for (int p = 0; p < s.Paras.size(); ++p)
+            for (const SubjectDE& d : s.Paras[p].DEs)
+                if (krv3test::scalar(namedBy.arg(plan).arg(*d.ID)) > 0) {
+                    unit = *d.ID;
+                    unitSection = p;
+                }
+        int earlier = -1;
+        for (int p = 0; p < unitSection && earlier < 0; ++p)
+            for (const SubjectDE& d : s.Paras[p].DEs)
+                if (earlier < 0 && krv3test::scalar(namedBy.arg(plan).arg(*d.ID)) == 0)
+                    earlier = *d.ID;
+        QVERIFY(unit > 0 && plan > 0 && earlier > 0);
+        const int named = krv3test::scalar(QStringLiteral("select count(*) from KRV_THEMEITEMS i join KRV_THEMES t on "
+                                                          "t.ID = i.THEMEID where t.THEMEPLANID = %1 and i.DEID = %2")
+                                               .arg(plan)
+                                               .arg(unit));
+        const QString text = firstText(QStringLiteral("select NAME from KRV3_DE where ID = ?p"), unit);
+        m_answer = file(QStringLiteral("plan.krv3"));
+        dmXML->ExportThemePlans(DemoBand, false, plan);
+
+        if (!edited)
+            insertAtTop(*m_db, krv3test::scalar(QStringLiteral("select TREEID from KRV3_DE where ID = %1").arg(unit)), unit);
+        ownerExec(*m_db, QStringLiteral("update KRV3_DE set NAME = (select NAME from KRV3_DE where ID = %1) where ID = %2")
+                             .arg(unit)
+                             .arg(earlier));
+        if (edited)
+            ownerExec(*m_db, QStringLiteral("update KRV3_DE set NAME = NAME || ' (изменено)' where ID = %1").arg(unit));
+        qw::Messages::setPromptHandler([&](const qw::Prompt& p) {
+            m_messages << p;
+            return p.buttons.testFlag(QMessageBox::Yes) ? int(QMessageBox::Yes) : int(QMessageBox::Ok);
+        });
+        runFromTree<TfrmKrv3ImportThemePlans>([] { return dmXML->ImportThemePlans(DemoBand); },
+                                              [](TfrmKrv3ImportThemePlans* d) {
+                                                  d->vstTPItems->setCheckState(d->vstTPItems->rootNode(0), Qt::Checked);
+                                                  d->accept();
+                                              });
+        QCOMPARE(m_messages.size(), edited ? 2 : 1);
+        if (edited)
+            QVERIFY2(m_messages[0].text.contains(text + QStringLiteral(" (изменено)")), qPrintable(m_messages[0].text));
+        QCOMPARE(m_messages.last().text, QStringLiteral("Импорт завершен"));
+        const int imported = krv3test::scalar(
+            QStringLiteral("select max(ID) from KRV_THEMEPLANS where PLANBANDID = %1").arg(DemoBand));
+        const QString items = QStringLiteral("select count(*) from KRV_THEMEITEMS i join KRV_THEMES t on t.ID = i.THEMEID "
+                                             "where t.THEMEPLANID = %1 and i.DEID = %2");
+        QCOMPARE(krv3test::scalar(items.arg(imported).arg(earlier)), 0);
+        QCOMPARE(krv3test::scalar(items.arg(imported).arg(unit)), named);
+    }
+
+    // A kept unit or section that the file gives another value is written: the row holds
+    // the file's value, and every other row and column is as it was.
+    void keptSubjectRowsTakeTheFilesValues_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("unit renamed") << "KRV3_DE" << "NAME";
+        QTest::newRow("unit's level") << "KRV3_DE" << "EDULEVELID";
+        QTest::newRow("section's level") << "KRV3_EDUTREE" << "EDULEVELID";
+    }
+    void keptSubjectRowsTakeTheFilesValues()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        SubjectFile s = dmXML->ReadSubject(DemoSubject);
+        QVERIFY(s.Paras.size() > 1 && !s.Paras.last().DEs.isEmpty());
+        SubjectPara& section = s.Paras.last();
+        SubjectDE& unit = section.DEs.last();
+        if (column == QLatin1String("NAME"))
+            unit.Name += QStringLiteral(" (уточнено)");
+        else if (table == QLatin1String("KRV3_DE"))
+            unit.EduLevel = unit.EduLevel == 1 ? 2 : 1;
+        else
+            section.EduLevel = section.EduLevel == 1 ? 2 : 1;
+        m_answer = file(QStringLiteral("changed.krv3"));
+        qw::ZipArchive::writeSingleEntry(m_answer, SubjectEntry, writeSubject(s));
+        const qw::test::DbSnapshot before = snapshot(*m_db);
+        importAccepted(false, DemoSubject);
+        QVERIFY2(lastMessage() && lastMessage()->text == QStringLiteral("Импорт завершен"),
+                 qPrintable(lastMessage() ? lastMessage()->text : QString()));
+        const qw::test::DbDiff d = snapshot(*m_db).diff(before);
+        QVERIFY2(d.tableNames() == QStringList{table} && d.table(table).changed.size() == 1, qPrintable(d.text()));
+        const QStringList beyond = changedBeyond(before, d, table, {column});
+        QVERIFY2(beyond.isEmpty(), qPrintable(beyond.join(QLatin1Char('\n'))));
+        SubjectFile now = dmXML->ReadSubject(DemoSubject);
+        now.Links = s.Links;
+        QCOMPARE(QString::fromUtf8(writeSubject(now)), QString::fromUtf8(writeSubject(s)));
+    }
+
+    // A subject or planned-results file that drops a row with references asks first; while
+    // the question is open another workstation rewords a row the file rewords too, or links
+    // the unit that goes. Once answered, the import reads the rows again: the reworded one is
+    // asked about as a checked write asks (the other workstation's wording stays unless the
+    // user says otherwise), and losses that grew are asked again (Cancel then writes nothing).
+    void questionIsReadAgainOnceAnswered_data()
+    {
+        QTest::addColumn<bool>("results");
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<int>("answer");  // to the question about the other workstation's change
+        for (const bool results : {false, true}) {
+            const char* kind = results ? "planned result" : "unit";
+            QTest::addRow("%s reworded, the file's wording", kind) << results << "reword" << int(QMessageBox::Yes);
+            QTest::addRow("%s reworded, the other's wording", kind) << results << "reword" << int(QMessageBox::No);
+        }
+        QTest::newRow("a link to the unit that goes, cancelled") << false << "link" << int(QMessageBox::Cancel);
+    }
+    void questionIsReadAgainOnceAnswered()
+    {
+        QFETCH(bool, results);
+        QFETCH(QString, elsewhere);
+        QFETCH(int, answer);
+        const QString table = results ? QStringLiteral("KRV3_VPTG") : QStringLiteral("KRV3_DE");
+        const QString ofDemo = results ? QStringLiteral("d.SETID = %1").arg(OwnSetID)
+                                       : QStringLiteral("d.TREEID in (select ID from KRV3_EDUTREE where ROOTID = %1)")
+                                             .arg(DemoSubject);
+        const QString referred = results ? QStringLiteral("exists (select 1 from KRV3_DE_VPTGLINKS l where l.VPTGID = d.ID)")
+                                         : QStringLiteral("exists (select 1 from KRV_THEMEITEMS i where i.DEID = d.ID)");
+        const int gone = krv3test::scalar(
+            QStringLiteral("select first 1 d.ID from %1 d where %2 and %3 order by d.ID desc").arg(table, ofDemo, referred));
+        // a row nothing refers to, so that only the row that goes is asked about
+        const int reworded = krv3test::scalar(
+            QStringLiteral("select first 1 d.ID from %1 d where %2 and not %3 order by d.ID").arg(table, ofDemo, referred));
+        const QStringList references =
+            results ? QStringList{QStringLiteral("delete from KRV3_VPTG_VPTGLINKS where VPTGID = %1 or VPTGIDLINK = %1"),
+                                  QStringLiteral("delete from KRV3_VPTG_VTGLINKS where VPTGID = %1"),
+                                  QStringLiteral("delete from KRV3_VPTG_SRLINKS where VPTGID = %1"),
+                                  QStringLiteral("update KRV_THEMEITEMS set COMPETID = null where COMPETID = %1")}
+                    : QStringList{QStringLiteral("delete from KRV3_DE_DELINKS where DEID = %1 or DEIDLINK = %1"),
+                                  QStringLiteral("delete from KRV3_DE_VPTGLINKS where DEID = %1"),
+                                  QStringLiteral("delete from KRV3_DE_CORELINKS where DEID = %1"),
+                                  QStringLiteral("delete from KRV3_MP_DELINKS where DEID = %1")};
+        for (const QString& sql : references)
+            ownerExec(*m_db, sql.arg(reworded));
+        const int result = krv3test::scalar(
+            QStringLiteral("select first 1 v.ID from KRV3_VPTG v where v.SETID = %1 and not exists (select 1 from "
+                           "KRV3_DE_VPTGLINKS l where l.DEID = %2 and l.VPTGID = v.ID) order by v.ID")
+                .arg(OwnSetID)
+                .arg(gone));
+        QVERIFY(gone > 0 && reworded > 0 && result > 0 && gone != reworded);
+        m_answer = file(QStringLiteral("asks.krv3"));
+        if (results) {
+            VptgSetFile v;
+            QVERIFY(dmXML->ReadVPTGs(DemoSubject, v));
+            v.VPTGS.removeIf([&](const Vptg& r) { return r.ID == gone; });
+            for (VptgFolder& f : v.Folders)
+                f.VPTGS.removeIf([&](const Vptg& r) { return r.ID == gone; });
+            for (Vptg* r : resultsOf(v))
+                if (r->ID == reworded)
+                    r->Name += QStringLiteral(" (из файла)");
+            qw::ZipArchive::writeSingleEntry(m_answer, VptgEntry, writeVptgSet(v));
+        } else {
+            SubjectFile s = dmXML->ReadSubject(DemoSubject);
+            for (SubjectPara& p : s.Paras)
+                p.DEs.removeIf([&](const SubjectDE& d) { return d.ID == gone; });
+            for (SubjectDE* d : unitsOf(s))
+                if (d->ID == reworded)
+                    d->Name += QStringLiteral(" (из файла)");
+            qw::ZipArchive::writeSingleEntry(m_answer, SubjectEntry, writeSubject(s));
+        }
+        const QString name = firstText(QStringLiteral("select NAME from %1 where ID = ?p").arg(table), reworded);
+        const qw::test::DbSnapshot before = snapshot(*m_db);
+        qw::test::DbSnapshot left;
+        int losses = 0;
+        qw::Messages::setPromptHandler([&](const qw::Prompt& p) {
+            m_messages << p;
+            if (p.text.endsWith(QStringLiteral("Продолжить импорт?")) && ++losses == 1) {
+                left = committedElsewhere(
+                    *m_db, elsewhere == QLatin1String("reword")
+                               ? QStringLiteral("update %1 set NAME = NAME || ' (другое место)' where ID = %2").arg(table).arg(reworded)
+                               : QStringLiteral("insert into KRV3_DE_VPTGLINKS (DEID, VPTGID) values (%1, %2)").arg(gone).arg(result));
+                return int(QMessageBox::Ok);
+            }
+            if (p.text.endsWith(QStringLiteral("Продолжить импорт?")))
+                return answer == int(QMessageBox::Cancel) ? int(QMessageBox::Cancel) : int(QMessageBox::Ok);
+            return p.buttons.testFlag(QMessageBox::Yes) ? answer : int(QMessageBox::Ok);
+        });
+        importAccepted(results, DemoSubject);
+        QCOMPARE(left.changes(before).size(), 1);
+        if (elsewhere == QLatin1String("link")) {
+            QCOMPARE(losses, 2);
+            QVERIFY2(m_messages[1].text != m_messages[0].text, qPrintable(m_messages[1].text));
+            QCOMPARE(m_reloads, 0);
+            EXCHANGE_VERIFY_UNCHANGED(*m_db, left);
+            return;
+        }
+        QCOMPARE(losses, 1);
+        QCOMPARE(m_messages.size(), 3);
+        QVERIFY2(m_messages[1].text.contains(name + QStringLiteral(" (другое место)")) &&
+                     m_messages[1].text.contains(name + QStringLiteral(" (из файла)")),
+                 qPrintable(m_messages[1].text));
+        QVERIFY2(m_messages[2].text.startsWith(QStringLiteral("Импорт завершен")), qPrintable(m_messages[2].text));
+        QCOMPARE(firstText(QStringLiteral("select NAME from %1 where ID = ?p").arg(table), reworded),
+                 name + (answer == int(QMessageBox::Yes) ? QStringLiteral(" (из файла)") : QStringLiteral(" (другое место)")));
+    }
+
+    // A unit a theme names, reworded by another workstation while the theme-plan dialog is
+    // open: the import reads the units again once the dialog is closed, and asks before it
+    // attaches the theme to the reworded unit (No: the theme goes without it, and says so).
+    void themePlanUnitsAreReadAgainAfterTheDialog()
+    {
+        const int plan = krv3test::scalar(
+            QStringLiteral("select first 1 t.THEMEPLANID from KRV_THEMEITEMS i join KRV_THEMES t on t.ID = i.THEMEID join "
+                           "KRV_THEMEPLANS p on p.ID = t.THEMEPLANID where p.PLANBANDID = %1 and i.DEID is not null "
+                           "order by t.THEMEPLANID")
+                .arg(DemoBand));
+        const int unit = krv3test::scalar(
+            QStringLiteral("select first 1 i.DEID from KRV_THEMEITEMS i join KRV_THEMES t on t.ID = i.THEMEID where "
+                           "t.THEMEPLANID = %1 and i.DEID is not null order by i.DEID")
+                .arg(plan));
+        QVERIFY(plan > 0 && unit > 0);
+        const QString name = firstText(QStringLiteral("select NAME from KRV3_DE where ID = ?p"), unit);
+        m_answer = file(QStringLiteral("plan.krv3"));
+        dmXML->ExportThemePlans(DemoBand, false, plan);
+        qw::Messages::setPromptHandler([&](const qw::Prompt& p) {
+            m_messages << p;
+            return p.buttons.testFlag(QMessageBox::Yes) ? int(QMessageBox::No) : int(QMessageBox::Ok);
+        });
+        runFromTree<TfrmKrv3ImportThemePlans>([] { return dmXML->ImportThemePlans(DemoBand); },
+                                              [&](TfrmKrv3ImportThemePlans* d) {
+                                                  qw::test::execAsOtherWorkstation(
+                                                      m_db->path(),
+                                                      QStringLiteral("update KRV3_DE set NAME = NAME || ' (другое место)' "
+                                                                     "where ID = %1")
+                                                          .arg(unit));
+                                                  d->vstTPItems->setCheckState(d->vstTPItems->rootNode(0), Qt::Checked);
+                                                  d->accept();
+                                              });
+        QCOMPARE(m_messages.size(), 2);
+        QVERIFY2(m_messages[0].text.contains(name + QStringLiteral(" (другое место)")), qPrintable(m_messages[0].text));
+        QVERIFY2(m_messages[1].text.startsWith(QStringLiteral("Импорт завершен")) && m_messages[1].text.contains(name),
+                 qPrintable(m_messages[1].text));
+        const int imported = krv3test::scalar(
+            QStringLiteral("select max(ID) from KRV_THEMEPLANS where PLANBANDID = %1").arg(DemoBand));
+        QCOMPARE(krv3test::scalar(QStringLiteral("select count(*) from KRV_THEMEITEMS i join KRV_THEMES t on t.ID = "
+                                                 "i.THEMEID where t.THEMEPLANID = %1 and i.DEID = %2")
+                                      .arg(imported)
+                                      .arg(unit)),
+                 0);
     }
 
     void cancelShowsNothing()
