@@ -1,6 +1,8 @@
 // ostrel against real database files: start-up and login, the statement log, the main
 // window's class and pupil choice, result entry and the saving rules.
 #include "platform/db/Database.h"
+#include "platform/db/DbTimestamp.h"
+#include "platform/db/RowEdit.h"
 #include "platform/db/SqlCommand.h"
 #include "platform/db/Transaction.h"
 #include "platform/settings/Registry.h"
@@ -649,6 +651,116 @@ private slots:
         QVERIFY2(prompts().isEmpty(), qPrintable(prompts().join(QLatin1Char('\n'))));
         QCOMPARE(qw::test::DbSnapshot::take(gdb(), qw::test::embeddedParams()).changes(saved),
                  (QStringList{"DV_RES 2 PS2: 4 => 5"}));
+    }
+
+    // The checked write of a result row on each of its columns: a value changed here that
+    // another workstation changed meanwhile is a conflict that writes nothing and gives the
+    // stored value back; a value left alone here keeps what the other stored while another
+    // column is written.
+    void resultWriteChecksEveryColumn_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("theirs");
+        QTest::addColumn<QVariant>("mine");
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("columns.fdb"));
+        QVERIFY(QFile::copy(QString::fromUtf8(QW_TEST_DB_DIR) + QStringLiteral("/psychology.fdb"), copy));
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        qw::test::asOtherWorkstation(copy, [](qw::SqlCommand& c) {
+            c.setSql(QStringLiteral("select trim(r.RDB$FIELD_NAME), f.RDB$FIELD_TYPE from RDB$RELATION_FIELDS r "
+                                    "join RDB$FIELDS f on f.RDB$FIELD_NAME = r.RDB$FIELD_SOURCE "
+                                    "where r.RDB$RELATION_NAME = 'DV_RES' and r.RDB$FIELD_NAME <> 'ID' "
+                                    "order by r.RDB$FIELD_POSITION"));
+            for (c.execQuery(); !c.eof(); c.next()) {
+                const QString column = c.field(0).asString();
+                QVariant theirs, mine;
+                switch (c.field(1).asInteger()) {
+                case 8: theirs = 7; mine = 8; break;                      // INTEGER
+                case 27: theirs = 1.25; mine = 2.5; break;                // DOUBLE PRECISION
+                case 35:                                                  // TIMESTAMP
+                    theirs = QVariant::fromValue(qw::DbTimestamp{QDate(2026, 5, 14), 342001234});
+                    mine = QVariant::fromValue(qw::DbTimestamp{QDate(2026, 5, 14), 342001235});
+                    break;
+                default: theirs = QStringLiteral("0"); mine = QStringLiteral("2"); break;  // VARCHAR
+                }
+                QTest::newRow(qPrintable(column)) << column << theirs << mine;
+            }
+        });
+    }
+
+    void resultWriteChecksEveryColumn()
+    {
+        QFETCH(QString, column);
+        QFETCH(QVariant, theirs);
+        QFETCH(QVariant, mine);
+        makeProgramFolder(true, true);
+        qw::Database db;
+        db.setDatabaseName(gdb());
+        db.setParams(qw::test::embeddedParams());
+        db.connect();
+        // Each step its own transaction, committed unless it is a refused write.
+        auto step = [&](const QString& sql, const std::function<void(qw::SqlCommand&)>& body) {
+            qw::Transaction tr(&db);
+            qw::SqlCommand c(&db, &tr);
+            c.setSql(sql);
+            body(c);
+            c.close();
+            tr.commit();
+        };
+        // Pupil 3's empty row, as the page makes it, read as this workstation reads it.
+        step(QStringLiteral("EXECUTE PROCEDURE DV_RES_I(3)"), [](qw::SqlCommand& c) { c.execQuery(); });
+        qw::RowEdit edit;
+        step(QStringLiteral("select * from DV_RES where ID = 3"), [&](qw::SqlCommand& c) {
+            c.execQuery();
+            for (int i = 1; i < c.fieldCount(); ++i)
+                edit.columns.append({c.field(i).name(), c.field(i).name(), c.field(i).exactValue(),
+                                     c.field(i).exactValue(), {}});
+        });
+        auto at = [&](const QString& name) -> qw::EditedColumn& {
+            for (qw::EditedColumn& c : edit.columns)
+                if (c.name == name)
+                    return c;
+            return edit.columns.first();
+        };
+        // Another workstation stores its value.
+        qw::test::asOtherWorkstation(gdb(), [&](qw::SqlCommand& c) {
+            c.setSql(QStringLiteral("update DV_RES set %1 = :V where ID = 3").arg(column));
+            c.setParam(QStringLiteral("V"), theirs);
+            c.execQuery();
+        });
+        const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(db);
+        QString sql = QStringLiteral("EXECUTE PROCEDURE DV_RES_U(:ID");
+        for (const qw::EditedColumn& c : edit.columns)
+            sql += QStringLiteral(", :%1, :OLD_%1").arg(c.name);
+        sql += QLatin1Char(')');
+        auto run = [&]() {
+            qw::CheckedRun r;
+            step(sql, [&](qw::SqlCommand& c) {
+                r = qw::runChecked(c, [](qw::SqlCommand& k) { k.setParam(QStringLiteral("ID"), 3); }, edit);
+                if (r.conflict != 0)
+                    c.transaction()->rollbackRetaining();
+            });
+            return r;
+        };
+
+        // Changed on both sides: nothing written, the stored value given back.
+        at(column).value = mine;
+        const qw::CheckedRun refused = run();
+        QCOMPARE(refused.conflict, 1);
+        QVERIFY2(qw::sameStoredValue(refused.stored.value(column), theirs),
+                 qPrintable(qw::storedValueText(refused.stored.value(column))));
+        const qw::test::DbDiff none = qw::test::DbSnapshot::take(db).diff(before);
+        QVERIFY2(none.isEmpty(), qPrintable(none.text()));
+
+        // Left alone here while another column is written: the other's value stays.
+        at(column).value = at(column).read;
+        const QString other = column == u"INFO" ? QStringLiteral("BA1") : QStringLiteral("INFO");
+        at(other).value = other == u"INFO" ? QVariant(QStringLiteral("Левша.")) : QVariant(5);
+        QCOMPARE(run().conflict, 0);
+        QCOMPARE(qw::test::DbSnapshot::take(db).changes(before),
+                 QStringList{other == u"INFO" ? QStringLiteral("DV_RES 3 INFO: NULL => 'Левша.'")
+                                              : QStringLiteral("DV_RES 3 BA1: NULL => 5")});
+        db.disconnect();
     }
 
     // What another workstation stored shows when a pupil is shown, and the pupils it added
