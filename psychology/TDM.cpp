@@ -600,10 +600,28 @@ void TDM::WriteRes()
     const qw::EditOutcome outcome = qw::saveChecked(
         IBD, resWriteSql(), [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("ID"), id); }, edit, ask, error);
     if (outcome == qw::EditOutcome::Written) {
-        // What another workstation stored in the columns settled its way is now the row's.
-        for (const qw::EditedColumn& c : edit.columns)
-            if (!qw::sameStoredValue(c.value, ibqRes.exactValue(ibqRes.fieldIndex(c.name))))
-                ibqRes.setValue(c.name, c.value);
+        // The row becomes what is stored now: what was written here and what another
+        // workstation stored in the columns left alone here, read as the next save's
+        // starting point. Should that read fail, the values settled here stand for it.
+        QVariantMap now = edit.written();
+        try {
+            qw::Transaction tr(&IBD);
+            tr.setReadOnly(true);
+            qw::SqlCommand c(&IBD, &tr);
+            c.setSql(QStringLiteral("select * from dv_res where id = :id"));
+            c.setParam(QStringLiteral("id"), id);
+            c.execQuery();
+            if (!c.eof())
+                for (const QString& column : resColumns())
+                    now.insert(column, c.fieldByName(column).exactValue());
+            c.close();
+            tr.commit();
+        } catch (const std::exception& e) {
+            LogFailure(QStringLiteral("select * from dv_res where id = %1").arg(id.toString()), QString::fromUtf8(e.what()));
+        }
+        for (auto it = now.cbegin(); it != now.cend(); ++it)
+            if (!qw::sameStoredValue(it.value(), ibqRes.exactValue(ibqRes.fieldIndex(it.key()))))
+                ibqRes.setValue(it.key(), it.value());
         return;
     }
     // The statement as it ran, the pupil's values in it.

@@ -58,11 +58,12 @@ public:
     void ShowConnectError();
     bool Login();
 
-    // Runs SQL in query slot 1, 2 or 3 with its parameters bound by name. A failing
-    // statement is written to ostrel.log with its error text (the statement as it ran,
-    // the values in place of the parameters), shown once with the database's message, and gives
-    // false. Without a connection only the log is written: start-up has already said
-    // why there is none.
+    // Runs SQL in query slot 1, 2 or 3 with its parameters bound by name, and commits it
+    // at once whatever Commit says (the slot keeps the rows read). A statement whose run
+    // or commit fails is rolled back, written to ostrel.log with its error text (the
+    // statement as it ran, the values in place of the parameters), shown once with the
+    // database's message, and gives false with the slot closed. Without a connection only
+    // the log is written: start-up has already said why there is none.
     bool ExecQuery(int Slot, const QString& SQL, bool Commit, bool CloseAfter,
                    const QVariantMap& Params = {});
     qw::Query* SlotQuery(int Slot);

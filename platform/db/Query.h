@@ -120,7 +120,7 @@ public:
     void remove();
     bool modified() const { return m_modified; }
     // A field of the current row as it was read (or last posted), also while the row is
-    // edited: what a checked write passes as the value it changes.
+    // edited: what a checked write passes as the value read.
     QVariant readValue(const QString& name) const;
     QVariant exactReadValue(int i) const;
 

@@ -385,7 +385,9 @@ private slots:
                 QStringLiteral("grant select on CLASSES to user PSYTEACHER"),
                 QStringLiteral("grant select on PARALLELS to user PSYTEACHER"),
                 QStringLiteral("grant execute on procedure DV_GET_SPISOK_KLASSA to user PSYTEACHER"),
-                QStringLiteral("grant all on DV_RES to user PSYTEACHER"),
+                QStringLiteral("grant select on DV_RES to user PSYTEACHER"),
+                QStringLiteral("grant execute on procedure DV_RES_I to user PSYTEACHER"),
+                QStringLiteral("grant execute on procedure DV_RES_U to user PSYTEACHER"),
                 QStringLiteral("update USERS set PWDLINE = '1234' where ID = 1 and %1 = 1").arg(int(plainPassword))});
         QVariantMap values{{"Host", host}, {"File", gdb()}};
         if (ownUsers) {
@@ -640,8 +642,9 @@ private slots:
         QCOMPARE(qw::test::DbSnapshot::take(gdb(), qw::test::embeddedParams()).changes(before), expected);
         // The other's date of the stage stays: it was stored first.
         QCOMPARE(stored(2, QStringLiteral("D4")).toDateTime(), QDateTime(QDate(2026, 5, 14), QTime(9, 30, 0, 123)));
-        // The page shows the row as stored now.
-        QCOMPARE(frame->edit(QStringLiteral("PZ2"))->text(), stored(2, QStringLiteral("PZ2")).toString());
+        // The page shows the row as stored now, the other's values included.
+        for (const QString& column : {QStringLiteral("PZ2"), QStringLiteral("TE2")})
+            QCOMPARE(frame->edit(column)->text(), stored(2, column).toString());
 
         // Saving again writes nothing more and asks nothing.
         m_prompts.clear();
