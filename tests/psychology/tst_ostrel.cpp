@@ -177,6 +177,28 @@ private:
         QVERIFY(frmMain);
     }
 
+    // The program on the demo database whose commits of a transaction that wrote DV_RES (by
+    // the given events) the database refuses, as on a full disk, while DISK_FULL has a row.
+    void openWithCommitsRefused(const QString& events)
+    {
+        // Each a statement of its own: a table is used once its creation is committed.
+        makeProgramFolder(true, true);
+        for (const QString& statement :
+             {QStringLiteral("create table DISK_FULL (X integer)"),
+              QStringLiteral("create exception E_DISK_FULL 'I/O error during write operation: No space left on device'"),
+              QStringLiteral("create trigger DV_RES_WRITTEN for DV_RES after %1 as begin "
+                             "rdb$set_context('USER_TRANSACTION', 'DV_RES', '1'); end")
+                  .arg(events),
+              QStringLiteral("create trigger COMMIT_REFUSED on transaction commit as begin "
+                             "if (rdb$get_context('USER_TRANSACTION', 'DV_RES') = '1' and exists (select 1 "
+                             "from DISK_FULL)) then exception E_DISK_FULL; end"),
+              QStringLiteral("insert into DISK_FULL values (1)")})
+            runSql(gdb(), qw::test::embeddedParams(), {statement});
+        DM = new TDM;
+        QVERIFY(!DM->Failed);
+        new TfrmMain;
+    }
+
     TfrmInd* openEntryPage(int pupilIndex)
     {
         frmMain->cbUch->setCurrentIndex(pupilIndex);
@@ -829,20 +851,7 @@ private slots:
     void savedOnlyOnceCommitted()
     {
         QFETCH(bool, closing);
-        // Each a statement of its own: a table is used once its creation is committed.
-        makeProgramFolder(true, true);
-        for (const QString& statement : {QStringLiteral("create table DISK_FULL (X integer)"),
-                        QStringLiteral("create exception E_DISK_FULL 'I/O error during write operation: No space left "
-                                       "on device'"),
-                        QStringLiteral("create trigger DV_RES_WRITTEN for DV_RES after update as begin "
-                                       "rdb$set_context('USER_TRANSACTION', 'DV_RES', '1'); end"),
-                        QStringLiteral("create trigger COMMIT_REFUSED on transaction commit as begin "
-                                       "if (rdb$get_context('USER_TRANSACTION', 'DV_RES') = '1' and exists (select 1 "
-                                       "from DISK_FULL)) then exception E_DISK_FULL; end"),
-                        QStringLiteral("insert into DISK_FULL values (1)")})
-            runSql(gdb(), qw::test::embeddedParams(), {statement});
-        DM = new TDM;
-        new TfrmMain;
+        openWithCommitsRefused(QStringLiteral("update"));
         TfrmInd* frame = openEntryPage(2);
         const QStringList skip{QStringLiteral("DISK_FULL")};
         const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(gdb(), qw::test::embeddedParams(), skip);
@@ -873,6 +882,34 @@ private slots:
         }
         QCOMPARE(qw::test::DbSnapshot::take(gdb(), qw::test::embeddedParams(), skip).changes(before),
                  (QStringList{QStringLiteral("DV_RES 3 INFO: NULL => '%1'").arg(note)}));
+    }
+
+    // A pupil's empty row whose commit the database refused is not stored later with
+    // another pupil's save: a statement whose commit fails is rolled back.
+    void refusedEmptyRowNotStoredLater()
+    {
+        openWithCommitsRefused(QStringLiteral("insert or update"));
+        const QStringList skip{QStringLiteral("DISK_FULL")};
+        const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(gdb(), qw::test::embeddedParams(), skip);
+        TfrmInd* frame = openEntryPage(2);  // Волкова, no result row yet
+        QCOMPARE(prompts(QStringLiteral("Ошибка")).size(), 1);
+        QVERIFY2(prompts()[0].contains(QStringLiteral("No space left")), qPrintable(prompts()[0]));
+        QVERIFY(!hasRow(3));
+
+        qw::test::execAsOtherWorkstation(gdb(), QStringLiteral("delete from DISK_FULL"));
+        m_prompts.clear();
+        frmMain->spPrev->click();
+        QCOMPARE(DM->ibqRes.value(QStringLiteral("ID")).toInt(), 2);
+        QTest::mouseClick(frame->dbePN2, Qt::LeftButton);
+        QVERIFY(enter(frame, QStringLiteral("PZ2"), QStringLiteral("9")));
+        QVERIFY(enter(frame, QStringLiteral("PS2"), QStringLiteral("4")));
+        frmMain->sbSave->click();
+        QVERIFY2(prompts().isEmpty(), qPrintable(prompts().join(QLatin1Char('\n'))));
+        QStringList changed;
+        for (const QString& c : qw::test::DbSnapshot::take(gdb(), qw::test::embeddedParams(), skip).changes(before))
+            changed << c.section(QLatin1Char(':'), 0, 0);
+        QCOMPARE(changed, (QStringList{"DV_RES 2 PZ2", "DV_RES 2 PS2", "DV_RES 2 PZ2C", "DV_RES 2 PS2C",
+                                       "DV_RES 2 PN2", "DV_RES 2 D4"}));
     }
 
     // A class deleted by another program while its pupil is edited here: the message names
