@@ -2,9 +2,13 @@
 
 #include "platform/ui/DecimalText.h"
 
+#include <QHash>
 #include <QLocale>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace ResultScoring {
 
@@ -280,8 +284,8 @@ Outcome scoreField(const QString& column, const QString& text,
         o.values.insert(column + QLatin1Char('C'), memoryCode(iv));
         o.colours << column;
     } else if (column.startsWith(u"MS")) {
-        const double sum = realOf(QStringLiteral("MS21")) + realOf(QStringLiteral("MS22"))
-            + realOf(QStringLiteral("MS23")) + realOf(QStringLiteral("MS24"));
+        const double sum = exactSum({realOf(QStringLiteral("MS21")), realOf(QStringLiteral("MS22")),
+                                     realOf(QStringLiteral("MS23")), realOf(QStringLiteral("MS24"))});
         o.values.insert(QStringLiteral("MS2"), sum);
         o.values.insert(QStringLiteral("MS2C"), thinkingCode(sum));
         o.colours << QStringLiteral("MS2");
@@ -308,13 +312,96 @@ Outcome scoreField(const QString& column, const QString& text,
             o.values.insert(QStringLiteral("S6C"), readinessBeads2Code(iv));
             o.colours << QStringLiteral("S6");
         }
-        const double sum = intOf(QStringLiteral("S1")) + intOf(QStringLiteral("S2")) + intOf(QStringLiteral("S3"))
-            + intOf(QStringLiteral("S4")) + realOf(QStringLiteral("S5")) + intOf(QStringLiteral("S6"));
+        const double sum = exactSum({double(intOf(QStringLiteral("S1"))), double(intOf(QStringLiteral("S2"))),
+                                     double(intOf(QStringLiteral("S3"))), double(intOf(QStringLiteral("S4"))),
+                                     realOf(QStringLiteral("S5")), double(intOf(QStringLiteral("S6")))});
         o.values.insert(QStringLiteral("S"), sum);
         o.values.insert(QStringLiteral("SC"), readinessSumCode(sum));
         o.colours << QStringLiteral("S");
     }
     return o;
+}
+
+QString columnLabel(const QString& column)
+{
+    if (column == u"INFO")
+        return QStringLiteral("дополнительная информация");
+    if (column == u"SC")
+        return QStringLiteral("готовность к школе: сумма, код");
+    static const QRegularExpression shape(QStringLiteral("^([A-Z]*[A-Z])(\\d*)(C?)$"));
+    const QRegularExpressionMatch m = shape.match(column);
+    if (!m.hasMatch())
+        return column;
+    const QString block = m.captured(1), digits = m.captured(2);
+    const bool code = !m.captured(3).isEmpty();
+    if (block == u"D") {
+        static const char* const stages[] = {"готовность к школе", "начало года", "середина года", "конец года"};
+        const int n = digits.toInt();
+        return n >= 1 && n <= 4 ? QStringLiteral("дата тестирования (%1)").arg(QString::fromUtf8(stages[n - 1])) : column;
+    }
+    static const QHash<QString, QString> names{
+        {QStringLiteral("BA"), QStringLiteral("мотивация: ответы «А»")},
+        {QStringLiteral("BB"), QStringLiteral("мотивация: ответы «Б»")},
+        {QStringLiteral("BN"), QStringLiteral("мотивация: нет данных")},
+        {QStringLiteral("TE"), QStringLiteral("тревожность: общая")},
+        {QStringLiteral("TIT"), QStringLiteral("тревожность: индекс")},
+        {QStringLiteral("IST"), QStringLiteral("тревожность: ситуативная")},
+        {QStringLiteral("ILT"), QStringLiteral("тревожность: личностная")},
+        {QStringLiteral("TN"), QStringLiteral("тревожность: нет данных")},
+        {QStringLiteral("VO"), QStringLiteral("внимание: объём")},
+        {QStringLiteral("VK"), QStringLiteral("внимание: концентрация")},
+        {QStringLiteral("VN"), QStringLiteral("внимание: нет данных")},
+        {QStringLiteral("PZ"), QStringLiteral("память: зрительная")},
+        {QStringLiteral("PS"), QStringLiteral("память: слуховая")},
+        {QStringLiteral("PN"), QStringLiteral("память: нет данных")},
+        {QStringLiteral("MSN"), QStringLiteral("мышление: нет данных")},
+    };
+    QString label;
+    QString stage = digits.left(1);
+    if (names.contains(block)) {
+        label = names.value(block);
+    } else if (block == u"MS") {
+        label = digits.size() == 2 ? QStringLiteral("мышление: субтест %1").arg(digits.mid(1))
+                                   : QStringLiteral("мышление: сумма");
+    } else if (block == u"SN") {
+        label = digits.isEmpty() ? QStringLiteral("готовность к школе: нет данных")
+                                 : QStringLiteral("самооценка: нет данных");
+    } else if (block == u"S") {
+        if (digits.size() == 2) {
+            label = QStringLiteral("самооценка: шкала %1").arg(digits.mid(1));
+        } else {
+            label = digits.isEmpty() ? QStringLiteral("готовность к школе: сумма")
+                                     : QStringLiteral("готовность к школе: субтест %1").arg(digits);
+            stage.clear();
+        }
+    } else {
+        return column;
+    }
+    if (!stage.isEmpty())
+        label += QStringLiteral(", этап ") + stage;
+    if (code)
+        label += QStringLiteral(", код");
+    return label;
+}
+
+double exactSum(const QList<double>& values)
+{
+    // As many decimals as the value that has the most, nine at most (all the grid shows).
+    int decimals = 0;
+    for (double v : values) {
+        if (!std::isfinite(v) || std::fabs(v) >= 1e6)
+            return std::accumulate(values.begin(), values.end(), 0.0);
+        const QString t = QString::number(v, 'f', QLocale::FloatingPointShortest);
+        const qsizetype dot = t.indexOf(QLatin1Char('.'));
+        if (dot >= 0)
+            decimals = std::max(decimals, int(t.size() - dot - 1));
+    }
+    decimals = std::min(decimals, 9);
+    const double scale = std::pow(10.0, decimals);
+    long long total = 0;
+    for (double v : values)
+        total += std::llround(v * scale);
+    return double(total) / scale;
 }
 
 QColor categoryColor(const QVariant& code, const QColor& neutral)

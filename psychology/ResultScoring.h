@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -60,6 +61,14 @@ QString flagColumnOf(const QString& column);
 // malformed text counts as 0 where a sum needs it).
 Outcome scoreField(const QString& column, const QString& text,
                    const std::function<QString(const QString&)>& editText);
+
+// How a question names a column of a pupil's result row: "память: зрительная, этап 2".
+QString columnLabel(const QString& column);
+
+// The sum of values typed in tenths, hundredths and so on, taken exactly: each value is
+// read back as the shortest decimal that gives it, and the decimals are added as whole
+// numbers, so 19,7 + 19,9 + 19,9 + 0 gives 59,5 and not a hair below it.
+double exactSum(const QList<double>& values);
 
 // Colour of a category code: red, magenta, `neutral`, spring green, green.
 QColor categoryColor(const QVariant& code, const QColor& neutral);

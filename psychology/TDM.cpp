@@ -2,13 +2,16 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/DbRefusal.h"
+#include "platform/db/RowEdit.h"
 #include "platform/db/SqlCommand.h"
 #include "platform/db/StatementCore.h"
 #include "platform/settings/Registry.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/AppPaths.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/StoredQuestion.h"
 #include "psychology/PasswordHash.h"
+#include "psychology/ResultScoring.h"
 #include "psychology/SavingRules.h"
 #include "psychology/TfrmAuth.h"
 #include "psychology/TfrmInd.h"
@@ -57,24 +60,11 @@ bool saveEnabled()
     return frmMain && frmMain->sbSave && frmMain->sbSave->isEnabled();
 }
 
-} // namespace
-
-TDM::TDM(QObject* owner)
-    : QObject(owner)
-    , IBTr(&IBD)
-    , IBQ1(&IBD, &IBTr)
-    , IBQ2(&IBD, &IBTr)
-    , IBQ3(&IBD, &IBTr)
-    , ibqSpisokKlassa(&IBD, &IBTr)
-    , ibqRes(&IBD, &IBTr)
+// The columns of DV_RES that a save writes, in the order of the table and of DV_RES_U.
+const QStringList& resColumns()
 {
-    IBD.setDefaultTransaction(&IBTr);
-    ibqSpisokKlassa.setSql(QStringLiteral("SELECT * FROM DV_GET_SPISOK_KLASSA(:klassid)"));
-    ibqSpisokKlassa.afterScroll = [this](qw::Query&) { ibqSpisokKlassaAfterScroll(); };
-
-    ibqRes.setSql(QStringLiteral("select * from dv_res where id = :id"));
     static const QStringList columns = [] {
-        QStringList c{QStringLiteral("ID")};
+        QStringList c;
         for (const char* n :
              {"BA1", "BA2", "BB1", "BB2", "BA1C", "BA2C", "BB1C", "BB2C", "BN1", "BN2", "TE1", "TE2", "TIT1",
               "TIT2", "TIT1C", "TIT2C", "IST1", "IST2", "IST1C", "IST2C", "ILT1", "ILT2", "ILT1C", "ILT2C", "TN1",
@@ -87,19 +77,52 @@ TDM::TDM(QObject* owner)
             c << QString::fromLatin1(n);
         return c;
     }();
-    QStringList sets, params;
-    for (const QString& c : columns) {
-        sets << c + QStringLiteral(" = :") + c;
-        params << QLatin1Char(':') + c;
-    }
-    // No delete statement: the program deletes no result row, and the teacher account it
-    // works as on a server may not.
-    ibqRes.setUpdateSql({
-        QStringLiteral("update DV_RES set ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" where ID = :OLD_ID"),
-        QStringLiteral("insert into DV_RES (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") values (")
-            + params.join(QStringLiteral(", ")) + QLatin1Char(')'),
-        QString(),
-    });
+    return columns;
+}
+
+// The checked write of a pupil's row: the key, then each column with its value as read.
+const QString& resWriteSql()
+{
+    static const QString sql = [] {
+        QString s = QStringLiteral("EXECUTE PROCEDURE DV_RES_U(:ID");
+        for (const QString& c : resColumns())
+            s += QStringLiteral(", :%1, :OLD_%1").arg(c);
+        return s + QLatin1Char(')');
+    }();
+    return sql;
+}
+
+// A save of the result row that the database did not take: what the user is told, and
+// whether the row was gone.
+struct ResNotWritten {
+    QString message;
+    bool gone = false;
+};
+
+} // namespace
+
+TDM::TDM(QObject* owner)
+    : QObject(owner)
+    , IBTr(&IBD)
+    , IBQ1(&IBD, &IBTr)
+    , IBQ2(&IBD, &IBTr)
+    , IBQ3(&IBD, &IBTr)
+    , ibqSpisokKlassa(&IBD, &IBTr)
+    , ibqRes(&IBD, &IBTr)
+{
+    IBD.setDefaultTransaction(&IBTr);
+    // Every statement's transaction ends as soon as it ran (EndStatement): the queries keep
+    // the rows they read, and nothing is held while the user thinks.
+    IBTr.setWrite();
+    for (qw::Query* q : {&IBQ1, &IBQ2, &IBQ3, &ibqSpisokKlassa, &ibqRes})
+        q->setOutlivesTransaction(true);
+    ibqSpisokKlassa.setSql(QStringLiteral("SELECT * FROM DV_GET_SPISOK_KLASSA(:klassid)"));
+    ibqSpisokKlassa.afterScroll = [this](qw::Query&) { ibqSpisokKlassaAfterScroll(); };
+
+    ibqRes.setSql(QStringLiteral("select * from dv_res where id = :id"));
+    // No update statements: a save writes only what was changed, through the checked
+    // procedure (WriteRes); the program deletes no result row.
+    ibqRes.writeRow = [this](qw::Query&) { WriteRes(); };
     ibqRes.beforeEdit = [this](qw::Query&) { ibqResBeforeEditOrInsert(); };
     ibqRes.beforeInsert = [this](qw::Query&) { ibqResBeforeEditOrInsert(); };
     ibqRes.beforePost = [this](qw::Query&) { ibqResBeforePost(); };
@@ -286,15 +309,20 @@ bool TDM::RunInSlot(int Slot, const QString& SQL, bool Commit, bool CloseAfter, 
     qw::Query* q = SlotQuery(Slot);
     if (!q)
         return false;
+    // Every statement is committed once it ran, a read as well as a write (Commit only
+    // says the caller means to write): a statement counts as done only once its commit
+    // returned, and nothing it did is left in a transaction for a later commit to store.
+    Q_UNUSED(Commit);
     try {
         q->close();
         q->setSql(SQL);
         for (auto it = Params.cbegin(); it != Params.cend(); ++it)
             q->setParam(it.key(), it.value());
         q->open();
-        if (Commit)
-            IBTr.commitRetaining();
+        EndStatement();
     } catch (const std::exception& e) {
+        q->close();
+        DropStatement();
         LastError = QString::fromUtf8(e.what());
         // The statement as it ran, the pupil's values in it; a password's hash stays out.
         QVariantMap logged = Params;
@@ -307,6 +335,22 @@ bool TDM::RunInSlot(int Slot, const QString& SQL, bool Commit, bool CloseAfter, 
     if (CloseAfter)
         q->close();
     return true;
+}
+
+void TDM::EndStatement()
+{
+    if (IBTr.active())
+        IBTr.commit();
+}
+
+void TDM::DropStatement()
+{
+    try {
+        if (IBTr.active())
+            IBTr.rollback();
+    } catch (const std::exception&) {
+        // The connection is gone: the server drops what the statement did itself.
+    }
 }
 
 void TDM::ShowOncePerAction(const QString& Message, const QString& Cause)
@@ -397,7 +441,24 @@ void TDM::OpenPupilList(int KlassId)
 {
     ibqSpisokKlassa.close();
     ibqSpisokKlassa.setParam(QStringLiteral("klassid"), KlassId);
-    ibqSpisokKlassa.open();
+    ReadInto(ibqSpisokKlassa);
+}
+
+void TDM::OpenRes(const QVariant& Id)
+{
+    ibqRes.setParam(QStringLiteral("id"), Id);
+    ReadInto(ibqRes);
+}
+
+void TDM::ReadInto(qw::Query& Q)
+{
+    try {
+        Q.open();
+        EndStatement();
+    } catch (...) {
+        DropStatement();
+        throw;
+    }
 }
 
 void TDM::SaveQuestion()
@@ -412,16 +473,14 @@ void TDM::ibqSpisokKlassaAfterScroll()
     ibqRes.close();  // asks the save question; a refused save stops the move here
     const QVariant id = ibqSpisokKlassa.value(QStringLiteral("ID"));
     const QString name = ibqSpisokKlassa.asString(QStringLiteral("NAME"));
-    ibqRes.setParam(QStringLiteral("id"), id);
-    ibqRes.open();
+    // The row as stored now, whatever another workstation saved meanwhile.
+    OpenRes(id);
     m_resPupilName = name;
     if (frame && !id.isNull() && ibqRes.isEmpty() && !m_refusedInAction.contains(id)) {
         // A class change walks through every pupil, and comes back to the first: a refusal
-        // is logged once for each of them and shown once. The next action tries again.
-        if (!RunInSlot(3,
-                       QStringLiteral("INSERT INTO DV_RES (ID,BN1,BN2,TN1,TN2,VN1,VN2,MSN1,MSN2,PN1,PN2,SN1,SN2,SN) "
-                                      "VALUES (:ID,'1','1','1','1','1','1','1','1','1','1','1','1','1')"),
-                       true, true, {{QStringLiteral("ID"), id}},
+        // is logged once for each of them and shown once. The next action tries again. A
+        // row another workstation made meanwhile is left as it is and read below.
+        if (!RunInSlot(3, QStringLiteral("EXECUTE PROCEDURE DV_RES_I(:ID)"), true, true, {{QStringLiteral("ID"), id}},
                        [&](const QString& Message) {
                            if (PupilListed(id))
                                ShowOncePerAction(Message, LastError);
@@ -432,7 +491,7 @@ void TDM::ibqSpisokKlassaAfterScroll()
             m_refusedInAction << id;
         }
         ibqRes.close();
-        ibqRes.open();
+        OpenRes(id);
     }
     if (frame) {
         frame->LoadRow();
@@ -470,14 +529,16 @@ void TDM::ibqResBeforePost()
 
 void TDM::ibqResAfterPost()
 {
-    IBTr.commitRetaining();
-    if (TfrmInd* frame = shownEntryFrame())
+    // Stored and committed by WriteRes: the page shows the row as it is now, with what
+    // another workstation stored in the columns left alone here.
+    if (TfrmInd* frame = shownEntryFrame()) {
         frame->LoadRow();
+        frame->RefreshColors();
+    }
 }
 
 void TDM::ibqResAfterCancel()
 {
-    IBTr.rollbackRetaining();
     if (TfrmInd* frame = shownEntryFrame()) {
         setSaveEnabled(false);
         frame->LoadRow();
@@ -498,58 +559,130 @@ void TDM::ibqResBeforeClose()
 
 void TDM::PostRes()
 {
-    const QString statement = ibqRes.state() == qw::Query::State::Insert ? ibqRes.updateSql().insertSql
-                                                                        : ibqRes.updateSql().modifySql;
-    QVariantMap values;
-    for (int i = 0; i < ibqRes.fieldCount(); ++i)
-        values.insert(ibqRes.fieldName(i), ibqRes.value(i));
-    // The program never changes a row's ID: the row written is the one of its ID.
-    values.insert(QStringLiteral("OLD_ID"), ibqRes.value(QStringLiteral("ID")));
+    const QVariant id = ibqRes.isOpen() && !ibqRes.isEmpty() ? ibqRes.value(QStringLiteral("ID")) : QVariant();
     try {
         ibqRes.post();
-    } catch (const qw::DbError& e) {
-        LastError = e.message();
-        LogFailure(qw::sqlWithValues(statement, values), LastError);
-        if (!PupilListed(values.value(QStringLiteral("ID")))) {
+    } catch (const ResNotWritten& refused) {
+        if (refused.gone && !PupilListed(id)) {
             // There is nothing left to save the values to: they are given up, and whatever
             // asked for the save goes on.
             PupilDeletedElsewhere(m_resPupilName, true);
             ibqRes.cancel();
             return;
         }
+        qw::Messages::error(refused.message);
+        throw qw::Abort();
+    } catch (const qw::DbError& e) {
+        LastError = e.message();
+        LogFailure(resWriteSql(), LastError);
         qw::Messages::error(qw::refusalText(e));
         throw qw::Abort();
     }
 }
 
-bool TDM::PupilListed(const QVariant& Id)
+void TDM::WriteRes()
 {
-    if (Id.isNull())
-        return true;
+    const QVariant id = ibqRes.value(QStringLiteral("ID"));
+    qw::RowEdit edit;
+    edit.item = QStringLiteral("результаты ученика \"%1\"").arg(m_resPupilName);
+    for (const QString& c : resColumns()) {
+        const int i = ibqRes.fieldIndex(c);
+        edit.columns.append({c, ResultScoring::columnLabel(c), ibqRes.exactReadValue(i), ibqRes.exactValue(i), {}});
+    }
+    const auto ask = [](const qw::RowEdit& e, const qw::EditedColumn& c, const QVariant& stored) {
+        // A stage's date stamped from empty here and by another workstation too: the date
+        // stored first is the stage's, nothing to ask.
+        if (c.name.startsWith(QLatin1Char('D')) && c.read.isNull())
+            return false;
+        return qw::askReplaceStored(e, c, stored);
+    };
+    QString error;
+    const qw::EditOutcome outcome = qw::saveChecked(
+        IBD, resWriteSql(), [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("ID"), id); }, edit, ask, error);
+    if (outcome == qw::EditOutcome::Written) {
+        // The row becomes what is stored now: what was written here and what another
+        // workstation stored in the columns left alone here, read as the next save's
+        // starting point. Should that read fail, the values settled here stand for it.
+        QVariantMap now = edit.written();
+        try {
+            qw::Transaction tr(&IBD);
+            tr.setReadOnly(true);
+            qw::SqlCommand c(&IBD, &tr);
+            c.setSql(QStringLiteral("select * from dv_res where id = :id"));
+            c.setParam(QStringLiteral("id"), id);
+            c.execQuery();
+            if (!c.eof())
+                for (const QString& column : resColumns())
+                    now.insert(column, c.fieldByName(column).exactValue());
+            c.close();
+            tr.commit();
+        } catch (const std::exception& e) {
+            LogFailure(QStringLiteral("select * from dv_res where id = %1").arg(id.toString()), QString::fromUtf8(e.what()));
+        }
+        for (auto it = now.cbegin(); it != now.cend(); ++it)
+            if (!qw::sameStoredValue(it.value(), ibqRes.exactValue(ibqRes.fieldIndex(it.key()))))
+                ibqRes.setValue(it.key(), it.value());
+        return;
+    }
+    // The statement as it ran, the pupil's values in it.
+    QVariantMap values{{QStringLiteral("ID"), id}};
+    for (const qw::EditedColumn& c : edit.columns) {
+        values.insert(c.name, c.value);
+        values.insert(QStringLiteral("OLD_") + c.name, c.read);
+    }
+    const bool gone = outcome == qw::EditOutcome::Deleted;
+    LastError = gone ? QStringLiteral("DV_RES_U: no row ID = %1").arg(id.toString()) : error;
+    LogFailure(qw::sqlWithValues(resWriteSql(), values), LastError);
+    throw ResNotWritten{gone ? QStringLiteral("Результаты ученика \"%1\" удалены в другой программе: введенные "
+                                              "данные не сохранены.")
+                                   .arg(m_resPupilName)
+                             : error,
+                        gone};
+}
+
+bool TDM::Found(const QString& Sql, const QVariantMap& Params)
+{
     try {
         qw::Transaction now(&IBD);
         now.setReadOnly(true);
         qw::SqlCommand c(&IBD, &now);
-        c.setSql(QStringLiteral("SELECT ID FROM DV_GET_SPISOK_KLASSA(:KLASSID) WHERE ID = :ID"));
-        c.setParam(QStringLiteral("KLASSID"), KlassID);
-        c.setParam(QStringLiteral("ID"), Id);
+        c.setSql(Sql);
+        for (auto it = Params.cbegin(); it != Params.cend(); ++it)
+            c.setParam(it.key(), it.value());
         c.execQuery();
-        const bool listed = !c.eof();
+        const bool found = !c.eof();
         c.close();
         now.commit();
-        return listed;
+        return found;
     } catch (const std::exception& e) {
-        LogFailure(QStringLiteral("SELECT ID FROM DV_GET_SPISOK_KLASSA(%1) WHERE ID = %2").arg(KlassID).arg(Id.toString()),
-                   QString::fromUtf8(e.what()));
+        LogFailure(qw::sqlWithValues(Sql, Params), QString::fromUtf8(e.what()));
         return true;
     }
 }
 
+bool TDM::PupilListed(const QVariant& Id)
+{
+    return Id.isNull()
+        || Found(QStringLiteral("SELECT ID FROM DV_GET_SPISOK_KLASSA(:KLASSID) WHERE ID = :ID"),
+                 {{QStringLiteral("KLASSID"), KlassID}, {QStringLiteral("ID"), Id}});
+}
+
+bool TDM::KlassListed()
+{
+    return Found(QStringLiteral("SELECT ID FROM CLASSES WHERE ID = :ID"), {{QStringLiteral("ID"), KlassID}});
+}
+
 void TDM::PupilDeletedElsewhere(const QString& Name, bool ChangesLost)
 {
+    // A pupil gone with the whole class: the class is what was deleted.
     const QString message =
-        QStringLiteral("Ученик \"%1\" удален в другой программе%2. Список учеников будет прочитан заново.")
-            .arg(Name, ChangesLost ? QStringLiteral(": введенные для него данные сохранить некуда") : QString());
+        KlassListed()
+            ? QStringLiteral("Ученик \"%1\" удален в другой программе%2. Список учеников будет прочитан заново.")
+                  .arg(Name, ChangesLost ? QStringLiteral(": введенные для него данные сохранить некуда") : QString())
+            : QStringLiteral("Класс \"%1\" удален в другой программе%2. Список классов будет прочитан заново.")
+                  .arg(KlassName, ChangesLost ? QStringLiteral(": введенные для ученика \"%1\" данные сохранить некуда")
+                                                    .arg(Name)
+                                              : QString());
     ShowOncePerAction(message, message);
     if (!m_freshViewAsked) {
         m_freshViewAsked = true;
@@ -560,8 +693,6 @@ void TDM::PupilDeletedElsewhere(const QString& Name, bool ChangesLost)
 void TDM::FreshView()
 {
     m_freshViewAsked = false;
-    // Everything the program writes is committed at once (retaining); only the view of the
-    // data is let go here.
-    if (IBTr.active())
-        IBTr.rollback();
+    // Every statement's transaction has ended already; one left by a failure is let go.
+    DropStatement();
 }

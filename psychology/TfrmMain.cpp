@@ -398,6 +398,17 @@ void TfrmMain::cbParalChange()
 {
     gbKlass->hide();
     gbUch->hide();
+    ReadClasses();
+    if (cbKlass->count() > 0) {
+        gbKlass->show();
+        cbKlass->setCurrentIndex(0);
+        cbKlassChange();
+    }
+}
+
+void TfrmMain::ReadClasses()
+{
+    const QSignalBlocker block(cbKlass);
     cbKlass->clear();
     if (!DM)
         return;
@@ -411,11 +422,6 @@ void TfrmMain::cbParalChange()
     if (DM->IBQ1.isOpen()) {
         for (DM->IBQ1.first(); !DM->IBQ1.eof(); DM->IBQ1.next())
             cbKlass->addItem(DM->IBQ1.asString(QStringLiteral("SHORTNAME")), DM->IBQ1.value(QStringLiteral("ID")));
-    }
-    if (cbKlass->count() > 0) {
-        gbKlass->show();
-        cbKlass->setCurrentIndex(0);
-        cbKlassChange();
     }
 }
 
@@ -440,6 +446,7 @@ void TfrmMain::cbKlassChange()
     if (id.isNull())
         return;
     DM->KlassID = id.toInt();
+    DM->KlassName = cbKlass->currentText();
     DM->OpenPupilList(DM->KlassID);
     qw::Query& list = DM->ibqSpisokKlassa;
     // Filling the list walks through every pupil, as the pupil list's scrolling does.
@@ -486,10 +493,23 @@ void TfrmMain::PupilsChangedElsewhere()
     const QVariant shown = cbUch->currentData();
     const int at = cbUch->currentIndex();
     DM->FreshView();
+    // The classes too: the chosen one may be the one deleted; then the one now in its place
+    // is chosen, with its first pupil.
+    const int klassAt = cbKlass->currentIndex();
+    ReadClasses();
+    gbKlass->setVisible(cbKlass->count() > 0);
+    int klass = cbKlass->findData(DM->KlassID);
+    const bool klassKept = klass >= 0;
+    if (!klassKept)
+        klass = std::min(klassAt, int(cbKlass->count()) - 1);
+    {
+        const QSignalBlocker block(cbKlass);
+        cbKlass->setCurrentIndex(klass);
+    }
     cbKlassChange();
     int index = cbUch->findData(shown);
     if (index < 0)
-        index = std::min(at, int(cbUch->count()) - 1);
+        index = klassKept ? std::min(at, int(cbUch->count()) - 1) : 0;
     SelectPupil(index);
 }
 

@@ -54,6 +54,8 @@ public:
 
 public slots:
     void cbParalChange();
+    // Fills the class list of the parallel as stored now; nothing is chosen.
+    void ReadClasses();
     void cbKlassChange();
     void cbUchChange();
     void sbFirstClick();

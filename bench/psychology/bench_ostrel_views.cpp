@@ -126,7 +126,7 @@ int main(int argc, char** argv)
         within = within && ms < 100;
         std::printf("%-55s %10.2f %6d\n", qPrintable(s.inline_), ms, DM->IBQ2.recordCount());
     }
-    DM->IBTr.commit();
+    // Each statement was committed as it ran: nothing is left open for isql-fb to wait on.
     delete DM;
     DM = nullptr;
 

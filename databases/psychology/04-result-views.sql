@@ -86,14 +86,18 @@ END^
 CREATE FUNCTION DV_SELF_LEVEL (A DOUBLE PRECISION, B DOUBLE PRECISION, C DOUBLE PRECISION, D DOUBLE PRECISION)
 RETURNS SMALLINT
 AS
-DECLARE M DOUBLE PRECISION;
+DECLARE T NUMERIC(18, 9);
 BEGIN
   IF (A IS NULL OR B IS NULL OR C IS NULL OR D IS NULL) THEN
     RETURN NULL;
-  M = (A + B + C + D) / 4;
-  IF (M > 6) THEN
+  /* The scales are typed in tenths or hundredths: they are added as decimals (nine places,
+     as many as the grid shows), and the mean is compared as the sum against four times
+     the bound, so a mean of exactly 4 or 6 is that and not a hair off it. */
+  T = CAST(A AS NUMERIC(18, 9)) + CAST(B AS NUMERIC(18, 9)) + CAST(C AS NUMERIC(18, 9))
+    + CAST(D AS NUMERIC(18, 9));
+  IF (T > 24) THEN
     RETURN 1;
-  IF (M < 4) THEN
+  IF (T < 16) THEN
     RETURN 3;
   RETURN 2;
 END^

@@ -73,7 +73,7 @@ void Query::open()
         throw;
     }
     m_core.close();
-    m_openTr = m_core.transaction();
+    m_openTr = m_outlivesTransaction ? nullptr : m_core.transaction();
     if (m_openTr)
         m_openTr->attach(this);
     m_state = State::Browse;
@@ -312,6 +312,24 @@ QVariant Query::exactValue(int i) const
     return m_rows[m_pos][i];
 }
 
+QVariant Query::exactReadValue(int i) const
+{
+    requireOpen();
+    if (i < 0 || i >= m_fields.size())
+        throw DbError(QStringLiteral("Нет поля с номером %1").arg(i));
+    if (m_state == State::Insert || m_pos < 0)
+        return QVariant();
+    return m_rows[m_pos][i];
+}
+
+QVariant Query::readValue(const QString& name) const
+{
+    requireOpen();
+    int i = -1;
+    checkedField(name, &i);
+    return shown(exactReadValue(i));
+}
+
 QVariant Query::value(const QString& name) const
 {
     requireOpen();
@@ -462,15 +480,28 @@ void Query::post()
         return;
     if (beforePost)
         beforePost(*this);
-    if (m_state == State::Edit) {
+    const State editState = m_state;
+    if (writeRow) {
+        writeRow(*this);
+    } else if (editState == State::Edit) {
         if (m_update.modifySql.trimmed().isEmpty())
             throw DbError(QStringLiteral("Для набора данных не задана инструкция изменения записи"));
         runUpdate(m_update.modifySql, m_editRow, m_rows[m_pos], RowCheck::Modify);
-        m_rows[m_pos] = m_editRow;
     } else {
         if (m_update.insertSql.trimmed().isEmpty())
             throw DbError(QStringLiteral("Для набора данных не задана инструкция добавления записи"));
         runUpdate(m_update.insertSql, m_editRow, {}, RowCheck::None);
+    }
+    // afterPost sees the row posted; should it fail (its commit refused), the row is put
+    // back as it was before the post, still to be written.
+    const QVector<QVariant> edited = m_editRow;
+    const int pos = m_pos;
+    const bool eof = m_eof, bof = m_bof;
+    QVector<QVariant> was;
+    if (editState == State::Edit) {
+        was = m_rows[m_pos];
+        m_rows[m_pos] = m_editRow;
+    } else {
         const int at = m_pos < 0 ? 0 : m_pos;
         m_rows.insert(at, m_editRow);
         m_pos = at;
@@ -479,8 +510,25 @@ void Query::post()
     m_state = State::Browse;
     m_modified = false;
     m_eof = m_bof = false;
-    if (afterPost)
+    if (!afterPost)
+        return;
+    try {
         afterPost(*this);
+    } catch (...) {
+        if (isOpen()) {
+            if (editState == State::Edit)
+                m_rows[pos] = was;
+            else
+                m_rows.remove(m_pos);
+            m_pos = pos;
+            m_eof = eof;
+            m_bof = bof;
+            m_editRow = edited;
+            m_state = editState;
+            m_modified = true;
+        }
+        throw;
+    }
 }
 
 void Query::cancel()

@@ -30,6 +30,16 @@ struct UpdateSql {
 // statement finds no row (another workstation deleted it) or more than one, what it did
 // is undone, DbError is raised, and the query stays as it was: an edit stays in editing
 // with its new values, a row to delete stays. Nothing is inserted in its place.
+//
+// A row counts as posted only once the whole post went through, afterPost (where the
+// caller commits) included: when afterPost throws, the row is back in editing with its new
+// values and modified, so the next post (or the question before leaving it) writes it
+// again. What the failed commit left in the transaction is the caller's to roll back.
+//
+// A query that outlives its transaction (setOutlivesTransaction) lets go of the
+// transaction once open() has read its rows: the read can be committed at once and the
+// rows stay readable and editable; posting it then needs a writeRow hook or a transaction
+// that is started for the write.
 class Query : public TransactionUser {
 public:
     enum class State { Inactive, Browse, Edit, Insert };
@@ -53,6 +63,7 @@ public:
     const QStringList& paramNames() const { return m_core.paramNames(); }
     void clearParams() { m_core.clearParams(); }
 
+    void setOutlivesTransaction(bool on) { m_outlivesTransaction = on; }
     void setUpdateSql(const UpdateSql& u) { m_update = u; }
     const UpdateSql& updateSql() const { return m_update; }
 
@@ -108,9 +119,16 @@ public:
     void cancel();
     void remove();
     bool modified() const { return m_modified; }
+    // A field of the current row as it was read (or last posted), also while the row is
+    // edited: what a checked write passes as the value read.
+    QVariant readValue(const QString& name) const;
+    QVariant exactReadValue(int i) const;
 
     Event afterOpen, beforeClose, afterScroll, beforeEdit, beforeInsert, beforePost, afterPost, afterCancel,
         beforeDelete, afterDelete;
+    // When set, post() hands the edited row to it instead of running UpdateSql: it stores
+    // the row or throws, and may set fields of the row to what it stored.
+    Event writeRow;
 
     void transactionEnding() override;
 
@@ -137,6 +155,7 @@ private:
     bool m_bof = true;
     bool m_modified = false;
     bool m_closedByTransaction = false;
+    bool m_outlivesTransaction = false;
     qsizetype m_rowLimit = -1;
     bool m_rowLimitExceeded = false;
     State m_state = State::Inactive;

@@ -1,6 +1,7 @@
 #include "platform/db/RowEdit.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/DbTimestamp.h"
 #include "platform/db/DbRefusal.h"
 #include "platform/db/SqlCommand.h"
 #include "platform/db/Transaction.h"
@@ -28,7 +29,13 @@ bool isNumber(const QVariant& v)
     }
 }
 
-bool isBlank(const QVariant& v) { return v.isNull() || (!isNumber(v) && v.toString().isEmpty()); }
+bool isTimestamp(const QVariant& v) { return v.metaType() == QMetaType::fromType<DbTimestamp>(); }
+
+// A TIME or TIMESTAMP kept exact (to 1/10000 s) has no text of its own: it is never blank.
+bool isBlank(const QVariant& v)
+{
+    return v.isNull() || (!isNumber(v) && !isTimestamp(v) && v.toString().isEmpty());
+}
 
 // A record holds a stored NULL as 0 or an empty text: such a value is the one read.
 bool heldAlike(const QVariant& read, const QVariant& held)
@@ -43,6 +50,15 @@ bool sameStoredValue(const QVariant& a, const QVariant& b)
 {
     if (isBlank(a) || isBlank(b))
         return isBlank(a) && isBlank(b);
+    if (isTimestamp(a) || isTimestamp(b)) {
+        // Exact against exact; against a value given to the millisecond, to the millisecond.
+        const auto x = DbTimestamp::of(a), y = DbTimestamp::of(b);
+        if (!x || !y)
+            return false;
+        if (isTimestamp(a) && isTimestamp(b))
+            return *x == *y;
+        return x->date == y->date && x->ticks / DbTimestamp::kTicksPerMs == y->ticks / DbTimestamp::kTicksPerMs;
+    }
     if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
         return a.toByteArray() == b.toByteArray();
     if (isNumber(a) || isNumber(b))
@@ -109,6 +125,11 @@ QString storedValueText(const QVariant& v)
         return QStringLiteral("(пусто)");
     if (isNumber(v))
         return QLocale().toString(v.toDouble(), 'g', 7);
+    if (isTimestamp(v)) {
+        const QVariant shown = v.value<DbTimestamp>().shown();
+        return shown.typeId() == QMetaType::QTime ? QLocale().toString(shown.toTime(), QLocale::ShortFormat)
+                                                  : QLocale().toString(shown.toDateTime(), QLocale::ShortFormat);
+    }
     QString s = v.toString();
     constexpr int kShown = 300;
     if (s.size() > kShown)
@@ -152,10 +173,11 @@ CheckedRun runChecked(SqlCommand& cmd, const std::function<void(SqlCommand&)>& b
         for (const EditedColumn& col : edit.columns) {
             const Field f = cmd.fieldByName(QStringLiteral("stored_") + col.name);
             // A column edited as bytes (a document) comes back as the bytes stored, not as
-            // text decoded from them, so that it compares byte for byte.
+            // text decoded from them, so that it compares byte for byte; any other exactly
+            // as stored (a timestamp to its fraction of a second).
             const bool bytes =
                 col.value.typeId() == QMetaType::QByteArray || col.read.typeId() == QMetaType::QByteArray;
-            run.stored.insert(col.name, bytes && !f.isNull() ? QVariant(f.asBytes()) : f.value());
+            run.stored.insert(col.name, bytes && !f.isNull() ? QVariant(f.asBytes()) : f.exactValue());
         }
     cmd.close();
     return run;

@@ -88,6 +88,8 @@ private slots:
     void defaultActionOnDisconnect_data();
     void defaultActionOnDisconnect();
     void queryEditsThroughUpdateStatements();
+    void postedOnlyOnceAfterPostReturned_data();
+    void postedOnlyOnceAfterPostReturned();
     void postedWriteNeedsExactlyOneRow_data();
     void postedWriteNeedsExactlyOneRow();
     void snapshotReportsEveryKindOfChange();
@@ -614,15 +616,25 @@ void TestDbLayer::defaultActionOnDisconnect()
     QCOMPARE(f.scalar(QStringLiteral("select count(*) from people")).toInt(), rowsAfter);
 }
 
+namespace {
+
+// A person's row, with the statements that write it back.
+void readPerson(Query& q)
+{
+    q.setSql(QStringLiteral("select id, name, flag from people where id = :id"));
+    q.setUpdateSql({QStringLiteral("update people set name = :name, flag = :flag where id = :old_id"),
+                    QStringLiteral("insert into people (id, name, flag) values (:id, :name, :flag)"),
+                    QStringLiteral("delete from people where id = :old_id")});
+}
+
+} // namespace
+
 void TestDbLayer::queryEditsThroughUpdateStatements()
 {
     Fixture f;
     REQUIRE_FIXTURE(f);
     Query q(&f.db, &f.tr);
-    q.setSql(QStringLiteral("select id, name, flag from people where id = :id"));
-    q.setUpdateSql({QStringLiteral("update people set name = :name, flag = :flag where id = :old_id"),
-                    QStringLiteral("insert into people (id, name, flag) values (:id, :name, :flag)"),
-                    QStringLiteral("delete from people where id = :old_id")});
+    readPerson(q);
     QStringList events;
     q.beforeEdit = [&](Query&) { events << "beforeEdit"; };
     q.beforePost = [&](Query& self) {
@@ -665,6 +677,62 @@ void TestDbLayer::queryEditsThroughUpdateStatements()
     QCOMPARE(f.scalar(QStringLiteral("select count(*) from people where id = 77")).toInt(), 0);
     QCOMPARE(events, (QStringList{"beforeEdit", "beforePost", "afterPost", "beforeEdit", "beforePost",
                                   "afterCancel", "beforePost", "afterPost"}));
+}
+
+// A post whose afterPost fails (the commit there refused) is not a post: the row stays in
+// editing with what was typed, so the next post writes it; once that goes through, the
+// database holds the row and nothing else changed.
+void TestDbLayer::postedOnlyOnceAfterPostReturned_data()
+{
+    QTest::addColumn<bool>("insert");
+    QTest::newRow("edited row") << false;
+    QTest::newRow("inserted row") << true;
+}
+
+void TestDbLayer::postedOnlyOnceAfterPostReturned()
+{
+    QFETCH(bool, insert);
+    Fixture f;
+    REQUIRE_FIXTURE(f);
+    Query q(&f.db, &f.tr);
+    readPerson(q);
+    bool refuse = true;
+    q.afterPost = [&](Query&) {
+        if (refuse)
+            throw DbError(QStringLiteral("I/O error during \"write\" operation: No space left on device"));
+        f.tr.commitRetaining();
+    };
+    q.setParam(QStringLiteral("id"), insert ? 77 : 2);
+    q.open();
+    f.tr.commitRetaining();
+    const QString before = insert ? QString() : q.asString(QStringLiteral("name"));
+    const test::DbSnapshot stored = test::DbSnapshot::take(f.db);
+    if (insert) {
+        q.insert();
+        q.setValue(QStringLiteral("id"), 77);
+    } else {
+        q.edit();
+    }
+    q.setValue(QStringLiteral("name"), QStringLiteral("Записанная"));
+
+    QVERIFY(!errorOf([&] { q.post(); }).isEmpty());
+    QCOMPARE(q.state(), insert ? Query::State::Insert : Query::State::Edit);
+    QVERIFY(q.modified());
+    QCOMPARE(q.asString(QStringLiteral("name")), QStringLiteral("Записанная"));
+    QCOMPARE(q.recordCount(), insert ? 0 : 1);
+    if (!insert)
+        QCOMPARE(q.readValue(QStringLiteral("name")).toString(), before);
+    f.tr.rollbackRetaining();
+    QVERIFY(test::DbSnapshot::take(f.db).diff(stored).isEmpty());
+
+    refuse = false;
+    q.post();
+    QCOMPARE(q.state(), Query::State::Browse);
+    QCOMPARE(q.recordCount(), 1);
+    QCOMPARE(q.asString(QStringLiteral("name")), QStringLiteral("Записанная"));
+    const QStringList changes = test::DbSnapshot::take(f.db).changes(stored);
+    QCOMPARE(changes.size(), 1);
+    QVERIFY2(changes[0].contains(QStringLiteral("Записанная")), qPrintable(changes.join(QLatin1Char('\n'))));
 }
 
 // An edit or delete whose statement finds no row, or more than one, is refused: nothing

@@ -1,6 +1,8 @@
 // ostrel against real database files: start-up and login, the statement log, the main
 // window's class and pupil choice, result entry and the saving rules.
 #include "platform/db/Database.h"
+#include "platform/db/DbTimestamp.h"
+#include "platform/db/RowEdit.h"
 #include "platform/db/SqlCommand.h"
 #include "platform/db/Transaction.h"
 #include "platform/settings/Registry.h"
@@ -16,6 +18,7 @@
 #include "tests/psychology/OstrelFixture.h"
 #include "tests/support/DbSnapshot.h"
 #include "tests/support/MarkupName.h"
+#include "tests/support/OtherWorkstation.h"
 #include "tests/support/ServerAccounts.h"
 #include "tests/support/TestDb.h"
 
@@ -172,6 +175,28 @@ private:
         QVERIFY(!DM->Failed);
         new TfrmMain;
         QVERIFY(frmMain);
+    }
+
+    // The program on the demo database whose commits of a transaction that wrote DV_RES (by
+    // the given events) the database refuses, as on a full disk, while DISK_FULL has a row.
+    void openWithCommitsRefused(const QString& events)
+    {
+        // Each a statement of its own: a table is used once its creation is committed.
+        makeProgramFolder(true, true);
+        for (const QString& statement :
+             {QStringLiteral("create table DISK_FULL (X integer)"),
+              QStringLiteral("create exception E_DISK_FULL 'I/O error during write operation: No space left on device'"),
+              QStringLiteral("create trigger DV_RES_WRITTEN for DV_RES after %1 as begin "
+                             "rdb$set_context('USER_TRANSACTION', 'DV_RES', '1'); end")
+                  .arg(events),
+              QStringLiteral("create trigger COMMIT_REFUSED on transaction commit as begin "
+                             "if (rdb$get_context('USER_TRANSACTION', 'DV_RES') = '1' and exists (select 1 "
+                             "from DISK_FULL)) then exception E_DISK_FULL; end"),
+              QStringLiteral("insert into DISK_FULL values (1)")})
+            runSql(gdb(), qw::test::embeddedParams(), {statement});
+        DM = new TDM;
+        QVERIFY(!DM->Failed);
+        new TfrmMain;
     }
 
     TfrmInd* openEntryPage(int pupilIndex)
@@ -382,7 +407,9 @@ private slots:
                 QStringLiteral("grant select on CLASSES to user PSYTEACHER"),
                 QStringLiteral("grant select on PARALLELS to user PSYTEACHER"),
                 QStringLiteral("grant execute on procedure DV_GET_SPISOK_KLASSA to user PSYTEACHER"),
-                QStringLiteral("grant all on DV_RES to user PSYTEACHER"),
+                QStringLiteral("grant select on DV_RES to user PSYTEACHER"),
+                QStringLiteral("grant execute on procedure DV_RES_I to user PSYTEACHER"),
+                QStringLiteral("grant execute on procedure DV_RES_U to user PSYTEACHER"),
                 QStringLiteral("update USERS set PWDLINE = '1234' where ID = 1 and %1 = 1").arg(int(plainPassword))});
         QVariantMap values{{"Host", host}, {"File", gdb()}};
         if (ownUsers) {
@@ -439,17 +466,17 @@ private slots:
         }
     }
 
-    // A pupil's row deleted while it is being edited is not written again: the save shows
-    // the database's refusal, the page keeps what was typed and the save stays possible.
+    // A pupil's row deleted while it is being edited is not written again: the save says
+    // so, the page keeps what was typed and the save stays possible.
     void rowDeletedWhileEdited_data()
     {
         QTest::addColumn<bool>("otherConnection");
         QTest::addColumn<QString>("error");
-        QTest::addColumn<QString>("sentence");  // what the message says first, before the engine's text
-        QTest::newRow("by another connection")
-            << true << "update conflicts with concurrent update"
-            << "Эту запись в то же время изменяет другая рабочая станция; изменение не записано, повторите его.";
-        QTest::newRow("in the program's own transaction") << false << "её больше нет в базе данных" << "";
+        QTest::addColumn<QString>("sentence");  // what the message says first
+        const QString gone = QStringLiteral(
+            "Результаты ученика \"Волкова София Романовна\" удалены в другой программе: введенные данные не сохранены.");
+        QTest::newRow("by another connection") << true << "удалены в другой программе" << gone;
+        QTest::newRow("by a statement of the program") << false << "удалены в другой программе" << gone;
     }
 
     void rowDeletedWhileEdited()
@@ -480,7 +507,7 @@ private slots:
         QCOMPARE(DM->ibqRes.value(QStringLiteral("PS2")).toInt(), 4);
         QVERIFY(!hasRow(3));
         QCOMPARE(logLines().size(), 1);
-        QVERIFY(logLines()[0].startsWith(QStringLiteral("update DV_RES set ")));
+        QVERIFY(logLines()[0].startsWith(QStringLiteral("EXECUTE PROCEDURE DV_RES_U(3, ")));
         QVERIFY(logLines()[0].contains(QStringLiteral(" -- ")));
 
         // Moving on asks the save question; saving is refused the same way and the page
@@ -538,6 +565,8 @@ private slots:
         QCOMPARE(prompts(QStringLiteral("Ошибка")).size(), 1);
         const QString said = prompts(QStringLiteral("Ошибка"))[0];
         QVERIFY2(said.contains(name) && said.contains(QStringLiteral("удален в другой программе")), qPrintable(said));
+        // Values typed for the pupil are said not to be stored; a pupil only moved to had none.
+        QCOMPARE(said.contains(QStringLiteral("введенные для него данные сохранить некуда")), how != u"move to");
         QVERIFY2(!said.contains(QStringLiteral("deadlock")), qPrintable(said));
         QCOMPARE(frmMain->cbUch->count(), count - 1);
         QCOMPARE(frmMain->cbUch->findData(deleted), -1);
@@ -577,6 +606,344 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY2(prompts().isEmpty(), qPrintable(prompts().join(QLatin1Char('\n'))));
         QCOMPARE(stored(frmMain->cbUch->currentData().toInt(), QStringLiteral("PZ2")).toInt(), 9);
+    }
+
+    // Another workstation saves the pupil whose page is shown here: the save here writes
+    // only what was typed here, keeps what the other stored, and asks only about a value
+    // both changed; "Да" keeps the value typed here, "Нет" the other's.
+    void otherWorkstationSavedThePupil_data()
+    {
+        QTest::addColumn<QString>("other");            // what the other stores in Белов's row
+        QTest::addColumn<QList<int>>("answers");       // 1 Да, 0 Нет, to the questions in turn
+        QTest::addColumn<QStringList>("asked");        // what the questions name, in turn
+        QTest::addColumn<QStringList>("changes");      // the row's changes since the other saved
+        QTest::newRow("anxiety there, memory here")
+            << "TE2 = 8, TIT2 = 57, TIT2C = -2, TN2 = '0', D4 = '2026-05-14 09:30:00.1234'" << QList<int>{}
+            << QStringList{}
+            << QStringList{"PZ2: NULL => 9", "PS2: NULL => 4", "PZ2C: NULL => 1", "PS2C: NULL => 0",
+                           "PN2: '1' => '0'"};
+        QTest::newRow("memory both, Да keeps mine")
+            << "PZ2 = 3, PZ2C = -1, PS2 = 4, PS2C = 0, PN2 = '0', D4 = '2026-05-14 09:30:00.1234'"
+            << QList<int>{1, 1} << QStringList{"память: зрительная, этап 2", "память: зрительная, этап 2, код"}
+            << QStringList{"PZ2: 3 => 9", "PZ2C: -1 => 1"};
+        QTest::newRow("memory both, Нет keeps theirs")
+            << "PZ2 = 3, PZ2C = -1, PS2 = 4, PS2C = 0, PN2 = '0', D4 = '2026-05-14 09:30:00.1234'"
+            << QList<int>{0, 0} << QStringList{"память: зрительная, этап 2", "память: зрительная, этап 2, код"}
+            << QStringList{};
+    }
+
+    void otherWorkstationSavedThePupil()
+    {
+        QFETCH(QString, other);
+        QFETCH(QList<int>, answers);
+        QFETCH(QStringList, asked);
+        QFETCH(QStringList, changes);
+        openMainWindow();
+        TfrmInd* frame = openEntryPage(1);
+        QCOMPARE(frame->dbName->text(), QStringLiteral("Белов Максим Ильич"));
+        QTest::mouseClick(frame->dbePN2, Qt::LeftButton);
+        QVERIFY(enter(frame, QStringLiteral("PZ2"), QStringLiteral("9")));
+        QVERIFY(enter(frame, QStringLiteral("PS2"), QStringLiteral("4")));
+        qw::test::execAsOtherWorkstation(gdb(), QStringLiteral("update DV_RES set %1 where ID = 2").arg(other));
+        const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(gdb(), qw::test::embeddedParams());
+        for (int a : answers)
+            m_answers << (a ? QMessageBox::Yes : QMessageBox::No);
+
+        frmMain->sbSave->click();
+        QStringList named;
+        for (const QString& q : prompts())
+            named << q.section(QStringLiteral("Поле: "), 1).section(QLatin1Char('\r'), 0, 0);
+        QCOMPARE(named, asked);
+        for (const QString& q : prompts())
+            QVERIFY2(q.contains(QStringLiteral("Белов Максим Ильич")), qPrintable(q));
+        QVERIFY(!frmMain->sbSave->isEnabled());
+        QCOMPARE(DM->ibqRes.state(), qw::Query::State::Browse);
+        QStringList expected;
+        for (const QString& c : changes)
+            expected << QStringLiteral("DV_RES 2 ") + c;
+        QCOMPARE(qw::test::DbSnapshot::take(gdb(), qw::test::embeddedParams()).changes(before), expected);
+        // The other's date of the stage stays: it was stored first.
+        QCOMPARE(stored(2, QStringLiteral("D4")).toDateTime(), QDateTime(QDate(2026, 5, 14), QTime(9, 30, 0, 123)));
+        // The page shows the row as stored now, the other's values included.
+        for (const QString& column : {QStringLiteral("PZ2"), QStringLiteral("TE2")})
+            QCOMPARE(frame->edit(column)->text(), stored(2, column).toString());
+
+        // Saving again writes nothing more and asks nothing.
+        m_prompts.clear();
+        const qw::test::DbSnapshot saved = qw::test::DbSnapshot::take(gdb(), qw::test::embeddedParams());
+        QVERIFY(enter(frame, QStringLiteral("PS2"), QStringLiteral("5")));
+        frmMain->sbSave->click();
+        QVERIFY2(prompts().isEmpty(), qPrintable(prompts().join(QLatin1Char('\n'))));
+        QCOMPARE(qw::test::DbSnapshot::take(gdb(), qw::test::embeddedParams()).changes(saved),
+                 (QStringList{"DV_RES 2 PS2: 4 => 5"}));
+    }
+
+    // The checked write of a result row on each of its columns: a value changed here that
+    // another workstation changed meanwhile is a conflict that writes nothing and gives the
+    // stored value back; a value left alone here keeps what the other stored while another
+    // column is written.
+    void resultWriteChecksEveryColumn_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("theirs");
+        QTest::addColumn<QVariant>("mine");
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("columns.fdb"));
+        QVERIFY(QFile::copy(QString::fromUtf8(QW_TEST_DB_DIR) + QStringLiteral("/psychology.fdb"), copy));
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        qw::test::asOtherWorkstation(copy, [](qw::SqlCommand& c) {
+            c.setSql(QStringLiteral("select trim(r.RDB$FIELD_NAME), f.RDB$FIELD_TYPE from RDB$RELATION_FIELDS r "
+                                    "join RDB$FIELDS f on f.RDB$FIELD_NAME = r.RDB$FIELD_SOURCE "
+                                    "where r.RDB$RELATION_NAME = 'DV_RES' and r.RDB$FIELD_NAME <> 'ID' "
+                                    "order by r.RDB$FIELD_POSITION"));
+            for (c.execQuery(); !c.eof(); c.next()) {
+                const QString column = c.field(0).asString();
+                QVariant theirs, mine;
+                switch (c.field(1).asInteger()) {
+                case 8: theirs = 7; mine = 8; break;                      // INTEGER
+                case 27: theirs = 1.25; mine = 2.5; break;                // DOUBLE PRECISION
+                case 35:                                                  // TIMESTAMP
+                    theirs = QVariant::fromValue(qw::DbTimestamp{QDate(2026, 5, 14), 342001234});
+                    mine = QVariant::fromValue(qw::DbTimestamp{QDate(2026, 5, 14), 342001235});
+                    break;
+                default: theirs = QStringLiteral("0"); mine = QStringLiteral("2"); break;  // VARCHAR
+                }
+                QTest::newRow(qPrintable(column)) << column << theirs << mine;
+            }
+        });
+    }
+
+    void resultWriteChecksEveryColumn()
+    {
+        QFETCH(QString, column);
+        QFETCH(QVariant, theirs);
+        QFETCH(QVariant, mine);
+        makeProgramFolder(true, true);
+        qw::Database db;
+        db.setDatabaseName(gdb());
+        db.setParams(qw::test::embeddedParams());
+        db.connect();
+        // Each step its own transaction, committed unless it is a refused write.
+        auto step = [&](const QString& sql, const std::function<void(qw::SqlCommand&)>& body) {
+            qw::Transaction tr(&db);
+            qw::SqlCommand c(&db, &tr);
+            c.setSql(sql);
+            body(c);
+            c.close();
+            tr.commit();
+        };
+        // Pupil 3's empty row, as the page makes it, read as this workstation reads it.
+        step(QStringLiteral("EXECUTE PROCEDURE DV_RES_I(3)"), [](qw::SqlCommand& c) { c.execQuery(); });
+        qw::RowEdit edit;
+        step(QStringLiteral("select * from DV_RES where ID = 3"), [&](qw::SqlCommand& c) {
+            c.execQuery();
+            for (int i = 1; i < c.fieldCount(); ++i)
+                edit.columns.append({c.field(i).name(), c.field(i).name(), c.field(i).exactValue(),
+                                     c.field(i).exactValue(), {}});
+        });
+        auto at = [&](const QString& name) -> qw::EditedColumn& {
+            for (qw::EditedColumn& c : edit.columns)
+                if (c.name == name)
+                    return c;
+            return edit.columns.first();
+        };
+        // Another workstation stores its value.
+        qw::test::asOtherWorkstation(gdb(), [&](qw::SqlCommand& c) {
+            c.setSql(QStringLiteral("update DV_RES set %1 = :V where ID = 3").arg(column));
+            c.setParam(QStringLiteral("V"), theirs);
+            c.execQuery();
+        });
+        const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(db);
+        QString sql = QStringLiteral("EXECUTE PROCEDURE DV_RES_U(:ID");
+        for (const qw::EditedColumn& c : edit.columns)
+            sql += QStringLiteral(", :%1, :OLD_%1").arg(c.name);
+        sql += QLatin1Char(')');
+        auto run = [&]() {
+            qw::CheckedRun r;
+            step(sql, [&](qw::SqlCommand& c) {
+                r = qw::runChecked(c, [](qw::SqlCommand& k) { k.setParam(QStringLiteral("ID"), 3); }, edit);
+                if (r.conflict != 0)
+                    c.transaction()->rollbackRetaining();
+            });
+            return r;
+        };
+
+        // Changed on both sides: nothing written, the stored value given back.
+        at(column).value = mine;
+        const qw::CheckedRun refused = run();
+        QCOMPARE(refused.conflict, 1);
+        QVERIFY2(qw::sameStoredValue(refused.stored.value(column), theirs),
+                 qPrintable(qw::storedValueText(refused.stored.value(column))));
+        const qw::test::DbDiff none = qw::test::DbSnapshot::take(db).diff(before);
+        QVERIFY2(none.isEmpty(), qPrintable(none.text()));
+
+        // Left alone here while another column is written: the other's value stays.
+        at(column).value = at(column).read;
+        const QString other = column == u"INFO" ? QStringLiteral("BA1") : QStringLiteral("INFO");
+        at(other).value = other == u"INFO" ? QVariant(QStringLiteral("Левша.")) : QVariant(5);
+        QCOMPARE(run().conflict, 0);
+        QCOMPARE(qw::test::DbSnapshot::take(db).changes(before),
+                 QStringList{other == u"INFO" ? QStringLiteral("DV_RES 3 INFO: NULL => 'Левша.'")
+                                              : QStringLiteral("DV_RES 3 BA1: NULL => 5")});
+        db.disconnect();
+    }
+
+    // What another workstation stored shows when a pupil is shown, and the pupils it added
+    // when a class is chosen: nothing of the data is kept from the start of the run.
+    void shownAsStoredNow()
+    {
+        openMainWindow();
+        TfrmInd* frame = openEntryPage(1);
+        qw::test::execAsOtherWorkstation(gdb(), QStringLiteral("update DV_RES set INFO = 'Левша.' where ID = 1"));
+        qw::test::execAsOtherWorkstation(
+            gdb(), QStringLiteral("insert into PUPILS (ID, CLASSID, NUM, LASTNAME, FIRSTNAME, MIDDLENAME) "
+                                  "values (40, 1, 11, 'Яшина', 'Нина', 'Олеговна')"));
+        frmMain->sbFirst->click();
+        QCOMPARE(DM->ibqRes.value(QStringLiteral("ID")).toInt(), 1);
+        QCOMPARE(frame->dbmINFO->toPlainText(), QStringLiteral("Левша."));
+        QCOMPARE(frmMain->cbUch->findData(40), -1);
+        frmMain->cbKlass->setCurrentIndex(1);
+        frmMain->cbKlassChange();
+        frmMain->cbKlass->setCurrentIndex(0);
+        frmMain->cbKlassChange();
+        QCOMPARE(frmMain->cbUch->itemText(frmMain->cbUch->findData(40)), QStringLiteral("Яшина Н.О."));
+        QVERIFY2(prompts().isEmpty(), qPrintable(prompts().join(QLatin1Char('\n'))));
+    }
+
+    // A result row another workstation made for a pupil while this one showed another
+    // pupil is the row the page shows and saves to: no refusal, nothing typed lost.
+    void resultRowMadeElsewhere()
+    {
+        openMainWindow({QStringLiteral("delete from DV_RES where ID = 4")});
+        TfrmInd* frame = openEntryPage(2);
+        qw::test::execAsOtherWorkstation(
+            gdb(), QStringLiteral("insert into DV_RES (ID, BN1, BN2, TN1, TN2, VN1, VN2, MSN1, MSN2, PN1, PN2, SN1, "
+                                  "SN2, SN, INFO) values (4, '1', '1', '1', '1', '1', '1', '1', '1', '1', '1', '1', "
+                                  "'1', '1', 'Левша.')"));
+        const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(gdb(), qw::test::embeddedParams());
+        frmMain->sbNext->click();
+        QVERIFY2(prompts().isEmpty(), qPrintable(prompts().join(QLatin1Char('\n'))));
+        QCOMPARE(DM->ibqRes.value(QStringLiteral("ID")).toInt(), 4);
+        QCOMPARE(frame->dbmINFO->toPlainText(), QStringLiteral("Левша."));
+        QTest::mouseClick(frame->dbeTN2, Qt::LeftButton);
+        QVERIFY(enter(frame, QStringLiteral("TE2"), QStringLiteral("3")));
+        frmMain->sbSave->click();
+        QVERIFY2(prompts().isEmpty(), qPrintable(prompts().join(QLatin1Char('\n'))));
+        QStringList changed;
+        for (const QString& c : qw::test::DbSnapshot::take(gdb(), qw::test::embeddedParams()).changes(before))
+            changed << c.section(QLatin1Char(':'), 0, 0);
+        QCOMPARE(changed, (QStringList{"DV_RES 4 TE2", "DV_RES 4 TIT2", "DV_RES 4 TIT2C", "DV_RES 4 TN2", "DV_RES 4 D4"}));
+        QCOMPARE(stored(4, QStringLiteral("TE2")).toInt(), 3);
+        QCOMPARE(stored(4, QStringLiteral("INFO")).toString(), QStringLiteral("Левша."));
+    }
+
+    // A save whose commit the database refuses (the disk full, here a commit trigger) is not
+    // a save: the message says so, nothing is stored, the page keeps the note and the save
+    // button; once the cause is gone, the next save, or "Да" to the question on leaving,
+    // stores the note.
+    void savedOnlyOnceCommitted_data()
+    {
+        QTest::addColumn<bool>("closing");
+        QTest::newRow("save button") << false;
+        QTest::newRow("question on closing") << true;
+    }
+
+    void savedOnlyOnceCommitted()
+    {
+        QFETCH(bool, closing);
+        openWithCommitsRefused(QStringLiteral("update"));
+        TfrmInd* frame = openEntryPage(2);
+        const QStringList skip{QStringLiteral("DISK_FULL")};
+        const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(gdb(), qw::test::embeddedParams(), skip);
+        const QString note = QString(3900, QChar(u'ж'));
+        frame->dbmINFO->setFocus();
+        frame->dbmINFO->insertPlainText(note);
+        frmMain->sbSave->click();
+        QCOMPARE(prompts(QStringLiteral("Ошибка")).size(), 1);
+        QVERIFY2(prompts()[0].contains(QStringLiteral("No space left")), qPrintable(prompts()[0]));
+        QVERIFY(frmMain->sbSave->isEnabled());
+        QCOMPARE(DM->ibqRes.state(), qw::Query::State::Edit);
+        QCOMPARE(frame->dbmINFO->toPlainText(), note);
+        const qw::test::DbDiff refused =
+            qw::test::DbSnapshot::take(gdb(), qw::test::embeddedParams(), skip).diff(before);
+        QVERIFY2(refused.isEmpty(), qPrintable(refused.text()));
+
+        // Space is freed.
+        qw::test::execAsOtherWorkstation(gdb(), QStringLiteral("delete from DISK_FULL"));
+        m_prompts.clear();
+        if (closing) {
+            m_answers << QMessageBox::Yes;
+            QVERIFY(frmMain->close());
+            QCOMPARE(prompts(), QStringList{QStringLiteral("Индивидуальные данные были изменены. Сохранить изменения?")});
+        } else {
+            frmMain->sbSave->click();
+            QVERIFY2(prompts().isEmpty(), qPrintable(prompts().join(QLatin1Char('\n'))));
+            QVERIFY(!frmMain->sbSave->isEnabled());
+        }
+        QCOMPARE(qw::test::DbSnapshot::take(gdb(), qw::test::embeddedParams(), skip).changes(before),
+                 (QStringList{QStringLiteral("DV_RES 3 INFO: NULL => '%1'").arg(note)}));
+    }
+
+    // A pupil's empty row whose commit the database refused is not stored later with
+    // another pupil's save: a statement whose commit fails is rolled back.
+    void refusedEmptyRowNotStoredLater()
+    {
+        openWithCommitsRefused(QStringLiteral("insert or update"));
+        const QStringList skip{QStringLiteral("DISK_FULL")};
+        const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(gdb(), qw::test::embeddedParams(), skip);
+        TfrmInd* frame = openEntryPage(2);  // Волкова, no result row yet
+        QCOMPARE(prompts(QStringLiteral("Ошибка")).size(), 1);
+        QVERIFY2(prompts()[0].contains(QStringLiteral("No space left")), qPrintable(prompts()[0]));
+        QVERIFY(!hasRow(3));
+
+        qw::test::execAsOtherWorkstation(gdb(), QStringLiteral("delete from DISK_FULL"));
+        m_prompts.clear();
+        frmMain->spPrev->click();
+        QCOMPARE(DM->ibqRes.value(QStringLiteral("ID")).toInt(), 2);
+        QTest::mouseClick(frame->dbePN2, Qt::LeftButton);
+        QVERIFY(enter(frame, QStringLiteral("PZ2"), QStringLiteral("9")));
+        QVERIFY(enter(frame, QStringLiteral("PS2"), QStringLiteral("4")));
+        frmMain->sbSave->click();
+        QVERIFY2(prompts().isEmpty(), qPrintable(prompts().join(QLatin1Char('\n'))));
+        QStringList changed;
+        for (const QString& c : qw::test::DbSnapshot::take(gdb(), qw::test::embeddedParams(), skip).changes(before))
+            changed << c.section(QLatin1Char(':'), 0, 0);
+        QCOMPARE(changed, (QStringList{"DV_RES 2 PZ2", "DV_RES 2 PS2", "DV_RES 2 PZ2C", "DV_RES 2 PS2C",
+                                       "DV_RES 2 PN2", "DV_RES 2 D4"}));
+    }
+
+    // A class deleted by another program while its pupil is edited here: the message names
+    // the class and says the values typed are not stored, and the classes are read anew.
+    void klassDeletedElsewhere()
+    {
+        openMainWindow();
+        TfrmInd* frame = openEntryPage(2);
+        QTest::mouseClick(frame->dbePN2, Qt::LeftButton);
+        QVERIFY(enter(frame, QStringLiteral("PZ2"), QStringLiteral("9")));
+        QVERIFY(enter(frame, QStringLiteral("PS2"), QStringLiteral("4")));
+        runSql(gdb(), qw::test::embeddedParams(),
+               {QStringLiteral("delete from PUPILS where CLASSID = 1"), QStringLiteral("delete from CLASSES where ID = 1")});
+        const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(gdb(), qw::test::embeddedParams());
+        frmMain->sbSave->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(prompts(QStringLiteral("Ошибка")).size(), 1);
+        const QString said = prompts(QStringLiteral("Ошибка"))[0];
+        QVERIFY2(said.startsWith(QStringLiteral("Класс \"1А\" удален в другой программе")), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("введенные для ученика \"Волкова София Романовна\" данные сохранить некуда")),
+                 qPrintable(said));
+        QCOMPARE(frmMain->cbKlass->findText(QStringLiteral("1А")), -1);
+        QCOMPARE(frmMain->cbKlass->currentText(), QStringLiteral("1Б"));
+        QCOMPARE(frmMain->cbUch->currentData().toInt(), 11);
+        QCOMPARE(DM->ibqRes.value(QStringLiteral("ID")).toInt(), 11);
+        QVERIFY(!frmMain->sbSave->isEnabled());
+        // Nothing typed is written; the class now shown gives its pupil without a row the
+        // empty row, as any class choice with the page shown does.
+        const qw::test::DbDiff d = qw::test::DbSnapshot::take(gdb(), qw::test::embeddedParams()).diff(before);
+        QVERIFY2(d.tableNames() == QStringList{QStringLiteral("DV_RES")}, qPrintable(d.text()));
+        const qw::test::TableDiff t = d.table(QStringLiteral("DV_RES"));
+        QVERIFY2(t.removed.isEmpty() && t.changed.isEmpty() && t.added.size() == 1
+                     && t.added[0].startsWith(QStringLiteral("14 | ")),
+                 qPrintable(d.text()));
     }
 
     void login_data()
@@ -951,7 +1318,7 @@ private slots:
         QCOMPARE(prompts(QStringLiteral("Ошибка")).size(), 1);
         QVERIFY2(prompts()[0].contains(QStringLiteral("CHK_NOT_THREE")), qPrintable(prompts()[0]));
         QCOMPARE(logLines().size(), 1);
-        QVERIFY(logLines()[0].startsWith(QStringLiteral("INSERT INTO DV_RES")));
+        QVERIFY(logLines()[0].startsWith(QStringLiteral("EXECUTE PROCEDURE DV_RES_I(3)")));
         QVERIFY(logLines()[0].contains(QStringLiteral("CHK_NOT_THREE")));
     }
 
@@ -992,8 +1359,8 @@ private slots:
         QCOMPARE(logged.size(), 6);
         QSet<QString> pupils;
         for (const QString& line : logged) {
-            QVERIFY2(line.startsWith(QStringLiteral("INSERT INTO DV_RES")) && line.contains(cause), qPrintable(line));
-            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("VALUES \\((\\d+),")).match(line);
+            QVERIFY2(line.startsWith(QStringLiteral("EXECUTE PROCEDURE DV_RES_I(")) && line.contains(cause), qPrintable(line));
+            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("DV_RES_I\\((\\d+)\\)")).match(line);
             QVERIFY2(m.hasMatch(), qPrintable(line));
             pupils << m.captured(1);
         }

@@ -92,6 +92,12 @@ private slots:
         QTest::newRow("sum 59.5 -> 60")
             << "MS23" << "19,5" << vm({{"MS21", "20"}, {"MS22", "20"}, {"MS24", "0"}}) << ""
             << vm({{"MS23", 19.5}, {"MS2", 59.5}, {"MS2C", 1}}) << "D4" << "MSN2";
+        QTest::newRow("sum of tenths 59,5 -> 60")
+            << "MS24" << "0" << vm({{"MS21", "19,7"}, {"MS22", "19.9"}, {"MS23", "19,9"}}) << ""
+            << vm({{"MS2", 59.5}, {"MS2C", 1}}) << "D4" << "MSN2";
+        QTest::newRow("sum of hundredths 39,5 -> 40")
+            << "MS21" << "8,64" << vm({{"MS22", "10,39"}, {"MS23", "16,99"}, {"MS24", "3,48"}}) << ""
+            << vm({{"MS2", 39.5}, {"MS2C", 0}}) << "D4" << "MSN2";
         QTest::newRow("sum 20.5 -> 20") << "MS21" << "20,5" << none << "" << vm({{"MS2", 20.5}, {"MS2C", -1}}) << "D4"
                                         << "MSN2";
         QTest::newRow("sum 80") << "MS24" << "25" << vm({{"MS21", "26"}, {"MS22", "26"}, {"MS23", "3"}}) << ""
@@ -187,8 +193,10 @@ private slots:
         for (auto it = values.cbegin(); it != values.cend(); ++it) {
             QVERIFY2(o.values.contains(it.key()), qPrintable(it.key()));
             const QVariant got = o.values.value(it.key());
+            // Sums exactly: a hair off the typed decimals is what sends a code the wrong way.
             if (it.value().typeId() == QMetaType::Double)
-                QCOMPARE(got.toDouble(), it.value().toDouble());
+                QVERIFY2(got.toDouble() == it.value().toDouble(),
+                         qPrintable(it.key() + QLatin1Char(' ') + QString::number(got.toDouble(), 'g', 17)));
             else
                 QCOMPARE(got.toInt(), it.value().toInt());
         }

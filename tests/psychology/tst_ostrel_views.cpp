@@ -220,6 +220,7 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("three decimals") << "MS21 = 19.999" << int(Klass::M) << "MS21" << "19,999";
         QTest::newRow("a thousandth") << "MS22 = 0.001" << int(Klass::M) << "MS22" << "0,001";
+        QTest::newRow("five decimals") << "MS22 = 1.23456" << int(Klass::M) << "MS22" << "1,23456";
         QTest::newRow("rounds up at two decimals") << "MS23 = 25.995" << int(Klass::M) << "MS23" << "25,995";
         QTest::newRow("one decimal") << "MS24 = 19.5" << int(Klass::M) << "MS24" << "19,5";
         QTest::newRow("whole") << "MS11 = 20" << int(Klass::M) << "MS11" << "20";
@@ -228,6 +229,11 @@ private slots:
         QTest::newRow("ready") << "SC = 2" << int(Klass::G) << "ST" << "Готов";
         QTest::newRow("ready with reservations") << "SC = 0" << int(Klass::G) << "ST" << "Готов условно";
         QTest::newRow("not ready") << "SC = -2" << int(Klass::G) << "ST" << "Не готов";
+        // Scales typed in tenths whose mean is exactly a bound are adequate, not a hair off.
+        QTest::newRow("self-esteem mean exactly 4") << "S21 = 3.8, S22 = 3, S23 = 4.6, S24 = 4.6" << int(Klass::S)
+                                                    << "OS22" << "+";
+        QTest::newRow("self-esteem mean exactly 6") << "S21 = 1, S22 = 6.4, S23 = 8.8, S24 = 7.8" << int(Klass::S)
+                                                    << "OS22" << "+";
         QTest::newRow("low anxiety") << "TIT1C = 2" << int(Klass::T) << "TIT1T" << "Низкий";
         QTest::newRow("high anxiety") << "TIT1C = -2" << int(Klass::T) << "TIT1T" << "Высокий";
     }
