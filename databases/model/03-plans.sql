@@ -315,12 +315,13 @@ END^
 
 /* The editor's checked write of one cell of hours: parallel PARALLELNUM of a plan subject
    (KIND 10), an entered band (12) or an extracurricular activity (42, ITEMID the activity)
-   of plan PLANID. By the rules of KRV3_U_PLANPROPERTIES: a component is written only when it
-   was changed here (HF against OLD_HF...), and only while the stored one is still the one
-   read or already the new one; a cell that holds nothing reads as 0 in each component.
-   CONFLICT 1 with the stored components otherwise, 2 when the row is no longer the plan's
-   (taken out of it, or the plan deleted). The cell is then written through the procedure
-   of its table. */
+   of plan PLANID. A component is written only when it was changed here (HF against
+   OLD_HF...), and only while the cell still holds what was read in all three (or already
+   the new values): the editor shows a cell whole, so one that changed elsewhere is settled
+   and read again rather than half-written. A cell that holds nothing reads as 0 in each
+   component. CONFLICT 1 with the stored components otherwise, 2 when the row is no longer
+   the plan's (taken out of it, or the plan deleted). The cell is written through the
+   procedure of its table. */
 CREATE PROCEDURE KRV3_U_PLANHOURS (KIND SMALLINT, ITEMID INTEGER, PLANID INTEGER, PARALLELNUM INTEGER,
   HF DOUBLE PRECISION, OLD_HF DOUBLE PRECISION, HR DOUBLE PRECISION, OLD_HR DOUBLE PRECISION,
   HS DOUBLE PRECISION, OLD_HS DOUBLE PRECISION)
@@ -348,15 +349,14 @@ BEGIN
     SELECT COALESCE(HF, 0), COALESCE(HR, 0), COALESCE(HS, 0) FROM KRV3_PLANEXTRAHOURS
       WHERE PLANID = :PLANID AND EXTRASTUDYID = :ITEMID AND PARALLELNUM = :PARALLELNUM
       INTO :STORED_HF, :STORED_HR, :STORED_HS;
-  IF ((HF IS DISTINCT FROM OLD_HF AND STORED_HF IS DISTINCT FROM OLD_HF AND STORED_HF IS DISTINCT FROM HF)
-      OR (HR IS DISTINCT FROM OLD_HR AND STORED_HR IS DISTINCT FROM OLD_HR AND STORED_HR IS DISTINCT FROM HR)
-      OR (HS IS DISTINCT FROM OLD_HS AND STORED_HS IS DISTINCT FROM OLD_HS AND STORED_HS IS DISTINCT FROM HS)) THEN
+  IF (HF IS NOT DISTINCT FROM OLD_HF AND HR IS NOT DISTINCT FROM OLD_HR AND HS IS NOT DISTINCT FROM OLD_HS) THEN
+    EXIT;
+  IF ((STORED_HF IS DISTINCT FROM OLD_HF OR STORED_HR IS DISTINCT FROM OLD_HR OR STORED_HS IS DISTINCT FROM OLD_HS)
+      AND (STORED_HF IS DISTINCT FROM HF OR STORED_HR IS DISTINCT FROM HR OR STORED_HS IS DISTINCT FROM HS)) THEN
   BEGIN
     CONFLICT = 1;
     EXIT;
   END
-  IF (HF IS NOT DISTINCT FROM OLD_HF AND HR IS NOT DISTINCT FROM OLD_HR AND HS IS NOT DISTINCT FROM OLD_HS) THEN
-    EXIT;
   HF = IIF(HF IS DISTINCT FROM OLD_HF, HF, STORED_HF);
   HR = IIF(HR IS DISTINCT FROM OLD_HR, HR, STORED_HR);
   HS = IIF(HS IS DISTINCT FROM OLD_HS, HS, STORED_HS);

@@ -906,6 +906,13 @@ private slots:
                  changes.replaceInStrings(QStringLiteral("<activity>"), activity).join(QLatin1Char('\n')));
         QVERIFY(!form()->Plan.Modified);
         QCOMPARE(shownValue(what), shown);
+        // The whole cell shows as stored, a component that B changed and A left alone included.
+        if (what == QLatin1String("subject")) {
+            const QString cell =
+                QStringLiteral("select %1 from KRV3_PLANHOURS where planitemid = %2 and parallelnum = 2");
+            QCOMPARE(rec(valueRow(what)).HR[1], stored(cell.arg(QLatin1String("hr")).arg(kMathItem)));
+            QCOMPARE(rec(valueRow(what)).HS[1], stored(cell.arg(QLatin1String("hs")).arg(kMathItem)));
+        }
         QVERIFY(!dmKrv3->trnMain.active());
 
         // The next save after another change meets it in the same way, and a print shows the
