@@ -102,6 +102,8 @@ TdmKrv3::WriteScope::~WriteScope()
 {
     if (!m_done)
         m_dm.failUnit(QStringLiteral("Изменения не сохранены"));
+    if (m_left)
+        return;
     --m_dm.m_scopeDepth;
     if (m_outermost && !m_done) {
         m_dm.IBSQL1.close();
@@ -120,6 +122,12 @@ bool TdmKrv3::WriteScope::commit(QString& ErrMsg)
             ErrMsg = m_dm.m_unitError;
         return !m_dm.m_unitFailed;
     }
+    // The unit ends here, not where the scope goes out of reach: what the caller reads after
+    // the commit (the row as stored, a list read again) is a read of its own, committed at
+    // once, and never opens a transaction that outlives the save and sees the database as it
+    // was then.
+    m_left = true;
+    --m_dm.m_scopeDepth;
     m_dm.IBSQL1.close();
     m_dm.dropStatements();
     if (!m_dm.m_unitFailed) {
@@ -127,7 +135,8 @@ bool TdmKrv3::WriteScope::commit(QString& ErrMsg)
             m_dm.endTransaction(true);
             return true;
         } catch (const std::exception& e) {
-            m_dm.failUnit(errorText(e));
+            m_dm.m_unitFailed = true;
+            m_dm.m_unitError = errorText(e);
         }
     }
     m_dm.endTransaction(false);
@@ -1435,17 +1444,10 @@ qw::EditOutcome TdmKrv3::EditTheme(TThemePlanItem& Theme, const qw::AskReplace& 
         QStringLiteral("execute procedure KRV3_THEMES_U(:id, :name, :old_name, :num, :old_num, :hours, :old_hours, "
                        ":parallelnum, :old_parallelnum, :themetext, :old_themetext)"),
         [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), Theme.ID); }, edit, Ask, ErrMsg);
-    if (out == qw::EditOutcome::Written) {
-        // What is stored now: a value the user gave way on shows the other workstation's.
-        const QVariantMap stored = edit.written();
-        Theme.Name = stored.value(QStringLiteral("name")).toString();
-        Theme.Num = stored.value(QStringLiteral("num")).toInt();
-        Theme.Hours = stored.value(QStringLiteral("hours")).toDouble();
-        Theme.ParallelNum = stored.value(QStringLiteral("parallelnum")).toInt();
-        Theme.Text = stored.value(QStringLiteral("themetext")).toString();
-        Theme.Read = stored;
-    }
-    return out;
+    // What is stored now, in the write's own transaction: a value the user gave way on, or
+    // one another workstation changed that this user left alone, is the other workstation's.
+    // A theme whose own columns were not changed here is found gone only now.
+    return out == qw::EditOutcome::Written ? readBack(ReadTheme(Theme, ErrMsg), ErrMsg) : out;
 }
 
 qw::EditOutcome TdmKrv3::EditThemeItem(TThemePlanItem& Item, const qw::AskReplace& Ask, QString& ErrMsg)
@@ -1466,17 +1468,102 @@ qw::EditOutcome TdmKrv3::EditThemeItem(TThemePlanItem& Item, const qw::AskReplac
         QStringLiteral("execute procedure KRV_U_THEMEITEMS(:itemid, :themeid, :old_themeid, :itempos, :old_itempos, "
                        ":deid, :old_deid, :hours, :old_hours, :name, :old_name)"),
         [&](qw::SqlCommand& c) { c.setParam(QStringLiteral("itemid"), Item.ItemID); }, edit, Ask, ErrMsg);
-    if (out == qw::EditOutcome::Written) {
-        const QVariantMap stored = edit.written();
-        Item.OwnerID = stored.value(QStringLiteral("themeid")).toInt();
-        Item.Num = stored.value(QStringLiteral("itempos")).toInt();
-        if (Item.Kind != 3) {
-            Item.Hours = stored.value(QStringLiteral("hours")).toDouble();
-            Item.Name = stored.value(QStringLiteral("name")).toString();
+    return out == qw::EditOutcome::Written ? readBack(ReadThemeItem(Item, ErrMsg), ErrMsg) : out;
+}
+
+qw::EditOutcome TdmKrv3::readBack(bool Found, const QString& ErrMsg)
+{
+    if (Found)
+        return qw::EditOutcome::Written;
+    return ErrMsg.isEmpty() ? qw::EditOutcome::Deleted : qw::EditOutcome::Failed;
+}
+
+bool TdmKrv3::readRow(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind,
+                      const std::function<void(qw::SqlCommand&)>& Fill, QString& ErrMsg)
+{
+    // On the write's own statements inside a save, prepared once for all the rows it reads.
+    bool found = false;
+    ErrMsg.clear();
+    const bool ok = guarded(ErrMsg, [&] {
+        qw::SqlCommand& c = Statement(Sql);
+        c.clearParams();
+        Bind(c);
+        c.execQuery();
+        if (!c.eof()) {
+            found = true;
+            Fill(c);
         }
-        Item.Read = stored;
+    });
+    return ok && found;
+}
+
+bool TdmKrv3::ReadTheme(TThemePlanItem& Theme, QString& ErrMsg)
+{
+    if (!readRow(QStringLiteral("select * from KRV3_GETTHEME(:id)"),
+                 [&](qw::SqlCommand& q) { q.setParam(QStringLiteral("id"), Theme.ID); },
+                 [&](qw::SqlCommand& q) { Theme.Read = ThemeRead(q); }, ErrMsg))
+        return false;
+    const QVariantMap& v = Theme.Read;
+    Theme.Name = v.value(QStringLiteral("name")).toString();
+    Theme.Num = v.value(QStringLiteral("num")).toInt();
+    Theme.Hours = v.value(QStringLiteral("hours")).toDouble();
+    Theme.ParallelNum = v.value(QStringLiteral("parallelnum")).toInt();
+    Theme.Text = v.value(QStringLiteral("themetext")).toString();
+    return true;
+}
+
+bool TdmKrv3::ReadThemeItem(TThemePlanItem& Item, QString& ErrMsg)
+{
+    if (!readRow(QStringLiteral("select * from KRV_THEMEITEMS where itemid = :id"),
+                 [&](qw::SqlCommand& q) { q.setParam(QStringLiteral("id"), Item.ItemID); },
+                 [&](qw::SqlCommand& q) { Item.Read = ThemeItemRead(q); }, ErrMsg))
+        return false;
+    const QVariantMap& v = Item.Read;
+    Item.OwnerID = v.value(QStringLiteral("themeid")).toInt();
+    Item.Num = v.value(QStringLiteral("itempos")).toInt();
+    if (Item.Kind != 3) {
+        Item.Hours = v.value(QStringLiteral("hours")).toDouble();
+        Item.Name = v.value(QStringLiteral("name")).toString();
     }
-    return out;
+    return true;
+}
+
+qw::EditOutcome TdmKrv3::AddThemeItem(TThemePlanItem& Item, QString& ErrMsg)
+{
+    // Only units and the three kinds of work are theme items; anything else would be
+    // stored as an item with no level and no content.
+    if (Item.Kind != 3 && Item.Kind != 17 && Item.Kind != 18 && Item.Kind != 21) {
+        ErrMsg = QStringLiteral("Элементы вида %1 не входят в тему").arg(Item.Kind);
+        failUnit(ErrMsg);
+        return qw::EditOutcome::Failed;
+    }
+    const int oldItemId = Item.ItemID;
+    int conflict = 0;
+    const bool ok = guarded(ErrMsg, [&] {
+        if (Item.ItemID < 0)
+            Item.ItemID = GenThemesItemsID();
+        exec(QStringLiteral("execute procedure KRV3_I_THEMEITEMS(:itemid, :themeid, :itempos, :deid, :hours, "
+                            ":leveltype, :name)"),
+             [&](qw::SqlCommand& c) {
+                 const bool unit = Item.Kind == 3;
+                 c.setParam(QStringLiteral("itemid"), Item.ItemID);
+                 c.setParam(QStringLiteral("themeid"), Item.OwnerID);
+                 c.setParam(QStringLiteral("itempos"), Item.Num);
+                 c.setParam(QStringLiteral("leveltype"), unit ? 1 : Item.Kind == 17 ? 4 : Item.Kind == 18 ? 5 : 6);
+                 c.setParam(QStringLiteral("deid"), unit ? QVariant(Item.ID) : QVariant());
+                 c.setParam(QStringLiteral("hours"), unit ? QVariant() : single(Item.Hours));
+                 c.setParam(QStringLiteral("name"), unit ? QVariant() : QVariant(Item.Name));
+             });
+        conflict = m_cmd->fieldByName(QStringLiteral("conflict")).asInteger();
+    });
+    if (!ok || conflict != 0)
+        Item.ItemID = oldItemId;
+    if (!ok)
+        return qw::EditOutcome::Failed;
+    if (conflict != 0)
+        return qw::EditOutcome::Deleted;
+    Item.Read = ThemeItemValues(Item);
+    return qw::EditOutcome::Written;
 }
 
 qw::EditOutcome TdmKrv3::EditThemeSubItem(TThemePlanItem& Sub, const qw::AskReplace& Ask, QString& ErrMsg)
@@ -1819,57 +1906,42 @@ void TdmKrv3::RomanNumeral(int N, QString& S)
 
 // ---- Curriculum editor ---------------------------------------------------------------------
 
-bool TdmKrv3::SetWeekCount(int PlanID, int ParallelNum, int WeekCount, QString& ErrMsg)
+bool TdmKrv3::RunPlanWeeks(bool WeeksInYear, int PlanID, int ParallelNum, const qw::RowEdit& Edit,
+                           qw::CheckedRun& Run, QString& ErrMsg)
 {
-    return execProc(QStringLiteral("execute procedure KRV3_SETWEEKCOUNT(:PlanID, :ParallelNum, :WeekCount)"),
-                    [&](qw::SqlCommand& c) {
-                        c.setParam(QStringLiteral("PlanID"), PlanID);
-                        c.setParam(QStringLiteral("ParallelNum"), ParallelNum);
-                        c.setParam(QStringLiteral("WeekCount"), WeekCount);
-                    },
-                    ErrMsg);
+    return guarded(ErrMsg, [&] {
+        Run = qw::runChecked(
+            Statement(QStringLiteral("execute procedure KRV3_U_PLANWEEKS(:weeksinyear, :planid, :parallelnum, "
+                                     ":wcount, :old_wcount)")),
+            [&](qw::SqlCommand& c) {
+                c.setParam(QStringLiteral("weeksinyear"), WeeksInYear ? 1 : 0);
+                c.setParam(QStringLiteral("planid"), PlanID);
+                c.setParam(QStringLiteral("parallelnum"), ParallelNum);
+            },
+            Edit);
+    });
 }
 
-bool TdmKrv3::SetWeeksInYear(int PlanID, int ParallelNum, int WeekCount, QString& ErrMsg)
+bool TdmKrv3::RunPlanCell(std::uint8_t Kind, int ItemID, int PlanID, int ParallelNum, const qw::RowEdit& Edit,
+                          qw::CheckedRun& Run, QString& ErrMsg)
 {
-    return execProc(QStringLiteral("execute procedure KRV_SETWEEKSCOUNTINYEAR(:PlanID, :ParallelNum, :WeekCount)"),
-                    [&](qw::SqlCommand& c) {
-                        c.setParam(QStringLiteral("PlanID"), PlanID);
-                        c.setParam(QStringLiteral("ParallelNum"), ParallelNum);
-                        c.setParam(QStringLiteral("WeekCount"), WeekCount);
-                    },
-                    ErrMsg);
-}
-
-bool TdmKrv3::SetPlanCellHours(std::uint8_t Kind, int ItemID, int PlanID, int ParallelNum, double HF, double HR,
-                               double HS, QString& ErrMsg)
-{
-    QString sql;
-    QString idName = QStringLiteral("SubjectID");
-    if (Kind == 10) {
-        sql = QStringLiteral("execute procedure KRV_SETPLANHOURS(:SubjectID, :PlanID, :ParallelNum, :HF, :HR, :HS)");
-    } else if (Kind == 12) {
-        sql = QStringLiteral("execute procedure KRV_SETPLANBANDHOURS(:BandID, :PlanID, :ParallelNum, :HF, :HR, :HS)");
-        idName = QStringLiteral("BandID");
-    } else if (Kind == 42) {
-        sql = QStringLiteral(
-            "execute procedure KRV3_SETEXTRASTUDYHOURS(?PlanID, ?ExtraStudyID, ?ParallelNum, ?HF, ?HR, ?HS)");
-        idName = QStringLiteral("ExtraStudyID");
-    } else {
+    if (Kind != 10 && Kind != 12 && Kind != 42) {
         ErrMsg = QStringLiteral("Строки учебного плана вида %1 не хранят часов").arg(Kind);
         failUnit(ErrMsg);
         return false;
     }
-    return execProc(sql,
-                    [&](qw::SqlCommand& c) {
-                        c.setParam(idName, ItemID);
-                        c.setParam(QStringLiteral("PlanID"), PlanID);
-                        c.setParam(QStringLiteral("ParallelNum"), ParallelNum);
-                        c.setParam(QStringLiteral("HF"), HF);
-                        c.setParam(QStringLiteral("HR"), HR);
-                        c.setParam(QStringLiteral("HS"), HS);
-                    },
-                    ErrMsg);
+    return guarded(ErrMsg, [&] {
+        Run = qw::runChecked(
+            Statement(QStringLiteral("execute procedure KRV3_U_PLANHOURS(:kind, :itemid, :planid, :parallelnum, "
+                                     ":hf, :old_hf, :hr, :old_hr, :hs, :old_hs)")),
+            [&](qw::SqlCommand& c) {
+                c.setParam(QStringLiteral("kind"), int(Kind));
+                c.setParam(QStringLiteral("itemid"), ItemID);
+                c.setParam(QStringLiteral("planid"), PlanID);
+                c.setParam(QStringLiteral("parallelnum"), ParallelNum);
+            },
+            Edit);
+    });
 }
 
 bool TdmKrv3::SetDefPlanTable(int PlanID, int MetaprogramID, QString& ErrMsg)

@@ -38,6 +38,7 @@ public:
     //   if (!scope.commit(ErrMsg)) return show(ErrMsg);
     // - The outermost scope starts the transaction. Its commit() commits and returns true; when
     //   anything in the unit failed it rolls back instead and returns false with the first error.
+    //   Either way the unit is over: what runs after commit() runs as it would outside a scope.
     //   Left without commit() (an early return, an exception) it rolls back.
     // - Scopes nest. An inner scope ends nothing: its commit() only reports whether the unit is
     //   still sound; an inner scope left without commit() fails the whole unit.
@@ -57,6 +58,7 @@ public:
         TdmKrv3& m_dm;
         bool m_outermost;
         bool m_done = false;
+        bool m_left = false; // the outermost scope's commit() ended the unit
     };
     bool InWriteScope() const { return m_scopeDepth > 0; }
 
@@ -193,8 +195,19 @@ public:
     qw::EditOutcome EditThemePlan(const T3ThemePlan& Read, T3ThemePlan& Plan, const qw::AskReplace& Ask,
                                     QString& ErrMsg);
     static QVariantMap ThemeItemValues(const TThemePlanItem& Item);
+    // What the thematic-plan editor changed in a stored theme or theme item since it read
+    // them (Read); the record comes back as stored after the write, and Deleted when another
+    // workstation deleted the row, even with nothing changed in its own columns.
     qw::EditOutcome EditTheme(TThemePlanItem& Theme, const qw::AskReplace& Ask, QString& ErrMsg);
     qw::EditOutcome EditThemeItem(TThemePlanItem& Item, const qw::AskReplace& Ask, QString& ErrMsg);
+    // A theme or a theme item as stored now, Read included; false with ErrMsg empty when it is
+    // gone.
+    bool ReadTheme(TThemePlanItem& Theme, QString& ErrMsg);
+    bool ReadThemeItem(TThemePlanItem& Item, QString& ErrMsg);
+    // A new unit or work of theme Item.OwnerID, its id taken when it has none: Deleted with
+    // nothing written when another workstation deleted the theme; a unit the theme holds
+    // already is refused in words that name it.
+    qw::EditOutcome AddThemeItem(TThemePlanItem& Item, QString& ErrMsg);
     // A sub-item of a theme's unit: its wording, read as Sub.Read ("name").
     qw::EditOutcome EditThemeSubItem(TThemePlanItem& Sub, const qw::AskReplace& Ask, QString& ErrMsg);
 
@@ -241,13 +254,18 @@ public:
     static bool ListContainsID(const TOwnedList<TSimpleObject>& List, int ID);
     static void RomanNumeral(int N, QString& S);
 
-    // Curriculum editor: week counts, hours and the default table of a plan. Each is one
-    // statement; the editor's save runs them in one write scope with SetPlanProperties.
-    bool SetWeekCount(int PlanID, int ParallelNum, int WeekCount, QString& ErrMsg);
-    bool SetWeeksInYear(int PlanID, int ParallelNum, int WeekCount, QString& ErrMsg);
-    // Kind 10 (plan subject), 12 (entered band) or 42 (extracurricular activity).
-    bool SetPlanCellHours(std::uint8_t Kind, int ItemID, int PlanID, int ParallelNum, double HF, double HR, double HS,
-                          QString& ErrMsg);
+    // Curriculum editor: one run of the checked write of a week number (the study weeks,
+    // WeeksInYear, or the days of a study week; column "wcount") or of a cell of hours
+    // (columns "hf", "hr", "hs") of a plan subject (Kind 10), an entered band (12) or an
+    // activity (42) in parallel ParallelNum (1..11): Run says whether it was written, what is
+    // stored when another workstation changed it meanwhile, or that the row is no longer the
+    // plan's. Nothing is asked here: the editor's save runs them in its write scope, rolls
+    // back and asks when one of them met a change.
+    bool RunPlanWeeks(bool WeeksInYear, int PlanID, int ParallelNum, const qw::RowEdit& Edit, qw::CheckedRun& Run,
+                      QString& ErrMsg);
+    bool RunPlanCell(std::uint8_t Kind, int ItemID, int PlanID, int ParallelNum, const qw::RowEdit& Edit,
+                     qw::CheckedRun& Run, QString& ErrMsg);
+    // The default table of a new plan.
     bool SetDefPlanTable(int PlanID, int MetaprogramID, QString& ErrMsg);
 
     // Reads that belong together, such as everything one expansion of a tree node reads, in
@@ -296,6 +314,13 @@ private:
     void keptRead(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind,
                   const std::function<void(qw::SqlCommand&)>& Row);
     void endTransaction(bool commit);
+    // Written when the read back after a write found the row; Deleted when it is gone (ErrMsg
+    // empty), Failed when the read failed.
+    static qw::EditOutcome readBack(bool Found, const QString& ErrMsg);
+    // The first row of Sql as Bind binds it, given to Fill; false with ErrMsg empty when there
+    // is none.
+    bool readRow(const QString& Sql, const std::function<void(qw::SqlCommand&)>& Bind,
+                 const std::function<void(qw::SqlCommand&)>& Fill, QString& ErrMsg);
     void dropStatements();
 
     qw::SqlCommand* m_cmd = &sqlCommon;  // the command of the last exec or generate

@@ -64,7 +64,9 @@ TdmKrv3Reports::TdmKrv3Reports(QObject* owner) : QObject(owner)
     qryPlanBands1 = MakeQuery(QStringLiteral("rdsPlanBands1"),
                               QStringLiteral("select * from KRV3_GETPLANBANDHOURSI(:planid) where (bandtype in (2, 3, 4, 1))"));
     qryPlanBands2 = MakeQuery(QStringLiteral("rdsPlanBands2"),
-                              QStringLiteral("select * from KRV3_GETPLANEXTRAHOURSI(:planid) order by l1name, l2name"));
+                              // In the procedure's order, as the grid and the catalogue show them: a sort
+                              // on the direction alone would leave its activities in any order.
+                              QStringLiteral("select * from KRV3_GETPLANEXTRAHOURSI(:planid)"));
     qryPlanBands3 = MakeQuery(QStringLiteral("rdsPlanBands3"),
                               QStringLiteral("select * from KRV3_GETPLANBANDHOURSI(:planid) where (bandtype in (5))"));
     frxReport1 = BuildRepDE();

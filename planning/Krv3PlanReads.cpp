@@ -338,33 +338,91 @@ TIdNames SubjectsByRegion(int RegionID, int MetaprogramID)
 
 namespace {
 
-bool saveRowHours(const TPlanSubjectItem& row, const TPlanStoredRows& stored, int PlanID, QString& ErrMsg)
+// One checked write of the save: a week number or a cell of hours, with how a message names
+// its row.
+struct PlanWrite {
+    bool Weeks = false;
+    bool WeeksInYear = false;
+    std::uint8_t Kind = 0;
+    int ItemID = 0;
+    int Parallel = 0; // 1..11
+    QString Row;
+    qw::RowEdit Edit;
+    bool Gone = false;
+};
+
+QString parallelName(int Parallel)
 {
-    const auto it = stored.find({int(row.Kind), row.ID});
-    const TPlanSubjectItem* before = it == stored.end() ? nullptr : &it->second;
-    for (int p = 0; p < PlanParallels; ++p) {
-        double hf = 0, hr = 0, hs = 0;
-        if (PlanCalc::CellToWrite(before, row, p, hf, hr, hs) &&
-            !dmKrv3->SetPlanCellHours(row.Kind, row.ID, PlanID, p + 1, hf, hr, hs, ErrMsg))
-            return false;
-    }
-    return true;
+    QString roman;
+    TdmKrv3::RomanNumeral(Parallel, roman);
+    return roman;
 }
 
-bool saveWeeks(bool WeeksInYear, int PlanID, const TPlanWeekTexts& Texts, const TPlanStoredWeeks& Stored,
-               QString& ErrMsg)
+// What this user changed in the week trees, each against the number read (none when the tree
+// showed defaults).
+void weekWrites(bool WeeksInYear, const TPlanItemRecType& Plan, const TPlanWeekTexts& Texts,
+                const TPlanStoredWeeks& Stored, std::vector<PlanWrite>& Writes)
 {
     for (int i : PlanCalc::WeekColumnsToWrite(Texts, Stored)) {
-        const int n = Texts[std::size_t(i)].toInt();
-        const bool ok = WeeksInYear ? dmKrv3->SetWeeksInYear(PlanID, i + 1, n, ErrMsg)
-                                    : dmKrv3->SetWeekCount(PlanID, i + 1, n, ErrMsg);
-        if (!ok)
-            return false;
+        const QString& read = Stored.Texts[std::size_t(i)];
+        PlanWrite w;
+        w.Weeks = true;
+        w.WeeksInYear = WeeksInYear;
+        w.Parallel = i + 1;
+        w.Row = QStringLiteral("учебный план «%1»").arg(Plan.Name);
+        const QString label = (WeeksInYear ? QStringLiteral("учебных недель в году, %1 класс")
+                                           : QStringLiteral("дней в учебной неделе, %1 класс"))
+                                  .arg(parallelName(i + 1));
+        w.Edit.item = w.Row;
+        w.Edit.columns.append({QStringLiteral("wcount"), label,
+                               Stored.Rows && !read.isEmpty() ? QVariant(read.toInt()) : QVariant(),
+                               Texts[std::size_t(i)].toInt(), {}});
+        Writes.push_back(w);
     }
-    return true;
+}
+
+// What this user changed in a row's cells, each against the cell as read (0 where the row
+// held nothing).
+void cellWrites(const TPlanSubjectItem& Row, const TPlanStoredRows& Stored, std::vector<PlanWrite>& Writes)
+{
+    const auto it = Stored.find({int(Row.Kind), Row.ID});
+    const TPlanSubjectItem* before = it == Stored.end() ? nullptr : &it->second;
+    for (int p = 0; p < PlanParallels; ++p) {
+        double hf = 0, hr = 0, hs = 0;
+        if (!PlanCalc::CellToWrite(before, Row, p, hf, hr, hs))
+            continue;
+        double f = 0, r = 0, s = 0;
+        if (before)
+            PlanCalc::CellToSave(*before, p, f, r, s);
+        PlanWrite w;
+        w.Kind = Row.Kind;
+        w.ItemID = Row.ID;
+        w.Parallel = p + 1;
+        w.Row = PlanRowText(Row);
+        w.Edit.item = w.Row;
+        const QString cls = parallelName(p + 1);
+        w.Edit.columns = {
+            {QStringLiteral("hf"), QStringLiteral("часы, %1 класс: федеральный компонент").arg(cls), f, hf, {}},
+            {QStringLiteral("hr"), QStringLiteral("часы, %1 класс: региональный компонент").arg(cls), r, hr, {}},
+            {QStringLiteral("hs"), QStringLiteral("часы, %1 класс: компонент образовательного учреждения").arg(cls),
+             s, hs, {}}};
+        Writes.push_back(w);
+    }
 }
 
 } // namespace
+
+QString PlanRowText(const TPlanSubjectItem& Row)
+{
+    switch (Row.Kind) {
+    case pkPlanSubject:
+        return QStringLiteral("учебный предмет «%1»").arg(Row.Name);
+    case pkExtraActivity:
+        return QStringLiteral("внеурочная деятельность %1. «%2»").arg(Row.Num).arg(Row.Name);
+    default:
+        return QStringLiteral("строка «%1»").arg(Row.Name);
+    }
+}
 
 bool SamePlanProperties(const TPlanItemRecType& A, const TPlanItemRecType& B)
 {
@@ -379,7 +437,7 @@ bool SamePlanProperties(const TPlanItemRecType& A, const TPlanItemRecType& B)
 bool SavePlan(TPlanItemRecType& Plan, const TPlanItemRecType& StoredPlan, const TPlanWeekTexts& WeekCount,
               const TPlanStoredWeeks& StoredWeekCount, const TPlanWeekTexts& WeeksInYear,
               const TPlanStoredWeeks& StoredWeeksInYear, const TPlanGrid& Grid, const TPlanStoredRows& StoredRows,
-              QString& ErrMsg, bool* Deleted)
+              QString& ErrMsg, bool* Deleted, TPlanSaveNotes* Notes)
 {
     const auto deleted = [&] {
         ErrMsg = qw::deletedElsewhereText({QStringLiteral("учебный план «%1»").arg(StoredPlan.Name)});
@@ -387,37 +445,77 @@ bool SavePlan(TPlanItemRecType& Plan, const TPlanItemRecType& StoredPlan, const 
             *Deleted = true;
         return false;
     };
-    TdmKrv3::WriteScope scope(*dmKrv3);
     const bool stored = StoredPlan.ID == Plan.ID;
-    // The weeks and hours of a plan deleted elsewhere would go nowhere, or be refused in the
-    // database's words: nothing is written.
-    if (stored) {
-        const std::vector<TPlanItemRecType> plans = Plans(Plan.EduStageID, Plan.MetaprogramID);
-        if (std::none_of(plans.begin(), plans.end(), [&](const TPlanItemRecType& p) { return p.ID == Plan.ID; }))
-            return deleted();
-    }
     const bool edited = stored && !SamePlanProperties(Plan, StoredPlan);
-    if (!SamePlanProperties(Plan, StoredPlan)) {
-        // A stored plan gets only what was changed here; a new one is written whole.
-        if (!edited) {
-            if (!dmKrv3->SetPlanProperties(Plan, ErrMsg))
-                return false;
-        } else {
-            const qw::EditOutcome out = dmKrv3->EditPlanProperties(StoredPlan, Plan, qw::askReplaceStored, ErrMsg);
-            if (out == qw::EditOutcome::Deleted)
-                return deleted();
-            if (out != qw::EditOutcome::Written)
-                return false;
-        }
-    }
-    if (!saveWeeks(false, Plan.ID, WeekCount, StoredWeekCount, ErrMsg) ||
-        !saveWeeks(true, Plan.ID, WeeksInYear, StoredWeeksInYear, ErrMsg))
-        return false;
+    std::vector<PlanWrite> writes;
+    weekWrites(false, Plan, WeekCount, StoredWeekCount, writes);
+    weekWrites(true, Plan, WeeksInYear, StoredWeeksInYear, writes);
     for (const auto& [key, row] : PlanCalc::EnteredRows(Grid))
-        if (!saveRowHours(row, StoredRows, Plan.ID, ErrMsg))
+        cellWrites(row, StoredRows, writes);
+    QStringList gone;
+    bool settled = false;
+    // Each attempt is one unit of work. A week or cell that another workstation changed
+    // meanwhile rolls it back; the user is asked with nothing held, and the next attempt
+    // writes what the answers left. A row taken out of the plan elsewhere is left out, and
+    // the rest is written.
+    for (int attempt = 0;; ++attempt) {
+        if (attempt == 10) {
+            ErrMsg = QStringLiteral("Изменения не сохранены: учебный план «%1» всё время меняется на другом рабочем месте")
+                         .arg(Plan.Name);
             return false;
-    if (!scope.commit(ErrMsg))
-        return false;
+        }
+        std::vector<std::pair<PlanWrite*, QVariantMap>> conflicts;
+        {
+            TdmKrv3::WriteScope scope(*dmKrv3);
+            // The weeks and hours of a plan deleted elsewhere would go nowhere, or be refused in
+            // the database's words: nothing is written.
+            if (stored) {
+                const std::vector<TPlanItemRecType> plans = Plans(Plan.EduStageID, Plan.MetaprogramID);
+                if (std::none_of(plans.begin(), plans.end(), [&](const TPlanItemRecType& p) { return p.ID == Plan.ID; }))
+                    return deleted();
+            }
+            // A new plan is written whole, before its weeks and hours can refer to it.
+            if (!edited && !SamePlanProperties(Plan, StoredPlan) && !dmKrv3->SetPlanProperties(Plan, ErrMsg))
+                return false;
+            for (PlanWrite& w : writes) {
+                if (w.Gone)
+                    continue;
+                qw::CheckedRun run;
+                const bool ok = w.Weeks ? dmKrv3->RunPlanWeeks(w.WeeksInYear, Plan.ID, w.Parallel, w.Edit, run, ErrMsg)
+                                        : dmKrv3->RunPlanCell(w.Kind, w.ItemID, Plan.ID, w.Parallel, w.Edit, run, ErrMsg);
+                if (!ok)
+                    return false;
+                if (run.conflict == 2) {
+                    w.Gone = true;
+                    if (!gone.contains(w.Row))
+                        gone << w.Row;
+                } else if (run.conflict == 1) {
+                    conflicts.emplace_back(&w, run.stored);
+                }
+            }
+            if (conflicts.empty()) {
+                // A stored plan gets only what was changed here.
+                if (edited) {
+                    const qw::EditOutcome out =
+                        dmKrv3->EditPlanProperties(StoredPlan, Plan, qw::askReplaceStored, ErrMsg);
+                    if (out == qw::EditOutcome::Deleted)
+                        return deleted();
+                    if (out != qw::EditOutcome::Written)
+                        return false;
+                }
+                if (!scope.commit(ErrMsg))
+                    return false;
+                break;
+            }
+        }
+        for (auto& [w, values] : conflicts)
+            qw::settleConflict(w->Edit, values, qw::askReplaceStored);
+        settled = true;
+    }
+    if (Notes) {
+        Notes->Told = gone.isEmpty() ? QString() : qw::deletedElsewhereText(gone);
+        Notes->ReadAgain = settled || !gone.isEmpty();
+    }
     // A property this user left alone may hold another workstation's value: the plan is
     // read again for what is stored now.
     if (edited)

@@ -52,17 +52,32 @@ TIdNames SubjectsByRegion(int RegionID, int MetaprogramID);
 // Whether two records hold the same properties as the database stores them.
 bool SamePlanProperties(const TPlanItemRecType& A, const TPlanItemRecType& B);
 
+// How messages name a row of the grid: a subject, an activity by its number and name, a band.
+QString PlanRowText(const TPlanSubjectItem& Row);
+
+// What a save leaves the editor to do: the rows another workstation took out of the plan
+// meanwhile, said once (Told; empty when none), and whether the grid and the weeks are to be
+// read again because they may show values that are not stored (ReadAgain).
+struct TPlanSaveNotes {
+    QString Told;
+    bool ReadAgain = false;
+};
+
 // Saves a plan in one unit of work: its properties, the week texts and the hours of the
 // plan subjects under regions, the entered root bands and the activities under the
-// extracurricular band, each only where it differs from what the database holds (the
-// stored plan, weeks and rows). A failure anywhere writes nothing; ErrMsg gets the
-// database's text. Of a stored plan's properties only those changed since StoredPlan are
-// written, asking when another workstation changed the same one meanwhile; Plan comes back
-// with the properties as stored. A stored plan that another workstation deleted meanwhile
-// gets nothing: false with Deleted set (when given) and ErrMsg saying so.
+// extracurricular band, each only where it differs from what the editor read (the stored
+// plan, weeks and rows). A week or a cell that another workstation changed meanwhile is
+// asked about (with nothing held), and a declined answer keeps the stored value; a row
+// another workstation took out of the plan is left out and named in Notes, and the rest is
+// written. A failure anywhere writes nothing; ErrMsg gets the database's text. Of a stored
+// plan's properties only those changed since StoredPlan are written, asking when another
+// workstation changed the same one meanwhile; Plan comes back with the properties as
+// stored. A stored plan that another workstation deleted meanwhile gets nothing: false
+// with Deleted set (when given) and ErrMsg saying so.
 bool SavePlan(TPlanItemRecType& Plan, const TPlanItemRecType& StoredPlan, const TPlanWeekTexts& WeekCount,
               const TPlanStoredWeeks& StoredWeekCount,
               const TPlanWeekTexts& WeeksInYear, const TPlanStoredWeeks& StoredWeeksInYear, const TPlanGrid& Grid,
-              const TPlanStoredRows& StoredRows, QString& ErrMsg, bool* Deleted = nullptr);
+              const TPlanStoredRows& StoredRows, QString& ErrMsg, bool* Deleted = nullptr,
+              TPlanSaveNotes* Notes = nullptr);
 
 } // namespace Krv3PlanReads

@@ -941,8 +941,9 @@ bool TfrmKrv3Plan::SavePlan()
     const TPlanGrid grid = GridFromTree();
     QString err;
     bool deleted = false;
+    Krv3PlanReads::TPlanSaveNotes notes;
     if (!Krv3PlanReads::SavePlan(rec, StoredPlan, weekCount, StoredWeekCount, weeksInYear, StoredWeeksInYear, grid,
-                                 StoredRows, err, &deleted)) {
+                                 StoredRows, err, &deleted, &notes)) {
         if (!deleted) {
             qw::Messages::error(err, QStringLiteral("Ошибка"));
             return false;
@@ -966,8 +967,19 @@ bool TfrmKrv3Plan::SavePlan()
             *stored = {*texts, true};
     for (const auto& [key, row] : PlanCalc::EnteredRows(grid))
         StoredRows[key] = row;
+    // A value kept from another workstation, or a row it took out of the plan, is shown as
+    // stored now: the weeks and the grid are read again.
+    if (notes.ReadAgain) {
+        LoadWeeksInYear();
+        LoadWeekCount();
+        LoadPlanGrid();
+        StoredRows = PlanCalc::EnteredRows(GridFromTree());
+        RecalcSums();
+    }
     Plan.Modified = false;
     actSavePlanUpdate();
+    if (!notes.Told.isEmpty())
+        qw::Messages::info(notes.Told);
     return true;
 }
 

@@ -506,6 +506,13 @@ void TfrmThemesPlan::addGroups(TreeNode* Theme)
     }
 }
 
+void TfrmThemesPlan::loadSubtree(TreeNode* Node)
+{
+    vstTPItems->loadChildren(Node);
+    for (int i = 0; i < Node->childCount(); ++i)
+        loadSubtree(Node->child(i));
+}
+
 void TfrmThemesPlan::vstTPItemsInitChildren(TreeNode* Node)
 {
     // Everything one expansion reads runs in one transaction.
@@ -532,6 +539,10 @@ void TfrmThemesPlan::vstTPItemsInitChildren(TreeNode* Node)
                 r.Read = TdmKrv3::ThemeRead(q);
                 vstTPItems->setHasChildren(addNode(Node, r), true);
             });
+        // A grade's themes come with everything below them, read in this one transaction: a
+        // transaction per theme and group opened later costs the engine more than the reads.
+        for (int i = 0; i < Node->childCount(); ++i)
+            loadSubtree(Node->child(i));
         break;
     case kTheme: {
         std::vector<TThemePlanItem> items;
@@ -975,6 +986,10 @@ void TfrmThemesPlan::actEditItemExecute()
         return;
     TThemePlanItem& r = rec(n);
     if (r.Kind == kTheme || isWork(r.Kind)) {
+        // A theme or work not changed here opens as stored now: another workstation may have
+        // changed it since it was read.
+        if (!RereadThemeRow(n))
+            return;
         frmThemeProp->SetItem(r);
         frmThemeProp->InitDialog(1);
         if (frmThemeProp->exec() != QDialog::Accepted)
@@ -1283,6 +1298,33 @@ void TfrmThemesPlan::ReloadStoredPlan(TreeNode* Open)
         RecalcHours(node);
 }
 
+bool TfrmThemesPlan::RereadThemeRow(TreeNode* Node)
+{
+    TThemePlanItem& r = rec(Node);
+    const bool theme = r.Kind == kTheme;
+    const QVariantMap now = theme ? TdmKrv3::ThemeValues(r) : TdmKrv3::ThemeItemValues(r);
+    if (r.Read.isEmpty() ||
+        std::any_of(now.keyBegin(), now.keyEnd(),
+                    [&](const QString& c) { return !qw::sameStoredValue(r.Read.value(c), now.value(c)); }))
+        return true;
+    TThemePlanItem stored = r;
+    QString err;
+    if (theme ? dmKrv3->ReadTheme(stored, err) : dmKrv3->ReadThemeItem(stored, err)) {
+        r = stored;
+        vstTPItems->invalidateNode(Node);
+        RecalcHours(Node->parent());
+        return true;
+    }
+    if (!err.isEmpty()) {
+        TfrKrv3Tree::ReportError(err);
+        return false;
+    }
+    qw::Messages::info(qw::deletedElsewhereText(
+        {(theme ? QStringLiteral("тема «%1»") : QStringLiteral("элемент темы «%1»")).arg(r.Name)}));
+    ReloadStoredPlan(Node->parent());
+    return false;
+}
+
 bool TfrmThemesPlan::RereadSubItem(TreeNode* Node)
 {
     TThemePlanItem& r = rec(Node);
@@ -1353,9 +1395,17 @@ bool TfrmThemesPlan::SavePlan()
     std::vector<std::pair<TreeNode*, TThemePlanItem>> written;
     QStringList deleted;
     auto write = [&](TreeNode* node, TThemePlanItem r, bool theme) {
-        if (r.Read.isEmpty()) {
-            ok = theme ? dmKrv3->ThemesIU(r, err) : dmKrv3->IUThemeItems(r, err);
-            r.Read = theme ? TdmKrv3::ThemeValues(r) : TdmKrv3::ThemeItemValues(r);
+        if (r.Read.isEmpty() && theme) {
+            ok = dmKrv3->ThemesIU(r, err);
+            r.Read = TdmKrv3::ThemeValues(r);
+        } else if (r.Read.isEmpty()) {
+            // A new item goes only into a theme that is still there.
+            const qw::EditOutcome out = dmKrv3->AddThemeItem(r, err);
+            ok = out != qw::EditOutcome::Failed;
+            if (out == qw::EditOutcome::Deleted) {
+                deleted << QStringLiteral("тема, в которую добавлен элемент «%1»").arg(r.Name);
+                return false;
+            }
         } else {
             const qw::EditOutcome out = theme ? dmKrv3->EditTheme(r, qw::askReplaceStored, err)
                                                 : dmKrv3->EditThemeItem(r, qw::askReplaceStored, err);

@@ -123,6 +123,11 @@ public:
     // Reads a sub-item's wording as stored now into its node; false when another workstation
     // deleted it: that is said and the node goes.
     bool RereadSubItem(qw::TreeNode* Node);
+    // A theme or work that this user has not changed takes its values as stored now; one
+    // deleted elsewhere is said so and the plan read again (false).
+    bool RereadThemeRow(qw::TreeNode* Node);
+    // Reads the children of Node and of every node below it that has some to read.
+    void loadSubtree(qw::TreeNode* Node);
 
     // Hours as the tree shows them: whole when the fraction is below 0.01, else one decimal
     // with the user's decimal separator; nothing for 0 or less.

@@ -164,8 +164,18 @@ TPlanGrid savedGrid(int run)
     return {region};
 }
 
+// A question or a refused save shows its text here instead of waiting for a click.
+void reportPrompts()
+{
+    qw::Messages::setPromptHandler([](const qw::Prompt& p) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(p.caption), qPrintable(p.text));
+        return int(QMessageBox::Cancel);
+    });
+}
+
 void saving()
 {
+    reportPrompts();
     addPlanRows();
     TPlanItemRecType plan;
     for (const TPlanItemRecType& p : Krv3PlanReads::Plans(1, kDemoSystem))
@@ -182,10 +192,12 @@ void saving()
         QString err;
         QElapsedTimer t;
         t.start();
-        // No stored rows given: every cell of the grid is written, as the raw run writes them;
+        // Every cell of the grid differs from what the editor read (the hours the raw run left,
+        // none before the first run), so every cell is written, as the raw run writes them;
         // the plan's properties are as stored, so they are not written again.
+        const TPlanStoredRows read = run == 0 ? TPlanStoredRows{} : PlanCalc::EnteredRows(savedGrid(2 * run - 1));
         const bool ok = Krv3PlanReads::SavePlan(plan, plan, weekCount, {weekCount, true}, weeksInYear, {weeksInYear, true},
-                                                grid, {}, err);
+                                                grid, read, err);
         ours = std::min(ours, t.nsecsElapsed() / 1e6);
         if (!ok) {
             std::fprintf(stderr, "the save failed: %s\n", qPrintable(err));
@@ -443,11 +455,7 @@ void themePlanEditor()
 {
     addThemePlan(kEditorPlan);
     const T3ThemePlan plan = readThemePlan(kEditorPlan);
-    // A refused save shows its error here instead of waiting for a click.
-    qw::Messages::setPromptHandler([](const qw::Prompt& p) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(p.caption), qPrintable(p.text));
-        return int(QMessageBox::Cancel);
-    });
+    reportPrompts();
     TfrmThemesPlan form;
     form.pcThemePlan->setCurrentWidget(form.tsThemePlanItems);
     form.show();

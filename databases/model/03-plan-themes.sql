@@ -8,6 +8,13 @@ CREATE TABLE KRV_OPTIONS (
   BLOBVALUE BLOB SUB_TYPE BINARY,
   CONSTRAINT PK_KRV_OPTIONS PRIMARY KEY (OPTIONNUM)
 );
+
+/* A theme holds a didactic unit once: two workstations adding the same unit to a theme
+   meet this key, not two rows. Works hold no unit: the key is NULL for them, which a unique
+   index allows in any number of rows (a key of the two columns would take two works of one
+   theme for one value). */
+CREATE UNIQUE INDEX UQ_KRV_THEMEITEMS_DE ON KRV_THEMEITEMS
+  COMPUTED BY (IIF(DEID IS NULL, NULL, THEMEID || ':' || DEID));
 COMMIT;
 
 SET TERM ^ ;
@@ -294,6 +301,45 @@ BEGIN
     EXIT;
   END
   UPDATE KRV_THEMESUBITEMS SET NAME = IIF(:NAME IS DISTINCT FROM :OLD_NAME, :NAME, NAME) WHERE ID = :ID;
+END^
+
+/* One theme as stored, by its id alone, with the columns of KRV_GETTHEMES: what a theme's
+   dialog opens on and what the editor shows after a save. No row when it is gone. */
+CREATE PROCEDURE KRV3_GETTHEME (ID INTEGER)
+RETURNS (NAME VARCHAR(2000), NUM INTEGER, HOURS FLOAT, PARALLELNUM INTEGER, THEMETEXT BLOB SUB_TYPE TEXT,
+         THEMEPLANID INTEGER) AS
+BEGIN
+  FOR SELECT NAME, NUM, HOURS, PARALLELNUM, THEMETEXT, THEMEPLANID FROM KRV_THEMES WHERE ID = :ID
+      INTO :NAME, :NUM, :HOURS, :PARALLELNUM, :THEMETEXT, :THEMEPLANID
+  DO SUSPEND;
+END^
+
+/* The thematic-plan editor's insert of a new item of a theme: a unit (LEVELTYPE 1, DEID the
+   unit) or a work (4..6, with its name and hours), with the id its generator procedure gave.
+   CONFLICT 2 and nothing written when another workstation deleted the theme meanwhile; a
+   unit the theme holds already (added at another workstation) is refused in words that
+   name it and the theme. */
+CREATE PROCEDURE KRV3_I_THEMEITEMS (ITEMID INTEGER, THEMEID INTEGER, ITEMPOS INTEGER, DEID INTEGER,
+  HOURS FLOAT, LEVELTYPE INTEGER, NAME VARCHAR(2000))
+RETURNS (CONFLICT SMALLINT) AS
+DECLARE THEMENAME VARCHAR(2000);
+DECLARE UNITNUM INTEGER;
+DECLARE UNITNAME VARCHAR(2000);
+BEGIN
+  CONFLICT = 2;
+  SELECT 0, NAME FROM KRV_THEMES WHERE ID = :THEMEID INTO :CONFLICT, :THEMENAME;
+  IF (CONFLICT = 2) THEN
+    EXIT;
+  IF (DEID IS NOT NULL AND EXISTS (SELECT 1 FROM KRV_THEMEITEMS WHERE THEMEID = :THEMEID AND DEID = :DEID)) THEN
+  BEGIN
+    SELECT NUM, NAME FROM KRV3_DE WHERE ID = :DEID INTO :UNITNUM, :UNITNAME;
+    EXCEPTION KRV_ERROR 'Дидактическая единица ' || COALESCE(UNITNUM, '') || '. «' || LEFT(COALESCE(UNITNAME, ''), 300) ||
+      '» уже есть в теме «' || LEFT(THEMENAME, 300) || '»: её добавили на другом рабочем месте';
+  END
+  EXECUTE PROCEDURE KRV3_CLAIMNEWID('THEMESITEMS', :ITEMID, EXISTS (SELECT 1 FROM KRV_THEMEITEMS WHERE ITEMID = :ITEMID));
+  INSERT INTO KRV_THEMEITEMS (ITEMID, THEMEID, ITEMPOS, DEID, HOURS, LEVELTYPE, NAME)
+    VALUES (COALESCE(:ITEMID, GEN_ID(GEN_KRV_THEMESITEMS_ID, 1)), :THEMEID, COALESCE(:ITEMPOS, 0), :DEID, :HOURS,
+            :LEVELTYPE, :NAME);
 END^
 
 /* Deleting nothing is an error: the row the user saw is gone already. */

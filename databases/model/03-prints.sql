@@ -132,14 +132,16 @@ BEGIN
   END
 END^
 
-/* The plan's extracurricular activities with their hours in I..IV. L1NAME orders and groups
-   the directions as the catalogue does (position, then name); L2NAME is the direction's
-   name. BANDID and BANDNAME are the activity's; BANDTYPE is that of the extracurricular
+/* The plan's extracurricular activities with their hours in I..IV, in the order the grid
+   and the catalogue show them: the directions by position, the activities of a direction by
+   number. L1NAME groups the directions (a direction's position and id, then its name: as long
+   as the stored name and 17 characters more); L2NAME is the direction's name, as long as
+   stored. BANDID and BANDNAME are the activity's; BANDTYPE is that of the extracurricular
    band (1). */
 CREATE PROCEDURE KRV3_GETPLANEXTRAHOURSI (PLANID INTEGER)
 RETURNS (BANDID INTEGER, BANDNAME VARCHAR(2000), BANDTYPE INTEGER, H1 DOUBLE PRECISION,
          H2 DOUBLE PRECISION, H3 DOUBLE PRECISION, H4 DOUBLE PRECISION, HSUMM DOUBLE PRECISION,
-         L1NAME VARCHAR(300), L2NAME VARCHAR(250)) AS
+         L1NAME VARCHAR(2017), L2NAME VARCHAR(2000)) AS
 BEGIN
   FOR SELECT e.ID, e.NAME, LPAD(COALESCE(y.POSNUM, 0), 6, '0') || LPAD(y.ID, 10, '0') || ' ' || y.NAME, y.NAME
       FROM KRV3_PLANEXTRASTUDY pe

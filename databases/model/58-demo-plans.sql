@@ -23,9 +23,11 @@ BEGIN
     ELSE
     BEGIN
       PLN = GEN_ID(GEN_KRV_PLANS_ID, 1);
+      /* IIF of two literals is as long as the longer one: the shorter name comes back
+         padded, so it is trimmed before it is stored. */
       EXECUTE PROCEDURE KRV3_SETPLANPROPERTIES(:PLN,
-        IIF(STATUS = 1, 'Учебный план начального общего образования на 2024/2025 учебный год (проект)',
-                        'Учебный план начального общего образования на 2022/2023 учебный год'),
+        TRIM(IIF(STATUS = 1, 'Учебный план начального общего образования на 2024/2025 учебный год (проект)',
+                             'Учебный план начального общего образования на 2022/2023 учебный год')),
         1, :STATUS, NULL, 'Общеобразовательная школа с углублённым изучением математики', 1, 5,
         IIF(STATUS = 1, 2024, 2022), NULL, 2);
       INSERT INTO KRV3_PLANITEMS (ID, PLANID, SUBJECTID)

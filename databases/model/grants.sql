@@ -38,7 +38,8 @@ COMMIT^
 
 /* Every procedure but the helpers that only other procedures run: these work on the rows
    their caller has checked (claiming a new identifier, placing and counting items, the
-   parts of an import, the store of a blob option behind its checked write), so a user must
+   parts of an import, the store of a blob option and of a curriculum's hours and weeks
+   behind their checked writes), so a user must
    not call them directly; and the look-ups of one linked item by its full number, which
    the database keeps for what names them but the programs no longer run: an import reads
    the numbers of a subject's units, a set's results, a core subject's elements or the
@@ -53,7 +54,8 @@ BEGIN
           'KRV3_GETCOREPLACE', 'KRV3_GETDELINKCOUNT', 'KRV3_GETDEPLACE', 'KRV3_GETTPUSEDSECTIONS',
           'KRV3_GETVPTGCHILDCOUNT', 'KRV3_GETVPTGFOLDERPLACE',
           'KRV3_GETVTGLINKCOUNT', 'KRV3_GETVTGPLACE', 'KRV3_PLANBANDPARALLELHOURS',
-          'KRV_SETBLOBOPTION',
+          'KRV_SETBLOBOPTION', 'KRV_SETPLANHOURS', 'KRV_SETPLANBANDHOURS', 'KRV3_SETEXTRASTUDYHOURS',
+          'KRV3_SETWEEKCOUNT', 'KRV_SETWEEKSCOUNTINYEAR',
           'KRV3_GETDEIDBYFULLNUM', 'KRV3_GETDEIDEXBYFULLNUM', 'KRV3_GETDEIDINTERBYFULLNUM',
           'KRV3_GETVPTGIDBYFULLNUM', 'KRV3_GETCOREDEIDBYFULLNUM', 'KRV3_GETVTGIDBYFULLNUM')
       INTO :NAME DO

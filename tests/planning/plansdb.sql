@@ -6,13 +6,15 @@ SET TERM ^ ;
 
 /* ---------------------------------------------------------------- columns the editor reads */
 EXECUTE BLOCK AS
-DECLARE N INTEGER;
+DECLARE N INTEGER; DECLARE T VARCHAR(8000);
 BEGIN
   SELECT COUNT(*) FROM (SELECT ID, NAME, STATUSID, PROFILEID, SPECS, PLANTYPE, WEEKCOUNT, STATUSNAME, PROFILENAME,
     PLANTYPENAME, WEEKCOUNTNAME, APPLYYEAR, INFO FROM KRV3_GETPLANS(1, 2)) INTO :N;
   EXECUTE PROCEDURE T_CHECK(N = 3, 'three demo curricula for stage 1, got ' || N);
   SELECT COUNT(DISTINCT STATUSID) FROM KRV3_GETPLANS(1, 2) INTO :N;
   EXECUTE PROCEDURE T_CHECK(N = 3, 'approved, project and archived curricula');
+  SELECT LIST('[' || NAME || ']', ', ') FROM KRV3_PLANS WHERE CHAR_LENGTH(NAME) <> CHAR_LENGTH(TRIM(NAME)) INTO :T;
+  EXECUTE PROCEDURE T_CHECK(T IS NULL, 'demo curricula named without blanks around, got ' || COALESCE(T, ''));
   SELECT COUNT(*) FROM (SELECT ID, NAME, SUBJECTID, CHILDCOUNT FROM KRV3_GETEDUSUBJECTSBYREGION(2, 2, 1)) INTO :N;
   EXECUTE PROCEDURE T_CHECK(N >= 3, 'subjects of a region in the plan');
   SELECT COUNT(*) FROM (SELECT ID, NAME FROM KRV3_GETSUBJECTSBYREGION(2, 2)) INTO :N;
@@ -175,6 +177,66 @@ BEGIN
     WHEN ANY DO RAISED = 1;
   END
   EXECUTE PROCEDURE T_CHECK(RAISED = 1, 'deleting a plan item that is gone is an error');
+END^
+
+/* ---------------------------------------------------------------- checked writes of cells and weeks */
+/* Another workstation changes one component of a cell (each component of a subject's, and
+   one of an entered band's and of an activity's) or a week number; this one's write of
+   what it read is refused with what is stored, and the write settled against that goes in.
+   A row taken out of the plan is no longer written to. */
+EXECUTE BLOCK AS
+DECLARE K INTEGER; DECLARE KIND SMALLINT; DECLARE ITEM INTEGER; DECLARE C SMALLINT;
+DECLARE F DOUBLE PRECISION; DECLARE R DOUBLE PRECISION; DECLARE S DOUBLE PRECISION;
+DECLARE SF DOUBLE PRECISION; DECLARE SR DOUBLE PRECISION; DECLARE SS DOUBLE PRECISION;
+DECLARE W INTEGER; DECLARE SW INTEGER; DECLARE F0 DOUBLE PRECISION;
+BEGIN
+  K = 1;
+  WHILE (K <= 5) DO
+  BEGIN
+    KIND = DECODE(K, 4, 12, 5, 42, 10);
+    IF (KIND = 10) THEN ITEM = 10204;
+    ELSE IF (KIND = 12) THEN SELECT ID FROM KRV3_PLANBANDS WHERE PLANID = 1 AND CALCTYPEID = 1 AND BANDTYPE = 2 INTO :ITEM;
+    ELSE SELECT FIRST 1 EXTRASTUDYID FROM KRV3_PLANEXTRASTUDY WHERE PLANID = 1 ORDER BY EXTRASTUDYID INTO :ITEM;
+    EXECUTE PROCEDURE KRV3_U_PLANHOURS(:KIND, :ITEM, 1, 2, 0, 0, 0, 0, 0, 0) RETURNING_VALUES :C, :F, :R, :S;
+    EXECUTE PROCEDURE KRV3_U_PLANHOURS(:KIND, :ITEM, 1, 2, :F + 5, -1, :R, :R, :S, :S) RETURNING_VALUES :C, :F, :R, :S;
+    EXECUTE PROCEDURE T_CHECK(C = 1, 'the stored cell of kind ' || KIND || ' comes back');
+    /* the other workstation: the component K (the band's school hours, the activity's regional) */
+    EXECUTE PROCEDURE KRV3_U_PLANHOURS(:KIND, :ITEM, 1, 2, :F + IIF(K = 1, 1, 0), :F, :R + IIF(K IN (2, 5), 1, 0), :R,
+      :S + IIF(K IN (3, 4), 1, 0), :S) RETURNING_VALUES :C, :SF, :SR, :SS;
+    EXECUTE PROCEDURE T_CHECK(C = 0, 'the other workstation writes, case ' || K);
+    EXECUTE PROCEDURE KRV3_U_PLANHOURS(:KIND, :ITEM, 1, 2, :F + 10, :F, :R, :R, :S, :S) RETURNING_VALUES :C, :SF, :SR, :SS;
+    EXECUTE PROCEDURE T_CHECK(C = 1 AND SF = F + IIF(K = 1, 1, 0) AND SR = R + IIF(K IN (2, 5), 1, 0)
+      AND SS = S + IIF(K IN (3, 4), 1, 0), 'a cell changed elsewhere is not written over, case ' || K);
+    F0 = F;
+    EXECUTE PROCEDURE KRV3_U_PLANHOURS(:KIND, :ITEM, 1, 2, :F + 10, :SF, :SR, :SR, :SS, :SS) RETURNING_VALUES :C, :F, :R, :S;
+    EXECUTE PROCEDURE T_CHECK(C = 0, 'the settled write goes in, case ' || K);
+    /* what is stored now comes back with a write that changes nothing */
+    EXECUTE PROCEDURE KRV3_U_PLANHOURS(:KIND, :ITEM, 1, 2, 0, 0, 0, 0, 0, 0) RETURNING_VALUES :C, :F, :R, :S;
+    EXECUTE PROCEDURE T_CHECK(F = F0 + 10 AND R = SR AND S = SS,
+      'the settled write keeps the other component and stores this one, case ' || K);
+    K = K + 1;
+  END
+  /* weeks: study weeks (1) and days of a week (0) of grade III */
+  K = 0;
+  WHILE (K <= 1) DO
+  BEGIN
+    IF (K = 1) THEN SELECT WCOUNT FROM KRV3_PLANWEEKSINYEAR WHERE PLANID = 1 AND PARALLELNUM = 3 INTO :W;
+    ELSE SELECT WCOUNT FROM KRV3_PLANWEEKCOUNT WHERE PLANID = 1 AND PARALLELNUM = 3 INTO :W;
+    EXECUTE PROCEDURE KRV3_U_PLANWEEKS(:K, 1, 3, :W + 1, :W) RETURNING_VALUES :C, :SW;
+    EXECUTE PROCEDURE T_CHECK(C = 0, 'weeks written, case ' || K);
+    EXECUTE PROCEDURE KRV3_U_PLANWEEKS(:K, 1, 3, :W + 2, :W) RETURNING_VALUES :C, :SW;
+    EXECUTE PROCEDURE T_CHECK(C = 1 AND SW = W + 1, 'weeks changed elsewhere are not written over, case ' || K);
+    EXECUTE PROCEDURE KRV3_U_PLANWEEKS(:K, 1, 3, :W + 2, NULL) RETURNING_VALUES :C, :SW;
+    EXECUTE PROCEDURE T_CHECK(C = 1, 'weeks stored meanwhile where none were read are not written over, case ' || K);
+    EXECUTE PROCEDURE KRV3_U_PLANWEEKS(:K, -1, 3, 5, NULL) RETURNING_VALUES :C, :SW;
+    EXECUTE PROCEDURE T_CHECK(C = 2, 'no weeks for a plan that is gone');
+    K = K + 1;
+  END
+  EXECUTE PROCEDURE KRV3_U_PLANHOURS(10, 10204, 2, 2, 1, 0, 0, 0, 0, 0) RETURNING_VALUES :C, :F, :R, :S;
+  EXECUTE PROCEDURE T_CHECK(C = 2, 'a subject of another plan is not this plan''s');
+  DELETE FROM KRV3_PLANEXTRASTUDY WHERE PLANID = 1 AND EXTRASTUDYID = :ITEM;
+  EXECUTE PROCEDURE KRV3_U_PLANHOURS(42, :ITEM, 1, 2, 1, 0, 0, 0, 0, 0) RETURNING_VALUES :C, :F, :R, :S;
+  EXECUTE PROCEDURE T_CHECK(C = 2, 'an activity taken out of the plan is not written to');
 END^
 
 SET TERM ; ^

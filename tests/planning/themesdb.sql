@@ -217,6 +217,37 @@ BEGIN
   EXECUTE PROCEDURE T_CHECK(C = 0 AND B = LONG2, 'a long text as read is replaced');
 END^
 
+/* A theme holds a unit once: the demo has no unit twice in a theme, and a second row of
+   one is refused by the key, through the editor's insert in the database's own words. */
+EXECUTE BLOCK AS
+DECLARE N INTEGER; DECLARE TH INTEGER; DECLARE DE INTEGER; DECLARE E VARCHAR(2000);
+BEGIN
+  SELECT COUNT(*) FROM (SELECT THEMEID, DEID FROM KRV_THEMEITEMS WHERE DEID IS NOT NULL
+    GROUP BY THEMEID, DEID HAVING COUNT(*) > 1) INTO :N;
+  EXECUTE PROCEDURE T_CHECK(N = 0, 'no unit twice in a theme of the demo, got ' || N);
+  SELECT FIRST 1 THEMEID, DEID FROM KRV_THEMEITEMS WHERE DEID IS NOT NULL INTO :TH, :DE;
+  BEGIN
+    INSERT INTO KRV_THEMEITEMS (ITEMID, THEMEID, ITEMPOS, DEID, LEVELTYPE)
+      VALUES (GEN_ID(GEN_KRV_THEMESITEMS_ID, 1), :TH, 99, :DE, 1);
+    E = 'inserted';
+    WHEN SQLCODE -803 DO E = 'refused';
+  END
+  EXECUTE PROCEDURE T_CHECK(E = 'refused', 'a unit twice in a theme is refused by the key, got ' || E);
+  BEGIN
+    EXECUTE PROCEDURE KRV3_I_THEMEITEMS(NULL, :TH, 99, :DE, NULL, 1, NULL) RETURNING_VALUES :N;
+    E = 'inserted';
+    WHEN EXCEPTION KRV_ERROR DO E = 'said';
+  END
+  EXECUTE PROCEDURE T_CHECK(E = 'said', 'the editor''s insert says the unit is there, got ' || E);
+  EXECUTE PROCEDURE KRV3_I_THEMEITEMS(NULL, -1, 1, :DE, NULL, 1, NULL) RETURNING_VALUES :N;
+  EXECUTE PROCEDURE T_CHECK(N = 2, 'an item of a theme that is gone is not written');
+  /* works hold no unit: two in a theme are two rows */
+  INSERT INTO KRV_THEMEITEMS (ITEMID, THEMEID, ITEMPOS, LEVELTYPE, NAME, HOURS)
+    VALUES (GEN_ID(GEN_KRV_THEMESITEMS_ID, 1), :TH, 98, 4, 'Работа', 1);
+  INSERT INTO KRV_THEMEITEMS (ITEMID, THEMEID, ITEMPOS, LEVELTYPE, NAME, HOURS)
+    VALUES (GEN_ID(GEN_KRV_THEMESITEMS_ID, 1), :TH, 99, 4, 'Работа', 1);
+END^
+
 SET TERM ; ^
 ROLLBACK;
 SELECT 'THEMES OK' FROM RDB$DATABASE;

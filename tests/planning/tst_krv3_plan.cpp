@@ -781,6 +781,224 @@ private slots:
         QCOMPARE(plans.vst->rootNodeCount(), listed - 1);
     }
 
+private:
+    // A's edit of one value in the open editor, and the value the editor shows there: the
+    // federal hours of a cell in II (a subject, the entered band, an activity), or a week
+    // number of III.
+    // A second edit types another value.
+    void editValue(const QString& what, bool again = false)
+    {
+        if (what == QLatin1String("weeks") || what == QLatin1String("days")) {
+            qw::VirtualTree* w = what == QLatin1String("weeks") ? form()->vstWeeksInYear : form()->vstWeekCount;
+            const int typed = what == QLatin1String("weeks") ? (again ? 31 : 30) : (again ? 2 : 6);
+            QVERIFY(w->treeModel()->setData(w->treeModel()->indexOf(w->rootNode(0), 2), QString::number(typed)));
+        } else {
+            // The school's hours as they are: only the federal ones are typed.
+            TreeNode* n = valueRow(what);
+            QVERIFY(n);
+            editCell(n, 2, again ? QStringLiteral("56") : QStringLiteral("55"),
+                     PlanCalc::ShortText(std::max(rec(n).HS[1], 0.0)));
+        }
+        QVERIFY(form()->Plan.Modified);
+    }
+    TreeNode* valueRow(const QString& what)
+    {
+        if (what == QLatin1String("subject"))
+            return row(pkPlanSubject, kMathItem);
+        if (what == QLatin1String("band"))
+            return band(0);
+        loadAll();
+        for (TreeNode* n : rowsOfKind(pkExtraActivity))
+            if (rec(n).Name == QStringLiteral("Подвижные игры"))
+                return n;
+        return nullptr;
+    }
+    double shownValue(const QString& what)
+    {
+        if (what == QLatin1String("weeks"))
+            return WeekTextsShown(form()->vstWeeksInYear)[2].toDouble();
+        if (what == QLatin1String("days"))
+            return WeekTextsShown(form()->vstWeekCount)[2].toDouble();
+        TreeNode* n = valueRow(what);
+        return n ? rec(n).HF[1] : -100;
+    }
+    static TPlanWeekTexts WeekTextsShown(qw::VirtualTree* w) { return w->rootNode(0)->record<TPlanWeekTexts>(); }
+
+private slots:
+    // A value of the grid or the week trees is a value like any other: while this workstation
+    // (A) has the plan open, another one (B) stores another value in the same place; A's
+    // save asks, naming the row, B's value and A's, and "Нет" keeps B's. A value B changed
+    // that A left alone stays B's without a question. After the save the editor shows what
+    // is stored, and its transaction is over (a later print shows what is stored then).
+    void valuesAtTwoWorkstations_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("meanwhile"); // B, while A's editor is open
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("told");  // parts of the one question; empty: none
+        QTest::addColumn<QStringList>("changes"); // A's save, from the state B left
+        QTest::addColumn<double>("shown");        // the value in the editor after the save
+
+        const QString subjectHF = QStringLiteral("update KRV3_PLANHOURS set hf = 77 where planitemid = %1 and "
+                                                 "parallelnum = 2").arg(kMathItem);
+        const QString subjectHR = QStringLiteral("update KRV3_PLANHOURS set hr = 7 where planitemid = %1 and "
+                                                 "parallelnum = 2").arg(kMathItem);
+        const QString bandHF = QStringLiteral(
+            "update or insert into KRV3_PLANBANDHOURS (planbandid, parallelnum, hf, hr, hs) values ((select id from "
+            "KRV3_PLANBANDS where planid = 1 and calctypeid = 1 and bandtype = 2), 2, 77, 0, 34) "
+            "matching (planbandid, parallelnum)");
+        const QString activityHF = QStringLiteral(
+            "update or insert into KRV3_PLANEXTRAHOURS (planid, extrastudyid, parallelnum, hf, hr, hs) values (1, "
+            "(select id from KRV3_EXTRASTUDY where name = 'Подвижные игры'), 2, 77, 0, 0) "
+            "matching (planid, extrastudyid, parallelnum)");
+        const QString weeks = QStringLiteral("update KRV3_PLANWEEKSINYEAR set wcount = 36 where planid = 1 and "
+                                             "parallelnum = 3");
+        const QString days = QStringLiteral("update KRV3_PLANWEEKCOUNT set wcount = 4 where planid = 1 and "
+                                            "parallelnum = 3");
+        const QString math = QStringLiteral("учебный предмет «Математика»");
+        const QString part = QStringLiteral("строка «Часть, формируемая участниками образовательных отношений»");
+        const QString games = QStringLiteral("внеурочная деятельность 1. «Подвижные игры»");
+        const int no = QMessageBox::No, yes = QMessageBox::Yes;
+        QTest::newRow("subject, Нет") << "subject" << subjectHF << no << QStringList{math, "II класс", "77", "55"}
+                                      << QStringList() << 77.0;
+        QTest::newRow("subject, Да") << "subject" << subjectHF << yes << QStringList{math, "77", "55"}
+                                     << QStringList{QStringLiteral("KRV3_PLANHOURS %1 | 2 HF: 77 => 55").arg(kMathItem)}
+                                     << 55.0;
+        QTest::newRow("subject, B's regional hours and A's federal both stay")
+            << "subject" << subjectHR << yes << QStringList() << QStringList{"KRV3_PLANHOURS 10204 | 2 HF: 136 => 55"}
+            << 55.0;
+        QTest::newRow("entered band, Нет") << "band" << bandHF << no << QStringList{part, "77", "55"}
+                                           << QStringList() << 77.0;
+        QTest::newRow("activity, Нет") << "activity" << activityHF << no << QStringList{games, "77", "55"}
+                                       << QStringList() << 77.0;
+        QTest::newRow("activity, Да") << "activity" << activityHF << yes << QStringList{games, "77", "55"}
+                                      << QStringList{"KRV3_PLANEXTRAHOURS 1 | <activity> | 2 HOURS: 77 => 55",
+                                                   "KRV3_PLANEXTRAHOURS 1 | <activity> | 2 HF: 77 => 55"} << 55.0;
+        QTest::newRow("study weeks, Нет") << "weeks" << weeks << no
+                                          << QStringList{"учебных недель в году, III класс", "36", "30"}
+                                          << QStringList() << 36.0;
+        QTest::newRow("study weeks, Да") << "weeks" << weeks << yes << QStringList{"36", "30"}
+                                         << QStringList{"KRV3_PLANWEEKSINYEAR 1 | 3 WCOUNT: 36 => 30"} << 30.0;
+        QTest::newRow("days of a week, Нет") << "days" << days << no
+                                             << QStringList{"дней в учебной неделе, III класс", "4", "6"}
+                                             << QStringList() << 4.0;
+    }
+
+    void valuesAtTwoWorkstations()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, meanwhile);
+        QFETCH(int, answer);
+        QFETCH(QStringList, told);
+        QFETCH(QStringList, changes);
+        QFETCH(double, shown);
+        open();
+        editValue(what);
+        qw::test::execAsOtherWorkstation(m_file->path(), meanwhile);
+        const qw::test::DbSnapshot left = snapshot();
+        m_prompts.clear();
+        m_answer = answer;
+        form()->actSavePlan->trigger();
+        qw::test::verifyToldOnce(m_prompts, told);
+        const QString activity = QString::number(
+            stored(QStringLiteral("select id from KRV3_EXTRASTUDY where name = 'Подвижные игры'")));
+        QCOMPARE(snapshot().changes(left).join(QLatin1Char('\n')),
+                 changes.replaceInStrings(QStringLiteral("<activity>"), activity).join(QLatin1Char('\n')));
+        QVERIFY(!form()->Plan.Modified);
+        QCOMPARE(shownValue(what), shown);
+        // The whole cell shows as stored, a component that B changed and A left alone included.
+        if (what == QLatin1String("subject")) {
+            const QString cell =
+                QStringLiteral("select %1 from KRV3_PLANHOURS where planitemid = %2 and parallelnum = 2");
+            QCOMPARE(rec(valueRow(what)).HR[1], stored(cell.arg(QLatin1String("hr")).arg(kMathItem)));
+            QCOMPARE(rec(valueRow(what)).HS[1], stored(cell.arg(QLatin1String("hs")).arg(kMathItem)));
+        }
+        QVERIFY(!dmKrv3->trnMain.active());
+
+        // The next save after another change meets it in the same way, and a print shows the
+        // database as it is then.
+        editValue(what, true);
+        qw::test::execAsOtherWorkstation(m_file->path(), QStringLiteral("update KRV3_PLANS set name = 'План (B)' "
+                                                                        "where id = 1"));
+        qw::test::execAsOtherWorkstation(m_file->path(), meanwhile.replace(QLatin1String("77"), QLatin1String("78"))
+                                                             .replace(QLatin1String("36"), QLatin1String("37"))
+                                                             .replace(QLatin1String("= 4"), QLatin1String("= 3"))
+                                                             .replace(QLatin1String("= 7"), QLatin1String("= 8")));
+        m_prompts.clear();
+        m_answer = QMessageBox::No;
+        form()->actSavePlan->trigger();
+        QCOMPARE(m_prompts.size(), told.isEmpty() ? 0 : 1);
+        QVERIFY(!form()->Plan.Modified);
+        dmKrv3Reports->SetPlanParams(1, 2, 1);
+        QVERIFY(krv3test::lines(dmKrv3Reports->PrepareEduPlan()).contains(QStringLiteral("План (B)")));
+    }
+
+    // A save ends everything it began: the next save, after another workstation changed the
+    // plan, writes what was changed here and keeps the other workstation's name, and a
+    // print shows the plan as stored then.
+    void saveAfterASave()
+    {
+        open();
+        editCell(row(pkPlanSubject, kMathItem), 2, QStringLiteral("55"), QStringLiteral("0"));
+        form()->leSpecName->setText(QStringLiteral("Гимназия (A)"));
+        form()->actSavePlan->trigger();
+        QCOMPARE(m_prompts.size(), 0);
+        QVERIFY(!dmKrv3->trnMain.active());
+        qw::test::execAsOtherWorkstation(m_file->path(),
+                                         QStringLiteral("update KRV3_PLANS set name = 'План (B)' where id = 1"));
+        const qw::test::DbSnapshot left = snapshot();
+        form()->leSpecName->setText(QStringLiteral("Лицей (A)"));
+        form()->actSavePlan->trigger();
+        QCOMPARE(m_prompts.size(), 0);
+        QCOMPARE(snapshot().changes(left), QStringList{"KRV3_PLANS 1 SPECS: 'Гимназия (A)' => 'Лицей (A)'"});
+        QCOMPARE(form()->leName->text(), QStringLiteral("План (B)"));
+        dmKrv3Reports->SetPlanParams(1, 2, 1);
+        QVERIFY(krv3test::lines(dmKrv3Reports->PrepareEduPlan()).contains(QStringLiteral("План (B)")));
+    }
+
+    // Another workstation takes a subject or an activity out of the plan while this one has
+    // typed hours in it and in another row. The save says so once, by the row's name, stores
+    // the other row's hours, and the editor shows the plan as stored: without the row.
+    void rowTakenOutElsewhere_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("subject") << "subject"
+                                 << QStringLiteral("delete from KRV3_PLANITEMS where id = %1").arg(kMathItem)
+                                 << "учебный предмет «Математика»";
+        QTest::newRow("activity")
+            << "activity"
+            << "delete from KRV3_PLANEXTRASTUDY where planid = 1 and extrastudyid = (select id from KRV3_EXTRASTUDY "
+               "where name = 'Подвижные игры')"
+            << "внеурочная деятельность 1. «Подвижные игры»";
+    }
+
+    void rowTakenOutElsewhere()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, named);
+        open();
+        editValue(what);
+        editValue(QStringLiteral("band"));
+        qw::test::execAsOtherWorkstation(m_file->path(), elsewhere);
+        const qw::test::DbSnapshot left = snapshot();
+        m_prompts.clear();
+        form()->actSavePlan->trigger();
+        plantest::VerifyDeletedToldOnce(m_prompts, named, 1);
+        const int bandId = int(stored(QStringLiteral("select id from KRV3_PLANBANDS where planid = 1 and "
+                                                     "calctypeid = 1 and bandtype = 2")));
+        QCOMPARE(snapshot().changes(left),
+                 QStringList{QStringLiteral("KRV3_PLANBANDHOURS %1 | 2 HF: 0 => 55").arg(bandId)});
+        QVERIFY(!form()->Plan.Modified);
+        QVERIFY(!valueRow(what));
+        QCOMPARE(rec(band(0)).HF[1], 55.0);
+        form()->btnClose->click();
+        QVERIFY(!form()->isVisible());
+        QCOMPARE(m_prompts.size(), 1);
+    }
+
     // After "Внеурочная деятельность" the band is read again and the directions' activities
     // wait to be opened; deleting a direction deletes them all the same, and a refusal
     // keeps the rows and shows the database's text.

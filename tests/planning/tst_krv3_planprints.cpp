@@ -6,12 +6,14 @@
 #include "model/TdmKrv3.h"
 #include "model/TdmKrv3Reports.h"
 #include "model/TfrmKrv3Main.h"
+#include "planning/Krv3PlanReads.h"
 #include "planning/Krv3PlanningInstall.h"
 #include "planning/TdmReports.h"
 #include "platform/report/PreparedReport.h"
 #include "platform/report/ReportExporter.h"
 #include "tests/model/Krv3ReportPages.h"
 #include "tests/model/Krv3TestDb.h"
+#include "tests/support/OtherWorkstation.h"
 #include "tests/support/OutsideProgram.h"
 #include "tests/support/RecordPrompts.h"
 #include "tests/support/TestDb.h"
@@ -153,6 +155,60 @@ private slots:
         QCOMPARE(fillUnder(r, total), QColor(152, 204, 0));
         QCOMPARE(fillUnder(r, findItem(r, QStringLiteral("Всего"))), QColor(152, 204, 0));
         QVERIFY(!fillUnder(r, findItem(r, QStringLiteral("165,00"))).isValid());
+    }
+
+    // A direction's activities print in the order the grid and the catalogue show them, by
+    // their numbers whatever their names, under the direction's name however long it is
+    // stored (its dialog takes 260 characters).
+    void eduPlanActivitiesInTheirOrder_data()
+    {
+        QTest::addColumn<QString>("direction");
+        const QString sport = QStringLiteral("Спортивно-оздоровительное направление");
+        QTest::newRow("named as in the demo") << sport;
+        QTest::newRow("a name of 260 characters") << sport + QStringLiteral(" ") + QString(260 - sport.size() - 1, u'ж');
+    }
+
+    void eduPlanActivitiesInTheirOrder()
+    {
+        QFETCH(QString, direction);
+        qw::test::execAsOtherWorkstation(
+            m_file->path(),
+            QStringLiteral("execute block as declare t integer; declare e integer; begin "
+                           "select id from KRV3_EXTRASTUDYTYPES where name = 'Спортивно-оздоровительное направление' "
+                           "into t; "
+                           "insert into KRV3_PLANEXTRASTUDY (planid, extrastudyid) select 1, id from KRV3_EXTRASTUDY "
+                           "where name = 'Шахматы'; "
+                           "e = gen_id(GEN_KRV3_EXTRASTUDY_ID, 1); "
+                           "insert into KRV3_EXTRASTUDY (id, extrastudytype, name, num) values (:e, :t, 'Азбука дорог', 3); "
+                           "insert into KRV3_PLANEXTRASTUDY (planid, extrastudyid) values (1, :e); "
+                           "e = gen_id(GEN_KRV3_EXTRASTUDY_ID, 1); "
+                           "insert into KRV3_EXTRASTUDY (id, extrastudytype, name, num) values (:e, :t, 'Юный математик', 0); "
+                           "insert into KRV3_PLANEXTRASTUDY (planid, extrastudyid) values (1, :e); "
+                           "update KRV3_EXTRASTUDYTYPES set name = '%1' where id = :t; end")
+                .arg(direction));
+        const int directionId = krv3test::scalar(
+            QStringLiteral("select id from KRV3_EXTRASTUDYTYPES where name = '%1'").arg(direction));
+        QStringList shown;
+        for (const TPlanSubjectItem& a : Krv3PlanReads::ExtraActivities(1, directionId))
+            shown << a.Name;
+        QCOMPARE(shown, (QStringList{"Юный математик", "Подвижные игры", "Шахматы", "Азбука дорог"}));
+        const qw::PreparedReport r = eduPlan(1);
+        QCOMPARE(m_prompts.size(), 0);
+        // The heading wraps; its lines together are the whole name.
+        QVERIFY(krv3test::lines(r).join(QString()).remove(u' ').contains(QString(direction).remove(u' ')));
+        QStringList printed;
+        for (int p = 0; p < r.pageCount(); ++p) {
+            QList<const qw::PreparedItem*> items;
+            for (const qw::PreparedItem& x : r.pages[p].items)
+                if (shown.contains(x.text))
+                    items << &x;
+            std::stable_sort(items.begin(), items.end(), [](const qw::PreparedItem* a, const qw::PreparedItem* b) {
+                return a->rect.top() < b->rect.top();
+            });
+            for (const qw::PreparedItem* x : items)
+                printed << x->text;
+        }
+        QCOMPARE(printed, shown);
     }
 
     // The print reads what the database holds: a change written since shows, nothing else.

@@ -819,12 +819,6 @@ private slots:
         }
         const int id = work ? rec(n).ItemID : rec(n).ID;
         const double hours = rec(n).Hours;
-        qw::test::execAsOtherWorkstation(m_file->path(),
-                                         QStringLiteral("update %1 set %2 where %3 = %4")
-                                             .arg(work ? QStringLiteral("KRV_THEMEITEMS") : QStringLiteral("KRV_THEMES"),
-                                                  otherSet, work ? QStringLiteral("itemid") : QStringLiteral("id"))
-                                             .arg(id));
-        const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
         focus(n);
         bool shown = false;
         qw::test::whenModalShown<TfrmThemeProp>(
@@ -838,6 +832,13 @@ private slots:
             &shown);
         form()->actEditItem->trigger();
         QVERIFY(shown);
+        // A stores its change once B's dialog has closed: the dialog opens on the row as stored.
+        qw::test::execAsOtherWorkstation(m_file->path(),
+                                         QStringLiteral("update %1 set %2 where %3 = %4")
+                                             .arg(work ? QStringLiteral("KRV_THEMEITEMS") : QStringLiteral("KRV_THEMES"),
+                                                  otherSet, work ? QStringLiteral("itemid") : QStringLiteral("id"))
+                                             .arg(id));
+        const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
         m_prompts.clear();
         m_answer = answer;
         form()->actSave->trigger();
@@ -973,22 +974,210 @@ private slots:
     }
 
     // A theme deleted at another workstation while its change waits here is not written
-    // back: the user is told, and the plan is read again.
+    // back: the user is told, and the plan is read again. Deleted before its dialog opens,
+    // the dialog does not open on it: that is said instead.
+    void themeDeletedElsewhere_data()
+    {
+        QTest::addColumn<bool>("beforeTheDialog");
+        QTest::newRow("deleted while its change waits") << false;
+        QTest::newRow("deleted before its dialog opens") << true;
+    }
+
     void themeDeletedElsewhere()
     {
+        QFETCH(bool, beforeTheDialog);
         open();
         TreeNode* n = theme(1, QStringLiteral("Букварный период. Звуки и буквы"));
         QVERIFY(n);
         const int id = rec(n).ID;
-        qw::test::execAsOtherWorkstation(m_file->path(), QStringLiteral("delete from KRV_THEMES where id = %1").arg(id));
-        const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
-        addHourThroughDialog(n);
+        const auto deleteElsewhere = [&] {
+            qw::test::execAsOtherWorkstation(m_file->path(),
+                                             QStringLiteral("delete from KRV_THEMES where id = %1").arg(id));
+        };
         m_prompts.clear();
-        QVERIFY(form()->SavePlan());
+        if (beforeTheDialog) {
+            deleteElsewhere();
+            focus(n);
+            bool shown = false;
+            qw::test::whenModalShown<TfrmThemeProp>([](TfrmThemeProp* dlg) { dlg->reject(); }, &shown);
+            form()->actEditItem->trigger();
+            qw::test::dropUnusedAnswer();
+            QVERIFY(!shown);
+            QVERIFY(!form()->Modified);
+        } else {
+            addHourThroughDialog(n);
+            deleteElsewhere();
+        }
+        const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+        if (!beforeTheDialog)
+            QVERIFY(form()->SavePlan());
         qw::test::verifyToldOnce(m_prompts, {QStringLiteral("удалено"),
                                              QStringLiteral("«Букварный период. Звуки и буквы»")});
         QCOMPARE(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).changes(before), QStringList());
         QVERIFY(!theme(1, QStringLiteral("Букварный период. Звуки и буквы")));
+    }
+
+private:
+    // The user picks unit Deid for Theme in the unit picker.
+    void addUnitThroughPicker(TreeNode* Theme, int Deid)
+    {
+        focus(Theme);
+        bool shown = false;
+        qw::test::whenModalShown<TfrmKrv3BrowseContainer>(
+            [&](TfrmKrv3BrowseContainer* dlg) {
+                const auto guard = qw::test::closeOnExit(dlg);
+                qw::VirtualTree* picker = form()->frDESubjects->vst;
+                for (TreeNode* p = picker->firstNode(); p; p = picker->nextNode(p)) {
+                    if (p->childrenPending())
+                        picker->loadChildren(p);
+                    const T3SubjectItem& r = p->record<T3SubjectItem>();
+                    if (r.Kind == 9 && r.ID == Deid)
+                        picker->setCheckState(p, Qt::Checked);
+                }
+                dlg->btnOk->click();
+            },
+            &shown);
+        form()->actAddItem->trigger();
+        QVERIFY(shown);
+    }
+
+    // A unit of the plan's subject that theme ThemeID does not hold.
+    int unitOutside(int ThemeID)
+    {
+        return scalar(QStringLiteral("select first 1 i.deid from KRV_THEMEITEMS i join KRV_THEMES t on "
+                                     "t.id = i.themeid where t.themeplanid = %1 and t.id <> %2 and i.leveltype = 1 "
+                                     "and not exists (select 1 from KRV_THEMEITEMS o where o.themeid = %2 and "
+                                     "o.deid = i.deid) order by t.parallelnum, t.num")
+                          .arg(russianPlanID())
+                          .arg(ThemeID));
+    }
+
+private slots:
+    // This window adds a unit to a theme and renames another; meanwhile another workstation
+    // deletes the first theme, or adds the same unit to it. The deleted theme is said once and
+    // the rename is stored, the plan read again; the unit added at both is refused in Russian,
+    // naming it, with nothing written and the window's changes kept.
+    void unitAddedToAThemeChangedElsewhere_data()
+    {
+        QTest::addColumn<QString>("elsewhere"); // %1 the theme, %2 the unit
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QStringList>("told");
+        QTest::newRow("theme deleted") << "delete from KRV_THEMES where id = %1" << true
+                                       << QStringList{"удалено", "тема «Повторение изученного»"};
+        QTest::newRow("the same unit added")
+            << "insert into KRV_THEMEITEMS (itemid, themeid, itempos, deid, leveltype) "
+               "values (gen_id(GEN_KRV_THEMESITEMS_ID, 1), %1, 9, %2, 1)"
+            << false << QStringList{"уже есть в теме «Повторение изученного»", "на другом рабочем месте"};
+    }
+
+    void unitAddedToAThemeChangedElsewhere()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, saved);
+        QFETCH(QStringList, told);
+        open();
+        TreeNode* repeat = theme(1, QStringLiteral("Повторение изученного"));
+        TreeNode* other = theme(1, QStringLiteral("Букварный период. Звуки и буквы"));
+        QVERIFY(repeat && other);
+        const int themeId = rec(repeat).ID, otherId = rec(other).ID;
+        const int deid = unitOutside(themeId);
+        QVERIFY(deid > 0);
+        addUnitThroughPicker(repeat, deid);
+        focus(other);
+        qw::test::whenModalShown<TfrmThemeProp>([](TfrmThemeProp* dlg) {
+            const auto guard = qw::test::closeOnExit(dlg);
+            dlg->leName->setText(QStringLiteral("Звуки и буквы (B)"));
+            dlg->btnOk->click();
+        });
+        form()->actEditItem->trigger();
+        qw::test::execAsOtherWorkstation(m_file->path(), elsewhere.arg(themeId).arg(deid));
+        const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+        m_prompts.clear();
+        QCOMPARE(form()->SavePlan(), saved);
+        qw::test::verifyToldOnce(m_prompts, told);
+        QCOMPARE(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).changes(before),
+                 saved ? QStringList{QStringLiteral("KRV_THEMES %1 NAME: 'Букварный период. Звуки и буквы' => "
+                                                    "'Звуки и буквы (B)'").arg(otherId)}
+                       : QStringList());
+        QCOMPARE(form()->Modified, !saved);
+        if (saved) {
+            QVERIFY(!theme(1, QStringLiteral("Повторение изученного")));
+            QVERIFY(theme(1, QStringLiteral("Звуки и буквы (B)")));
+        }
+        QVERIFY(!dmKrv3->trnMain.active());
+    }
+
+    // A save ends everything it began: a theme another workstation changes after this
+    // window's save, and that this window changes again, is asked about at the next save.
+    void saveAfterASave()
+    {
+        open();
+        TreeNode* n = theme(1, QStringLiteral("Букварный период. Звуки и буквы"));
+        QVERIFY(n);
+        addHourThroughDialog(n);
+        QVERIFY(form()->SavePlan());
+        QCOMPARE(m_prompts.size(), 0);
+        QVERIFY(!dmKrv3->trnMain.active());
+        addHourThroughDialog(n);
+        qw::test::execAsOtherWorkstation(m_file->path(),
+                                         QStringLiteral("update KRV_THEMES set hours = 80 where id = %1").arg(rec(n).ID));
+        const qw::test::DbSnapshot left = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+        m_answer = QMessageBox::No;
+        QVERIFY(form()->SavePlan());
+        qw::test::verifyToldOnce(m_prompts, {QStringLiteral("часы"), QStringLiteral("80"), QStringLiteral("74,5")});
+        QCOMPARE(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).changes(left), QStringList());
+        QCOMPARE(rec(n).Hours, 80.0);
+    }
+
+    // Another workstation renames a theme and sets its hours while this window changes its
+    // content, before or after opening its dialog. The dialog opens on the theme as stored
+    // now; the save stores the content only, and the tree then shows the theme as stored:
+    // the other workstation's name, and its hours in the sum of the grade.
+    void themeShownAsStoredAfterTheSave_data()
+    {
+        QTest::addColumn<bool>("changedBeforeOpening");
+        QTest::newRow("changed elsewhere, then opened here") << false;
+        QTest::newRow("opened here, then changed elsewhere") << true;
+    }
+
+    void themeShownAsStoredAfterTheSave()
+    {
+        QFETCH(bool, changedBeforeOpening);
+        open();
+        TreeNode* n = theme(1, QStringLiteral("Букварный период. Звуки и буквы"));
+        QVERIFY(n);
+        const int id = rec(n).ID;
+        const QString elsewhere =
+            QStringLiteral("update KRV_THEMES set name = 'Звуки и буквы (A)', hours = 31 where id = %1").arg(id);
+        if (!changedBeforeOpening)
+            qw::test::execAsOtherWorkstation(m_file->path(), elsewhere);
+        focus(n);
+        QString openedName;
+        double openedHours = 0;
+        qw::test::whenModalShown<TfrmThemeProp>([&](TfrmThemeProp* dlg) {
+            const auto guard = qw::test::closeOnExit(dlg);
+            openedName = dlg->leName->text();
+            openedHours = dlg->seHours->value();
+            dlg->memThemeText->setPlainText(QStringLiteral("Содержание (B)"));
+            dlg->btnOk->click();
+        });
+        form()->actEditItem->trigger();
+        QCOMPARE(openedName, changedBeforeOpening ? QStringLiteral("Букварный период. Звуки и буквы")
+                                                  : QStringLiteral("Звуки и буквы (A)"));
+        QCOMPARE(openedHours, changedBeforeOpening ? 72.5 : 31.0);
+        if (changedBeforeOpening)
+            qw::test::execAsOtherWorkstation(m_file->path(), elsewhere);
+        const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+        m_prompts.clear();
+        QVERIFY(form()->SavePlan());
+        QCOMPARE(m_prompts.size(), 0);
+        const QStringList changes = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).changes(before);
+        QCOMPARE(changes.size(), 1);
+        QVERIFY2(changes[0].startsWith(QStringLiteral("KRV_THEMES %1 THEMETEXT:").arg(id)), qPrintable(changes[0]));
+        QCOMPARE(rec(n).Name, QStringLiteral("Звуки и буквы (A)"));
+        QCOMPARE(rec(n).Hours, 31.0);
+        QCOMPARE(vst()->text(n, 0), QStringLiteral("Звуки и буквы (A)"));
+        QCOMPARE(rec(vst()->rootNode(0)).ThemeHours, dmKrv3->GetThemesHours(russianPlanID(), 1));
     }
 
     // Units moved in the tree are stored 1, 2 in their new order.
@@ -1041,23 +1230,7 @@ private slots:
         };
         const int linkedBefore = linked();
         QVERIFY(deid > 0);
-        bool shown = false;
-        qw::test::whenModalShown<TfrmKrv3BrowseContainer>(
-            [&](TfrmKrv3BrowseContainer* dlg) {
-                const auto guard = qw::test::closeOnExit(dlg);
-                qw::VirtualTree* picker = form()->frDESubjects->vst;
-                for (TreeNode* p = picker->firstNode(); p; p = picker->nextNode(p)) {
-                    if (p->childrenPending())
-                        picker->loadChildren(p);
-                    const T3SubjectItem& r = p->record<T3SubjectItem>();
-                    if (r.Kind == 9 && r.ID == deid)
-                        picker->setCheckState(p, Qt::Checked);
-                }
-                dlg->btnOk->click();
-            },
-            &shown);
-        form()->actAddItem->trigger();
-        QVERIFY(shown);
+        addUnitThroughPicker(repeat, deid);
         QCOMPARE(rec(repeat->child(unitsBefore)).ID, deid);
         QCOMPARE(rec(repeat->child(unitsBefore)).Num, unitsBefore + 1);
         QVERIFY(rec(repeat).Changed);
