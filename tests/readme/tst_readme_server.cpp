@@ -12,8 +12,10 @@
 #include "programme/TfrmTszMain.h"
 #include "programme/TszStartup.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbRefusal.h"
 #include "platform/db/SqlCommand.h"
 #include "platform/db/Transaction.h"
+#include "platform/richtext/RichEdit.h"
 #include "psychology/TDM.h"
 #include "tests/support/ConnectFixture.h"
 #include "tests/support/DbSnapshot.h"
@@ -424,6 +426,48 @@ private slots:
                      changes.first().endsWith(QStringLiteral("=> '%1'").arg(typed.Name)),
                  qPrintable(changes.join(QLatin1Char('\n'))));
         QVERIFY(m_prompts.isEmpty());
+    }
+
+    // tessora connected when the server stops: an action refused as the connection broke
+    // offers "Подключиться" again, and connecting once the server runs again keeps the
+    // window as it was, the variant typed meanwhile included.
+    void tessoraConnectsAgainKeepingTheWindow()
+    {
+        CreateTszForms();
+        const auto done = qScopeGuard([] { delete frmTszMain; });
+        bool shown = false;
+        qw::test::answerLogin(QStringLiteral("IVANOVA"), QStringLiteral("a-password"), true, &shown);
+        frmTszMain->actConnect->trigger();
+        qw::Database& db = dmTszData->IBDatabase1;
+        QVERIFY(db.connected());
+        QVERIFY(!frmTszMain->actConnect->isEnabled());
+        QTreeWidgetItem* chapter = frmTszMain->cbnChapters->topLevelItem(0);
+        QVERIFY(chapter);
+        const QString typed = QStringLiteral("Вариант, набранный, пока сервер остановлен");
+        frmTszMain->reVar->setPlainText(typed);
+
+        const QString fbserver = QString::fromUtf8(QW_SOURCE_DIR) + QStringLiteral("/scripts/fbserver");
+        QCOMPARE(QProcess::execute(QStringLiteral("bash"), {fbserver, QStringLiteral("stop"), m_server}), 0);
+        try {
+            exec(db, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS"));
+            QFAIL("a read on a stopped server went through");
+        } catch (const qw::DbError& e) {
+            QVERIFY2(qw::refusalText(e).startsWith(QStringLiteral("Связь с сервером базы данных прервалась")),
+                     qPrintable(qw::refusalText(e)));
+        }
+        QTRY_VERIFY(frmTszMain->actConnect->isEnabled());
+        QVERIFY(!db.connected());
+
+        QCOMPARE(QProcess::execute(QStringLiteral("bash"), {fbserver, QStringLiteral("start"), m_server}), 0);
+        QTest::qWait(1100);
+        qw::test::answerLogin(QStringLiteral("IVANOVA"), QStringLiteral("a-password"), true, &shown);
+        frmTszMain->actConnect->trigger();
+        QVERIFY2(m_prompts.isEmpty(), m_prompts.isEmpty() ? "" : qPrintable(m_prompts.first().text));
+        QVERIFY(db.connected());
+        QVERIFY(!frmTszMain->actConnect->isEnabled());
+        QCOMPARE(frmTszMain->cbnChapters->topLevelItem(0), chapter);
+        QCOMPARE(frmTszMain->reVar->toPlainText(), typed);
+        exec(db, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS"));
     }
 };
 
