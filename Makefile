@@ -11,11 +11,14 @@ setup:
 	@bash scripts/setup
 
 configure: setup
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQW_FUZZ_JOBS=$(JOBS) >/dev/null
 
-# The demo databases and settings beside the programs, so that build/bin/<program> started
-# directly opens its demo database.
+# The clang build of the fuzz targets (when clang is installed) runs first and alone, with
+# JOBS compilers of its own, so that JOBS bounds the whole build. Then the demo databases
+# and settings beside the programs, so that build/bin/<program> started directly opens its
+# demo database.
 build: configure
+	@if ninja -C $(BUILD) -t query fuzz_build >/dev/null 2>&1; then cmake --build $(BUILD) -j $(JOBS) --target fuzz_build; fi
 	@cmake --build $(BUILD) -j $(JOBS)
 	@bash scripts/demo $(BUILD)
 
@@ -27,5 +30,6 @@ run: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target programs
 	@bash scripts/run "$(APP)" "$(BUILD)"
 
+# Removes the build, except the databases a program has written to (a school's data).
 clean:
-	rm -rf $(BUILD)
+	@bash scripts/clean $(BUILD)

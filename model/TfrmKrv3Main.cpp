@@ -133,6 +133,8 @@ TfrmKrv3Main::TfrmKrv3Main(QWidget* parent) : QMainWindow(parent)
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setIconSize(QSize(24, 24));
     ToolBar1->setMovable(false);
+    // The window is empty until the first connection: its one button says what to do.
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ToolBar1->addAction(actConnect);
 
     pcViews = new QTabWidget(this);
@@ -215,6 +217,9 @@ QAction* TfrmKrv3Main::makeAction(const char* name, const QString& caption, cons
 void TfrmKrv3Main::FormCreate()
 {
     dmKrv3 = new TdmKrv3(this);
+    // A connection found lost (the server stopped) offers "Соединение" again, and one
+    // attached again on its own takes it back.
+    dmKrv3->IBDatabase1.setStateChanged([this] { ActionList1Update(); });
     Views.clear();
     ActionList1Update();
 }
@@ -241,6 +246,7 @@ void TfrmKrv3Main::FormDestroy()
 void TfrmKrv3Main::ActionList1Update()
 {
     const bool connected = dmKrv3 && dmKrv3->IBDatabase1.connected();
+    actConnect->setEnabled(!connected);
     for (QAction* a : m_actionList) {
         if (a == actConnect || a == actExit || a == actHelpAbout)
             continue;

@@ -200,6 +200,12 @@ TfrmTszMain::TfrmTszMain(QWidget* parent)
     ClearNavigation();
     m_data = new TdmTszData(this);
     dmTszData = m_data;
+    // A connection found lost (the server stopped) offers "Подключиться" again, and one
+    // attached again on its own takes it back.
+    m_data->IBDatabase1.setStateChanged([this] {
+        actConnect->setEnabled(!m_data->IBDatabase1.connected());
+        UpdateActions();
+    });
     m_reports = new TdmTszReports(m_data, this);
     dmTszReports = m_reports;
     reVar->document()->setDefaultFont(QFont(QStringLiteral("Times New Roman"), 12));
@@ -527,8 +533,11 @@ void TfrmTszMain::ConnectDatabase(int Kind, qw::Database& Database)
 void TfrmTszMain::actConnectExecute()
 {
     qw::Database& db = m_data->IBDatabase1;
+    // After a lost connection the window still shows what was read, and the variant typed
+    // meanwhile waits to be saved: connecting again must not reload it away.
+    const bool resumed = db.lost() && cbnChapters->topLevelItemCount() > 0;
     ConnectDatabase(TszSettings::TszDatabase, db);
-    if (!db.connected())
+    if (!db.connected() || resumed)
         return;
     try {
         ReloadNavigation();

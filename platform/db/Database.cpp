@@ -6,7 +6,11 @@
 #include "platform/db/StatementCore.h"
 #include "platform/db/Transaction.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <type_traits>
 
 static_assert(std::is_same_v<isc_db_handle, unsigned int>, "handles are kept as unsigned int");
@@ -14,6 +18,17 @@ static_assert(std::is_same_v<isc_db_handle, unsigned int>, "handles are kept as 
 namespace qw {
 
 namespace {
+
+// Raised each time an action is refused because a connection broke.
+std::atomic<unsigned int> s_trouble{0};
+
+// The databases of the process (of its main thread), for telling those whose windows
+// follow their state that a connection broke.
+std::vector<Database*>& liveDatabases()
+{
+    static std::vector<Database*> all;
+    return all;
+}
 
 void addDpbString(std::string& dpb, char tag, const QByteArray& value)
 {
@@ -58,10 +73,15 @@ QString heldBy(const QString& name, const ISC_STATUS* status)
 
 } // namespace
 
-Database::Database() = default;
+Database::Database()
+{
+    liveDatabases().push_back(this);
+}
 
 Database::~Database()
 {
+    auto& all = liveDatabases();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
     try {
         disconnect();
     } catch (...) {
@@ -127,6 +147,11 @@ void Database::connect()
 {
     if (connected())
         return;
+    attachNow();
+}
+
+void Database::attachNow()
+{
     Engine::setUp();
     // A local file opened without the lock folder every program of the user shares could
     // be opened by another program unknown to this one, and the two would corrupt it.
@@ -136,6 +161,12 @@ void Database::connect()
     dpb.push_back(isc_dpb_version1);
     dpb.push_back(isc_dpb_utf8_filename);
     dpb.push_back(0);
+    // A server that takes the connection and never answers would otherwise hold the
+    // program for minutes.
+    dpb.push_back(isc_dpb_connect_timeout);
+    dpb.push_back(4);
+    for (int i = 0; i < 4; ++i)
+        dpb.push_back(static_cast<char>((kConnectTimeout >> (8 * i)) & 0xff));
     bool utf8 = false;
     for (const QString& line : m_params) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
@@ -158,6 +189,8 @@ void Database::connect()
     const QByteArray file = m_name.toUtf8();
     ISC_STATUS_ARRAY status;
     isc_db_handle handle = 0;
+    QElapsedTimer took;
+    took.start();
     {
         Engine::SignalsHeld held;
         isc_attach_database(status, static_cast<short>(file.size()), file.constData(), &handle,
@@ -170,7 +203,15 @@ void Database::connect()
         }
         try {
             throwStatus(status, this);
-        } catch (const DbError& e) {
+        } catch (DbError& e) {
+            // A server that never answered is refused by the client as any rejected
+            // connection; only the time it took tells them apart.
+            if (!isLocal(m_name) && took.elapsed() >= kConnectTimeout * 1000 - 250) {
+                DbError::Status marked = e.status();
+                if (!marked.systemErrors.contains(ETIMEDOUT))
+                    marked.systemErrors << ETIMEDOUT;
+                e.setStatus(marked);
+            }
             const QString held = heldBy(m_name, status);
             if (held.isEmpty())
                 throw;
@@ -178,13 +219,106 @@ void Database::connect()
         }
     }
     m_handle = handle;
+    m_lost = false;
+    m_troubleSeen = s_trouble.load();
     Engine::attached();
     m_utf8 = utf8;
 }
 
+bool Database::connected() const
+{
+    auto* self = const_cast<Database*>(this);
+    if (m_checking)
+        return m_handle != 0;
+    const unsigned int trouble = s_trouble.load();
+    if (m_handle && m_troubleSeen != trouble) {
+        self->m_troubleSeen = trouble;
+        ISC_STATUS_ARRAY status;
+        isc_db_handle handle = m_handle;
+        {
+            Engine::SignalsHeld held;
+            fb_ping(status, &handle);
+        }
+        if (status[0] == 1 && status[1]) {
+            self->letGoLost();
+            self->attachLost();
+            if (m_stateChanged)
+                m_stateChanged();
+            return m_handle != 0;
+        }
+    }
+    if (!m_handle && m_lost && (!m_lastAttempt.isValid() || m_lastAttempt.elapsed() >= 1000)) {
+        self->attachLost();
+        if (m_handle && m_stateChanged)
+            m_stateChanged();
+    }
+    return m_handle != 0;
+}
+
+void Database::noteConnectionTrouble()
+{
+    ++s_trouble;
+    // A window that offers its connect action again learns of the loss once the refusal
+    // was shown, not only at the next action.
+    if (QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [] {
+                const std::vector<Database*> all = liveDatabases();
+                for (Database* db : all) {
+                    const auto& live = liveDatabases();
+                    if (std::find(live.begin(), live.end(), db) != live.end() && db->m_stateChanged)
+                        db->connected();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+// The attachment is dead: what was open on it goes without a word to the server (there is
+// none to hear it), and nothing of it is done again.
+void Database::letGoLost()
+{
+    m_checking = true;
+    isc_db_handle dead = m_handle;
+    m_handle = 0;
+    m_lost = true;
+    std::vector<Transaction*> transactions = m_transactions;
+    for (auto* tr : transactions) {
+        try {
+            if (tr->active())
+                tr->rollback();
+        } catch (const std::exception&) {
+            // Rolled back by the server's going away.
+        }
+    }
+    for (auto* st : m_statements)
+        st->unprepare();
+    ISC_STATUS_ARRAY status;
+    {
+        Engine::SignalsHeld held;
+        isc_detach_database(status, &dead);
+    }
+    m_checking = false;
+}
+
+void Database::attachLost()
+{
+    m_checking = true;
+    m_lastAttempt.start();
+    try {
+        attachNow();
+    } catch (const std::exception&) {
+        // Still unreachable: the next look tries again, and the action that needs the
+        // connection says why it could not.
+    }
+    m_checking = false;
+}
+
 void Database::disconnect()
 {
-    if (!connected())
+    m_lost = false;
+    if (!m_handle)
         return;
     // After a signal a detach can spin inside the engine; its own shutdown ends every
     // attachment of the process at once, rolling back what is not committed.

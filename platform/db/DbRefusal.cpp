@@ -1,5 +1,7 @@
 #include "platform/db/DbRefusal.h"
 
+#include "platform/db/Database.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -44,7 +46,7 @@ QString ownWords(const QString& message)
 
 } // namespace
 
-Refusal refusalOf(const DbError& error)
+static Refusal classify(const DbError& error)
 {
     const DbError::Status& s = error.status();
     if (s.codes.isEmpty())
@@ -71,10 +73,16 @@ Refusal refusalOf(const DbError& error)
     }
     if (has(s, isc_login))
         return Refusal::Login;
+    // A connection that takes too long to set up comes back rejected or as a network
+    // error; the connection marks it with ETIMEDOUT.
+    if (hasSystemError(s, {ETIMEDOUT}) &&
+        (has(s, isc_connect_reject) || has(s, isc_network_error) || has(s, isc_net_connect_err)))
+        return Refusal::NoAnswer;
     // A connection that breaks while working also reports a network error: the break
-    // is what the user needs to hear.
+    // is what the user needs to hear. After the break the client no longer knows the
+    // attachment ("invalid database handle").
     if (has(s, isc_conn_lost) || has(s, isc_lost_db_connection) || has(s, isc_att_shutdown) ||
-        has(s, isc_shutdown) || has(s, isc_net_read_err) || has(s, isc_net_write_err))
+        has(s, isc_shutdown) || has(s, isc_net_read_err) || has(s, isc_net_write_err) || has(s, isc_bad_db_handle))
         return Refusal::ConnectionLost;
     if (has(s, isc_network_error) || has(s, isc_net_connect_err) || has(s, isc_net_connect_listen_err))
         return Refusal::Network;
@@ -94,6 +102,14 @@ Refusal refusalOf(const DbError& error)
     return Refusal::Other;
 }
 
+Refusal refusalOf(const DbError& error)
+{
+    const Refusal refusal = classify(error);
+    if (refusal == Refusal::ConnectionLost || refusal == Refusal::Network)
+        Database::noteConnectionTrouble();
+    return refusal;
+}
+
 QString refusalSentence(const DbError& error)
 {
     const DbError::Status& s = error.status();
@@ -107,7 +123,13 @@ QString refusalSentence(const DbError& error)
                               "и что имя сервера и порт в настройках соединения указаны верно.");
     case Refusal::ConnectionLost:
         return QStringLiteral("Связь с сервером базы данных прервалась (сервер остановлен или недоступен по сети); "
-                              "последнее действие не выполнено.");
+                              "последнее действие не выполнено. Когда сервер снова доступен, повторите его: "
+                              "программа подключится заново.");
+    case Refusal::NoAnswer:
+        return QStringLiteral("Сервер базы данных не отвечает: за %1 секунд он не ответил на подключение. "
+                              "Возможно, сервер завис или по этому адресу и порту работает другая программа; "
+                              "проверьте сервер и настройки соединения.")
+            .arg(Database::kConnectTimeout);
     case Refusal::Login:
         return QStringLiteral("Сервер базы данных не принял имя пользователя или пароль.");
     case Refusal::NoRight:

@@ -12,6 +12,7 @@ enum class Refusal {
     OwnWords,       // a refusal the database raised with its own (Russian) words
     Network,        // the server cannot be reached
     ConnectionLost, // the connection broke or the server shut down while working
+    NoAnswer,       // the server took the connection but did not answer in time
     Login,          // user name or password not accepted
     NoRight,        // the user lacks a right on an object
     ReadOnlyFile,   // the database file may not be written
@@ -25,6 +26,8 @@ enum class Refusal {
     Conflict,       // another connection changed or holds the row
 };
 
+// A refusal because a connection broke (ConnectionLost, Network) also tells the
+// connections to find out whether theirs is lost (Database::noteConnectionTrouble).
 Refusal refusalOf(const DbError& error);
 
 // One Russian sentence saying what was refused and why ("Текст длиннее, чем вмещает поле:

@@ -226,13 +226,13 @@ QStringList Registry::resolve(const QString &key) const
 bool Registry::open(const QString &key, bool canCreate, bool writable)
 {
     const QStringList parts = resolve(key);
+    m_createError.clear();
     HiveDocument doc = loadHive(m_root);
     if (!keyExistsIn(doc.keys, parts)) {
         if (!canCreate || !writable)
             return false;
         doc.keys.insert(joinKey(parts), QJsonObject());
-        QString why;
-        if (!saveHive(doc, &why))
+        if (!saveHive(doc, &m_createError))
             return false;
     }
 

@@ -47,6 +47,9 @@ public:
     // canCreate is set and the accessor may write; otherwise the result is false and the
     // current key stays as it was.
     bool openKey(const QString &key, bool canCreate);
+    // Why the last openKey could not create its key (the hive file could not be written),
+    // as a sentence naming the file; empty when it could or did not need to.
+    QString createError() const { return m_createError; }
     // Opens an existing key for reading only; creates nothing, not even the hive file.
     bool openKeyReadOnly(const QString &key);
     void closeKey();
@@ -81,6 +84,7 @@ private:
     bool m_keyWritable = false;
     QStringList m_currentKey; // components below the root
     QString m_currentPath;
+    QString m_createError;
 };
 
 } // namespace qw

@@ -89,8 +89,12 @@ int main(int argc, char **argv)
             qw::Registry reg(qw::Registry::Access::ReadWrite);
             reg.setRootKey(hive);
             if (!reg.openKey(key, true)) {
-                return fail(QStringLiteral("cannot create the key '%1' in %2")
-                                .arg(args[2], qw::Registry::hiveFile(hive)));
+                QString why = reg.createError();
+                if (hive == qw::Hive::LocalMachine)
+                    why += QStringLiteral("\nThe machine's file is shared by every account of the machine: "
+                                          "write it as root (sudo), or write the current user's file with 'set user'.");
+                return fail(QStringLiteral("cannot create the key '%1' in %2: %3")
+                                .arg(args[2], qw::Registry::hiveFile(hive), why));
             }
             if (type == QLatin1String("sz"))
                 reg.writeString(name, value);

@@ -2,6 +2,7 @@
 // signal, and the message when a file is held by a program that does not share it.
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbRefusal.h"
 #include "platform/db/Engine.h"
 #include "platform/db/SqlCommand.h"
 #include "platform/db/Transaction.h"
@@ -18,9 +19,12 @@
 
 #include <csignal>
 
+#include <arpa/inet.h>
 #include <grp.h>
+#include <netinet/in.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -189,6 +193,7 @@ private slots:
     void squattedDefaultLeavesVictimFilesAlone();
     void squattedDefaultTwoWritersShareHomeFolder();
     void changedEngineRootRebuiltBeforeUse();
+    void silentServerGivenUpInSeconds();
 
 private:
     QTemporaryDir m_hives;
@@ -781,6 +786,39 @@ void TestRuntime::changedEngineRootRebuiltBeforeUse()
     QVERIFY2(holdWithLock(second, lock.path(), file.path()), second.readAllStandardError().constData());
     QVERIFY(built.open(QIODevice::ReadOnly));
     QCOMPARE(built.readAll(), expected);
+}
+
+// A server that takes the connection and never answers (a hung server process, another
+// program on its port): connecting gives up within seconds and says the server does not
+// answer, instead of holding the window for minutes.
+void TestRuntime::silentServerGivenUpInSeconds()
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(listener >= 0);
+    const auto closeListener = qScopeGuard([listener] { ::close(listener); });
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QCOMPARE(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    QCOMPARE(::listen(listener, 8), 0);  // the kernel takes connections; nobody answers them
+    socklen_t len = sizeof addr;
+    QCOMPARE(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+
+    Database db;
+    db.setDatabaseName(QStringLiteral("127.0.0.1/%1:/srv/school/model.fdb").arg(ntohs(addr.sin_port)));
+    db.setParams({QStringLiteral("user_name=IVANOVA"), QStringLiteral("password=a-password"),
+                  QStringLiteral("lc_ctype=WIN1251")});
+    QElapsedTimer took;
+    took.start();
+    try {
+        db.connect();
+        QFAIL("a server that never answered was taken as connected");
+    } catch (const DbError& e) {
+        QVERIFY2(took.elapsed() < (Database::kConnectTimeout + 5) * 1000, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(int(refusalOf(e)), int(Refusal::NoAnswer));
+        QVERIFY2(refusalText(e).startsWith(QStringLiteral("Сервер базы данных не отвечает")), qPrintable(refusalText(e)));
+    }
+    QVERIFY(!db.connected());
 }
 
 QTEST_GUILESS_MAIN(TestRuntime)

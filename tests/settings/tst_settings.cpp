@@ -478,6 +478,28 @@ private slots:
         QCOMPARE(reg.readString(QStringLiteral("Host")), QStringLiteral("Школа-сервер"));
     }
 
+    // A machine file that cannot be written: qwreg says why, and how the file is meant to
+    // be written, instead of only that it could not.
+    void qwregRefusalGivesItsReason()
+    {
+        QFile blocker(path(QStringLiteral("etc")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QW_REGISTRY_USER"), userHive());
+        env.insert(QStringLiteral("QW_REGISTRY_MACHINE"), path(QStringLiteral("etc/quellwerk/registry.json")));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(QWREG_PATH), {QStringLiteral("set"), QStringLiteral("machine"),
+                                             QStringLiteral("\\SOFTWARE\\Quellwerk\\Server"), QStringLiteral("Host"),
+                                             QStringLiteral("sz"), QStringLiteral("school-server")});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 2);
+        const QString said = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(said.contains(QStringLiteral("Не удалось создать папку")) && said.contains(QStringLiteral("sudo")),
+                 qPrintable(said));
+    }
+
     // ---- ini files ----
 
     void iniRead_data()
