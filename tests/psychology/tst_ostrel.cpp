@@ -448,7 +448,8 @@ private slots:
         QTest::addColumn<QString>("sentence");  // what the message says first, before the engine's text
         QTest::newRow("by another connection")
             << true << "update conflicts with concurrent update"
-            << "Эту запись в то же время изменяет другая рабочая станция; изменение не записано, повторите его.";
+            << "Эту запись изменяет или уже изменила другая рабочая станция; изменение здесь не записано. Откройте "
+               "запись заново, чтобы увидеть, что в ней сохранено.";
         QTest::newRow("in the program's own transaction") << false << "её больше нет в базе данных" << "";
     }
 
