@@ -161,8 +161,11 @@ QString refusalSentence(const DbError& error)
     case Refusal::StillReferenced:
         return QStringLiteral("Запись нельзя удалить: на нее ссылаются другие данные.");
     case Refusal::Conflict:
-        return QStringLiteral("Эту запись в то же время изменяет другая рабочая станция; изменение не записано, "
-                              "повторите его.");
+        // Whether the other workstation still holds the row (the wait for it ran out) or has
+        // stored its change, the engine reports the same; repeating the change in the same
+        // transaction cannot succeed in either case: the row has to be read anew.
+        return QStringLiteral("Эту запись изменяет или уже изменила другая рабочая станция; изменение здесь не "
+                              "записано. Откройте запись заново, чтобы увидеть, что в ней сохранено.");
     case Refusal::Other:
         break;
     }

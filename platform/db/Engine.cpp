@@ -19,6 +19,7 @@
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace qw {
@@ -140,6 +141,33 @@ bool buildRoot(const QString& root, const QString& sys)
     }
     QDir(tmp).removeRecursively();
     return rootComplete(root, sys);
+}
+
+// The engine keeps its shared tables (a lock table, monitoring and events for each database
+// open, the list of traces) in files of the lock folder that it maps and writes as memory:
+// where the file system has no room left the process dies of SIGBUS at the first write,
+// without a word. So the room is checked before the engine maps anything: the tables of two
+// databases (the most a program opens), and the engine root when it is still to be made.
+constexpr qint64 kEngineTablesRoom = 5 * 1024 * 1024;
+constexpr qint64 kEngineRootRoom = 1536 * 1024;
+
+// Why the lock folder cannot hold the engine's files, as the refusal of local files; empty
+// when it can.
+QString roomProblem(const QString& lock, bool rootNeeded)
+{
+    struct statvfs vfs {};
+    if (::statvfs(QFile::encodeName(lock).constData(), &vfs) != 0)
+        return QString();
+    const qint64 free = qint64(vfs.f_bavail) * qint64(vfs.f_frsize);
+    const qint64 needed = kEngineTablesRoom + (rootNeeded ? kEngineRootRoom : 0);
+    if (free >= needed)
+        return QString();
+    return QStringLiteral("Локальная база данных не открыта: на диске папки блокировок %1 нет места для служебных "
+                          "файлов базы данных (свободно %2 КБ, нужно не меньше %3 КБ). Освободите место на этом "
+                          "диске и запустите программу снова.")
+        .arg(lock)
+        .arg(free / 1024)
+        .arg(needed / 1024);
 }
 
 // Signals arrive on any thread; the handler only writes their number into a socket that
@@ -288,26 +316,13 @@ QString nestedFolderProblem(const QString& parent, const QString& name)
     return problem.isEmpty() ? ownFolderProblem(folder) : problem;
 }
 
-} // namespace
-
-QString Engine::chooseLockFolder(const QString& requested, const QString& ownDefault, const QString& home,
-                                 QStringList* refused)
+// The lock folder of the fixed order: `ownDefault`, else ".cache/firebird" in `home`.
+QString fixedLockFolder(const QString& ownDefault, const QString& home, QStringList* refused)
 {
-    const auto note = [refused](const QString& problem) {
-        if (refused)
-            *refused << problem;
-    };
-    if (!requested.isEmpty()) {
-        ::mkdir(QFile::encodeName(requested).constData(), 0700);
-        const QString problem = lockFolderProblem(requested);
-        if (problem.isEmpty())
-            return requested;
-        note(problem);
-    }
     const QString problem = ownFolderProblem(ownDefault);
     if (problem.isEmpty())
         return ownDefault;
-    note(problem);
+    *refused << problem;
     // Then one fixed folder in the user's home: every process of the user (from a login
     // session, su, ssh or cron alike) reaches the same one, and no other user can have
     // made it. Nothing a session sets takes part: not the runtime folder (a desktop
@@ -315,7 +330,7 @@ QString Engine::chooseLockFolder(const QString& requested, const QString& ownDef
     // process alone: two programs with different lock folders would each take the file
     // for theirs and corrupt it.
     if (!QDir::isAbsolutePath(home)) {
-        note(QStringLiteral("Папка блокировок в домашней папке не используется: домашняя папка не известна."));
+        *refused << QStringLiteral("Папка блокировок в домашней папке не используется: домашняя папка не известна.");
         return QString();
     }
     const QString cache = home + QStringLiteral("/.cache");
@@ -326,16 +341,39 @@ QString Engine::chooseLockFolder(const QString& requested, const QString& ownDef
     }
     if (homeProblem.isEmpty())
         return cache + QStringLiteral("/firebird");
-    note(homeProblem);
+    *refused << homeProblem;
     return QString();
+}
+
+} // namespace
+
+QString Engine::chooseLockFolder(const QString& requested, const QString& ownDefault, const QString& home,
+                                 QStringList* refused)
+{
+    QStringList fixedRefused;
+    const QString fixed = fixedLockFolder(ownDefault, home, &fixedRefused);
+    // A folder named by one session's environment (a profile that exports FIREBIRD_LOCK, a
+    // shell that sourced the tools' set-up before su) is not what a program started from
+    // elsewhere takes: two lock folders on one file corrupt it. Only the fixed order counts.
+    if (!requested.isEmpty() && QDir::cleanPath(requested) != fixed && refused) {
+        *refused << (fixed.isEmpty()
+                         ? QStringLiteral("Папка блокировок %1 не используется: её назначает FIREBIRD_LOCK этого "
+                                          "сеанса, а программы, запущенные иначе, её не знают.")
+                               .arg(requested)
+                         : QStringLiteral("Папка блокировок %1 не используется: её назначает FIREBIRD_LOCK этого "
+                                          "сеанса, а все программы этого пользователя берут папку %2.")
+                               .arg(requested, fixed));
+    }
+    if (refused)
+        *refused << fixedRefused;
+    return fixed;
 }
 
 void Engine::setUp()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        // A lock folder named by the environment is checked as the one chosen here: one
-        // that another user could write to is not used.
+        // FIREBIRD_LOCK is taken only when it names the folder chosen here anyway.
         QStringList refused;
         const QString lock =
             chooseLockFolder(qEnvironmentVariable("FIREBIRD_LOCK"), defaultLockFolder(), userHome(), &refused);
@@ -351,8 +389,16 @@ void Engine::setUp()
             if (!refused.isEmpty())
                 warn(QStringLiteral("Взята папка блокировок %1.").arg(lock));
             qputenv("FIREBIRD_LOCK", QFile::encodeName(lock));
+            // Never another folder when this one is full: a second folder is what lets two
+            // programs corrupt a file.
+            const QString sys = systemRoot();
+            const bool rootNeeded = qEnvironmentVariableIsEmpty("FIREBIRD") && !sys.isEmpty()
+                && !rootComplete(lock + QStringLiteral("/engine"), sys);
+            lockRefusal() = roomProblem(lock, rootNeeded);
+            if (!lockRefusal().isEmpty())
+                warn(lockRefusal());
         }
-        if (qEnvironmentVariableIsEmpty("FIREBIRD")) {
+        if (qEnvironmentVariableIsEmpty("FIREBIRD") && lockRefusal().isEmpty()) {
             const QString sys = systemRoot();
             const QString lock = qEnvironmentVariable("FIREBIRD_LOCK");
             if (!sys.isEmpty() && !lock.isEmpty()) {

@@ -15,15 +15,19 @@ namespace qw {
 // two go together: processes with different lock folders would each think they are alone
 // with the file.
 //
-// An explicit FIREBIRD (engine root) in the environment is kept as given, and so is
-// FIREBIRD_LOCK when it passes the checks of lockFolderProblem(); a lock folder that fails
-// them is not used (see chooseLockFolder()) and stderr names it. The engine is never left
+// An explicit FIREBIRD (engine root) in the environment is kept as given. FIREBIRD_LOCK is
+// not: a session that sets it (a profile, a shell that ran the tools' set-up before su)
+// would give its programs another folder than the user's other programs take, so it counts
+// only when it names the folder chosen anyway, and stderr says when it is passed over (see
+// chooseLockFolder()). The engine is never left
 // without a lock folder of its own, nor given one of this process alone: its shared
 // default in the temporary folder is open to every user, who could have planted links
 // there to this user's files, and a folder of one process's would let two programs
 // corrupt a file between them. When no folder serves, local files are not opened
-// (localFilesRefused()). The engine root in the lock folder is rebuilt before use
-// whenever any of its files differs from what the installed engine gives.
+// (localFilesRefused()); nor when the folder's disk has no room for the files the engine
+// maps there (it would die of SIGBUS writing into them). The engine root in the lock folder
+// is rebuilt before use whenever any of its files differs from what the installed engine
+// gives.
 class Engine {
 public:
     // Idempotent; runs before the first attachment of the process (Database::connect
@@ -43,20 +47,21 @@ public:
     // session may set otherwise).
     static QString userHome();
 
-    // The lock folder setUp() takes, the same for every process of the user:
-    // `requested` (FIREBIRD_LOCK as given, may be empty) when it passes
-    // lockFolderProblem(); else `ownDefault`, made with mode 0700 or brought back to it
-    // when it is the user's own; else one that no other user can have made first:
+    // The lock folder setUp() takes, the same for every process of the user whatever its
+    // environment: `ownDefault`, made with mode 0700 or brought back to it when it is the
+    // user's own; else one that no other user can have made first:
     // ".cache/firebird" in `home`, made the same way, in folders that are the user's own
     // and that neither the group nor others may write to. Nothing of the session (its
     // runtime folder, HOME) takes part, so a desktop program and a cron job meet in one
-    // folder. The folders refused on the way are described in `refused`. Empty when none
-    // serves.
+    // folder. `requested` (FIREBIRD_LOCK as given, may be empty) changes nothing: when it
+    // names another folder, `refused` says that it is not used. The folders refused on the
+    // way are described in `refused`. Empty when none serves.
     static QString chooseLockFolder(const QString& requested, const QString& ownDefault = defaultLockFolder(),
                                     const QString& home = userHome(), QStringList* refused = nullptr);
 
-    // Why setUp() found no lock folder, naming the folders refused; empty when it found
-    // one. Database::connect() then refuses local files with this text.
+    // Why setUp() found no lock folder, naming the folders refused, or why the one found
+    // cannot hold the engine's files; empty when local files may be opened.
+    // Database::connect() refuses local files with this text.
     static QString localFilesRefused();
 
     // From now on SIGTERM, SIGINT and SIGHUP end the application's event loop (exit code

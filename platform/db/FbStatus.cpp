@@ -3,8 +3,14 @@
 #include "platform/text/Cp1251.h"
 #include "platform/db/Database.h"
 
+#include <QHash>
 #include <QStringDecoder>
 #include <QStringList>
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <locale.h>
 
 namespace qw {
 
@@ -33,6 +39,31 @@ QString decodeLine(const QByteArray& bytes, const Database* db)
     return Cp1251::decode(bytes);
 }
 
+// Through a server the operating system's error arrives as the server's text for it, not as
+// its number: the number is found again from that text, as a Linux server (its C locale)
+// or a Windows server words the errors that are told apart. 0 when it is none of them.
+long systemErrorOfText(const QByteArray& text)
+{
+    static const QHash<QByteArray, long> known = [] {
+        QHash<QByteArray, long> m;
+        const locale_t c = ::newlocale(LC_ALL_MASK, "C", locale_t(0));
+        for (long e : {ENOSPC, EDQUOT, EFBIG, EROFS, EACCES, EPERM, ENOENT, ENOTDIR, EIO}) {
+            const char* t = c ? ::strerror_l(int(e), c) : std::strerror(int(e));
+            m.insert(QByteArray(t).toLower(), e);
+        }
+        if (c)
+            ::freelocale(c);
+        m.insert("there is not enough space on the disk.", ENOSPC);
+        m.insert("the disk is full.", ENOSPC);
+        m.insert("access is denied.", EACCES);
+        m.insert("the media is write protected.", EROFS);
+        m.insert("the system cannot find the file specified.", ENOENT);
+        m.insert("the system cannot find the path specified.", ENOENT);
+        return m;
+    }();
+    return known.value(text.trimmed().toLower(), 0);
+}
+
 // The arguments of the status vector, for telling refusals apart without reading the
 // engine's English.
 DbError::Status statusArguments(const ISC_STATUS* status, const Database* db)
@@ -53,6 +84,10 @@ DbError::Status statusArguments(const ISC_STATUS* status, const Database* db)
             const char* text = reinterpret_cast<const char*>(*p++);
             if (kind == isc_arg_string && text)
                 out.strings << decodeLine(QByteArray(text), db);
+            if (kind == isc_arg_interpreted && text) {
+                if (const long e = systemErrorOfText(QByteArray(text)))
+                    out.systemErrors << e;
+            }
             break;
         }
         case isc_arg_cstring: {

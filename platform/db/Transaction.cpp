@@ -50,14 +50,22 @@ void Transaction::start()
     ISC_STATUS_ARRAY status;
     isc_tr_handle handle = 0;
     if (m_readOnly) {
-        static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_wait};
+        // Read committed: a read shows what is stored now, however long the transaction has
+        // been open, and holds no snapshot that keeps old row versions alive.
+        static const char tpb[] = {isc_tpb_version3, isc_tpb_read,         isc_tpb_read_committed, isc_tpb_rec_version,
+                                   isc_tpb_wait,     isc_tpb_lock_timeout, 1,                      kWriteLockWait};
         isc_start_transaction(status, &handle, 1, m_db->handlePtr(), static_cast<unsigned short>(sizeof tpb), tpb);
     } else if (m_write) {
         static const char tpb[] = {isc_tpb_version3,    isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
                                    isc_tpb_wait,        isc_tpb_lock_timeout, 1, kWriteLockWait};
         isc_start_transaction(status, &handle, 1, m_db->handlePtr(), static_cast<unsigned short>(sizeof tpb), tpb);
     } else {
-        isc_start_transaction(status, &handle, 1, m_db->handlePtr(), 0, nullptr);
+        // The engine's default (a snapshot that may write) with its endless wait for a lock
+        // bounded: a row another workstation holds is refused as a conflict after a few
+        // seconds instead of freezing this one.
+        static const char tpb[] = {isc_tpb_version3, isc_tpb_write,        isc_tpb_concurrency,
+                                   isc_tpb_wait,     isc_tpb_lock_timeout, 1, kWriteLockWait};
+        isc_start_transaction(status, &handle, 1, m_db->handlePtr(), static_cast<unsigned short>(sizeof tpb), tpb);
     }
     checkStatus(status, m_db);
     m_handle = handle;

@@ -14,8 +14,12 @@ public:
     virtual void transactionEnding() = 0;
 };
 
-// One transaction on one database. The server's default isolation and lock resolution
-// apply; setReadOnly gives a read-only transaction for statements that must not write.
+// One transaction on one database. By default a snapshot that may write, as the engine
+// gives it, except that a lock held by another connection is waited for kWriteLockWait
+// seconds at most and then refused as a conflict (Refusal::Conflict): no transaction of
+// this layer waits for another workstation without end. setReadOnly gives a read-only,
+// read-committed transaction: a read shows what is stored at the moment
+// it runs, even in a transaction left open.
 class Transaction {
 public:
     enum class Action { Rollback, Commit };
@@ -31,9 +35,8 @@ public:
     void setDefaultAction(Action a) { m_defaultAction = a; }
     Action defaultAction() const { return m_defaultAction; }
     void setReadOnly(bool on) { m_readOnly = on; }
-    // A save's transaction: read committed, and a lock held by another connection is waited
-    // for kWriteLockWait seconds at most, then refused as a conflict, so that a save never
-    // freezes behind another workstation.
+    // A save's transaction: read committed, waiting for a lock as every transaction here
+    // does, kWriteLockWait seconds at most.
     void setWrite() { m_write = true; m_readOnly = false; }
     static constexpr int kWriteLockWait = 5;
     bool readOnly() const { return m_readOnly; }

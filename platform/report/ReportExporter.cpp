@@ -99,6 +99,9 @@ QStringList JpegExporter::fileNames(const QString& fileName, int pageCount)
 void JpegExporter::exportReport(const PreparedReport& report, const QString& fileName)
 {
     const QStringList names = fileNames(fileName, report.pageCount());
+    // The pictures of one export are one set: all of them replace the old ones or none
+    // does, so a full disk never leaves new pages among old ones.
+    QList<std::pair<QString, QByteArray>> pictures;
     const double pxPerMm = dpi / 25.4;
     for (int i = 0; i < report.pageCount(); ++i) {
         const PreparedPage& p = report.pages[i];
@@ -119,9 +122,11 @@ void JpegExporter::exportReport(const PreparedReport& report, const QString& fil
             if (!img.save(&buf, "JPEG", quality))
                 throw ReportError(QStringLiteral("Не удалось записать рисунок JPEG."));
         }
-        writeFileAtomically(names[i], bytes);
+        pictures.append({names[i], bytes});
         reportProgress(i + 1);
     }
+    if (const std::optional<QString> error = writeWholeFiles(pictures))
+        throw ReportError(*error);
 }
 
 // ---------------------------------------------------------------- HTML

@@ -44,7 +44,7 @@ public:
 };
 
 // One JPEG image per page: "name.jpg" gives name.jpg for a one-page report, otherwise
-// name_1.jpg, name_2.jpg and so on.
+// name_1.jpg, name_2.jpg and so on, written all or none.
 class JpegExporter : public ReportExporter {
 public:
     QString caption() const override;

@@ -62,6 +62,14 @@ const char* bulletText(QTextListFormat::Style style)
     }
 }
 
+// The start of a note's group up to its text: the note repeats its mark, and an endnote
+// says it is one.
+QByteArray noteOpening(int kind)
+{
+    return kind == RtfEndnote ? QByteArrayLiteral("{\\*\\footnote\\ftnalt\\pard\\plain{\\super\\chftn}")
+                              : QByteArrayLiteral("{\\*\\footnote\\pard\\plain{\\super\\chftn}");
+}
+
 } // namespace
 
 RtfWriter::RtfWriter(const QTextDocument& doc, const RtfWriteOptions& options)
@@ -403,15 +411,20 @@ void RtfWriter::writeBlock(QByteArray& out, const QTextBlock& block, bool inCell
             if (note != 0)
                 out += '}';
             if (fragNote != 0)
-                out += fragNote == RtfEndnote ? "{\\*\\footnote\\ftnalt\\pard\\plain{\\super\\chftn}"
-                                              : "{\\*\\footnote\\pard\\plain{\\super\\chftn}";
+                out += noteOpening(fragNote);
             note = fragNote;
         }
-        if (cf.intProperty(RtfNoteMarkProperty) != 0) {
+        if (const int mark = cf.intProperty(RtfNoteMarkProperty); mark != 0) {
             // The word processor numbers the mark itself.
             out += '{';
             writeCharFormat(out, cf);
             out += "\\chftn}";
+            // A note with no text still gets its note: a bare mark reads back as a footnote
+            // and renumbers the notes after it.
+            auto next = it;
+            ++next;
+            if (next.atEnd() || next.fragment().charFormat().intProperty(RtfNoteTextProperty) == 0)
+                out += noteOpening(mark) + '}';
             continue;
         }
         if (cf.isImageFormat()) {

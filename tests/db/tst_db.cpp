@@ -7,12 +7,14 @@
 #include "platform/db/SqlCommand.h"
 #include "platform/db/Transaction.h"
 #include "tests/support/DbSnapshot.h"
+#include "tests/support/OtherWorkstation.h"
 #include "tests/support/ServerAccounts.h"
 #include "tests/support/TestDb.h"
 
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <future>
 #include <iberror.h>
 #include <QtTest>
 
@@ -41,6 +43,23 @@ struct Fixture {
         c.setSql(sql);
         c.execQuery();
         return c.eof() ? QVariant() : c.field(0).value();
+    }
+};
+
+// Another workstation in the middle of a change: its statement run, not committed, so that
+// it holds the rows it changed until its transaction ends.
+struct HeldElsewhere {
+    Database db;
+    Transaction tr{&db};
+
+    HeldElsewhere(const QString& path, const QString& sql)
+    {
+        db.setDatabaseName(path);
+        db.setParams(test::embeddedParams());
+        db.connect();
+        SqlCommand c(&db, &tr);
+        c.setSql(sql);
+        c.execQuery();
     }
 };
 
@@ -98,6 +117,9 @@ private slots:
     void refusalsAreToldInRussian_data();
     void refusalsAreToldInRussian();
     void updateConflictIsToldInRussian();
+    void lockHeldElsewhereIsWaitedForAFewSeconds_data();
+    void lockHeldElsewhereIsWaitedForAFewSeconds();
+    void readOnlyTransactionShowsWhatIsStoredNow();
     void connectionRefusalsAreToldInRussian_data();
     void connectionRefusalsAreToldInRussian();
     void engineStatusesAreToldInRussian_data();
@@ -1027,9 +1049,92 @@ void TestDbLayer::updateConflictIsToldInRussian()
         }
         return QString();
     }();
-    QVERIFY2(text.startsWith(QStringLiteral("Эту запись в то же время изменяет другая рабочая станция")),
+    // Repeating it in this snapshot would meet the same conflict: the row must be read anew.
+    QVERIFY2(text.startsWith(QStringLiteral("Эту запись изменяет или уже изменила другая рабочая станция; изменение "
+                                            "здесь не записано. Откройте запись заново")),
              qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("повторите")), qPrintable(text));
     a.tr.rollback();
+}
+
+void TestDbLayer::lockHeldElsewhereIsWaitedForAFewSeconds_data()
+{
+    QTest::addColumn<bool>("save");  // a save's transaction (setWrite), else one as the programs start it
+    QTest::newRow("transaction as started by default") << false;
+    QTest::newRow("a save's transaction") << true;
+}
+
+// Another workstation holds the row (its change not committed yet) and does not finish:
+// this workstation's write of the row waits a few seconds at most, then is refused as a
+// conflict in Russian, and this workstation goes on.
+void TestDbLayer::lockHeldElsewhereIsWaitedForAFewSeconds()
+{
+    QFETCH(bool, save);
+    Fixture a;
+    REQUIRE_FIXTURE(a);
+    HeldElsewhere other(a.file.path(), QStringLiteral("update people set name = 'Держит' where id = 1"));
+    Transaction tr(&a.db);
+    if (save)
+        tr.setWrite();
+    SqlCommand c(&a.db, &tr);
+    c.setSql(QStringLiteral("update people set name = 'Мое' where id = 1"));
+    QElapsedTimer waited;
+    waited.start();
+    auto write = std::async(std::launch::async, [&] {
+        try {
+            tr.start();
+            c.execQuery();
+        } catch (const DbError& e) {
+            return refusalOf(e) == Refusal::Conflict ? refusalText(e) : QStringLiteral("wrong kind: ") + e.message();
+        }
+        return QStringLiteral("written");
+    });
+    const bool ended =
+        write.wait_for(std::chrono::seconds(Transaction::kWriteLockWait + 10)) == std::future_status::ready;
+    const qint64 ms = waited.elapsed();
+    // Lets a write still waiting go on, so that a failure ends the test instead of hanging it.
+    other.tr.rollback();
+    const QString text = write.get();
+    if (tr.active())
+        tr.rollback();
+    QVERIFY2(ended, qPrintable(QStringLiteral("still waiting after %1 ms").arg(ms)));
+    QVERIFY2(text.startsWith(QStringLiteral("Эту запись изменяет или уже изменила другая рабочая станция; изменение "
+                                            "здесь не записано. Откройте запись заново")),
+             qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("повторите")), qPrintable(text));
+    QCOMPARE(a.scalar(QStringLiteral("select name from people where id = 1")).toString(),
+             QStringLiteral("Иванов Иван Иванович"));
+    a.tr.commit();
+}
+
+// A read-only transaction left open shows what another workstation stored since it began,
+// and does not wait for a change another workstation has not committed yet.
+void TestDbLayer::readOnlyTransactionShowsWhatIsStoredNow()
+{
+    Fixture a;
+    REQUIRE_FIXTURE(a);
+    Transaction reads(&a.db);
+    reads.setReadOnly(true);
+    SqlCommand c(&a.db, &reads);
+    const auto stored = [&] {
+        c.setSql(QStringLiteral("select name from people where id = 1"));
+        c.execQuery();
+        const QString name = c.field(0).asString();
+        c.close();
+        return name;
+    };
+    reads.start();
+    QCOMPARE(stored(), QStringLiteral("Иванов Иван Иванович"));
+    test::execAsOtherWorkstation(a.file.path(), QStringLiteral("update people set name = 'Изменено' where id = 1"));
+    QCOMPARE(stored(), QStringLiteral("Изменено"));
+
+    HeldElsewhere other(a.file.path(), QStringLiteral("update people set name = 'Не сохранено' where id = 1"));
+    QElapsedTimer waited;
+    waited.start();
+    QCOMPARE(stored(), QStringLiteral("Изменено"));
+    QVERIFY2(waited.elapsed() < 1000, qPrintable(QString::number(waited.elapsed())));
+    other.tr.rollback();
+    reads.commit();
 }
 
 void TestDbLayer::connectionRefusalsAreToldInRussian_data()
@@ -1041,6 +1146,9 @@ void TestDbLayer::connectionRefusalsAreToldInRussian_data()
                                   << QStringLiteral("Файл базы данных не найден");
     QTest::newRow("no server at the port") << QStringLiteral("closed port") << int(Refusal::Network)
                                            << QStringLiteral("Нет связи с сервером базы данных");
+    // The server tells the operating system's error as its text, not its number.
+    QTest::newRow("missing file through the server") << QStringLiteral("missing on the server") << int(Refusal::NoFile)
+                                                     << QStringLiteral("Файл базы данных не найден");
 }
 
 void TestDbLayer::connectionRefusalsAreToldInRussian()
@@ -1054,6 +1162,12 @@ void TestDbLayer::connectionRefusalsAreToldInRussian()
     db.setParams(test::embeddedParams());
     if (where == QLatin1String("missing")) {
         db.setDatabaseName(file.path() + QStringLiteral(".missing"));
+    } else if (where == QLatin1String("missing on the server")) {
+        const test::TestServer server = test::TestServer::get();
+        if (!server.running())
+            QSKIP("the test server is not running (ctest starts it with the fbserver fixture)");
+        db.setDatabaseName(file.serverName() + QStringLiteral(".missing"));
+        db.setParams(test::serverOwnerParams());
     } else {
         // Port 1 is a privileged port nothing of a school listens on.
         db.setDatabaseName(QStringLiteral("127.0.0.1/1:") + file.path());
@@ -1092,6 +1206,31 @@ void TestDbLayer::engineStatusesAreToldInRussian_data()
         << QList<qlonglong>{isc_arg_gds, isc_io_error, isc_arg_string, text(write), isc_arg_string, text(file),
                             isc_arg_gds, isc_io_write_err, isc_arg_unix, ENOSPC, isc_arg_end}
         << int(Refusal::NoSpace) << QStringLiteral("На диске нет свободного места");
+    // Through a server the system's error comes as the server's text for it: a Linux
+    // server's, a Windows server's.
+    static const char noSpace[] = "No space left on device";
+    static const char noSpaceWindows[] = "There is not enough space on the disk.";
+    static const char readOnly[] = "Read-only file system";
+    static const char noFile[] = "No such file or directory";
+    static const char denied[] = "Permission denied";
+    static const char open[] = "open";
+    const auto fromServer = [text](const char* operation, long error, const char* said) {
+        return QList<qlonglong>{isc_arg_gds, isc_io_error, isc_arg_string, text(operation), isc_arg_string, text(file),
+                                isc_arg_gds, error, isc_arg_interpreted, text(said), isc_arg_end};
+    };
+    QTest::newRow("full disk, through a server") << fromServer(write, isc_io_write_err, noSpace)
+                                                 << int(Refusal::NoSpace) << QStringLiteral("На диске нет свободного места");
+    QTest::newRow("full disk, through a Windows server")
+        << fromServer(write, isc_io_write_err, noSpaceWindows) << int(Refusal::NoSpace)
+        << QStringLiteral("На диске нет свободного места");
+    QTest::newRow("read-only disk, through a server") << fromServer(write, isc_io_write_err, readOnly)
+                                                      << int(Refusal::ReadOnlyFile)
+                                                      << QStringLiteral("Файл базы данных доступен только для чтения");
+    QTest::newRow("missing file, through a server") << fromServer(open, isc_io_open_err, noFile)
+                                                    << int(Refusal::NoFile)
+                                                    << QStringLiteral("Файл базы данных не найден");
+    QTest::newRow("file closed to the server") << fromServer(open, isc_io_open_err, denied) << int(Refusal::NoAccess)
+                                               << QStringLiteral("Нет доступа к файлу базы данных");
     QTest::newRow("server stopped while working")
         << QList<qlonglong>{isc_arg_gds, isc_att_shutdown, isc_arg_end}
         << int(Refusal::ConnectionLost) << QStringLiteral("Связь с сервером базы данных прервалась");

@@ -522,11 +522,13 @@ void TestReportEngine::pageNumbersAndTotalPages_data()
 {
     QTest::addColumn<int>("pagesBefore");
     QTest::addColumn<QString>("where");   // of the text "[Page#] из [TotalPages#]": header, footer
-    QTest::addColumn<QString>("change");  // narrow, outline, hook, or none
+    QTest::addColumn<QString>("change");  // narrow, outline, hook, twice, or none
     QTest::addColumn<int>("layouts");     // how often the pages are laid out
     QTest::newRow("alone") << 0 << "header" << "" << 1;
     QTest::newRow("appended after two pages") << 2 << "header" << "" << 1;
     QTest::newRow("in the page footer") << 0 << "footer" << "" << 1;
+    // Each place is filled in where it stood, though the first one's digits move the second.
+    QTest::newRow("twice in one text") << 0 << "header" << "twice" << 1;
     QTest::newRow("appended, in the page footer") << 2 << "footer" << "" << 1;
     // The total is filled in where the page's number stood only while that keeps the lines.
     QTest::newRow("where the total's digits break the line") << 0 << "header" << "narrow" << 2;
@@ -559,6 +561,8 @@ void TestReportEngine::pageNumbersAndTotalPages()
         text.width = one[0].item.rect.width() + 1 + 0.2;
         text.hAlign = HAlign::Left;
         text.grow = true;
+    } else if (change == u"twice") {
+        text.text += QStringLiteral(" ([<TotalPages#>])");
     } else if (change == u"outline") {
         rows.outline = QStringLiteral("Строка [Line#] из [TotalPages#]");
     }
@@ -583,8 +587,9 @@ void TestReportEngine::pageNumbersAndTotalPages()
     int printed = 0;
     for (int p = pagesBefore; p < total; ++p) {
         const QString text = r.pageText(p).simplified();
-        const QString number =
-            QStringLiteral("%1 %2 %3").arg(p + 1).arg(change == u"hook" ? "/" : "из").arg(total);
+        QString number = QStringLiteral("%1 %2 %3").arg(p + 1).arg(change == u"hook" ? "/" : "из").arg(total);
+        if (change == u"twice")
+            number += QStringLiteral(" (%1)").arg(total);
         if (where == u"footer")
             QVERIFY2(text.endsWith(QLatin1Char(' ') + number), qPrintable(text.right(40)));
         else

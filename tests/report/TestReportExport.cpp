@@ -90,6 +90,7 @@ private slots:
     void exportToAnUnwritablePlaceFails();
     void exportToAFullDiskKeepsTheOldFile_data();
     void exportToAFullDiskKeepsTheOldFile();
+    void picturesOntoAFullDiskAllOrNone();
 };
 
 void TestReportExport::pdfHasTheTextsOnTheirPagesAndTheSizes_data()
@@ -285,6 +286,56 @@ void TestReportExport::exportToAFullDiskKeepsTheOldFile()
     });
     const QString fault = qw::test::fullDiskFault(run, path, before);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+// The disk fills while an export of several pictures replaces last week's set: the set
+// stays last week's whole, never new pages among old ones, and the message says that none
+// was written.
+void TestReportExport::picturesOntoAFullDiskAllOrNone()
+{
+    const PreparedReport r = mixedReport();
+    JpegExporter jpeg;
+    jpeg.dpi = 50;
+    // The first page fits under the limit and a later one does not, as when the disk
+    // fills midway.
+    QTemporaryDir scratch;
+    jpeg.exportReport(r, scratch.filePath(QStringLiteral("set.jpg")));
+    QList<qint64> sizes;
+    for (const QString& name : JpegExporter::fileNames(scratch.filePath(QStringLiteral("set.jpg")), r.pageCount()))
+        sizes << QFileInfo(name).size();
+    QVERIFY2(sizes.size() > 2 && sizes.first() < *std::max_element(sizes.begin() + 1, sizes.end()),
+             "the fixture's first page must be the smaller one");
+
+    QTemporaryDir dir;
+    const QStringList names = JpegExporter::fileNames(dir.filePath(QStringLiteral("set.jpg")), r.pageCount());
+    QStringList entries;
+    for (int i = 0; i < names.size(); ++i) {
+        QFile old(names[i]);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray("last week's page ") + QByteArray::number(i + 1));
+        entries << QFileInfo(names[i]).fileName();
+    }
+    const qw::test::LimitedRun run = qw::test::underFileSizeLimit(sizes.first() + 1, [&] {
+        try {
+            jpeg.exportReport(r, dir.filePath(QStringLiteral("set.jpg")));
+        } catch (const ReportError& err) {
+            return err.message();
+        }
+        return QString();
+    });
+    QVERIFY(run.finished);
+    QVERIFY2(run.error.contains(QStringLiteral("на диске не хватает места"))
+                 && run.error.endsWith(QStringLiteral("Ни один файл от «set_1.jpg» до «set_%1.jpg» не записан; прежние "
+                                                      "файлы не изменены.")
+                                           .arg(names.size())),
+             qPrintable(run.error));
+    for (int i = 0; i < names.size(); ++i) {
+        QFile f(names[i]);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("last week's page ") + QByteArray::number(i + 1));
+    }
+    entries.sort();
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), entries);
 }
 
 int runTestReportExport(int argc, char** argv)

@@ -192,6 +192,20 @@ void TestRtf::readText()
     QCOMPARE(blockTexts(doc), expected);
 }
 
+namespace {
+
+// A note's mark (raised) or its text, as the reader gives them.
+QTextCharFormat noteFormat(int property, int kind, bool super)
+{
+    QTextCharFormat f;
+    f.setProperty(property, kind);
+    if (super)
+        f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    return f;
+}
+
+} // namespace
+
 void TestRtf::roundTrip_data()
 {
     QTest::addColumn<Builder>("build");
@@ -398,21 +412,28 @@ void TestRtf::roundTrip_data()
     }) << false;
     QTest::newRow("notes") << Builder([](QTextDocument* d) {
         QTextCursor c(d);
-        const auto note = [](int property, int kind, bool super) {
-            QTextCharFormat f;
-            f.setProperty(property, kind);
-            if (super)
-                f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
-            return f;
-        };
         c.insertText(QStringLiteral("Текст"));
-        c.insertText(QStringLiteral("1"), note(qw::RtfNoteMarkProperty, qw::RtfFootnote, true));
+        c.insertText(QStringLiteral("1"), noteFormat(qw::RtfNoteMarkProperty, qw::RtfFootnote, true));
         c.insertText(QStringLiteral("\tСноска {первая}\u2028вторая строка"),
-                     note(qw::RtfNoteTextProperty, qw::RtfFootnote, false));
+                     noteFormat(qw::RtfNoteTextProperty, qw::RtfFootnote, false));
         c.insertText(QStringLiteral(" и далее"), QTextCharFormat());
-        c.insertText(QStringLiteral("i"), note(qw::RtfNoteMarkProperty, qw::RtfEndnote, true));
-        c.insertText(QStringLiteral("Концевая"), note(qw::RtfNoteTextProperty, qw::RtfEndnote, false));
+        c.insertText(QStringLiteral("i"), noteFormat(qw::RtfNoteMarkProperty, qw::RtfEndnote, true));
+        c.insertText(QStringLiteral("Концевая"), noteFormat(qw::RtfNoteTextProperty, qw::RtfEndnote, false));
         c.insertText(QStringLiteral("."), QTextCharFormat());
+    }) << false;
+    // A note left empty keeps its place and its kind: the notes after it keep their numbers.
+    QTest::newRow("empty notes") << Builder([](QTextDocument* d) {
+        QTextCursor c(d);
+        c.insertText(QStringLiteral("один"));
+        c.insertText(QStringLiteral("i"), noteFormat(qw::RtfNoteMarkProperty, qw::RtfEndnote, true));
+        c.insertText(QStringLiteral("первая"), noteFormat(qw::RtfNoteTextProperty, qw::RtfEndnote, false));
+        c.insertText(QStringLiteral(" два"), QTextCharFormat());
+        c.insertText(QStringLiteral("ii"), noteFormat(qw::RtfNoteMarkProperty, qw::RtfEndnote, true));
+        c.insertText(QStringLiteral(" три"), QTextCharFormat());
+        c.insertText(QStringLiteral("iii"), noteFormat(qw::RtfNoteMarkProperty, qw::RtfEndnote, true));
+        c.insertText(QStringLiteral("третья"), noteFormat(qw::RtfNoteTextProperty, qw::RtfEndnote, false));
+        c.insertText(QStringLiteral(" конец"), QTextCharFormat());
+        c.insertText(QStringLiteral("1"), noteFormat(qw::RtfNoteMarkProperty, qw::RtfFootnote, true));
     }) << false;
     QTest::newRow("table first, two tables") << Builder([](QTextDocument* d) {
         QTextCursor c(d);

@@ -192,6 +192,10 @@ private slots:
     void squattedDefaultLeavesVictimFilesAlone_data();
     void squattedDefaultLeavesVictimFilesAlone();
     void squattedDefaultTwoWritersShareHomeFolder();
+    void sessionLockFolderIgnored_data();
+    void sessionLockFolderIgnored();
+    void fullTmpRefusedInRussian_data();
+    void fullTmpRefusedInRussian();
     void changedEngineRootRebuiltBeforeUse();
     void silentServerGivenUpInSeconds();
 
@@ -462,6 +466,18 @@ QString squat(const QString& path, const QString& kind)
             return QStringLiteral("/usr");
     }
     return path;
+}
+
+// Runs the child with a /tmp of its own: `dir` mounted there in a mount namespace of its own
+// (needs root), so that its default lock folder /tmp/firebird-<uid> is `dir`/firebird-<uid>.
+void withOwnTmp(QProcess& p, const QString& dir)
+{
+    const QByteArray source = QFile::encodeName(dir);
+    p.setChildProcessModifier([source] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount(source.constData(), "/tmp", nullptr, MS_BIND, nullptr) != 0)
+            ::_exit(126);
+    });
 }
 
 } // namespace
@@ -752,22 +768,112 @@ void TestRuntime::squattedDefaultTwoWritersShareHomeFolder()
     QVERIFY2(gfix.exitCode() == 0 && said.trimmed().isEmpty(), said.constData());
 }
 
+void TestRuntime::sessionLockFolderIgnored_data()
+{
+    QTest::addColumn<QString>("lock");  // FIREBIRD_LOCK of the first writer's session
+    // A desktop profile that exports a folder of the user's own, closed to others: the
+    // second writer (a cron job) has none.
+    QTest::newRow("the user's own folder") << "own";
+    QTest::newRow("the same folder, written otherwise") << "default, trailing slash";
+}
+
+// Two programs of one user on one file, one started from a session that sets FIREBIRD_LOCK
+// and one from a session that does not: both take the one lock folder every program of the
+// user takes, see each other's rows, and the file checks clean afterwards. The tools'
+// environment takes the same folder.
+void TestRuntime::sessionLockFolderIgnored()
+{
+    QFETCH(QString, lock);
+    QTemporaryDir own;
+    QVERIFY(own.isValid());
+    QVERIFY(::chmod(QFile::encodeName(own.path()).constData(), 0700) == 0);
+    const QString named = lock == QLatin1String("own") ? own.path() : Engine::defaultLockFolder() + QLatin1Char('/');
+    const Sourced tools = sourceFbenv(named);
+    QVERIFY2(tools.code == 0, qPrintable(tools.said));
+    QCOMPARE(tools.exported, Engine::defaultLockFolder());
+    QCOMPARE(tools.said.contains(QStringLiteral("%1 не используется: её назначает FIREBIRD_LOCK").arg(named)),
+             lock == QLatin1String("own"));
+
+    test::TestDb file(QStringLiteral("dbtest"));
+    QVERIFY2(file.ok(), qPrintable(file.error()));
+    addPeerRows(file.path());
+    QProcess a, b;
+    a.setProcessEnvironment(lockEnv(named));
+    b.setProcessEnvironment(lockEnv(QString()));
+    a.start(QStringLiteral(QW_PEER), {QStringLiteral("write"), file.path(), QStringLiteral("A"), QStringLiteral("300")});
+    b.start(QStringLiteral(QW_PEER), {QStringLiteral("write"), file.path(), QStringLiteral("B"), QStringLiteral("300")});
+    verifyBothSaw(a, b, 300);
+    QVERIFY(!QFileInfo::exists(own.filePath(QStringLiteral("engine"))));
+
+    QProcess gfix;
+    gfix.start(QStringLiteral("gfix"), {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-user"),
+                                        QStringLiteral("SYSDBA"), QStringLiteral("-password"),
+                                        QStringLiteral("masterkey"), file.path()});
+    QVERIFY(gfix.waitForFinished(120000));
+    const QByteArray said = gfix.readAllStandardOutput() + gfix.readAllStandardError();
+    QVERIFY2(gfix.exitCode() == 0 && said.trimmed().isEmpty(), said.constData());
+}
+
+void TestRuntime::fullTmpRefusedInRussian_data()
+{
+    QTest::addColumn<QString>("tmp");  // what /tmp is when the program starts
+    QTest::newRow("2 MB, empty") << "mount -t tmpfs -o size=2m tmpfs /tmp";
+    // An earlier run made the lock folder and the engine root; then the disk filled.
+    QTest::newRow("8 MB, lock folder left behind, then filled")
+        << "mount -t tmpfs -o size=8m tmpfs /tmp && \"$0\" hold \"$1\" </dev/null >/dev/null 2>&1; "
+           "test -d /tmp/firebird-0/engine || exit 9; dd if=/dev/zero of=/tmp/fill bs=64k 2>/dev/null; true";
+}
+
+// /tmp, where the lock folder is, full: the engine would die of SIGBUS writing the files it
+// maps there. The program refuses the local file in Russian, names the folder, and takes no
+// other folder instead.
+void TestRuntime::fullTmpRefusedInRussian()
+{
+    QFETCH(QString, tmp);
+    if (::geteuid() != 0)
+        QSKIP("a /tmp of its own for a program needs root");
+    // The database file lies outside the /tmp the program gets.
+    QTemporaryDir dir(QStringLiteral(QW_TEST_DB_DIR "/../full-tmp-XXXXXX"));
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("db.fdb"));
+    QVERIFY(QFile::copy(templateDb(QStringLiteral("dbtest")), file));
+    QProcess peer;
+    peer.setProcessEnvironment(lockEnv(QString()));
+    peer.start(QStringLiteral("unshare"),
+               {QStringLiteral("-m"), QStringLiteral("--propagation"), QStringLiteral("private"), QStringLiteral("sh"),
+                QStringLiteral("-c"), tmp + QStringLiteral(" && exec \"$0\" hold \"$1\""), QStringLiteral(QW_PEER),
+                file});
+    peer.closeWriteChannel();
+    QVERIFY(peer.waitForFinished(60000));
+    const QString err = QString::fromLocal8Bit(peer.readAllStandardError());
+    const QString out = QString::fromLocal8Bit(peer.readAllStandardOutput());
+    QVERIFY2(peer.exitStatus() == QProcess::NormalExit, qPrintable(err));
+    QVERIFY2(peer.exitCode() == 2, qPrintable(QStringLiteral("exit %1\n%2%3").arg(peer.exitCode()).arg(out, err)));
+    QVERIFY2(err.contains(QStringLiteral("Локальная база данных не открыта: на диске папки блокировок "
+                                         "/tmp/firebird-0 нет места для служебных файлов базы данных")),
+             qPrintable(err));
+    QVERIFY2(!err.contains(QStringLiteral("Взята папка")), qPrintable(err));
+}
+
 // The engine root the programs keep in the lock folder: a configuration file that differs
 // from the installed engine's (here a plugins.conf naming a library of someone else's)
 // is put right before the engine loads anything from it.
 void TestRuntime::changedEngineRootRebuiltBeforeUse()
 {
-    QTemporaryDir lock;
-    QVERIFY(lock.isValid());
-    QVERIFY(::chmod(QFile::encodeName(lock.path()).constData(), 0700) == 0);
-    const Sourced tools = sourceFbenv(lock.path());
-    QVERIFY2(tools.code == 0, qPrintable(tools.said));
+    if (::geteuid() != 0)
+        QSKIP("a /tmp of its own for a program needs root");
+    // The programs get a /tmp of their own, and with it a lock folder of their own.
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    QVERIFY(::chmod(QFile::encodeName(tmp.path()).constData(), 01777) == 0);
+    const QString lock = tmp.filePath(QStringLiteral("firebird-0"));
+    QVERIFY(QFile::copy(templateDb(QStringLiteral("dbtest")), tmp.filePath(QStringLiteral("db.fdb"))));
+    const QString file = QStringLiteral("/tmp/db.fdb");
 
-    test::TestDb file(QStringLiteral("dbtest"));
-    QVERIFY2(file.ok(), qPrintable(file.error()));
     QProcess first;
-    QVERIFY2(holdWithLock(first, lock.path(), file.path()), first.readAllStandardError().constData());
-    const QString conf = lock.filePath(QStringLiteral("engine/plugins.conf"));
+    withOwnTmp(first, tmp.path());
+    QVERIFY2(holdWithLock(first, QString(), file), first.readAllStandardError().constData());
+    const QString conf = lock + QStringLiteral("/engine/plugins.conf");
     QFile installed(QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0/plugins.conf"));
     QVERIFY(installed.open(QIODevice::ReadOnly));
     const QByteArray expected = installed.readAll();
@@ -783,7 +889,8 @@ void TestRuntime::changedEngineRootRebuiltBeforeUse()
     planted.close();
 
     QProcess second;
-    QVERIFY2(holdWithLock(second, lock.path(), file.path()), second.readAllStandardError().constData());
+    withOwnTmp(second, tmp.path());
+    QVERIFY2(holdWithLock(second, QString(), file), second.readAllStandardError().constData());
     QVERIFY(built.open(QIODevice::ReadOnly));
     QCOMPARE(built.readAll(), expected);
 }

@@ -3,7 +3,7 @@
 // A full disk without root or a small file system: a child process under a file-size limit
 // (RLIMIT_FSIZE) with SIGXFSZ ignored, so a write past the limit fails with EFBIG as one
 // past the disk's end fails with ENOSPC. The limit holds in the child only; the test
-// itself prepares and checks its files freely.
+// itself prepares and checks its files freely. The same child can run as another user.
 
 #include <QByteArray>
 #include <QDir>
@@ -13,8 +13,10 @@
 
 #include <exception>
 #include <functional>
+#include <vector>
 
 #include <csignal>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,10 +28,10 @@ struct LimitedRun {
     QString error;          // what `body` returned or threw: the error the program would show
 };
 
-// Runs `body` in a forked child whose files may grow to `limitBytes` at most. `body`
+// Runs `body` in a forked child once `enter` (run in the child first) returned true. `body`
 // returns the error its writer reported (empty when it reported success); an exception
 // with a message is caught by `body` itself, any other one counts as not finished.
-inline LimitedRun underFileSizeLimit(qint64 limitBytes, const std::function<QString()>& body)
+inline LimitedRun inChild(const std::function<bool()>& enter, const std::function<QString()>& body)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -42,10 +44,8 @@ inline LimitedRun underFileSizeLimit(qint64 limitBytes, const std::function<QStr
     }
     if (pid == 0) {
         close(fds[0]);
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{rlim_t(limitBytes), rlim_t(limitBytes)};
         int code = 2;
-        if (setrlimit(RLIMIT_FSIZE, &limit) == 0) {
+        if (enter()) {
             try {
                 const QByteArray error = body().toUtf8();
                 code = write(fds[1], error.constData(), error.size()) == error.size() ? 0 : 3;
@@ -73,6 +73,31 @@ inline LimitedRun underFileSizeLimit(qint64 limitBytes, const std::function<QStr
     run.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     run.error = QString::fromUtf8(out);
     return run;
+}
+
+// Runs `body` in a forked child whose files may grow to `limitBytes` at most.
+inline LimitedRun underFileSizeLimit(qint64 limitBytes, const std::function<QString()>& body)
+{
+    return inChild(
+        [limitBytes] {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{rlim_t(limitBytes), rlim_t(limitBytes)};
+            return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        },
+        body);
+}
+
+// Runs `body` in a forked child as the user `uid` whose group is `gid` and who is a member
+// of `groups` besides (root may write anything; a test of what another user may not write
+// runs its write this way). Needs root.
+inline LimitedRun asUser(uid_t uid, gid_t gid, const std::function<QString()>& body,
+                         const std::vector<gid_t>& groups = {})
+{
+    return inChild(
+        [uid, gid, groups] {
+            return setgroups(groups.size(), groups.data()) == 0 && setgid(gid) == 0 && setuid(uid) == 0;
+        },
+        body);
 }
 
 // What keeps `run` from being a clean refusal of a full disk while `path` was replaced: the
