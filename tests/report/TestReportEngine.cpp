@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace qw;
 
 namespace {
@@ -76,6 +78,7 @@ private slots:
     void richTextGrowsAcrossPages();
     void grownObjectMovesWhatStandsBelow_data();
     void grownObjectMovesWhatStandsBelow();
+    void curriculumHeadingLabelsFollowTheirValues();
     void rowHookChangesStyleAlignFillVisibility_data();
     void rowHookChangesStyleAlignFillVisibility();
     void hourCellsFormattedWithCommaAndHiddenZeros();
@@ -486,6 +489,40 @@ void TestReportEngine::grownObjectMovesWhatStandsBelow()
     QCOMPARE(findText(r, 0, QStringLiteral("Значение 3"))->rect.top(), findText(r, 0, QStringLiteral("Метка 3"))->rect.top());
     // The grown object's own line stays where it was designed.
     QVERIFY(first->rect.top() < label2->rect.top() - 8);
+}
+
+// The curriculum print's heading: a long speciality of the school grows over lines, and
+// the status and year below it move down with their labels.
+void TestReportEngine::curriculumHeadingLabelsFollowTheirValues()
+{
+    ReportTemplate t = loadTemplateFile(QStringLiteral(QW_SOURCE_DIR "/reports/korvel3/repPlanCrossTab.xml"));
+    QList<ReportBand>& bands = t.pages[0].bands;
+    bands.erase(std::remove_if(bands.begin(), bands.end(), [](const ReportBand& b) { return b.name != u"Header1"; }),
+                bands.end());
+    QCOMPARE(bands.size(), 1);
+    const QString specs = QStringList(40, QStringLiteral("углубленное изучение")).join(QLatin1Char(' '));
+    ReportContext ctx;
+    ctx.afterData = [&](ReportHookContext& h) {
+        const QString name = h.object()->name;
+        if (name == u"memSpecs")
+            h.object()->text = specs;
+        else if (name == u"memStatus")
+            h.object()->text = QStringLiteral("Действующий");
+        else if (name == u"memYear")
+            h.object()->text = QStringLiteral("2026");
+    };
+    PreparedReport r;
+    ReportEngine::prepare(t, ctx, r);
+    double specsBottom = 0;
+    for (const PreparedItem* it : texts(r, 0))
+        if (specs.contains(it->text))
+            specsBottom = std::max(specsBottom, it->rect.bottom());
+    const PreparedItem* status = findText(r, 0, QStringLiteral("Действующий"));
+    const PreparedItem* year = findText(r, 0, QStringLiteral("2026"));
+    QVERIFY(status && year);
+    QVERIFY2(status->rect.top() >= specsBottom - 0.01, qPrintable(QString::number(status->rect.top())));
+    QCOMPARE(findText(r, 0, QStringLiteral("Статус:"))->rect.top(), status->rect.top());
+    QCOMPARE(findText(r, 0, QStringLiteral("Год внедрения:"))->rect.top(), year->rect.top());
 }
 
 void TestReportEngine::rowHookChangesStyleAlignFillVisibility_data()
