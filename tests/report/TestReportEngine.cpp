@@ -34,6 +34,16 @@ const PreparedItem* findText(const PreparedReport& r, int page, const QString& t
     return nullptr;
 }
 
+// Where a text laid out over several lines ends on the first page.
+double bottomOf(const PreparedReport& r, const QString& text)
+{
+    double bottom = 0;
+    for (const PreparedItem* it : texts(r, 0))
+        if (text.contains(it->text))
+            bottom = std::max(bottom, it->rect.bottom());
+    return bottom;
+}
+
 // Lines that start with `prefix`, in reading order over all pages, with their page.
 QList<QPair<int, QString>> linesWith(const PreparedReport& r, const QString& prefix)
 {
@@ -466,10 +476,7 @@ void TestReportEngine::grownObjectMovesWhatStandsBelow()
     PreparedReport r;
     ReportEngine::prepare(t, ctx, r);
 
-    double grownBottom = 0;
-    for (const PreparedItem* it : texts(r, 0))
-        if (longText.contains(it->text))
-            grownBottom = std::max(grownBottom, it->rect.bottom());
+    const double grownBottom = bottomOf(r, longText);
     const PreparedItem* label1 = findText(r, 0, QStringLiteral("Метка 1"));
     const PreparedItem* value1 = findText(r, 0, QStringLiteral("Значение 1"));
     QVERIFY(grownBottom > 12);  // three lines at least
@@ -513,10 +520,7 @@ void TestReportEngine::curriculumHeadingLabelsFollowTheirValues()
     };
     PreparedReport r;
     ReportEngine::prepare(t, ctx, r);
-    double specsBottom = 0;
-    for (const PreparedItem* it : texts(r, 0))
-        if (specs.contains(it->text))
-            specsBottom = std::max(specsBottom, it->rect.bottom());
+    const double specsBottom = bottomOf(r, specs);
     const PreparedItem* status = findText(r, 0, QStringLiteral("Действующий"));
     const PreparedItem* year = findText(r, 0, QStringLiteral("2026"));
     QVERIFY(status && year);
