@@ -1,12 +1,17 @@
 #include "programme/TdmTszData.h"
 
+#include "platform/richtext/Rtf.h"
+#include "programme/TTszBlockData.h"
+
+#include <QTextDocument>
+
 TdmTszData* dmTszData = nullptr;
 
 const QString TdmTszData::SqlGetChapters = QStringLiteral("select * from TSZ_GETCHAPTERS(?programid)");
 const QString TdmTszData::SqlGetParas = QStringLiteral("select * from TSZ_GETPARAS(?chapterid)");
 const QString TdmTszData::SqlGetBlocks = QStringLiteral("select * from TSZ_GETTSZBLOCKS(?programid, ?paraid)");
 const QString TdmTszData::SqlGetBlockReports = QStringLiteral("select * from TSZ_GETBLOCKREPORTS(?blockid)");
-const QString TdmTszData::SqlVarU = QStringLiteral("execute procedure TSZ_VAR_U(?id, ?atext)");
+const QString TdmTszData::SqlVarU = QStringLiteral("execute procedure TSZ_VAR_U(?id, ?atext, ?old_atext)");
 const QString TdmTszData::SqlSetBlockRepData =
     QStringLiteral("execute procedure TSZ_SETBLOCKREPDATA(?blockid, ?reportdata)");
 const QString TdmTszData::SqlRepMain = QStringLiteral(
@@ -71,9 +76,65 @@ void TdmTszData::runWrite(const QString& sql, const QString& idName, int id, con
     }
 }
 
-void TdmTszData::SaveVariant(int BlockID, const QByteArray& Rtf)
+void TdmTszData::Read(const std::function<void()>& Body)
 {
-    runWrite(SqlVarU, QStringLiteral("id"), BlockID, QStringLiteral("atext"), Rtf);
+    StartTransaction();
+    try {
+        Body();
+    } catch (...) {
+        try {
+            IBSQL1.close();
+            IBSQL2.close();
+            if (trnTszMain.active())
+                trnTszMain.rollback();
+        } catch (...) {
+            // The read's own error is the one to tell.
+        }
+        throw;
+    }
+    Commit();
+}
+
+bool TdmTszData::ReadBlock(int ParaID, TTszBlockData& Block)
+{
+    bool found = false;
+    Read([&] {
+        IBSQL1.close();
+        IBSQL1.setSql(SqlGetBlocks);
+        IBSQL1.setParam(QStringLiteral("programid"), ProgramID);
+        IBSQL1.setParam(QStringLiteral("paraid"), ParaID);
+        IBSQL1.execQuery();
+        for (; !IBSQL1.eof() && !found; IBSQL1.next())
+            if (IBSQL1.fieldByName(QStringLiteral("id")).asInteger() == Block.ID) {
+                Block.ReadRow(IBSQL1);
+                found = true;
+            }
+        IBSQL1.close();
+    });
+    return found;
+}
+
+qw::RowEdit TdmTszData::VariantEdit(const QString& Item, const QVariant& Read, const QByteArray& Typed)
+{
+    const QString column = QStringLiteral("atext");
+    qw::RowEdit edit = qw::RowEdit::make(Item, {{column, QStringLiteral("текст варианта")}}, {{column, Read}},
+                                         {{column, Typed}});
+    // A question shows the words of a text, not its markup.
+    edit.showAs(column, [](const QVariant& v) {
+        if (v.isNull())
+            return qw::storedValueText(v);
+        QTextDocument doc;
+        qw::readRtf(v.toByteArray(), &doc);
+        return qw::storedValueText(doc.toPlainText().simplified());
+    });
+    return edit;
+}
+
+qw::EditOutcome TdmTszData::SaveVariant(int BlockID, qw::RowEdit& Edit, const qw::AskReplace& Ask, QString& ErrMsg)
+{
+    return qw::saveChecked(
+        IBDatabase1, SqlVarU, [BlockID](qw::SqlCommand& c) { c.setParam(QStringLiteral("id"), BlockID); }, Edit, Ask,
+        ErrMsg);
 }
 
 void TdmTszData::SetBlockReportData(int BlockID, const QByteArray& Pages)

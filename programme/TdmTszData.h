@@ -2,6 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "platform/db/RowEdit.h"
 #include "platform/db/SqlCommand.h"
 #include "platform/db/Transaction.h"
 
@@ -9,9 +10,15 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
+class TTszBlockData;
+
 // The programme-document database: its connection, its one transaction and the commands
-// every read and write of the document goes through. Each read or write starts the
-// transaction when it is not running and commits it when done.
+// every read of the document goes through. Each read starts the transaction when it is not
+// running and ends it when done, failed reads too, so no view keeps an old copy of what
+// another workstation stores meanwhile. A variant is saved in a short write transaction
+// of its own.
 class TdmTszData : public QObject {
     Q_OBJECT
 
@@ -40,10 +47,25 @@ public:
     void StartTransaction() { trnTszMain.startIfNeeded(); }
     void Commit();
 
-    // Replace a block's variant text or its prepared report pages. Either the change is
-    // committed, or it is rolled back and the database error is thrown: the row is then
-    // as it was.
-    void SaveVariant(int BlockID, const QByteArray& Rtf);
+    // One read: Body runs in the transaction, which is committed afterwards; when Body
+    // throws, the commands are closed and the transaction rolled back before the error
+    // goes on.
+    void Read(const std::function<void()>& Body);
+
+    // Fills Block (its texts, report form and prepared pages) from its row as stored now,
+    // among the blocks of paragraph ParaID. False when the block is no longer there.
+    bool ReadBlock(int ParaID, TTszBlockData& Block);
+
+    // The edit of a block's variant: the text it was shown with (Read, null for none) and
+    // the one typed; Item names the block in the question.
+    static qw::RowEdit VariantEdit(const QString& Item, const QVariant& Read, const QByteArray& Typed);
+    // Writes the typed variant while the block still holds the text it was read with; when
+    // another workstation stored another text meanwhile, Ask decides which stays (the
+    // edit's value then holds it). Deleted when the block is gone; Failed with ErrMsg.
+    qw::EditOutcome SaveVariant(int BlockID, qw::RowEdit& Edit, const qw::AskReplace& Ask, QString& ErrMsg);
+
+    // Replaces a block's prepared report pages. Either the change is committed, or it is
+    // rolled back and the database error is thrown: the row is then as it was.
     void SetBlockReportData(int BlockID, const QByteArray& Pages);
 
     // "I" to "XII" for 1 to 12 and "0" for 0; S keeps its text for any other number.

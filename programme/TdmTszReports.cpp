@@ -80,13 +80,17 @@ qw::PreparedReport TdmTszReports::PrepareBlockPreview(int BlockID)
     qw::ReportContext ctx;
     ctx.datasets.insert(QStringLiteral("frxVarsText"), frxVarsText.get());
     qw::PreparedReport out;
-    try {
-        qw::ReportEngine::prepare(RepPreview, ctx, out);
-    } catch (...) {
+    // The texts are read in a transaction of their own, ended at once: a print or export
+    // afterwards reads what is stored then, not what was stored when this block was shown.
+    m_data->Read([&] {
+        try {
+            qw::ReportEngine::prepare(RepPreview, ctx, out);
+        } catch (...) {
+            frxVarsText->close();
+            throw;
+        }
         frxVarsText->close();
-        throw;
-    }
-    frxVarsText->close();
+    });
     return out;
 }
 

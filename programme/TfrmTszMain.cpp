@@ -339,8 +339,33 @@ void TfrmTszMain::buildForm()
     tbVariant->setObjectName(QStringLiteral("tbVariant"));
     reVar = new qw::RichEdit(tsVariant);
     reVar->setObjectName(QStringLiteral("reVar"));
+    pnlStored = new QWidget(tsVariant);
+    pnlStored->setObjectName(QStringLiteral("pnlStored"));
+    auto* storedLayout = new QVBoxLayout(pnlStored);
+    storedLayout->setContentsMargins(0, 0, 0, 0);
+    auto* storedHead = new QHBoxLayout;
+    lbStored = new QLabel(QStringLiteral("Сохранено на другом рабочем месте (только просмотр):"), pnlStored);
+    lbStored->setObjectName(QStringLiteral("lbStored"));
+    lbStored->setWordWrap(true);
+    btnHideStored = new QToolButton(pnlStored);
+    btnHideStored->setObjectName(QStringLiteral("btnHideStored"));
+    btnHideStored->setText(QStringLiteral("Скрыть"));
+    storedHead->addWidget(lbStored, 1);
+    storedHead->addWidget(btnHideStored);
+    reStored = new qw::RichEdit(pnlStored);
+    reStored->setObjectName(QStringLiteral("reStored"));
+    reStored->setReadOnly(true);
+    storedLayout->addLayout(storedHead);
+    storedLayout->addWidget(reStored, 1);
+    pnlStored->hide();
+    connect(btnHideStored, &QToolButton::clicked, pnlStored, &QWidget::hide);
+    auto* varSplit = new QSplitter(Qt::Horizontal, tsVariant);
+    varSplit->setObjectName(QStringLiteral("splVariant"));
+    varSplit->setChildrenCollapsible(false);
+    varSplit->addWidget(reVar);
+    varSplit->addWidget(pnlStored);
     varLayout->addWidget(tbVariant);
-    varLayout->addWidget(reVar, 1);
+    varLayout->addWidget(varSplit, 1);
     PageControl1->addTab(tsVariant, QStringLiteral("Вариант"));
 
     tsReport = new QWidget;
@@ -540,6 +565,7 @@ void TfrmTszMain::actSetupConnectionsExecute()
 
 void TfrmTszMain::ClearNavigation()
 {
+    m_paragraph = nullptr;
     cbnChapters->clear();
     for (QAbstractButton* b : grpTszBlocks->buttons()) {
         grpTszBlocks->removeButton(b);
@@ -561,7 +587,7 @@ void TfrmTszMain::ReloadNavigation()
 void TfrmTszMain::LoadChapters(int ProgramID)
 {
     qw::SqlCommand& q = m_data->IBSQL1;
-    m_data->StartTransaction();
+    m_data->Read([&] {
     q.close();
     q.setSql(TdmTszData::SqlGetChapters);
     q.setParam(QStringLiteral("programid"), ProgramID);
@@ -583,7 +609,7 @@ void TfrmTszMain::LoadChapters(int ProgramID)
         q.next();
     }
     q.close();
-    m_data->Commit();
+    });
 }
 
 void TfrmTszMain::LoadParagraphs(QTreeWidgetItem* Category)
@@ -591,7 +617,7 @@ void TfrmTszMain::LoadParagraphs(QTreeWidgetItem* Category)
     if (!Category)
         return;
     qw::SqlCommand& q = m_data->IBSQL1;
-    m_data->StartTransaction();
+    m_data->Read([&] {
     q.close();
     q.setSql(TdmTszData::SqlGetParas);
     q.setParam(QStringLiteral("chapterid"), Category->data(0, IdRole).toInt());
@@ -609,7 +635,7 @@ void TfrmTszMain::LoadParagraphs(QTreeWidgetItem* Category)
         q.next();
     }
     q.close();
-    m_data->Commit();
+    });
     Category->setExpanded(true);
 }
 
@@ -617,16 +643,20 @@ void TfrmTszMain::LoadParagraphBlocks(QTreeWidgetItem* Item)
 {
     ClearBlockView();
     Blocks.clear();
+    // Later: the blocks are also read again from a click of one of these buttons.
     for (QAbstractButton* b : grpTszBlocks->buttons()) {
         grpTszBlocks->removeButton(b);
-        delete b;
+        b->hide();
+        b->setObjectName(QString());
+        b->deleteLater();
     }
+    m_paragraph = Item;
     if (!Item)
         return;
 
     qw::SqlCommand& q = m_data->IBSQL1;
     qw::SqlCommand& r = m_data->IBSQL2;
-    m_data->StartTransaction();
+    m_data->Read([&] {
     q.close();
     q.setSql(TdmTszData::SqlGetBlocks);
     q.setParam(QStringLiteral("programid"), TdmTszData::ProgramID);
@@ -667,7 +697,7 @@ void TfrmTszMain::LoadParagraphBlocks(QTreeWidgetItem* Item)
         q.next();
     }
     q.close();
-    m_data->Commit();
+    });
 }
 
 void TfrmTszMain::ClearBlockView()
@@ -681,6 +711,8 @@ void TfrmTszMain::ClearBlockView()
     frxPreview1->clear();
     stPath->clear();
     reVar->setReadOnly(true);
+    pnlStored->hide();
+    reStored->clear();
     btnKrv3Report->setEnabled(false);
     ClearReportItems();
     SetModified(false);
@@ -688,6 +720,8 @@ void TfrmTszMain::ClearBlockView()
 
 void TfrmTszMain::ShowBlock(TTszBlockData* Block)
 {
+    pnlStored->hide();
+    reStored->clear();
     reVar->setReadOnly(false);
     loadEditor(reInvar, Block->Invariant, Block->InvariantNull);
     loadEditor(reVar, Block->Variant, Block->VariantNull);
@@ -779,18 +813,35 @@ void TfrmTszMain::ParaButtonClick(QTreeWidgetItem* Item)
 
 void TfrmTszMain::btgTszBlocksButtonClicked(int Index)
 {
-    if (m_currentBlock && m_modified && !AskSaveVariant()) {
-        // Stay on the block whose edit could not be saved.
-        for (size_t i = 0; i < Blocks.size(); ++i)
-            if (Blocks[i].get() == m_currentBlock)
-                grpTszBlocks->button(int(i))->setChecked(true);
-        return;
+    if (m_currentBlock && m_modified) {
+        if (!AskSaveVariant()) {
+            // Stay on the block whose edit could not be saved.
+            for (size_t i = 0; i < Blocks.size(); ++i)
+                if (Blocks[i].get() == m_currentBlock)
+                    grpTszBlocks->button(int(i))->setChecked(true);
+            return;
+        }
+        // Its block was deleted elsewhere: the blocks were read again, and the place clicked
+        // is another block's now.
+        if (!m_currentBlock)
+            return;
     }
     if (Index < 0 || Index >= int(Blocks.size()))
         return;
     TTszBlockData* block = Blocks[size_t(Index)].get();
+    // Shown as stored now: another workstation may have saved it since the paragraph was read.
+    if (!m_paragraph || !m_data->ReadBlock(m_paragraph->data(0, IdRole).toInt(), *block)) {
+        BlockDeletedElsewhere(*block);
+        return;
+    }
     SetCurrentBlock(block);
     ShowBlock(block);
+}
+
+void TfrmTszMain::BlockDeletedElsewhere(const TTszBlockData& Block)
+{
+    qw::Messages::info(qw::deletedElsewhereText({QStringLiteral("блок «%1»").arg(Block.Caption)}));
+    LoadParagraphBlocks(m_paragraph);
 }
 
 void TfrmTszMain::reVarChange()
@@ -834,22 +885,62 @@ void TfrmTszMain::actSaveVarDataExecute()
     TTszBlockData* block = m_currentBlock;
     if (!block)
         return;
-    // The block keeps its stored text until the database has taken the new one, so the
+    // The block keeps the text as stored until the database has taken the new one, so the
     // copy in memory never differs from the row.
     const QByteArray rtf = reVar->saveRtf();
-    try {
-        m_data->SaveVariant(block->ID, rtf);
-    } catch (const std::exception& e) {
+    qw::RowEdit edit = TdmTszData::VariantEdit(QStringLiteral("блок «%1»").arg(block->Caption),
+                                               block->VariantNull ? QVariant() : QVariant(block->Variant), rtf);
+    bool beside = false;
+    const auto ask = [&beside](const qw::RowEdit& e, const qw::EditedColumn& c, const QVariant& stored) {
+        const QMessageBox::StandardButton answer = qw::Messages::box(
+            qw::replaceQuestion(e, c, stored) +
+                QStringLiteral("\r\rДа — сохранить ваш текст вместо сохранённого.\r"
+                               "Нет — оставить сохранённый текст, ваши правки отбросить.\r"
+                               "Отмена — ничего не сохранять и показать сохранённый текст рядом с вашим."),
+            QStringLiteral("Запрос"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+            QMessageBox::Cancel);
+        beside = answer != QMessageBox::Yes && answer != QMessageBox::No;
+        return answer == QMessageBox::Yes;
+    };
+    QString err;
+    const qw::EditOutcome outcome = m_data->SaveVariant(block->ID, edit, ask, err);
+    if (outcome == qw::EditOutcome::Failed) {
         qw::Messages::error(QStringLiteral("Вариант не сохранен: в базе данных остался прежний текст, "
                                            "изменения остались в редакторе.\rДополнительные сведения:\r") +
-                                errorText(e),
+                                err,
                             QStringLiteral("Ошибка"));
         return;
     }
-    block->Variant = rtf;
-    block->VariantNull = false;
+    if (outcome == qw::EditOutcome::Deleted) {
+        BlockDeletedElsewhere(*block);
+        return;
+    }
+    // What the block holds now: the text typed here, or the other workstation's.
+    const qw::EditedColumn& text = edit.columns.constFirst();
+    block->VariantNull = text.value.isNull();
+    block->Variant = text.value.toByteArray();
     PreviewBlock(block);
+    if (beside) {
+        // Nothing was written: the text typed here stays to be saved, now over the one shown.
+        ShowStoredBeside(text.value);
+        return;
+    }
+    if (!qw::sameStoredValue(text.value, rtf))
+        loadEditor(reVar, block->Variant, block->VariantNull);
+    pnlStored->hide();
+    reStored->clear();
     SetModified(false);
+}
+
+void TfrmTszMain::ShowStoredBeside(const QVariant& Stored)
+{
+    if (Stored.isNull())
+        reStored->clear();
+    else
+        reStored->loadRtf(Stored.toByteArray());
+    reStored->setReadOnly(true);
+    pnlStored->show();
+    PageControl1->setCurrentWidget(tsVariant);
 }
 
 void TfrmTszMain::showReportState(const QString& Text)

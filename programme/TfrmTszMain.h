@@ -59,6 +59,12 @@ public:
     qw::RichEdit* reInvar;
     qw::RichEdit* reVar;
     qw::RichEdit* reComments;
+    // Another workstation's stored variant, shown read-only beside the one typed here when
+    // the user asks to see both before saving.
+    QWidget* pnlStored;
+    QLabel* lbStored;
+    qw::RichEdit* reStored;
+    QToolButton* btnHideStored;
     QGroupBox* gbComments;
     QToolBar* tbVariant;
     QToolButton* btnKrv3Report;
@@ -141,11 +147,15 @@ private:
     void buildForm();
     void ParaButtonClick(QTreeWidgetItem* Item);
     void ClearReportItems();
+    void ShowStoredBeside(const QVariant& Stored);
+    // Says that the block was deleted elsewhere and reads the paragraph's blocks again.
+    void BlockDeletedElsewhere(const TTszBlockData& Block);
     void SetCurrentBlock(TTszBlockData* Block) { m_currentBlock = Block; }
     void SetModified(bool Value);
     void showReportState(const QString& Text);
 
     TTszBlockData* m_currentBlock = nullptr;
+    QTreeWidgetItem* m_paragraph = nullptr; // whose blocks are listed
     bool m_modified = false;
     bool m_splitPlaced = false;
     TdmTszData* m_data = nullptr;

@@ -78,12 +78,26 @@ END^
 
 CREATE EXCEPTION TSZ_NO_BLOCK 'Блок программы не найден'^
 
-/* Replaces a block's variant text. A block that is gone is an error, not a silent no-op. */
-CREATE PROCEDURE TSZ_VAR_U (ID INTEGER, ATEXT BLOB SUB_TYPE 1 CHARACTER SET WIN1251) AS
+/* Replaces a block's variant text with ATEXT while the block still holds OLD_ATEXT, the
+   text the editor was opened on (or already holds ATEXT). Otherwise nothing is written:
+   CONFLICT 1 with the stored text, for the editor to ask about and write again; CONFLICT 2
+   when the block is gone. */
+CREATE PROCEDURE TSZ_VAR_U (ID INTEGER, ATEXT BLOB SUB_TYPE 1 CHARACTER SET WIN1251,
+  OLD_ATEXT BLOB SUB_TYPE 1 CHARACTER SET WIN1251)
+RETURNS (CONFLICT SMALLINT, STORED_ATEXT BLOB SUB_TYPE 1 CHARACTER SET WIN1251) AS
 BEGIN
-  UPDATE TSZ_TSZBLOCKS SET VARTEXT = :ATEXT WHERE ID = :ID;
-  IF (ROW_COUNT = 0) THEN
-    EXCEPTION TSZ_NO_BLOCK;
+  CONFLICT = 2;
+  SELECT 0, VARTEXT FROM TSZ_TSZBLOCKS WHERE ID = :ID INTO :CONFLICT, :STORED_ATEXT;
+  IF (CONFLICT = 2) THEN
+    EXIT;
+  IF (ATEXT IS DISTINCT FROM OLD_ATEXT AND STORED_ATEXT IS DISTINCT FROM OLD_ATEXT
+      AND STORED_ATEXT IS DISTINCT FROM ATEXT) THEN
+  BEGIN
+    CONFLICT = 1;
+    EXIT;
+  END
+  IF (ATEXT IS DISTINCT FROM OLD_ATEXT) THEN
+    UPDATE TSZ_TSZBLOCKS SET VARTEXT = :ATEXT WHERE ID = :ID;
 END^
 
 /* Keeps the pages a block's report prepared, with the time they were stored. */

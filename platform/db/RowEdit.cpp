@@ -149,8 +149,14 @@ CheckedRun runChecked(SqlCommand& cmd, const std::function<void(SqlCommand&)>& b
     CheckedRun run;
     run.conflict = cmd.fieldByName(QStringLiteral("conflict")).asInteger();
     if (run.conflict == 1)
-        for (const EditedColumn& col : edit.columns)
-            run.stored.insert(col.name, cmd.fieldByName(QStringLiteral("stored_") + col.name).value());
+        for (const EditedColumn& col : edit.columns) {
+            const Field f = cmd.fieldByName(QStringLiteral("stored_") + col.name);
+            // A column edited as bytes (a document) comes back as the bytes stored, not as
+            // text decoded from them, so that it compares byte for byte.
+            const bool bytes =
+                col.value.typeId() == QMetaType::QByteArray || col.read.typeId() == QMetaType::QByteArray;
+            run.stored.insert(col.name, bytes && !f.isNull() ? QVariant(f.asBytes()) : f.value());
+        }
     cmd.close();
     return run;
 }

@@ -306,13 +306,18 @@ bool RichEdit::insertRtf(const QByteArray& rtf, QString* error)
         refuse(QStringLiteral("Вставка не выполнена"), why);
         return false;
     }
-    // What a word processor keeps beside the text (headers, comments, tables in cells) does
-    // not come in: the user decides before the text changes.
-    if (omitted.headers > 0 || omitted.comments > 0 || omitted.nestedCells > 0) {
+    // What a word processor keeps beside the text (headers, comments, tables in cells, hidden
+    // text, deletions not yet accepted, link addresses) does not come in: the user decides
+    // before the text changes.
+    if (omitted.headers > 0 || omitted.comments > 0 || omitted.nestedCells > 0 || omitted.hidden > 0
+        || omitted.deleted > 0 || omitted.links > 0) {
         RtfOmissions beside;
         beside.headers = omitted.headers;
         beside.comments = omitted.comments;
         beside.nestedCells = omitted.nestedCells;
+        beside.hidden = omitted.hidden;
+        beside.deleted = omitted.deleted;
+        beside.links = omitted.links;
         if (!Messages::askContinue(QStringLiteral("Во вставляемом тексте есть то, что в этот текст не войдет: %1.\r"
                                                   "Вставить текст без этого?")
                                        .arg(beside.text())))

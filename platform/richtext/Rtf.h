@@ -27,13 +27,16 @@ struct RtfOmissions {
     qint64 scaledPictures = 0; // pictures shown with fewer pixels than stored
     qint64 headers = 0;        // page headers and footers
     qint64 comments = 0;       // reviewers' comments
+    qint64 hidden = 0;         // passages of hidden text (pictures and note marks too)
+    qint64 deleted = 0;        // passages deleted with tracked changes, not yet accepted
+    qint64 links = 0;          // link addresses: the link's text stays, plain
     qint64 nestedCells = 0;    // cells of tables inside a cell: their text stays in that cell
     bool stopped = false;      // a fault or the paragraph limit ended the read early
 
     bool any() const
     {
-        return tableRows > 0 || pictures > 0 || scaledPictures > 0 || headers > 0 || comments > 0
-            || nestedCells > 0 || stopped;
+        return tableRows > 0 || pictures > 0 || scaledPictures > 0 || headers > 0 || comments > 0 || hidden > 0
+            || deleted > 0 || links > 0 || nestedCells > 0 || stopped;
     }
     // What was left out, as the messages say it; empty when nothing was.
     QString text() const;

@@ -44,7 +44,12 @@ enum class Dest : unsigned char {
     ListOverride,
     Pn,
     Object, // skipped, except for its \result
-    Shape,  // a drawing: only the text of a text box is read
+    Shape,  // a drawing: only the text of a text box and its picture are read
+    ShapeName,    // the name of a drawing's property (\sn): collected
+    ShapePicture, // the value of a drawing's picture property (\sv of pib)
+    FieldInst,    // a field's instruction: collected, its result is the text
+    LevelText,    // a list level's number pattern: collected
+    ListText,     // a list paragraph's label as shown: collected
 };
 
 enum class PictKind : unsigned char { None, Png, Jpeg, Other };
@@ -59,6 +64,8 @@ struct CharProps {
     bool underline = false;
     bool strike = false;
     bool hidden = false;
+    bool deleted = false; // deleted with tracked changes
+    bool caps = false;
     int fg = 0;
     int bg = 0;
     int valign = 0; // 1 superscript, 2 subscript
@@ -97,6 +104,7 @@ struct State {
 struct FontDef {
     QString name;
     int codePage = 0; // 0: the document's code page
+    bool symbol = false; // the symbol font: its codes stand for the characters it shows
 };
 
 struct StyleDef {
@@ -106,6 +114,9 @@ struct StyleDef {
 
 struct ListLevelDef {
     int nfc = 0;
+    // The level's number is the level's own followed by a point ("3."), as a list of the
+    // editor shows and writes it. Another ("1.2.", "a)") stays in the text as its label.
+    bool plainNumber = true;
 };
 
 struct ListDef {
@@ -178,7 +189,7 @@ enum class Kw : unsigned char {
     // fonts and colours
     F, FCharset, Cpg, Red, Green, Blue,
     // character
-    Plain, B, I, Ul, UlNone, Strike, Fs, Cf, Cb, Highlight, ChCbPat, Super, Sub, NoSuperSub, V,
+    Plain, B, I, Ul, UlNone, Strike, Fs, Cf, Cb, Highlight, ChCbPat, Super, Sub, NoSuperSub, V, Deleted, Caps,
     // paragraph
     Pard, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, S, OutlineLevel, Ls, Ilvl, Intbl, Itap, PageBB,
     Par, Sect, Line, Tab, Page, Cell, Row, NestCell, NestRow,
@@ -186,7 +197,7 @@ enum class Kw : unsigned char {
     Trowd, Cellx, Trgaph, BorderWord, ClCbPat, ClMgf, ClMrg, ClVmgf, ClVmrg, ClPad, ClPadF, TrPadd, TrPaddF,
     RtlPar, LtrPar,
     // notes, drawings and what is counted as left out
-    Footnote, FtnAlt, ChFtn, ShpInst, ShpTxt, HeaderDest, AnnotationDest,
+    Footnote, FtnAlt, ChFtn, Shp, ShpInst, ShpTxt, ShpRslt, ShpProp, ShpName, ShpValue, FldInst, LevelText, ListText, HeaderDest, AnnotationDest,
     // lists
     ListId, LevelNfc, PnLvlBlt, PnLvlBody, PnLvlCont, PnLvl, PnDec, PnLcLtr, PnUcLtr, PnLcRm, PnUcRm,
     // pictures
@@ -213,7 +224,7 @@ const std::unordered_map<std::string_view, Kw>& keywords()
             {"plain", Kw::Plain}, {"b", Kw::B}, {"i", Kw::I}, {"ul", Kw::Ul}, {"ulnone", Kw::UlNone},
             {"strike", Kw::Strike}, {"striked", Kw::Strike}, {"fs", Kw::Fs}, {"cf", Kw::Cf}, {"cb", Kw::Cb},
             {"highlight", Kw::Highlight}, {"chcbpat", Kw::ChCbPat}, {"super", Kw::Super}, {"sub", Kw::Sub},
-            {"nosupersub", Kw::NoSuperSub}, {"v", Kw::V},
+            {"nosupersub", Kw::NoSuperSub}, {"v", Kw::V}, {"deleted", Kw::Deleted}, {"caps", Kw::Caps},
             {"pard", Kw::Pard}, {"ql", Kw::Ql}, {"qc", Kw::Qc}, {"qr", Kw::Qr}, {"qj", Kw::Qj},
             {"li", Kw::Li}, {"lin", Kw::Li}, {"ri", Kw::Ri}, {"rin", Kw::Ri}, {"fi", Kw::Fi},
             {"sb", Kw::Sb}, {"sa", Kw::Sa}, {"sl", Kw::Sl}, {"slmult", Kw::SlMult}, {"s", Kw::S},
@@ -228,8 +239,10 @@ const std::unordered_map<std::string_view, Kw>& keywords()
             {"trpaddl", Kw::TrPadd}, {"trpaddt", Kw::TrPadd}, {"trpaddr", Kw::TrPadd}, {"trpaddb", Kw::TrPadd},
             {"trpaddfl", Kw::TrPaddF}, {"trpaddft", Kw::TrPaddF}, {"trpaddfr", Kw::TrPaddF},
             {"trpaddfb", Kw::TrPaddF}, {"rtlpar", Kw::RtlPar}, {"ltrpar", Kw::LtrPar},
-            {"footnote", Kw::Footnote}, {"ftnalt", Kw::FtnAlt}, {"chftn", Kw::ChFtn}, {"shpinst", Kw::ShpInst},
-            {"shptxt", Kw::ShpTxt}, {"annotation", Kw::AnnotationDest},
+            {"footnote", Kw::Footnote}, {"ftnalt", Kw::FtnAlt}, {"chftn", Kw::ChFtn}, {"shp", Kw::Shp},
+            {"shpinst", Kw::ShpInst}, {"shptxt", Kw::ShpTxt}, {"shprslt", Kw::ShpRslt}, {"sp", Kw::ShpProp}, {"sn", Kw::ShpName},
+            {"sv", Kw::ShpValue}, {"fldinst", Kw::FldInst}, {"leveltext", Kw::LevelText},
+            {"listtext", Kw::ListText}, {"annotation", Kw::AnnotationDest},
             {"listid", Kw::ListId}, {"levelnfc", Kw::LevelNfc}, {"levelnfcn", Kw::LevelNfc},
             {"pnlvlblt", Kw::PnLvlBlt}, {"pnlvlbody", Kw::PnLvlBody}, {"pnlvlcont", Kw::PnLvlCont},
             {"pnlvl", Kw::PnLvl}, {"pndec", Kw::PnDec}, {"pnlcltr", Kw::PnLcLtr}, {"pnucltr", Kw::PnUcLtr},
@@ -251,8 +264,8 @@ const std::unordered_map<std::string_view, Kw>& keywords()
         for (const char* w : {"header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr", "footerf"})
             t.emplace(w, Kw::HeaderDest);
         // Destinations whose content is not part of the text.
-        for (const char* w : {"info", "fldinst", "pntext", "pntxta",
-                              "pntxtb", "listtext", "leveltext", "levelnumbers", "listname", "lfolevel",
+        for (const char* w : {"info", "pntext", "pntxta",
+                              "pntxtb", "levelnumbers", "listname", "lfolevel",
                               "nonshppict", "nonesttables", "xe", "tc", "txe", "rxe", "author", "operator", "title",
                               "subject", "keywords", "comment", "doccomm", "company", "manager", "category",
                               "creatim", "revtim", "printim", "buptim", "template", "ftnsep", "ftnsepc",
@@ -262,7 +275,7 @@ const std::unordered_map<std::string_view, Kw>& keywords()
                               "datastore", "latentstyles", "xmlnstbl", "pgdsctbl", "docvar", "userprops",
                               "private", "fchars", "lchars", "bkmkstart", "bkmkend", "picprop", "blipuid",
                               "mmathPr", "hlinkbase", "nesttableprops", "txfieldtext", "falt", "panose",
-                              "fname", "listpicture", "pnseclvl", "do", "sp", "sn", "sv",
+                              "fname", "listpicture", "pnseclvl", "do",
                               "background"})
             t.emplace(w, Kw::SkipDest);
         return t;
@@ -352,6 +365,36 @@ QString romanNumber(int n)
     return out;
 }
 
+// The characters the symbol font shows for its codes 0x20 to 0xFF (0 where it shows none).
+// A text stores them as these characters, so it reads the same in any font.
+char16_t symbolCharacter(unsigned char code)
+{
+    static const char16_t low[] = {
+        0x0020, 0x0021, 0x2200, 0x0023, 0x2203, 0x0025, 0x0026, 0x220B, 0x0028, 0x0029, 0x2217, 0x002B,
+        0x002C, 0x2212, 0x002E, 0x002F, 0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x0035, 0x0036, 0x0037,
+        0x0038, 0x0039, 0x003A, 0x003B, 0x003C, 0x003D, 0x003E, 0x003F, 0x2245, 0x0391, 0x0392, 0x03A7,
+        0x0394, 0x0395, 0x03A6, 0x0393, 0x0397, 0x0399, 0x03D1, 0x039A, 0x039B, 0x039C, 0x039D, 0x039F,
+        0x03A0, 0x0398, 0x03A1, 0x03A3, 0x03A4, 0x03A5, 0x03C2, 0x03A9, 0x039E, 0x03A8, 0x0396, 0x005B,
+        0x2234, 0x005D, 0x22A5, 0x005F, 0x203E, 0x03B1, 0x03B2, 0x03C7, 0x03B4, 0x03B5, 0x03C6, 0x03B3,
+        0x03B7, 0x03B9, 0x03D5, 0x03BA, 0x03BB, 0x03BC, 0x03BD, 0x03BF, 0x03C0, 0x03B8, 0x03C1, 0x03C3,
+        0x03C4, 0x03C5, 0x03D6, 0x03C9, 0x03BE, 0x03C8, 0x03B6, 0x007B, 0x007C, 0x007D, 0x223C, 0};
+    static const char16_t high[] = {
+        0x20AC, 0x03D2, 0x2032, 0x2264, 0x2044, 0x221E, 0x0192, 0x2663, 0x2666, 0x2665, 0x2660, 0x2194,
+        0x2190, 0x2191, 0x2192, 0x2193, 0x00B0, 0x00B1, 0x2033, 0x2265, 0x00D7, 0x221D, 0x2202, 0x2022,
+        0x00F7, 0x2260, 0x2261, 0x2248, 0x2026, 0x23D0, 0x23AF, 0x21B5, 0x2135, 0x2111, 0x211C, 0x2118,
+        0x2297, 0x2295, 0x2205, 0x2229, 0x222A, 0x2283, 0x2287, 0x2284, 0x2282, 0x2286, 0x2208, 0x2209,
+        0x2220, 0x2207, 0x00AE, 0x00A9, 0x2122, 0x220F, 0x221A, 0x22C5, 0x00AC, 0x2227, 0x2228, 0x21D4,
+        0x21D0, 0x21D1, 0x21D2, 0x21D3, 0x25CA, 0x2329, 0x00AE, 0x00A9, 0x2122, 0x2211, 0x239B, 0x239C,
+        0x239D, 0x23A1, 0x23A2, 0x23A3, 0x23A7, 0x23A8, 0x23A9, 0x23AA, 0,      0x232A, 0x222B, 0x2320,
+        0x23AE, 0x2321, 0x239E, 0x239F, 0x23A0, 0x23A4, 0x23A5, 0x23A6, 0x23AB, 0x23AC, 0x23AD, 0};
+    static_assert(std::size(low) == 0x60 && std::size(high) == 0x60);
+    if (code >= 0x20 && code < 0x80)
+        return low[code - 0x20];
+    if (code >= 0xA0)
+        return high[code - 0xA0];
+    return 0;
+}
+
 } // namespace
 
 class RtfReaderPrivate {
@@ -397,6 +440,7 @@ private:
     // table entries being read
     int fontNum = 0;
     int fontCodePage = 0;
+    bool fontSymbolSet = false; // \fcharset2
     QString fontName;
     int styleNum = 0;
     int styleOutline = -1;
@@ -440,6 +484,15 @@ private:
     qint64 cellsLeft = RtfReader::MaxDocumentCells;
     qint64 paragraphs = 0;
 
+    // what is left out as it is read: the kind of the passage being left out (hidden text,
+    // deleted text), so that a passage counts once
+    int leftOutPassage = 0;
+    // drawings and fields
+    QByteArray destWords;    // the property name (\sn) or field instruction being read
+    QByteArray shapeProperty; // the name of the property whose value (\sv) comes next
+    QString listLabel;        // the label of the paragraph being read, as shown (\listtext)
+    bool shapeRead = false;  // the drawing's picture or text was read: its result is a copy
+
     // notes and text boxes
     bool inlineBreak = false; // a paragraph of a note or text box ended: a line before more text
     int footnotes = 0;
@@ -457,7 +510,8 @@ private:
     {
         const QString name = fontName.trimmed();
         if (!name.isEmpty() && roomFor(fonts, fontNum))
-            fonts.insert(fontNum, FontDef{name, fontCodePage});
+            fonts.insert(fontNum, FontDef{name, fontCodePage,
+                                          fontSymbolSet && name.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0});
         fontName.clear();
     }
     void addStyle()
@@ -494,6 +548,9 @@ private:
     void closeTable();
     void placeCells(PendingTable& t, QTextTable*& qtable);
     void startInline(State& s);
+    // Counts text left out as hidden or deleted, once for each passage; false for text kept.
+    bool leftOutText();
+    bool symbolFontNow() const;
     void emitNoteMark();
     QTextList* listFor(const ListRef& ref);
     void endPicture();
@@ -547,6 +604,12 @@ QString RtfOmissions::text() const
         parts << QStringLiteral("колонтитулы (%1)").arg(headers);
     if (comments > 0)
         parts << QStringLiteral("примечания (%1)").arg(comments);
+    if (hidden > 0)
+        parts << QStringLiteral("скрытый текст (%1)").arg(hidden);
+    if (deleted > 0)
+        parts << QStringLiteral("текст, удалённый при рецензировании (%1)").arg(deleted);
+    if (links > 0)
+        parts << QStringLiteral("адреса ссылок (%1)").arg(links);
     if (nestedCells > 0)
         parts << QStringLiteral("ячейки вложенных таблиц (%1)").arg(nestedCells);
     if (stopped)
@@ -694,6 +757,27 @@ void RtfReaderPrivate::onGroupClose(const State& closing)
     case Dest::Pict:
         if (closing.destOwner)
             endPicture();
+        break;
+    case Dest::ShapeName:
+        if (closing.destOwner)
+            shapeProperty = destWords.trimmed();
+        break;
+    case Dest::FieldInst:
+        // A link keeps its text; its address has no place in the text and is counted. A link
+        // to a place in the same text (\l, as in a table of contents) leads nowhere else.
+        if (closing.destOwner) {
+            const QByteArray words = destWords.simplified();
+            if (words.toUpper().startsWith("HYPERLINK") && !words.mid(9).trimmed().startsWith("\\l"))
+                ++omitted.links;
+        }
+        break;
+    case Dest::LevelText:
+        // The pattern: its length, then its text with the levels' numbers as codes 0 to 8.
+        if (closing.destOwner && !listDef.levels.empty()) {
+            const char own = char(listDef.levels.size() - 1);
+            listDef.levels.back().plainNumber =
+                destWords.size() >= 3 && destWords[0] == 2 && destWords[1] == own && destWords[2] == '.';
+        }
         break;
     case Dest::List:
         if (closing.destOwner) {
@@ -868,8 +952,11 @@ void RtfReaderPrivate::handleSymbol(char c)
         if (hi < 0 || lo < 0)
             return;
         const char byte = char(hi * 16 + lo);
-        if (cur().dest == Dest::Normal || cur().dest == Dest::FontTable || cur().dest == Dest::StyleSheet)
+        if (cur().dest == Dest::Normal || cur().dest == Dest::FontTable || cur().dest == Dest::StyleSheet
+            || cur().dest == Dest::ListText)
             pendingBytes.push_back(byte);
+        else if (cur().dest == Dest::LevelText && destWords.size() < 256)
+            destWords.append(byte);
         return;
     }
     if (c == '*') {
@@ -953,8 +1040,58 @@ void RtfReaderPrivate::handleWord(std::string_view word, bool hasParam, int para
             skipGroup();
             return;
         }
+        shapeRead = true;
         setDest(Dest::Normal);
         startInline(s);
+        return;
+    case Kw::Shp:
+        shapeRead = false;
+        return;
+    case Kw::ShpRslt:
+        // What a drawing looks like for readers that do not read drawings: a copy of the
+        // picture or text read from it, or all there is of a drawing of another kind.
+        if (shapeRead)
+            skipGroup();
+        return;
+    case Kw::ShpProp:
+        if (s.dest != Dest::Shape)
+            skipGroup();
+        return;
+    case Kw::ShpName:
+        if (s.dest != Dest::Shape) {
+            skipGroup();
+            return;
+        }
+        setDest(Dest::ShapeName);
+        destWords.clear();
+        return;
+    case Kw::ShpValue:
+        // Of a drawing's properties only its picture is content (not a fill or a texture).
+        if (s.dest != Dest::Shape || shapeProperty != "pib") {
+            skipGroup();
+            return;
+        }
+        setDest(Dest::ShapePicture);
+        return;
+    case Kw::FldInst:
+        setDest(Dest::FieldInst);
+        destWords.clear();
+        return;
+    case Kw::LevelText:
+        if (s.dest != Dest::ListLevel) {
+            skipGroup();
+            return;
+        }
+        setDest(Dest::LevelText);
+        destWords.clear();
+        return;
+    case Kw::ListText:
+        if (s.dest != Dest::Normal) {
+            skipGroup();
+            return;
+        }
+        setDest(Dest::ListText);
+        listLabel.clear();
         return;
     case Kw::FontTbl:
         setDest(Dest::FontTable);
@@ -968,10 +1105,12 @@ void RtfReaderPrivate::handleWord(std::string_view word, bool hasParam, int para
         setDest(Dest::StyleSheet);
         return;
     case Kw::Pict:
-        if (s.dest == Dest::Shape) {
+        if (s.dest == Dest::Shape || s.dest == Dest::ShapeName || s.dest == Dest::FieldInst) {
             skipGroup();
             return;
         }
+        if (s.dest == Dest::ShapePicture)
+            shapeRead = true;
         setDest(Dest::Pict);
         pictKind = PictKind::None;
         pictData.clear();
@@ -1038,7 +1177,8 @@ void RtfReaderPrivate::handleWord(std::string_view word, bool hasParam, int para
         skipGroup();
         return;
     }
-    if (s.dest == Dest::Object || s.dest == Dest::Shape)
+    if (s.dest == Dest::Object || s.dest == Dest::Shape || s.dest == Dest::ShapeName || s.dest == Dest::ShapePicture
+        || s.dest == Dest::FieldInst || s.dest == Dest::LevelText)
         return;
     // A note or text box keeps to the paragraph it stands in: what would end that paragraph
     // or open a table in it ends a line of its own text.
@@ -1109,6 +1249,7 @@ void RtfReaderPrivate::handleWord(std::string_view word, bool hasParam, int para
             addFont();
             fontNum = param;
             fontCodePage = 0;
+            fontSymbolSet = false;
         } else {
             s.ch.font = param;
             charChanged();
@@ -1118,6 +1259,7 @@ void RtfReaderPrivate::handleWord(std::string_view word, bool hasParam, int para
         if (s.dest == Dest::FontTable) {
             const int cp = CodePage::fromCharset(param, 0);
             fontCodePage = cp;
+            fontSymbolSet = param == 2;
         }
         break;
     case Kw::Cpg:
@@ -1217,6 +1359,12 @@ void RtfReaderPrivate::handleWord(std::string_view word, bool hasParam, int para
         break;
     case Kw::V:
         s.ch.hidden = !hasParam || param != 0;
+        break;
+    case Kw::Deleted:
+        s.ch.deleted = !hasParam || param != 0;
+        break;
+    case Kw::Caps:
+        s.ch.caps = !hasParam || param != 0;
         break;
     case Kw::Pard:
         s.para = ParaProps{};
@@ -1469,7 +1617,8 @@ void RtfReaderPrivate::textBytes()
 {
     State& s = cur();
     switch (s.dest) {
-    case Dest::Normal: {
+    case Dest::Normal:
+    case Dest::ListText: {
         while (p < end) {
             const char c = *p;
             if (c == '\\' || c == '{' || c == '}' || c == '\r' || c == '\n')
@@ -1522,6 +1671,14 @@ void RtfReaderPrivate::textBytes()
         }
         return;
     }
+    case Dest::ShapeName:
+    case Dest::FieldInst:
+    case Dest::LevelText: {
+        const char c = *p++;
+        if (destWords.size() < 256 && static_cast<unsigned char>(c) >= 0x20)
+            destWords.append(c);
+        return;
+    }
     case Dest::ColorTable: {
         const char c = *p++;
         if (c == ';') {
@@ -1549,10 +1706,26 @@ int RtfReaderPrivate::codePageNow() const
     return docCodePage;
 }
 
+bool RtfReaderPrivate::symbolFontNow() const
+{
+    const State& s = stack.back();
+    const auto it = fonts.constFind(s.ch.font < 0 ? defaultFont : s.ch.font);
+    return s.dest == Dest::Normal && it != fonts.constEnd() && it->symbol;
+}
+
 void RtfReaderPrivate::flushBytes()
 {
     if (pendingBytes.empty() || stack.empty())
         return;
+    if (symbolFontNow()) {
+        QString text;
+        for (const char b : pendingBytes)
+            if (const char16_t c = symbolCharacter(static_cast<unsigned char>(b)))
+                text += QChar(c);
+        pendingBytes.clear();
+        emitString(text);
+        return;
+    }
     const QString text = CodePage::decode(codePageNow(), QByteArrayView(pendingBytes.data(), qsizetype(pendingBytes.size())));
     pendingBytes.clear();
     emitString(text);
@@ -1563,6 +1736,12 @@ void RtfReaderPrivate::emitUnicode(char32_t u)
     if (stack.empty())
         return;
     flushBytes();
+    // The symbol font's codes as word processors write them beyond their code page.
+    if (u >= 0xF020 && u <= 0xF0FF && symbolFontNow()) {
+        if (const char16_t c = symbolCharacter(static_cast<unsigned char>(u - 0xF000)))
+            emitString(QString(QChar(c)));
+        return;
+    }
     if (u >= 0x10000 && u <= 0x10FFFF) {
         const char16_t units[2] = {QChar::highSurrogate(u), QChar::lowSurrogate(u)};
         emitString(QString(reinterpret_cast<const QChar*>(units), 2));
@@ -1602,13 +1781,22 @@ void RtfReaderPrivate::emitString(const QString& text)
     }
     switch (cur().dest) {
     case Dest::Normal:
-        if (cur().ch.hidden)
+        if (leftOutText())
             break;
         if (inlineBreak && cur().inlineText) {
             inlineBreak = false;
             appendText(QString(QChar(QChar::LineSeparator)));
         }
-        appendText(text);
+        appendText(cur().ch.caps ? text.toUpper() : text);
+        break;
+    case Dest::ListText:
+        if (listLabel.size() < 64)
+            listLabel += text;
+        break;
+    case Dest::FieldInst:
+        // An escaped character of the instruction (\\l of a link to a place in the text).
+        if (destWords.size() < 256)
+            destWords.append(text.toLatin1());
         break;
     case Dest::FontTable:
         if (fontName.size() < 256)
@@ -1630,7 +1818,8 @@ QTextCharFormat RtfReaderPrivate::currentFormat()
     const CharProps& ch = cur().ch;
     QTextCharFormat f;
     const auto font = fonts.constFind(ch.font < 0 ? defaultFont : ch.font);
-    if (font != fonts.constEnd())
+    // The symbol font's characters are read as the characters it shows: any font shows them.
+    if (font != fonts.constEnd() && !font->symbol)
         f.setFontFamilies(QStringList{font->name});
     f.setFontPointSize(ch.halfPoints / 2.0);
     if (ch.bold)
@@ -1689,7 +1878,7 @@ void RtfReaderPrivate::endPicture()
         return;
     const auto leaveOut = [this] {
         pictData.clear();
-        if (!cur().ch.hidden)
+        if (!leftOutText())
             ++omitted.pictures;
     };
     if (pictTooBig || (pictKind != PictKind::Png && pictKind != PictKind::Jpeg))
@@ -1724,9 +1913,19 @@ void RtfReaderPrivate::endPicture()
     f.setWidth(qRound(width * 100) / 100.0);
     f.setHeight(qRound(height * 100) / 100.0);
     pictData.clear();
-    if (cur().ch.hidden)
+    if (leftOutText())
         return;
     runs.push_back(Run{f, QString(QChar(QChar::ObjectReplacementCharacter)), 0, true});
+}
+
+bool RtfReaderPrivate::leftOutText()
+{
+    const CharProps& ch = cur().ch;
+    const int kind = ch.deleted ? 2 : ch.hidden ? 1 : 0;
+    if (kind != 0 && kind != leftOutPassage)
+        ++(kind == 2 ? omitted.deleted : omitted.hidden);
+    leftOutPassage = kind;
+    return kind != 0;
 }
 
 void RtfReaderPrivate::startInline(State& s)
@@ -1741,8 +1940,8 @@ void RtfReaderPrivate::startInline(State& s)
 void RtfReaderPrivate::emitNoteMark()
 {
     State& s = cur();
-    if (s.ch.hidden)
-        return; // not written back, so not counted either
+    if (leftOutText())
+        return;
     s.ch.noteMark = RtfFootnote;
     s.ch.noteNumber = ++footnotes;
     charChanged();
@@ -1756,6 +1955,7 @@ Para RtfReaderPrivate::makePara()
 {
     const ParaProps& pp = cur().para;
     Para para;
+    QString label; // a list number kept as text
     QTextBlockFormat& bf = para.bf;
     switch (pp.align) {
     case 1: bf.setAlignment(Qt::AlignHCenter); break;
@@ -1778,10 +1978,17 @@ Para RtfReaderPrivate::makePara()
             const auto def = lists.constFind(*ov);
             if (def != lists.constEnd() && size_t(pp.ilvl) < def->levels.size()) {
                 const int nfc = def->levels[pp.ilvl].nfc;
-                if (nfc == 255)
+                if (nfc == 255) {
                     para.list.kind = 0; // a level without a number: a plain indented paragraph
-                else
+                } else if (nfc != 23 && !def->levels[pp.ilvl].plainNumber && !listLabel.trimmed().isEmpty()) {
+                    // A number the editor's lists cannot show: the paragraph keeps it as text.
+                    para.list.kind = 0;
+                    label = listLabel;
+                    while (label.startsWith(QLatin1Char(' ')))
+                        label.remove(0, 1);
+                } else {
                     para.list.style = styleFromNfc(nfc);
+                }
             }
         }
     } else if (pp.pnStyle != PnNone) {
@@ -1828,6 +2035,11 @@ Para RtfReaderPrivate::makePara()
 
     para.runs = std::move(runs);
     runs.clear();
+    if (!label.isEmpty()) {
+        QTextCharFormat f = !para.runs.empty() && !para.runs.front().image ? para.runs.front().fmt : currentFormat();
+        para.runs.insert(para.runs.begin(), Run{f, label, 0, false});
+    }
+    listLabel.clear();
     return para;
 }
 

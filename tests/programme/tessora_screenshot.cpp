@@ -2,11 +2,13 @@
 // a block with a report template, prepares its report and saves pictures of the screen:
 // for a person to look at, run under Xvfb by scripts/screenshot.
 //   tessora_screenshot <picture.png>
-// writes <picture.png> (the variant page), <picture>-report.png (the block's report from the
+// writes <picture.png> (the variant page), <picture>-beside.png (another workstation's stored
+// variant shown beside it), <picture>-report.png (the block's report from the
 // model), <picture>-preview.png (the block preview), <picture>-veatypes.png and
 // <picture>-subjects.png (the two pickers of reports from the model), <picture>-inserted.png
 // (the variant after both insertions) and <picture>-print.png (the print preview).
 #include "platform/ui/Application.h"
+#include "platform/richtext/RichEdit.h"
 #include "programme/TfrmTszMain.h"
 #include "programme/TszStartup.h"
 #include "model/TfrKrv3Tree.h"
@@ -58,6 +60,12 @@ int main(int argc, char** argv)
     });
     QTimer::singleShot(1200, [&] {
         qw::test::grabScreen(out);
+        // Another workstation's text beside the one typed here, as a save that found it shows it.
+        frmTszMain->reStored->loadRtf(frmTszMain->reVar->saveRtf());
+        frmTszMain->pnlStored->show();
+        QApplication::processEvents();
+        qw::test::grabScreen(base + QStringLiteral("-beside.png"));
+        frmTszMain->pnlStored->hide();
         frmTszMain->PageControl1->setCurrentWidget(frmTszMain->tsReport);
         frmTszMain->actGetReportData->trigger();
     });

@@ -27,6 +27,20 @@ class TestTessoraAccounts : public QObject {
         QVERIFY2(err.isEmpty(), qPrintable(err));
     }
 
+    // A block's variant as stored now: what its editor opens on.
+    QVariant storedVariant(int block)
+    {
+        dmTszData->StartTransaction();
+        dmTszData->IBSQL1.setSql(QStringLiteral("select vartext from TSZ_TSZBLOCKS where id = %1").arg(block));
+        dmTszData->IBSQL1.execQuery();
+        QVariant v;
+        if (!dmTszData->IBSQL1.eof() && !dmTszData->IBSQL1.field(0).isNull())
+            v = dmTszData->IBSQL1.field(0).asBytes();
+        dmTszData->IBSQL1.close();
+        dmTszData->Commit();
+        return v;
+    }
+
     // A block of the demo programme that has a prepared report to replace.
     int demoBlock()
     {
@@ -101,16 +115,26 @@ private slots:
         const int block = blockGone ? -7 : demoBlock();
         const QByteArray data = report ? QByteArrayLiteral("pages") : QByteArrayLiteral("{\\rtf1 text}");
         QString error;
+        qw::EditOutcome outcome = qw::EditOutcome::Written;
         try {
-            report ? dmTszData->SetBlockReportData(block, data) : dmTszData->SaveVariant(block, data);
+            if (report) {
+                dmTszData->SetBlockReportData(block, data);
+            } else {
+                qw::RowEdit edit = TdmTszData::VariantEdit(QStringLiteral("блок"), storedVariant(block), data);
+                outcome = dmTszData->SaveVariant(block, edit, {}, error);
+            }
         } catch (const qw::DbError& e) {
             error = e.message();
         }
         if (blockGone) {
-            QVERIFY2(error.contains(QStringLiteral("Блок программы не найден")), qPrintable(error));
+            if (report)
+                QVERIFY2(error.contains(QStringLiteral("Блок программы не найден")), qPrintable(error));
+            else
+                QCOMPARE(int(outcome), int(qw::EditOutcome::Deleted));
             return;
         }
         QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(int(outcome), int(qw::EditOutcome::Written));
         dmTszData->StartTransaction();
         dmTszData->IBSQL1.setSql(QStringLiteral("select %1 from TSZ_TSZBLOCKS where id = %2")
                                      .arg(report ? QStringLiteral("repdata") : QStringLiteral("vartext"))

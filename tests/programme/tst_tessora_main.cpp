@@ -12,6 +12,7 @@
 
 #include "tests/support/DbSnapshot.h"
 #include "tests/support/MarkupName.h"
+#include "tests/support/OtherWorkstation.h"
 #include "tests/support/OfficeRtf.h"
 #include "tests/support/RecordPrompts.h"
 
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -640,6 +642,201 @@ private slots:
         frmTszMain->close();
         QCOMPARE(m_prompts.size(), 1);
         QCOMPARE(storedVariant(201).toByteArray(), frmTszMain->reVar->saveRtf());
+    }
+
+    // Another workstation's variant of a block: the text its tessora stores, or, raw, as a
+    // word processor stores it (Cyrillic as bytes of its code page, not escaped).
+    static QByteArray otherVariant(const QString& words, bool raw = false)
+    {
+        if (raw)
+            return "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fcharset204 Times New Roman;}}\\f0\\fs24 " +
+                   win1251(words) + "}";
+        QTextDocument doc;
+        QTextCursor(&doc).insertText(words);
+        return qw::writeRtf(doc);
+    }
+
+    void storeAsOtherWorkstation(int id, const QByteArray& rtf)
+    {
+        qw::test::asOtherWorkstation(m_folder->tszFile(), [&](qw::SqlCommand& c) {
+            c.setSql(QStringLiteral("update TSZ_TSZBLOCKS set VARTEXT = :t where ID = :id"));
+            c.setParam(QStringLiteral("t"), rtf);
+            c.setParam(QStringLiteral("id"), id);
+            c.execQuery();
+        });
+    }
+
+    qw::test::DbSnapshot snapshot()
+    {
+        return qw::test::DbSnapshot::take(m_folder->tszFile(), qw::test::embeddedParams());
+    }
+
+    // What another workstation stored after this one showed the block is what choosing the
+    // block, printing and exporting show: no view reads an older copy.
+    void viewsShowWhatIsStoredNow_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::newRow("choosing the block") << QStringLiteral("block");
+        QTest::newRow("printing") << QStringLiteral("print");
+        QTest::newRow("export to Word") << QStringLiteral("export");
+    }
+
+    void viewsShowWhatIsStoredNow()
+    {
+        QFETCH(QString, view);
+        start();
+        const QString para = QStringLiteral("1.1. Пояснительная записка");
+        // The block shown, with its preview, and the one beside it.
+        choose(para, 0);
+        choose(para, 1);
+        storeAsOtherWorkstation(201, otherVariant(QStringLiteral("Втораястанция дописала.")));
+        QString shown;
+        if (view == QLatin1String("block")) {
+            frmTszMain->grpTszBlocks->button(0)->click();
+            QCOMPARE(frmTszMain->CurrentBlock()->ID, 201);
+            shown = frmTszMain->reVar->toPlainText() + frmTszMain->frxReport1.pageText(0);
+            QVERIFY2(frmTszMain->reVar->toPlainText().contains(QStringLiteral("Втораястанция")), qPrintable(shown));
+        } else if (view == QLatin1String("print")) {
+            const qw::PreparedReport pages = dmTszReports->PrepareRepMain();
+            for (int i = 0; i < pages.pageCount(); ++i)
+                shown += pages.pageText(i);
+        } else {
+            QTemporaryDir dir;
+            const QString file = dir.filePath(QStringLiteral("programme.rtf"));
+            frmTszMain->AskExportFileName = [&file](const QString&) { return file; };
+            frmTszMain->OpenExportedFile = [](const QString&) { return true; };
+            frmTszMain->acrExportToWord->trigger();
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QTextDocument doc;
+            qw::readRtf(f.readAll(), &doc);
+            shown = doc.toPlainText();
+        }
+        QVERIFY2(shown.contains(QStringLiteral("Втораястанция дописала.")), qPrintable(shown));
+        QVERIFY2(m_prompts.isEmpty(), m_prompts.isEmpty() ? "" : qPrintable(m_prompts.first().text));
+    }
+
+    // This workstation shows a block, another stores its variant, this one types and saves:
+    // it is asked, naming the block, and its answer decides. "Да" stores the text typed here,
+    // "Нет" keeps the other's and shows it, "Отмена" stores nothing and shows the other's text
+    // beside the one typed here, which the next save then stores without asking again.
+    void variantSavedAfterAnotherWorkstation_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("raw");
+        QTest::newRow("keep mine") << int(QMessageBox::Yes) << false;
+        QTest::newRow("keep theirs") << int(QMessageBox::No) << false;
+        QTest::newRow("keep theirs, stored by a word processor") << int(QMessageBox::No) << true;
+        QTest::newRow("show theirs beside mine") << int(QMessageBox::Cancel) << false;
+        QTest::newRow("show theirs, stored by a word processor, beside mine") << int(QMessageBox::Cancel) << true;
+    }
+
+    void variantSavedAfterAnotherWorkstation()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, raw);
+        start();
+        choose(QStringLiteral("1.1. Пояснительная записка"), 0);
+        TTszBlockData* b = frmTszMain->CurrentBlock();
+        const QByteArray theirs = otherVariant(QStringLiteral("Втораястанция дописала."), raw);
+        storeAsOtherWorkstation(b->ID, theirs);
+        const qw::test::DbSnapshot stored = snapshot();
+        type(QStringLiteral(" Перваястанция дописала."));
+        const QString mine = frmTszMain->reVar->toPlainText();
+        const QByteArray mineRtf = frmTszMain->reVar->saveRtf();
+        m_answer = answer;
+        frmTszMain->actSaveVarData->trigger();
+
+        QCOMPARE(m_prompts.size(), 1);
+        QCOMPARE(m_prompts[0].icon, QMessageBox::Question);
+        QCOMPARE(m_prompts[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        for (const QString& part : {QStringLiteral("Цели и задачи реализации программы"),
+                                    QStringLiteral("Втораястанция дописала."), QStringLiteral("Перваястанция")})
+            QVERIFY2(m_prompts[0].text.contains(part), qPrintable(m_prompts[0].text));
+        const QStringList changes = snapshot().changes(stored);
+        auto* beside = frmTszMain->findChild<qw::RichEdit*>(QStringLiteral("reStored"));
+        auto* besidePanel = frmTszMain->findChild<QWidget*>(QStringLiteral("pnlStored"));
+        if (answer == QMessageBox::Yes) {
+            QCOMPARE(changes.size(), 1);
+            QVERIFY2(changes[0].startsWith(QStringLiteral("TSZ_TSZBLOCKS 201 VARTEXT: ")), qPrintable(changes[0]));
+            QCOMPARE(storedVariant(201).toByteArray(), mineRtf);
+            QCOMPARE(frmTszMain->reVar->toPlainText(), mine);
+            QVERIFY(!frmTszMain->Modified());
+            QCOMPARE(b->Variant, mineRtf);
+            return;
+        }
+        QVERIFY2(changes.isEmpty(), qPrintable(changes.join(QLatin1Char('\n'))));
+        if (answer == QMessageBox::No) {
+            QCOMPARE(frmTszMain->reVar->toPlainText(), QStringLiteral("Втораястанция дописала."));
+            QVERIFY(!frmTszMain->Modified());
+            QCOMPARE(b->Variant, theirs);
+            QVERIFY(!besidePanel || besidePanel->isHidden());
+            // Leaving the block asks nothing: nothing typed here is left unsaved.
+            frmTszMain->grpTszBlocks->button(1)->click();
+            QCOMPARE(m_prompts.size(), 1);
+            return;
+        }
+        // Beside: the typed text stays to be saved, the other's is shown read-only.
+        QCOMPARE(frmTszMain->reVar->toPlainText(), mine);
+        QVERIFY(frmTszMain->Modified());
+        QVERIFY(beside && besidePanel);
+        QVERIFY(!besidePanel->isHidden());
+        QVERIFY(beside->isReadOnly());
+        QCOMPARE(beside->toPlainText(), QStringLiteral("Втораястанция дописала."));
+        m_prompts.clear();
+        frmTszMain->actSaveVarData->trigger();
+        QVERIFY2(m_prompts.isEmpty(), m_prompts.isEmpty() ? "" : qPrintable(m_prompts.first().text));
+        QCOMPARE(storedVariant(201).toByteArray(), mineRtf);
+        QVERIFY(!frmTszMain->Modified());
+        QVERIFY(besidePanel->isHidden());
+    }
+
+    // A block another workstation deleted, found when it is chosen, when its variant is saved
+    // or when its edit is saved on leaving it for another block: said once as deleted, and the
+    // blocks of the paragraph are read again, with none chosen.
+    void blockDeletedElsewhere_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("shown");   // the block shown first, by its place
+        QTest::addColumn<int>("deleted"); // the block deleted elsewhere, by its place
+        QTest::newRow("choosing it") << QStringLiteral("choose") << 0 << 1;
+        QTest::newRow("saving its variant") << QStringLiteral("save") << 1 << 1;
+        QTest::newRow("saving its edit on leaving it") << QStringLiteral("leave") << 0 << 0;
+    }
+
+    void blockDeletedElsewhere()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, shown);
+        QFETCH(int, deleted);
+        start();
+        const QString para = QStringLiteral("1.1. Пояснительная записка");
+        choose(para, shown);
+        if (how != QLatin1String("choose"))
+            type(QStringLiteral(" Правка."));
+        QStringList left = blockCaptions();
+        const QString gone = left.takeAt(deleted);
+        execSql(m_folder->tszFile(), QStringLiteral("delete from TSZ_TSZBLOCKS where ID = %1")
+                                         .arg(frmTszMain->Blocks[size_t(deleted)]->ID));
+        const qw::test::DbSnapshot stored = snapshot();
+        m_answer = QMessageBox::Yes;
+        if (how == QLatin1String("save"))
+            frmTszMain->actSaveVarData->trigger();
+        else
+            frmTszMain->grpTszBlocks->button(how == QLatin1String("choose") ? deleted : 1)->click();
+        // Leaving asks first whether to save.
+        if (how == QLatin1String("leave") && !m_prompts.isEmpty()) {
+            QCOMPARE(m_prompts.takeFirst().text, QStringLiteral("Данные изменены, сохранить изменения?"));
+        }
+        qw::test::verifyToldOnce(m_prompts, {QStringLiteral("удалено"), gone.section(QStringLiteral(". "), 1)});
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(m_prompts[0].icon, QMessageBox::Information);
+        QCOMPARE(blockCaptions(), left);
+        QVERIFY(!frmTszMain->CurrentBlock());
+        QVERIFY(!frmTszMain->Modified());
+        const QStringList changes = snapshot().changes(stored);
+        QVERIFY2(changes.isEmpty(), qPrintable(changes.join(QLatin1Char('\n'))));
     }
 
     void blockReportPreparedAndKept_data()

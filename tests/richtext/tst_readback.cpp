@@ -293,6 +293,10 @@ void TestReadBack::textReadInPartIsNeverSavedShorter_data()
                                                     << QStringLiteral("колонтитулы (2); примечания (1)");
     QTest::newRow("a table in a cell") << qw::test::officeRtf(QStringLiteral("nested.rtf"))
                                        << QStringLiteral("ячейки вложенных таблиц (2)");
+    QTest::newRow("hidden text, a deletion and a link") << qw::test::officeRtf(QStringLiteral("review.rtf"))
+                                                        << QStringLiteral("адреса ссылок (1)");
+    QTest::newRow("a title page's header and footer") << qw::test::officeRtf(QStringLiteral("wp-titlepage.rtf"))
+                                                      << QStringLiteral("колонтитулы (4)");
 }
 
 // A stored text that reads back only in part opens read-only, says what was left out, and
@@ -389,6 +393,13 @@ void TestReadBack::pasteAsksBeforeLeavingOut_data()
                                     << QStringLiteral("С примечанием конец.");
     QTest::newRow("nested table declined") << QStringLiteral("nested.rtf") << int(QMessageBox::Cancel)
                                            << QStringLiteral("ячейки вложенных таблиц (2)") << QString();
+    const QString review =
+        QStringLiteral("скрытый текст (1); текст, удалённый при рецензировании (1); адреса ссылок (1)");
+    QTest::newRow("office suite's hidden text, deletion and link declined")
+        << QStringLiteral("review.rtf") << int(QMessageBox::Cancel) << review << QString();
+    QTest::newRow("word processor's hidden text, deletion and link agreed")
+        << QStringLiteral("wp-review.rtf") << int(QMessageBox::Ok) << review
+        << QStringLiteral("Правка: Вставка осталось.");
 }
 
 // A paste of a text holding what the editor leaves out says so before it goes in: declined,

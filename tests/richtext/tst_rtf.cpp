@@ -94,6 +94,8 @@ private slots:
     void readLists_data();
     void readLists();
     void readTableFromWordProcessor();
+    void readLeftOut_data();
+    void readLeftOut();
     void officeText_data();
     void officeText();
     void officeWrittenBack_data();
@@ -160,8 +162,8 @@ void TestRtf::readText_data()
     QTest::newRow("paragraphs") << rtf("{\\rtf1 a\\par b\\par\r\nc}") << QStringLiteral("a\nb\nc");
     QTest::newRow("newlines in source are not text") << rtf("{\\rtf1 a\r\nb\nc}") << QStringLiteral("abc");
     QTest::newRow("field result, not instruction")
-        << rtf("{\\rtf1 see {\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt link}} end}")
-        << QStringLiteral("see link end");
+        << rtf("{\\rtf1 see {\\field{\\*\\fldinst PAGE \\\\* MERGEFORMAT}{\\fldrslt 3}} end}")
+        << QStringLiteral("see 3 end");
     QTest::newRow("unknown ignorable destination")
         << rtf("{\\rtf1 a{\\*\\somethingnew {nested} text}b}") << QStringLiteral("ab");
     QTest::newRow("info and note separators skipped")
@@ -169,7 +171,6 @@ void TestRtf::readText_data()
     QTest::newRow("list texts skipped")
         << rtf("{\\rtf1{\\pntext\\f1\\'B7\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\'B7}}a\\par{\\listtext 1.\\tab}b}")
         << QStringLiteral("a\nb");
-    QTest::newRow("hidden text") << rtf("{\\rtf1 a{\\v hidden}b\\v c\\v0 d}") << QStringLiteral("abd");
     QTest::newRow("bin in a skipped group")
         << rtf("{\\rtf1 a{\\*\\blob\\bin4 }}{x}b}") << QStringLiteral("ab");
     QTest::newRow("object result")
@@ -581,6 +582,71 @@ void TestRtf::readTableFromWordProcessor()
     QCOMPARE(doc.lastBlock().text(), QStringLiteral("after"));
 }
 
+// Content a text holds that the editor does not keep is never dropped without a word: it is
+// counted as left out, so that a paste asks and a stored text opens read-only. What it can
+// keep it keeps: a picture in a shape stands where the shape is anchored, capitals typed
+// as small letters are capitals, a symbol font's characters are the characters they show.
+void TestRtf::readLeftOut_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("leftOut");
+
+    QTest::newRow("hidden text") << rtf("{\\rtf1 a{\\v hidden}b\\v c\\v0 d{\\v e}}") << QStringLiteral("abd")
+                                 << QStringLiteral("скрытый текст (3)");
+    QTest::newRow("hidden picture")
+        << rtf("{\\rtf1 a{\\v{\\pict\\wmetafile8 0100}}b}") << QStringLiteral("ab") << QStringLiteral("скрытый текст (1)");
+    QTest::newRow("tracked deletion")
+        << rtf("{\\rtf1 a{\\deleted\\revauthdel1 gone}b{\\revised\\revauth1 new}c}") << QStringLiteral("abnewc")
+        << QStringLiteral("текст, удалённый при рецензировании (1)");
+    QTest::newRow("link address")
+        << rtf("{\\rtf1 see {\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt link}} end}")
+        << QStringLiteral("see link end") << QStringLiteral("адреса ссылок (1)");
+    QTest::newRow("link to a place in the text")
+        << rtf("{\\rtf1 {\\field{\\*\\fldinst { HYPERLINK \\\\l \"part2\" }}{\\fldrslt part}}}")
+        << QStringLiteral("part") << QString();
+    QTest::newRow("picture of a shape, not its fill")
+        << rtf("{\\rtf1 a{\\shp{\\*\\shpinst{\\sp{\\sn fillBlip}{\\sv {\\pict\\wmetafile8 0100}}}"
+               "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip 89504e470d0a1a0a0000000d49484452000000010000000108020000009077"
+               "53de0000000c49444154789c63f8cfc0000003010100c9fe92ef0000000049454e44ae426082}}}}"
+               "{\\shprslt{\\*\\do\\dobxcolumn}{\\pict\\wmetafile8 0100}}}b}")
+        << QStringLiteral("a\uFFFCb") << QString();
+    QTest::newRow("text box with its drawn result")
+        << rtf("{\\rtf1 a{\\shp{\\*\\shpinst{\\shptxt box}}{\\shprslt{\\pict\\wmetafile8 0100}}}b}")
+        << QStringLiteral("aboxb") << QString();
+    QTest::newRow("shape read only from its result")
+        << rtf("{\\rtf1 a{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 136}}}{\\shprslt drawn}}b}")
+        << QStringLiteral("adrawnb") << QString();
+    QTest::newRow("list numbers a list cannot show")
+        << rtf("{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}}"
+               "{\\listlevel\\levelnfc0{\\leveltext\\'04\\'00.\\'01.;}}\\listid7}"
+               "{\\list{\\listlevel\\levelnfc4{\\leveltext\\'02\\'00);}}\\listid8}}"
+               "{\\*\\listoverridetable{\\listoverride\\listid7\\ls1}{\\listoverride\\listid8\\ls2}}"
+               "{\\listtext 1.\\tab}\\ls1 one\\par{\\listtext 1.1.\\tab}\\ls1\\ilvl1 two\\par"
+               "\\pard{\\listtext\\pard\\plain  a)\\tab}\\ls2 three}")
+        << QStringLiteral("one\n1.1.\ttwo\na)\tthree") << QString();
+    QTest::newRow("capitals") << rtf("{\\rtf1 a{\\caps bc}\\caps d\\caps0 e}") << QStringLiteral("aBCDe") << QString();
+    QTest::newRow("symbol font")
+        << rtf("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Times;}{\\f1\\fcharset2 Symbol;}}\\f0 x"
+               "{\\f1 \\'b7 a\\'a3}{\\f1\\u-3913?}y}")
+        << QStringLiteral("x\u2022 \u03B1\u2264\u2022y") << QString();
+}
+
+void TestRtf::readLeftOut()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QString, text);
+    QFETCH(QString, leftOut);
+    QTextDocument doc;
+    QString error;
+    qw::RtfOmissions omitted;
+    QCOMPARE(qw::readRtf(input, &doc, &error, &omitted), leftOut.isEmpty());
+    QCOMPARE(omitted.text(), leftOut);
+    QCOMPARE(blockTexts(doc), text);
+    if (!leftOut.isEmpty())
+        QVERIFY2(error.contains(leftOut), qPrintable(error));
+}
+
 // Office texts: what the text holds beside its paragraphs is kept in its place (notes after
 // their marks, a text box's text where the box stands); what is left out is counted.
 void TestRtf::officeText_data()
@@ -600,6 +666,29 @@ void TestRtf::officeText_data()
     QTest::newRow("a table in a cell") << QStringLiteral("nested.rtf")
                                        << QStringLiteral("\nВнешняя\nВнутр1\tВнутр2\t\nСправа\n\n")
                                        << QStringLiteral("ячейки вложенных таблиц (2)");
+    // Made by an office suite and, in its shape, as a word processor writes them.
+    // The office suite anchors a floating picture at its paragraph's start.
+    const QString reviewed = QStringLiteral("Видимое конец.\nПравка: %1осталось.\nСсылка на план рядом.\n"
+                                            "%2после рисунка.\nВстроенный: \uFFFC в строке.\n");
+    const QString reviewLeftOut =
+        QStringLiteral("скрытый текст (1); текст, удалённый при рецензировании (1); адреса ссылок (1)");
+    QTest::newRow("office suite: hidden text, a deletion, a link, pictures")
+        << QStringLiteral("review.rtf") << reviewed.arg(QString(), QStringLiteral("\uFFFCПлавающий: ")) << reviewLeftOut;
+    QTest::newRow("word processor: hidden text, a deletion, a link, pictures, a symbol")
+        << QStringLiteral("wp-review.rtf")
+        << reviewed.arg(QStringLiteral("Вставка "), QStringLiteral("Плавающий: \uFFFC")) + QStringLiteral("Знак \u2022 из шрифта символов.\n")
+        << reviewLeftOut;
+    QTest::newRow("office suite: title page header and footer")
+        << QStringLiteral("titlepage.rtf") << QStringLiteral("Титульная страница.\nВторая страница.\n")
+        << QStringLiteral("колонтитулы (4)");
+    QTest::newRow("word processor: title page, left and right headers")
+        << QStringLiteral("wp-titlepage.rtf") << QStringLiteral("Основная образовательная программа\n")
+        << QStringLiteral("колонтитулы (4)");
+    // A number a list of the editor cannot show ("1.1.", "a)") stays in the text as it was shown.
+    QTest::newRow("office suite: numbers of two levels, a) numbering, capitals") << QStringLiteral("numbers.rtf")
+        << QStringLiteral("Цели\n1.1.\tПервая задача\n1.2.\tВторая задача\na)\tпункт один\nb)\tпункт два\n"
+                          "Обычный ПРОПИСНЫМИ текст.\n")
+        << QString();
     QTest::newRow("merged cells") << QStringLiteral("table.rtf")
                                   << QStringLiteral("\nВерх12\nБок\nНиз1\nНиз2\nА\nНиз3 длинный текст\nпосле\n")
                                   << QString();
