@@ -32,6 +32,13 @@ QString ErrorText(const std::exception& e)
     return QStringLiteral("База данных отказалась записать данные. Сообщение базы данных:\r") + text;
 }
 
+QString CellText(const QString& text)
+{
+    static const QRegularExpression ends(QStringLiteral("^[\\r\\n\\t]+|[\\r\\n\\t]+$"));
+    static const QRegularExpression within(QStringLiteral("[\\r\\n\\t]+"));
+    return QString(text).remove(ends).replace(within, QStringLiteral(" "));
+}
+
 QString DateText(const QDate& date)
 {
     return date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : QString();

@@ -18,6 +18,9 @@ namespace HealthRules {
 QString FormatF(double value);
 // A date as the system's short date.
 QString DateText(const QDate& date);
+// A text as a one-line field keeps it: a spreadsheet cell pasted whole loses its line end
+// and the tabs of the empty cells beside it, and a line end or tab within becomes a space.
+QString CellText(const QString& text);
 // A column read "as text": a date as a short date, null as the empty text.
 QString AsText(const QVariant& value);
 // The text of a database error as the user is shown it: a refusal raised by one of the

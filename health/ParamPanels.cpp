@@ -4,6 +4,7 @@
 #include "health/TParamHolder.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlCommand.h"
+#include "platform/ui/Messages.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -147,12 +148,29 @@ bool BindValue(qw::SqlCommand& cmd, TSimpleParamHolder* h)
     return false;
 }
 
+namespace {
+
+QString roomPart(const QString& room)
+{
+    return room.isEmpty() ? QString() : QStringLiteral(" кабинета \"%1\"").arg(room);
+}
+
+} // namespace
+
 QString ReplaceQuestion(const QString& param, const QString& room, const QDate& date, const QString& stored,
                         const QString& typed)
 {
-    const QString where = room.isEmpty() ? QString() : QStringLiteral(" кабинета \"%1\"").arg(room);
+    const QString where = roomPart(room);
     return QStringLiteral("Заменить значение параметра \"%1\"%2 от %3?\r\rСохранено: %4\rНовое значение: %5")
         .arg(param, where, HealthRules::DateText(date), stored, typed);
+}
+
+QString DeletedQuestion(const QString& param, const QString& room, const QDate& date, const QString& typed)
+{
+    const QString where = roomPart(room);
+    return QStringLiteral("Значение параметра \"%1\"%2 от %3 удалено с другого рабочего места после того, как было "
+                          "загружено здесь.\r\rЗаписать новое значение: %4?")
+        .arg(param, where, HealthRules::DateText(date), typed);
 }
 
 QString ClearQuestion(const QString& param, const QDate& date, const QString& stored)
@@ -160,6 +178,16 @@ QString ClearQuestion(const QString& param, const QDate& date, const QString& st
     return QStringLiteral("Очистить значение параметра \"%1\" от %2?\r\rСохранено: %3\r"
                           "Оно изменено на другом рабочем месте после того, как было загружено здесь.")
         .arg(param, HealthRules::DateText(date), stored);
+}
+
+bool SaveAnswers::agree(const QString& key, const std::optional<QString>& stored, const QString& question)
+{
+    for (const auto& [k, s, yes] : m_answers)
+        if (k == key && s == stored)
+            return yes;
+    const bool yes = qw::Messages::askYesNo(question);
+    m_answers.append({key, stored, yes});
+    return yes;
 }
 
 } // namespace ParamPanels

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+#include <tuple>
+
 class QScrollArea;
 class QWidget;
 class TEnumParamHolder;
@@ -51,5 +54,22 @@ QString ClearQuestion(const QString& param, const QDate& date, const QString& st
 // (school values only), the date, the stored and the new value.
 QString ReplaceQuestion(const QString& param, const QString& room, const QDate& date, const QString& stored,
                         const QString& typed);
+// The question before a value is written where the stored one it was loaded over has been
+// deleted on another workstation meanwhile.
+QString DeletedQuestion(const QString& param, const QString& room, const QDate& date, const QString& typed);
+
+// The answers given during one save. A save reads, asks, then writes in one short
+// transaction; when another workstation changed a row between the questions and the write,
+// it reads and asks again, and then asks only about what is stored differently from what
+// was answered.
+class SaveAnswers {
+public:
+    // Whether the user agrees to `question`, asked about `key` (a panel, a column) while
+    // `stored` is stored; an answer given already about the same stored value stands.
+    bool agree(const QString& key, const std::optional<QString>& stored, const QString& question);
+
+private:
+    QList<std::tuple<QString, std::optional<QString>, bool>> m_answers;
+};
 
 } // namespace ParamPanels

@@ -1,5 +1,7 @@
 #include "health/TParamHolder.h"
 
+#include "health/HealthRules.h"
+
 #include "platform/ui/SpinTyping.h"
 #include "platform/ui/WheelGuard.h"
 
@@ -20,6 +22,7 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -589,7 +592,17 @@ TStrParamHolder::TStrParamHolder(QWidget* owner)
     Edit = new QLineEdit(this);
     Edit->setObjectName(QStringLiteral("Edit"));
     LayoutRow(Edit, 200);
-    connect(Edit, &QLineEdit::textEdited, this, [this] { ValueEdited(); });
+    connect(Edit, &QLineEdit::textEdited, this, [this](const QString& text) {
+        const QString clean = HealthRules::CellText(text);
+        if (clean != text) {
+            // A spreadsheet cell pasted whole: what it leaves is the cell's text.
+            const int cursor = int(HealthRules::CellText(text.left(Edit->cursorPosition())).size());
+            const QSignalBlocker block(Edit);
+            Edit->setText(clean);
+            Edit->setCursorPosition(std::clamp(cursor, 0, int(clean.size())));
+        }
+        ValueEdited();
+    });
 }
 
 void TStrParamHolder::SetText(const QString& text)

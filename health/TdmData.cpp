@@ -1,9 +1,12 @@
 #include "health/TdmData.h"
 
+#include "health/ClassReportRules.h"
 #include "health/HealthRules.h"
 #include "platform/db/DbError.h"
 
 #include <QPainter>
+
+#include <algorithm>
 
 TdmData* dmData = nullptr;
 
@@ -24,6 +27,9 @@ TdmData::TdmData(QObject* owner)
 {
     trnDefault.setDatabase(&IBDatabase);
     trnDefault.setDefaultAction(qw::Transaction::Action::Rollback);
+    // Reads see what is committed now, and a save waits for another workstation's lock a
+    // few seconds at most: a conflict becomes a refusal or a question, never a frozen window.
+    trnDefault.setWrite();
     IBDatabase.setDefaultTransaction(&trnDefault);
 
     auto bindQ = [this](qw::Query& q, const QString& sql) {
@@ -59,6 +65,12 @@ TdmData::TdmData(QObject* owner)
                                     "left join vg_enumvalues e on e.id = v.enumid",
                                     "where (v.paramid = :paramid) and (v.studentid = :studentid) and ",
                                     "(v.resdate = :resdate)"}));
+    bindC(sqlLockStoredParam, lines({"select v.intvalue, v.floatvalue,",
+                                     "  (select e.strvalue from vg_enumvalues e where e.id = v.enumid)",
+                                     "from vg_values v",
+                                     "where (v.paramid = :paramid) and (v.studentid = :studentid) and ",
+                                     "(v.resdate = :resdate)",
+                                     "with lock"}));
     bindQ(qryGetSchoolParamGroups, lines({"select * from vg_getschoolparamgroups"}));
     bindQ(qryGetSchoolParamRoots1, lines({"select v.strvalue from vg_schoolvalues v",
                                           "join vg_schoolparams p on v.paramid = p.id",
@@ -79,6 +91,17 @@ TdmData::TdmData(QObject* owner)
     bindC(sqlGetSchoolValue, lines({"select v.intvalue, v.floatvalue, e.strvalue, v.strvalue from vg_schoolvalues v",
                                     "left join vg_enumvalues e on e.id = v.enumid",
                                     "where v.id = :id"}));
+    bindC(sqlLockSchoolValue, lines({"select v.intvalue, v.floatvalue,",
+                                     "  (select e.strvalue from vg_enumvalues e where e.id = v.enumid), v.strvalue",
+                                     "from vg_schoolvalues v",
+                                     "where v.id = :id",
+                                     "with lock"}));
+    bindC(sqlGetSchoolValueOf, lines({"select first 1 v.intvalue, v.floatvalue, e.strvalue, v.strvalue, v.id",
+                                      "from vg_schoolvalues v",
+                                      "left join vg_enumvalues e on e.id = v.enumid",
+                                      "where (v.rootid = :rootid) and (v.paramid = :paramid)",
+                                      "order by v.id desc"}));
+    bindC(sqlGetSchoolRoot, lines({"select strvalue, resdate from vg_schoolvalues where id = :id and rootid is null"}));
     bindC(sqlCountSchoolRoom, lines({"select count(*) from vg_schoolvalues",
                                      "where (rootid is null) and (strvalue = :strvalue) and (resdate = :resdate)",
                                      "and (id <> :id)"}));
@@ -191,6 +214,14 @@ void TdmData::EndRead()
         trnDefault.commit();
 }
 
+void TdmData::EndSave(bool keep)
+{
+    if (keep)
+        trnDefault.commit();
+    else
+        FailRead();
+}
+
 void TdmData::FailRead() noexcept
 {
     try {
@@ -270,9 +301,9 @@ int TdmData::FindOrAddPeriod(THealthPeriodList& list, const QDate& date, bool ad
     return int(list.size()) - 1;
 }
 
-std::optional<QString> TdmData::ReadStoredParamText(int paramId, int studentId, const QDate& date)
+std::optional<QString> TdmData::ReadStoredParamText(int paramId, int studentId, const QDate& date, bool lock)
 {
-    qw::SqlCommand& q = sqlGetStoredParam;
+    qw::SqlCommand& q = lock ? sqlLockStoredParam : sqlGetStoredParam;
     q.close();
     q.clearParams();
     q.setParam(QStringLiteral("paramid"), paramId);
@@ -281,18 +312,51 @@ std::optional<QString> TdmData::ReadStoredParamText(int paramId, int studentId, 
     return ReadValueText(q);
 }
 
-std::optional<QString> TdmData::ReadSchoolValueText(int id)
+std::optional<QString> TdmData::ReadSchoolValueText(int id, bool lock)
 {
-    qw::SqlCommand& q = sqlGetSchoolValue;
+    qw::SqlCommand& q = lock ? sqlLockSchoolValue : sqlGetSchoolValue;
     q.close();
     q.clearParams();
     q.setParam(QStringLiteral("id"), id);
     return ReadValueText(q);
 }
 
-std::optional<QString> TdmData::ReadValueText(qw::SqlCommand& q)
+std::optional<std::pair<int, QString>> TdmData::ReadSchoolValueOf(int rootId, int paramId)
 {
+    qw::SqlCommand& q = sqlGetSchoolValueOf;
+    q.close();
+    q.clearParams();
+    q.setParam(QStringLiteral("rootid"), rootId);
+    q.setParam(QStringLiteral("paramid"), paramId);
     q.execQuery();
+    // The id is read before the text, which closes the statement.
+    const int id = q.eof() ? 0 : q.field(4).asInteger();
+    const std::optional<QString> text = ReadValueText(q, false);
+    if (!text)
+        return std::nullopt;
+    return std::make_pair(id, *text);
+}
+
+std::optional<std::pair<QString, QDate>> TdmData::ReadSchoolRoot(int rootId, bool lock)
+{
+    // The lock is taken on the row through its value read; the date comes with the name.
+    if (lock && !ReadSchoolValueText(rootId, true))
+        return std::nullopt;
+    qw::SqlCommand& q = sqlGetSchoolRoot;
+    q.close();
+    q.setParam(QStringLiteral("id"), rootId);
+    q.execQuery();
+    std::optional<std::pair<QString, QDate>> root;
+    if (!q.eof())
+        root = std::make_pair(q.field(0).value().toString(), q.field(1).value().toDate());
+    q.close();
+    return root;
+}
+
+std::optional<QString> TdmData::ReadValueText(qw::SqlCommand& q, bool run)
+{
+    if (run)
+        q.execQuery();
     std::optional<QString> text;
     if (!q.eof()) {
         if (!q.field(0).isNull())
@@ -344,6 +408,8 @@ QStringList TdmData::ReadSchoolRooms(int groupId)
             rooms << q.asString(QStringLiteral("strvalue"));
         q.close();
     });
+    // As people look a room up: Ё among Е, letter case aside, "Кабинет 2" before "Кабинет 10".
+    std::stable_sort(rooms.begin(), rooms.end(), ClassReportRules::TNaturalOrder(QLocale(QLocale::Russian, QLocale::Russia)));
     return rooms;
 }
 

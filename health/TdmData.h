@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // A Windows colour value: red in the low byte, green in the middle, blue in the high one.
@@ -58,6 +59,9 @@ public:
     qw::SqlCommand sqlReplaceParam;
     qw::SqlCommand sqlDeleteParam;
     qw::SqlCommand sqlGetStoredParam;
+    // The same row read with its lock, so that the save's write transaction writes it only
+    // while it holds what the questions were asked about.
+    qw::SqlCommand sqlLockStoredParam;
     qw::SqlCommand sqlStudentExists;
     qw::Query qryGetSchoolParamGroups;
     qw::Query qryGetSchoolParamRoots1;
@@ -73,6 +77,13 @@ public:
     qw::SqlCommand sqlMoveSchoolRoot;
     // A school value row's value by id, as sqlGetStoredParam gives a pupil's, with its text.
     qw::SqlCommand sqlGetSchoolValue;
+    // The same with its lock, in a save's write transaction.
+    qw::SqlCommand sqlLockSchoolValue;
+    // The value row a room record holds for a parameter (its id and value), the newest when
+    // a database from before the key on (rootid, paramid) holds more than one.
+    qw::SqlCommand sqlGetSchoolValueOf;
+    // A room record's name and date by id.
+    qw::SqlCommand sqlGetSchoolRoot;
     // Another room record (not :id) of that name and date.
     qw::SqlCommand sqlCountSchoolRoom;
     qw::Query qryGetEnvConditions;
@@ -109,11 +120,14 @@ public:
     // period given, of the current one without it.
     void LoadNames(int id, std::uint8_t level, std::optional<THealthPeriod> period = std::nullopt);
 
-    // Opens a read: reconnects with the parameters set last when the connection is closed
+    // Opens a read or a save: reconnects with the parameters set last when the connection is closed
     // and starts the transaction. EndRead commits it, FailRead rolls it back.
     void BeginRead();
     void EndRead();
     void FailRead() noexcept;
+    // Ends a save begun with BeginRead: committed when `keep`, else rolled back (a row
+    // changed meanwhile, to be read and asked about again).
+    void EndSave(bool keep);
     // Runs a read between BeginRead and EndRead; a failure rolls back and goes on to the
     // caller.
     template <typename F>
@@ -132,9 +146,14 @@ public:
     // The value stored for a parameter, pupil and date as the panels show it (an integer,
     // a real with two decimals, a list item's text); nothing when no row is stored. Runs in
     // the open transaction; throws on a database error.
-    std::optional<QString> ReadStoredParamText(int paramId, int studentId, const QDate& date);
+    // `lock` reads the row with its lock (a save's write transaction).
+    std::optional<QString> ReadStoredParamText(int paramId, int studentId, const QDate& date, bool lock = false);
     // The same for a school value row; nothing when the row is gone.
-    std::optional<QString> ReadSchoolValueText(int id);
+    std::optional<QString> ReadSchoolValueText(int id, bool lock = false);
+    // The value row of a room record and parameter: its id and text; nothing when none.
+    std::optional<std::pair<int, QString>> ReadSchoolValueOf(int rootId, int paramId);
+    // A room record as stored now: its name and date; nothing when it is gone.
+    std::optional<std::pair<QString, QDate>> ReadSchoolRoot(int rootId, bool lock = false);
     // Whether a room record other than `exceptId` has that name and date. Runs in the open
     // transaction; throws on a database error.
     bool StudentExists(int id);
@@ -144,7 +163,7 @@ public:
     static constexpr int SchoolTextLength = 100;
 
     // The rooms of a school parameter group (the texts of its records without a root), in
-    // the order read, and the measurement dates of a room. Each is one read; throws on a
+    // Russian order, and the measurement dates of a room. Each is one read; throws on a
     // database error.
     QStringList ReadSchoolRooms(int groupId);
     QList<QDate> ReadRoomDates(const QString& room);
@@ -164,7 +183,8 @@ private:
     void CreatePictures();
     // Runs a read of one value row (integer, real, list text[, text]) and gives it as the
     // panels show it; nothing when there is no row.
-    std::optional<QString> ReadValueText(qw::SqlCommand& q);
+    // `run` false reads a statement already run.
+    std::optional<QString> ReadValueText(qw::SqlCommand& q, bool run = true);
 };
 
 extern TdmData* dmData;

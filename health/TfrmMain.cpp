@@ -805,6 +805,13 @@ void TfrmMain::FillParams(int groupId, const QString& caption)
         qv.setParam(QStringLiteral("pYear"), FPeriod.Year);
         qv.setParam(QStringLiteral("pPeriod"), FPeriod.Season + 1);
         qv.open();
+        qw::Query& qs = dmData->qryGetStudentParams;
+        qs.close();
+        qs.setParam(QStringLiteral("pStudentID"), dmData->StudentId);
+        qs.open();
+        qs.first();
+        m_paramsPupilSex = qs.eof() ? 0 : qs.asInteger(QStringLiteral("osex"));
+        qs.close();
 
         int top = 1;
         for (qp.first(); !qp.eof(); qp.next()) {
@@ -882,100 +889,154 @@ void TfrmMain::FillParams(int groupId, const QString& caption)
 
 bool TfrmMain::SaveParams()
 {
-    QStringList notDeleted;
     TSimpleParamHolder* current = nullptr;
     for (TSimpleParamHolder* h : frmParams->Params())
         h->SetRefused(false);
     const auto deletedElsewhere = [this] {
         const QString name = dmData->GetNameById(dmData->StudentId);
-        qw::Messages::error(QStringLiteral("Ученик \"%1\" удален на другом рабочем месте. "
-                                           "Параметры не записаны; список учеников обновлен.")
-                                .arg(name));
+        qw::Messages::error((m_paramsPupilSex == 1 ? QStringLiteral("Ученица \"%1\" удалена") : QStringLiteral("Ученик \"%1\" удален"))
+                                .arg(name)
+                            + QStringLiteral(" на другом рабочем месте. Параметры не записаны; список учеников обновлен."));
         ReloadNames();
         return false;
     };
-    try {
-        dmData->BeginRead();
-        // A pupil deleted on another workstation takes nothing more: neither new values
-        // nor the deletion of those already gone with the pupil.
-        if (!dmData->StudentExists(dmData->StudentId)) {
-            dmData->FailRead();
-            return deletedElsewhere();
+    // One write of the save: a panel's value stored under `date`, or its removal; written
+    // only while the row holds `compared`, what the questions were asked about.
+    struct Write {
+        TSimpleParamHolder* panel;
+        bool clear;
+        QDate date;
+        std::optional<QString> compared;
+    };
+    ParamPanels::SaveAnswers answers;
+    // Another workstation may change a row between the questions and the write: the save
+    // then reads and asks again, a few times at most.
+    for (int attempt = 0;; ++attempt) {
+        if (attempt == 10) {
+            qw::Messages::error(QStringLiteral("Параметры не записаны: они все время меняются на другом рабочем месте. "
+                                               "Повторите запись."));
+            return false;
         }
-        for (TSimpleParamHolder* h : frmParams->Params()) {
-            current = h;
-            if (h->Cleared) {
-                // The stored row is found by the date it was stored under.
-                bool deleted = false;
-                if (h->HasValue && h->StoredDate.isValid()) {
-                    const std::optional<QString> stored =
-                        dmData->ReadStoredParamText(h->ParamId, dmData->StudentId, h->StoredDate);
-                    deleted = stored.has_value();
-                    // Clearing is a change like any other: a value another workstation
-                    // stored after this panel was loaded goes only when the user says so.
-                    if (stored && *stored != h->StoredText
-                        && !qw::Messages::askYesNo(ParamPanels::ClearQuestion(h->ParamName, h->StoredDate, *stored)))
-                        continue;
-                    qw::SqlCommand& del = dmData->sqlDeleteParam;
-                    del.clearParams();
-                    del.setParam(QStringLiteral("paramid"), h->ParamId);
-                    del.setParam(QStringLiteral("studentid"), dmData->StudentId);
-                    del.setParam(QStringLiteral("resdate"), h->StoredDate);
-                    del.execQuery();
-                }
-                if (!deleted)
-                    notDeleted << h->ParamName;
-                continue;
+        QStringList notDeleted;
+        QList<Write> writes;
+        try {
+            // What is stored now, read in a transaction of its own that ends before any
+            // question: nothing is locked while the user thinks.
+            dmData->BeginRead();
+            // A pupil deleted on another workstation takes nothing more: neither new values
+            // nor the deletion of those already gone with the pupil.
+            if (!dmData->StudentExists(dmData->StudentId)) {
+                dmData->FailRead();
+                return deletedElsewhere();
             }
-            if (!h->ChangedBox->isChecked() || !h->DatePicker->Checked())
-                continue;
-            // The value goes under the date the panel shows.
-            const QDate date = h->DatePicker->Date();
-            const QString typed = ParamPanels::ValueText(h);
-            const std::optional<QString> stored = dmData->ReadStoredParamText(h->ParamId, dmData->StudentId, date);
-            if (stored && *stored == typed)
-                continue;  // the same value is stored already: nothing to write
-            // A stored value is replaced without a question only when it is the one this
-            // panel loaded and still shows; any other (another period's, another
-            // workstation's) only when the user says so.
-            if (stored && !(h->HasValue && h->StoredDate == date && h->StoredText == *stored)
-                && !qw::Messages::askYesNo(ParamPanels::ReplaceQuestion(h->ParamName, QString(), date, *stored, typed)))
-                continue;
-            qw::SqlCommand& cmd = stored ? dmData->sqlReplaceParam : dmData->sqlAppendParam;
-            cmd.clearParams();
-            // No item chosen in a list: there is no value to write.
-            if (!ParamPanels::BindValue(cmd, h))
-                continue;
-            cmd.setParam(QStringLiteral("paramid"), h->ParamId);
-            cmd.setParam(QStringLiteral("studentid"), dmData->StudentId);
-            cmd.setParam(QStringLiteral("resdate"), date);
-            cmd.execQuery();
+            for (TSimpleParamHolder* h : frmParams->Params()) {
+                if (h->Cleared) {
+                    // The stored row is found by the date it was stored under.
+                    const std::optional<QString> stored = h->HasValue && h->StoredDate.isValid()
+                        ? dmData->ReadStoredParamText(h->ParamId, dmData->StudentId, h->StoredDate)
+                        : std::nullopt;
+                    if (stored)
+                        writes.append({h, true, h->StoredDate, stored});
+                    else
+                        notDeleted << h->ParamName;
+                    continue;
+                }
+                if (!h->ChangedBox->isChecked() || !h->DatePicker->Checked())
+                    continue;
+                // The value goes under the date the panel shows.
+                const QDate date = h->DatePicker->Date();
+                const std::optional<QString> stored = dmData->ReadStoredParamText(h->ParamId, dmData->StudentId, date);
+                if (!(stored && *stored == ParamPanels::ValueText(h)))  // the same value needs no write
+                    writes.append({h, false, date, stored});
+            }
+            dmData->EndRead();
+        } catch (const std::exception& e) {
+            dmData->FailRead();
+            qw::Messages::error(HealthRules::ErrorText(e));
+            return false;
         }
-        current = nullptr;
-        dmData->trnDefault.commit();
-    } catch (const std::exception& e) {
-        // Nothing of this save stays behind: the next one starts clean. The panels keep
-        // what was typed, and the refused one is marked and brought into view.
-        dmData->FailRead();
-        // Deleted between the check above and the write.
-        const auto* db = dynamic_cast<const qw::DbError*>(&e);
-        if (db && qw::refusalOf(*db) == qw::Refusal::MissingTarget && db->message().contains(QStringLiteral("FK_VG_VALUES_STUDENT")))
-            return deletedElsewhere();
-        if (current) {
-            current->SetRefused(true);
-            frmParams->sbParams->ensureWidgetVisible(current);
+
+        // The questions, with no transaction open.
+        QList<Write> agreed;
+        for (const Write& w : writes) {
+            TSimpleParamHolder* h = w.panel;
+            const QString key = QString::number(quintptr(h));
+            const bool loadedHere = h->HasValue && h->StoredDate == w.date;
+            if (w.clear) {
+                // Clearing is a change like any other: a value another workstation stored
+                // after this panel was loaded goes only when the user says so.
+                if (*w.compared != h->StoredText
+                    && !answers.agree(key, w.compared, ParamPanels::ClearQuestion(h->ParamName, w.date, *w.compared)))
+                    continue;
+            } else {
+                const QString typed = ParamPanels::ValueText(h);
+                // A stored value is replaced without a question only when it is the one this
+                // panel loaded and still shows; any other (another period's, another
+                // workstation's) only when the user says so. A value this panel loaded and
+                // another workstation deleted meanwhile is written again only so too.
+                if (w.compared && !(loadedHere && h->StoredText == *w.compared)
+                    && !answers.agree(key, w.compared,
+                                      ParamPanels::ReplaceQuestion(h->ParamName, QString(), w.date, *w.compared, typed)))
+                    continue;
+                if (!w.compared && loadedHere
+                    && !answers.agree(key, w.compared, ParamPanels::DeletedQuestion(h->ParamName, QString(), w.date, typed)))
+                    continue;
+            }
+            agreed.append(w);
         }
-        qw::Messages::error(HealthRules::ErrorText(e));
-        return false;
+
+        // One short write transaction, each row written only while it holds what was
+        // compared; a lock of another workstation is waited for a few seconds at most.
+        bool changedMeanwhile = false;
+        try {
+            dmData->BeginRead();
+            for (const Write& w : agreed) {
+                current = w.panel;
+                TSimpleParamHolder* h = w.panel;
+                if (dmData->ReadStoredParamText(h->ParamId, dmData->StudentId, w.date, true) != w.compared) {
+                    changedMeanwhile = true;
+                    break;
+                }
+                qw::SqlCommand& cmd = w.clear ? dmData->sqlDeleteParam
+                                              : w.compared ? dmData->sqlReplaceParam : dmData->sqlAppendParam;
+                cmd.clearParams();
+                // No item chosen in a list: there is no value to write.
+                if (!w.clear && !ParamPanels::BindValue(cmd, h))
+                    continue;
+                cmd.setParam(QStringLiteral("paramid"), h->ParamId);
+                cmd.setParam(QStringLiteral("studentid"), dmData->StudentId);
+                cmd.setParam(QStringLiteral("resdate"), w.date);
+                cmd.execQuery();
+            }
+            current = nullptr;
+            dmData->EndSave(!changedMeanwhile);
+        } catch (const std::exception& e) {
+            // Nothing of this save stays behind: the next one starts clean. The panels keep
+            // what was typed, and the refused one is marked and brought into view.
+            dmData->FailRead();
+            // Deleted between the check above and the write.
+            const auto* db = dynamic_cast<const qw::DbError*>(&e);
+            if (db && qw::refusalOf(*db) == qw::Refusal::MissingTarget
+                && db->message().contains(QStringLiteral("FK_VG_VALUES_STUDENT")))
+                return deletedElsewhere();
+            if (current) {
+                current->SetRefused(true);
+                frmParams->sbParams->ensureWidgetVisible(current);
+            }
+            qw::Messages::error(HealthRules::ErrorText(e));
+            return false;
+        }
+        if (changedMeanwhile)
+            continue;
+        if (!notDeleted.isEmpty()) {
+            QStringList lines;
+            lines << QStringLiteral("Нечего удалять: в базе данных нет сохраненного значения параметра за этот период:");
+            for (const QString& n : notDeleted)
+                lines << QStringLiteral("- ") + n;
+            qw::Messages::info(lines.join(QStringLiteral("\r")));
+        }
+        return true;
     }
-    if (!notDeleted.isEmpty()) {
-        QStringList lines;
-        lines << QStringLiteral("Нечего удалять: в базе данных нет сохраненного значения параметра за этот период:");
-        for (const QString& n : notDeleted)
-            lines << QStringLiteral("- ") + n;
-        qw::Messages::info(lines.join(QStringLiteral("\r")));
-    }
-    return true;
 }
 
 void TfrmMain::ShowParamsPopup(TSimpleParamHolder* panel, const QPoint& pos)

@@ -127,6 +127,9 @@ private:
     void OpenClassWindow(const std::function<QDialog*(int classId)>& fill);
     QVBoxLayout* m_groupsLayout = nullptr;
     QVBoxLayout* m_schoolGroupsLayout = nullptr;
+    // The sex of the pupil whose parameters are open (1 a girl, 2 a boy), read with them:
+    // a pupil deleted elsewhere is named as the pupil was.
+    int m_paramsPupilSex = 0;
 };
 
 extern TfrmMain* frmMain;

@@ -67,6 +67,9 @@ TfrmPLevelDinamic::TfrmPLevelDinamic(QWidget* owner)
         QPen pen = ChartForms::OutlinePen();
         pen.setWidth(5);
         edge->setPen(pen);
+        // A level seen in one period only is one point, which a line alone does not draw.
+        edge->setPointsVisible(true);
+        edge->setMarkerSize(11);
         Chart->addSeries(edge);
         Outlines[std::size_t(level)] = edge;
     }
@@ -75,6 +78,8 @@ TfrmPLevelDinamic::TfrmPLevelDinamic(QWidget* owner)
         QPen pen(TdmData::ToQColor(kLines[level].color));
         pen.setWidth(3);
         s->setPen(pen);
+        s->setPointsVisible(true);
+        s->setMarkerSize(8);
         s->setName(QString::fromUtf8(kLines[level].label));
         Chart->addSeries(s);
         Series[std::size_t(level)] = s;

@@ -7,6 +7,7 @@
 #include "platform/db/DbError.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/TextLimit.h"
 #include "platform/ui/WheelGuard.h"
 
 #include <QCheckBox>
@@ -242,8 +243,9 @@ void TfrmSchoolParams::LoadParams()
                 panel = h;
             } else if (kind == 3) {
                 auto* h = new TStrParamHolder(sbParamsBox);
-                // What the column holds and no more: a longer text would be refused whole.
-                h->Edit->setMaxLength(TdmData::SchoolTextLength);
+                // What the column holds and no more: a longer text would be refused whole,
+                // and the field says what it left out.
+                qw::limitText(h->Edit, TdmData::SchoolTextLength);
                 h->HintText->setText(QStringLiteral("Введите значение в поле ввода"));
                 h->SetText(found ? qv.asString(QStringLiteral("ostrvalue")) : QString());
                 panel = h;
@@ -302,118 +304,214 @@ bool TfrmSchoolParams::SaveParams()
         return false;
     }
 
-    int rootId = m_rootId;
-    QDate rootDate = m_rootDate;
-    // The room the values belong to, as stored before this save (for the questions).
-    const QString storedRoom = roomEdit && stored ? roomEdit->StoredText : roomName;
-    try {
-        dmData->BeginRead();
-        // A record deleted on another workstation takes nothing more: neither new values
-        // that would hang on it nor a new name.
-        if (stored && !dmData->ReadSchoolValueText(rootId)) {
-            dmData->FailRead();
-            qw::Messages::error(QStringLiteral("Запись кабинета \"%1\" от %2 удалена на другом рабочем месте. "
-                                               "Параметры не записаны; список кабинетов обновлен.")
-                                    .arg(storedRoom, HealthRules::DateText(m_rootDate)));
-            ReloadRooms();
+    // One value of the save: written in place (id) or added to the record, only while the
+    // row holds `compared`, what the questions were asked about.
+    struct Write {
+        TSimpleParamHolder* panel;
+        int id;
+        std::optional<QString> compared;
+    };
+    const auto key = [](const TSimpleParamHolder* h) { return QString::number(quintptr(h)); };
+    ParamPanels::SaveAnswers answers;
+    // The room the values belong to, as loaded (for the questions).
+    const QString loadedRoom = roomEdit && stored ? roomEdit->StoredText : roomName;
+    for (int attempt = 0;; ++attempt) {
+        if (attempt == 10) {
+            qw::Messages::error(QStringLiteral("Параметры не записаны: они все время меняются на другом рабочем месте. "
+                                               "Повторите запись."));
             return false;
         }
-        auto newId = [] {
-            qw::SqlCommand& gen = dmData->sqlNewSchoolValueId;
-            gen.execQuery();
-            const int id = gen.field(0).asInteger();
-            gen.close();
-            return id;
-        };
-        if (roomMarked) {
-            const QDate date = roomEdit->DatePicker->Date();
-            // One record per room and date: a new or moved record meeting another one
-            // would merge the two unseen.
-            if (dmData->SchoolRoomExists(roomName, date, stored ? rootId : 0)) {
-                dmData->FailRead();
-                qw::Messages::info(QStringLiteral("Запись кабинета \"%1\" от %2 уже есть: выберите ее в списке "
-                                                  "кабинетов и дат. Параметры не записаны.")
-                                       .arg(roomName, HealthRules::DateText(date)));
+        // The record as stored now, and as it is to be stored.
+        QString nameNow = roomName;
+        QDate dateNow;
+        QString newName = roomName;
+        QDate newDate = roomMarked ? roomEdit->DatePicker->Date() : m_rootDate;
+        QList<Write> writes;
+        try {
+            // What is stored now, read in a transaction of its own that ends before any
+            // question: nothing is locked while the user thinks.
+            dmData->BeginRead();
+            if (stored) {
+                const std::optional<std::pair<QString, QDate>> root = dmData->ReadSchoolRoot(m_rootId);
+                // A record deleted on another workstation takes nothing more: neither new
+                // values that would hang on it nor a new name.
+                if (!root) {
+                    dmData->FailRead();
+                    qw::Messages::error(QStringLiteral("Запись кабинета \"%1\" от %2 удалена на другом рабочем месте. "
+                                                       "Параметры не записаны; список кабинетов обновлен.")
+                                            .arg(loadedRoom, HealthRules::DateText(m_rootDate)));
+                    ReloadRooms();
+                    return false;
+                }
+                nameNow = root->first;
+                dateNow = root->second;
+            }
+            for (TSimpleParamHolder* h : Params()) {
+                if (h == roomPanel || !h->ChangedBox->isChecked() || !h->DatePicker->Checked())
+                    continue;
+                // A list without a chosen item has no value to write.
+                if (auto* list = qobject_cast<TEnumParamHolder*>(h); list && list->EnumIdAt(list->ComboBox->currentIndex()) < 0)
+                    continue;
+                if (!stored) {
+                    writes.append({h, 0, std::nullopt});
+                } else if (!h->IsNew && h->ValueId > 0) {
+                    const std::optional<QString> now = dmData->ReadSchoolValueText(h->ValueId);
+                    if (!now) {
+                        dmData->FailRead();
+                        qw::Messages::error(QStringLiteral("Значение параметра \"") + h->ParamName
+                                            + QStringLiteral("\" удалено с другого рабочего места. Параметры не записаны."));
+                        return false;
+                    }
+                    writes.append({h, h->ValueId, now});
+                } else {
+                    // Empty when loaded; another workstation may have given it meanwhile.
+                    const auto now = dmData->ReadSchoolValueOf(m_rootId, h->ParamId);
+                    writes.append({h, now ? now->first : 0, now ? std::optional<QString>(now->second) : std::nullopt});
+                }
+            }
+            dmData->EndRead();
+        } catch (const std::exception& e) {
+            dmData->FailRead();
+            qw::Messages::error(HealthRules::ErrorText(e));
+            return false;
+        }
+
+        // The questions, with no transaction open. What this user left alone keeps what
+        // another workstation stored meanwhile (a name, a date); what both changed is asked,
+        // and "Нет" keeps the other's while the rest of the save goes on.
+        if (stored) {
+            const bool renamed = roomMarked && roomName != roomEdit->StoredText;
+            newName = !renamed || nameNow == roomEdit->StoredText || nameNow == roomName
+                    || answers.agree(QStringLiteral("name"), nameNow,
+                                     ParamPanels::ReplaceQuestion(roomEdit->ParamName, roomEdit->StoredText, m_rootDate,
+                                                                  nameNow, roomName))
+                ? (renamed ? roomName : nameNow)
+                : nameNow;
+            const bool redated = roomMarked && newDate != m_rootDate;
+            const QString dateNowText = HealthRules::DateText(dateNow);
+            newDate = !redated || dateNow == m_rootDate || dateNow == newDate
+                    || answers.agree(QStringLiteral("date"), dateNowText,
+                                     ParamPanels::ReplaceQuestion(QStringLiteral("Дата замеров"), nameNow, m_rootDate, dateNowText,
+                                                                  HealthRules::DateText(newDate)))
+                ? (redated ? newDate : dateNow)
+                : dateNow;
+        }
+        // One record per room and date: a new or moved record meeting another one would
+        // merge the two unseen.
+        if ((!stored || newName != nameNow || newDate != dateNow)) {
+            bool taken = false;
+            try {
+                dmData->Read([&] { taken = dmData->SchoolRoomExists(newName, newDate, stored ? m_rootId : 0); });
+            } catch (const std::exception& e) {
+                qw::Messages::error(HealthRules::ErrorText(e));
                 return false;
             }
+            if (taken) {
+                qw::Messages::info(QStringLiteral("Запись кабинета \"%1\" от %2 уже есть: выберите ее в списке "
+                                                  "кабинетов и дат. Параметры не записаны.")
+                                       .arg(newName, HealthRules::DateText(newDate)));
+                return false;
+            }
+        }
+        QList<Write> agreed;
+        for (const Write& w : writes) {
+            TSimpleParamHolder* h = w.panel;
+            const QString typed = ParamPanels::ValueText(h);
+            if (w.compared && *w.compared == typed)
+                continue;  // the same value is stored already: nothing to write
+            // A value changed or given on another workstation meanwhile is replaced only
+            // when the user says so, having seen both values.
+            const bool loadedHere = w.id > 0 && w.id == h->ValueId && !h->IsNew && *w.compared == h->StoredText;
+            if (w.compared && !loadedHere
+                && !answers.agree(key(h), w.compared,
+                                  ParamPanels::ReplaceQuestion(h->ParamName, nameNow, newDate, *w.compared, typed)))
+                continue;
+            agreed.append(w);
+        }
+
+        // One short write transaction, each row written only while it holds what was
+        // compared; a lock of another workstation is waited for a few seconds at most.
+        bool changedMeanwhile = false;
+        int rootId = m_rootId;
+        try {
+            dmData->BeginRead();
+            auto newId = [] {
+                qw::SqlCommand& gen = dmData->sqlNewSchoolValueId;
+                gen.execQuery();
+                const int id = gen.field(0).asInteger();
+                gen.close();
+                return id;
+            };
             if (!stored) {
                 rootId = newId();
                 qw::SqlCommand& ins = dmData->sqlAppendSchoolParam;
                 ins.clearParams();
                 ins.setParam(QStringLiteral("id"), rootId);
                 ins.setParam(QStringLiteral("paramid"), kRoomParamId);
-                ins.setParam(QStringLiteral("strvalue"), roomName);
-                ins.setParam(QStringLiteral("resdate"), date);
+                ins.setParam(QStringLiteral("strvalue"), newName);
+                ins.setParam(QStringLiteral("resdate"), newDate);
                 ins.execQuery();
             } else {
-                // A row another workstation deleted is not written again in its place.
-                const std::optional<QString> now = dmData->ReadSchoolValueText(rootId);
-                if (!now)
-                    throw qw::DbError(QStringLiteral("Запись кабинета удалена с другого рабочего места."));
-                // Renamed meanwhile on another workstation: replaced only when the user says so
-                // (no question when it already holds the name typed).
-                if (*now != roomEdit->StoredText && *now != roomName
-                    && !qw::Messages::askYesNo(ParamPanels::ReplaceQuestion(roomEdit->ParamName, roomEdit->StoredText,
-                                                                            m_rootDate, *now, roomName))) {
-                    dmData->FailRead();
-                    return false;
+                changedMeanwhile = dmData->ReadSchoolRoot(rootId, true) != std::make_optional(std::make_pair(nameNow, dateNow));
+                if (!changedMeanwhile && (newName != nameNow || newDate != dateNow)) {
+                    qw::SqlCommand& upd = dmData->sqlUpdateSchoolParam;
+                    upd.clearParams();
+                    upd.setParam(QStringLiteral("id"), rootId);
+                    upd.setParam(QStringLiteral("strvalue"), newName);
+                    upd.setParam(QStringLiteral("resdate"), newDate);
+                    upd.execQuery();
+                    qw::SqlCommand& move = dmData->sqlMoveSchoolRoot;
+                    move.setParam(QStringLiteral("rootid"), rootId);
+                    move.setParam(QStringLiteral("resdate"), newDate);
+                    move.execQuery();
                 }
-                qw::SqlCommand& upd = dmData->sqlUpdateSchoolParam;
-                upd.clearParams();
-                upd.setParam(QStringLiteral("id"), rootId);
-                upd.setParam(QStringLiteral("strvalue"), roomName);
-                upd.setParam(QStringLiteral("resdate"), date);
-                upd.execQuery();
-                qw::SqlCommand& move = dmData->sqlMoveSchoolRoot;
-                move.setParam(QStringLiteral("rootid"), rootId);
-                move.setParam(QStringLiteral("resdate"), date);
-                move.execQuery();
             }
-            rootDate = date;
-        }
-        for (TSimpleParamHolder* h : Params()) {
-            if (h == roomPanel || !h->ChangedBox->isChecked() || !h->DatePicker->Checked())
-                continue;
-            const bool replace = !h->IsNew && h->ValueId > 0;
-            qw::SqlCommand& cmd = replace ? dmData->sqlUpdateSchoolParam : dmData->sqlAppendSchoolParam;
-            cmd.clearParams();
-            // A list without a chosen item has no value to write.
-            if (!ParamPanels::BindValue(cmd, h))
-                continue;
-            cmd.setParam(QStringLiteral("resdate"), rootDate);
-            if (replace) {
-                const std::optional<QString> now = dmData->ReadSchoolValueText(h->ValueId);
-                if (!now)
-                    throw qw::DbError(QStringLiteral("Значение параметра \"") + h->ParamName
-                                      + QStringLiteral("\" удалено с другого рабочего места."));
-                // Changed meanwhile on another workstation: replaced only when the user says
-                // so, having seen both values.
-                const QString typed = ParamPanels::ValueText(h);
-                if (*now != h->StoredText && *now != typed
-                    && !qw::Messages::askYesNo(
-                        ParamPanels::ReplaceQuestion(h->ParamName, storedRoom, rootDate, *now, typed)))
-                    continue;
-                cmd.setParam(QStringLiteral("id"), h->ValueId);
-            } else {
-                cmd.setParam(QStringLiteral("id"), newId());
-                cmd.setParam(QStringLiteral("paramid"), h->ParamId);
-                cmd.setParam(QStringLiteral("rootid"), rootId);
+            for (const Write& w : agreed) {
+                if (changedMeanwhile)
+                    break;
+                TSimpleParamHolder* h = w.panel;
+                if (stored) {
+                    const std::optional<QString> now = w.id > 0 ? dmData->ReadSchoolValueText(w.id, true)
+                        : dmData->ReadSchoolValueOf(rootId, h->ParamId).has_value() ? std::optional<QString>(QString())
+                                                                                   : std::nullopt;
+                    if (now != w.compared) {
+                        changedMeanwhile = true;
+                        break;
+                    }
+                }
+                qw::SqlCommand& cmd = w.id > 0 ? dmData->sqlUpdateSchoolParam : dmData->sqlAppendSchoolParam;
+                cmd.clearParams();
+                ParamPanels::BindValue(cmd, h);
+                cmd.setParam(QStringLiteral("resdate"), newDate);
+                if (w.id > 0) {
+                    cmd.setParam(QStringLiteral("id"), w.id);
+                } else {
+                    cmd.setParam(QStringLiteral("id"), newId());
+                    cmd.setParam(QStringLiteral("paramid"), h->ParamId);
+                    cmd.setParam(QStringLiteral("rootid"), rootId);
+                }
+                cmd.execQuery();
             }
-            cmd.execQuery();
+            dmData->EndSave(!changedMeanwhile);
+        } catch (const std::exception& e) {
+            // Nothing of this save stays behind.
+            dmData->FailRead();
+            // Another workstation gave the same value to the record meanwhile: read and ask.
+            const auto* db = dynamic_cast<const qw::DbError*>(&e);
+            if (db && db->message().contains(QStringLiteral("UQ_VG_SCHOOLVALUES_PARAM")))
+                continue;
+            qw::Messages::error(HealthRules::ErrorText(e));
+            return false;
         }
-        dmData->trnDefault.commit();
-    } catch (const std::exception& e) {
-        // Nothing of this save stays behind.
-        dmData->FailRead();
-        qw::Messages::error(HealthRules::ErrorText(e));
-        return false;
+        if (changedMeanwhile)
+            continue;
+        try {
+            Reselect(newName, newDate);
+        } catch (const std::exception& e) {
+            qw::Application::showException(e);
+        }
+        return true;
     }
-    try {
-        Reselect(roomName.isEmpty() ? cbRooms->currentText() : roomName, rootDate);
-    } catch (const std::exception& e) {
-        qw::Application::showException(e);
-    }
-    return true;
 }
 
 void TfrmSchoolParams::Reselect(const QString& room, const QDate& date)

@@ -37,9 +37,11 @@ void exec(const QString& path, const QString& sql)
     qw::test::execAsOtherWorkstation(path, sql);
 }
 
-// A class of 35 pupils, each with every numeric parameter and a posture, feet and two
-// diagnoses in the springs and autumns of the years from `firstYear` to `lastYear`.
-void generateValues(const QString& path, int firstYear, int lastYear)
+// Pupils `firstPupil` on (`pupils` of them), each with every numeric parameter and a
+// posture, feet and two diagnoses in the springs and autumns of the years from `firstYear`
+// to `lastYear`.
+void generateValues(const QString& path, int firstYear, int lastYear, int firstPupil = kFirstPupil,
+                    int pupils = kPupils)
 {
     exec(path, QStringLiteral(
         "execute block as\n"
@@ -71,20 +73,26 @@ void generateValues(const QString& path, int firstYear, int lastYear)
         "    end\n"
         "    s = s + 1;\n"
         "  end\n"
-        "end").arg(kPupils).arg(kFirstPupil).arg(firstYear).arg(lastYear));
+        "end").arg(pupils).arg(firstPupil).arg(firstYear).arg(lastYear));
 }
 
-void generate(const QString& path)
+// A class `classId` of `pupils` pupils from id `firstPupil`, without values.
+void generateClass(const QString& path, int classId, const QString& name, int firstPupil, int pupils)
 {
-    exec(path, QStringLiteral("insert into vg_classes (id, parallelid, name) values (500, 2, '2Д')"));
+    exec(path, QStringLiteral("insert into vg_classes (id, parallelid, name) values (%1, 2, '%2')").arg(classId).arg(name));
     exec(path, QStringLiteral(
         "execute block as declare s integer = 0; begin\n"
         "  while (s < %1) do begin\n"
         "    insert into vg_students (id, classid, name, sex, borndate)\n"
-        "      values (%2 + :s, 500, 'Ученик ' || :s, 1 + mod(:s, 2), dateadd(:s day to date '2017-01-10'));\n"
+        "      values (%2 + :s, %3, 'Ученик ' || :s, 1 + mod(:s, 2), dateadd(:s day to date '2017-01-10'));\n"
         "    s = s + 1;\n"
         "  end\n"
-        "end").arg(kPupils).arg(kFirstPupil));
+        "end").arg(pupils).arg(firstPupil).arg(classId));
+}
+
+void generate(const QString& path)
+{
+    generateClass(path, 500, QStringLiteral("2Д"), kFirstPupil, kPupils);
     generateValues(path, 2023, 2026);
 }
 
@@ -101,6 +109,24 @@ qint64 pageFetches()
         q.close();
     });
     return n;
+}
+
+// The pages one class report of the autumn of 2026 fetches (the procedure read whole).
+qint64 classReportFetches(int classId)
+{
+    const qint64 before = pageFetches();
+    dmData->Read([&] {
+        qw::Query& q = dmData->qryGetRep1ByClass;
+        q.close();
+        q.setParam(QStringLiteral("iclassid"), classId);
+        q.setParam(QStringLiteral("iyear"), 2026);
+        q.setParam(QStringLiteral("iperiod"), 2);
+        q.open();
+        for (q.first(); !q.eof(); q.next()) {
+        }
+        q.close();
+    });
+    return pageFetches() - before;
 }
 
 // The parallels list of one period as the main window opens and returns to it, in
@@ -245,6 +271,20 @@ int main(int argc, char** argv)
                 reportSql > 0 ? reportMs / reportSql : 0.0, frmRep1ByClass->sgReport->rowCount());
     std::printf("dynamics chart:         %7.1f ms\n", dynamicsMs);
     std::printf("class report and dynamics under 300 ms: %s\n", reportMs < 300 && dynamicsMs < 300 ? "yes" : "NO");
+
+    // The class report of a class of 25 with one year of history, then with ten: each
+    // assessment reads the period only, so the cost stays where it was.
+    constexpr int kReportClass = 501, kReportPupils = 25, kReportFirstPupil = 7000;
+    generateClass(db.path(), kReportClass, QStringLiteral("2Е"), kReportFirstPupil, kReportPupils);
+    generateValues(db.path(), 2026, 2026, kReportFirstPupil, kReportPupils);
+    const qint64 reportYear = classReportFetches(kReportClass);
+    generateValues(db.path(), 2017, 2025, kReportFirstPupil, kReportPupils);
+    const qint64 reportDecade = classReportFetches(kReportClass);
+    const double reportGrowth = reportYear > 0 ? double(reportDecade) / double(reportYear) : 0.0;
+    std::printf("class report, 1 year of history:   %lld page fetches\n", static_cast<long long>(reportYear));
+    std::printf("class report, 10 years of history: %lld page fetches (ratio to 1 year %.2f)\n",
+                static_cast<long long>(reportDecade), reportGrowth);
+    std::printf("class report independent of history length (ratio under 1.5): %s\n", reportGrowth < 1.5 ? "yes" : "NO");
 
     // The parallels list with four and then sixteen years of history: the balls read the
     // period's values only, so the cost stays where it was.

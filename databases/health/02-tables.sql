@@ -166,6 +166,12 @@ CREATE TABLE VG_SCHOOLVALUES (
   CONSTRAINT FK_VG_SCHOOLVALUES_ROOT FOREIGN KEY (ROOTID) REFERENCES VG_SCHOOLVALUES (ID) ON DELETE CASCADE,
   CONSTRAINT FK_VG_SCHOOLVALUES_ENUM FOREIGN KEY (ENUMID) REFERENCES VG_ENUMVALUES (ID)
 );
+-- One value a parameter in a room record: two workstations giving the same value meet the
+-- key instead of adding a second row that hides the first. Room records (no ROOTID) are
+-- left out (a NULL key), which a key over (ROOTID, PARAMID) would not do; a parameter's id
+-- is below 100.
+CREATE UNIQUE INDEX UQ_VG_SCHOOLVALUES_PARAM ON VG_SCHOOLVALUES
+  COMPUTED BY (IIF(ROOTID IS NULL, NULL, CAST(ROOTID AS BIGINT) * 100 + PARAMID));
 CREATE INDEX IX_VG_SCHOOLVALUES_ROOM ON VG_SCHOOLVALUES (STRVALUE, RESDATE);
 
 -- Recommendations shown with the individual card, chosen by finding and card row.

@@ -13,6 +13,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <cmath>
 #include <list>
 #include <memory>
 
@@ -888,18 +889,35 @@ LaidBand ReportRun::layoutBand(const ReportBand& b, const ReportPage& page, bool
     std::stable_sort(order.begin(), order.end(), [&](int a, int c) { return b.objects[a].y < b.objects[c].y; });
     for (int i : order)
         lb.objects.push_back(layoutObject(b.objects[i], &states[size_t(i)], page, spots[size_t(i)]));
-    for (size_t i = 0; i < order.size(); ++i) {
-        LaidObject& lo = lb.objects[i];
-        if (!b.objects[order[i]].shift)
-            continue;
-        double delta = 0;
-        for (size_t j = 0; j < i; ++j) {
-            const LaidObject& a = lb.objects[j];
-            const bool overlap = a.left < lo.right - kEps && lo.left < a.right - kEps;
-            if (overlap && a.designBottom <= lo.designTop + kEps)
-                delta = std::max(delta, a.top + a.height - a.designBottom);
+    // An object moves by as much as the lowest object above it that shares its columns ends
+    // lower than designed; and a line of objects (the same design top: a label, its value,
+    // the unit) moves together, so a label stays beside its value when only the value has
+    // something grown above it. A line moved pushes what stands below it in turn, so this
+    // runs until nothing moves further (each round only moves objects down).
+    std::vector<double> shifted(order.size(), 0.0);
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (size_t i = 0; i < order.size(); ++i) {
+            LaidObject& lo = lb.objects[i];
+            if (!b.objects[order[i]].shift)
+                continue;
+            double delta = shifted[i];
+            for (size_t j = 0; j < order.size(); ++j) {
+                if (j == i)
+                    continue;
+                const LaidObject& a = lb.objects[j];
+                const bool overlap = a.left < lo.right - kEps && lo.left < a.right - kEps;
+                if (overlap && a.designBottom <= lo.designTop + kEps)
+                    delta = std::max(delta, a.top + a.height - a.designBottom);
+                if (b.objects[order[j]].shift && std::abs(a.designTop - lo.designTop) < kEps)
+                    delta = std::max(delta, shifted[j]);
+            }
+            if (delta > shifted[i] + kEps) {
+                lo.top = lo.designTop + delta;
+                shifted[i] = delta;
+                moved = true;
+            }
         }
-        lo.top += delta;
     }
     lb.height = b.height;
     if (b.stretch)

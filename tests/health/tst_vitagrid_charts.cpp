@@ -312,9 +312,11 @@ void TestVitagridCharts::dynamicsEveryLineVisible()
 {
     Fixture f;
     frmPLevelDinamic->ShowDynamics(kClass, 2);
-    // A line is seen by its own colour or by an edge drawn along the same points.
+    // A line is seen by its own colour or by an edge drawn along the same points; a level
+    // of one period only is a single point, seen only by its mark (a class examined once).
     for (std::size_t level = 0; level < frmPLevelDinamic->Series.size(); ++level) {
         const QLineSeries* line = frmPLevelDinamic->Series[level];
+        QVERIFY2(line->pointsVisible() && line->markerSize() > line->pen().widthF(), qPrintable(line->name()));
         bool seen = visibleOnWhite(line->pen(), Qt::NoBrush);
         for (const QAbstractSeries* other : frmPLevelDinamic->Chart->series()) {
             const auto* edge = qobject_cast<const QLineSeries*>(other);

@@ -237,11 +237,14 @@ void TestVitagridClassReport::procedureMatchesCard_data()
 {
     QTest::addColumn<int>("season");
     QTest::addColumn<int>("year");
-    QTest::addColumn<bool>("rerun");  // a pupil's 30 m run re-run later in the period, slower
-    QTest::newRow("autumn 2026, every level") << 1 << 2026 << false;
-    QTest::newRow("spring 2025") << 0 << 2025 << false;
-    QTest::newRow("autumn 2025, one pupil missed it") << 1 << 2025 << false;
-    QTest::newRow("autumn 2026, tests on two dates") << 1 << 2026 << true;
+    QTest::addColumn<QDate>("rerun");   // a pupil's 30 m run re-run later in the period, slower
+    QTest::addColumn<bool>("unborn");   // a pupil's birth date not entered
+    QTest::newRow("autumn 2026, every level") << 1 << 2026 << QDate() << false;
+    QTest::newRow("spring 2025") << 0 << 2025 << QDate() << false;
+    QTest::newRow("autumn 2025, one pupil missed it") << 1 << 2025 << QDate() << false;
+    QTest::newRow("autumn 2026, tests on two dates") << 1 << 2026 << QDate(2026, 11, 20) << false;
+    QTest::newRow("spring 2025, tests on two dates") << 0 << 2025 << QDate(2025, 5, 20) << false;
+    QTest::newRow("autumn 2026, no birth date") << 1 << 2026 << QDate() << true;
 }
 
 // Every text and code of the report is the one the card shows in the period's column.
@@ -249,19 +252,25 @@ void TestVitagridClassReport::procedureMatchesCard()
 {
     QFETCH(int, season);
     QFETCH(int, year);
-    QFETCH(bool, rerun);
+    QFETCH(QDate, rerun);
+    QFETCH(bool, unborn);
     Fixture f;
-    if (rerun) {
+    if (rerun.isValid()) {
+        const QDate from(year, season == 0 ? 1 : 8, 1);
         const int pupil = qw::test::scalarAsOtherWorkstation(
                               f.db.path(), QStringLiteral("select first 1 v.studentid from vg_values v join vg_students s "
                                                           "on s.id = v.studentid where s.classid = %1 and v.paramid = 150 "
-                                                          "and v.resdate between '2026-08-01' and '2026-11-19' order by 1")
-                                               .arg(kClass))
+                                                          "and v.resdate between '%2' and '%3' order by 1")
+                                               .arg(kClass)
+                                               .arg(from.toString(Qt::ISODate), rerun.addDays(-1).toString(Qt::ISODate)))
                               .toInt();
         QVERIFY(pupil > 0);
         f.exec(QStringLiteral("insert into vg_values (paramid, studentid, floatvalue, resdate) "
-                              "values (150, %1, 9.9, '2026-11-20')").arg(pupil));
+                              "values (150, %1, 9.9, '%2')").arg(pupil).arg(rerun.toString(Qt::ISODate)));
     }
+    if (unborn)
+        f.exec(QStringLiteral("update vg_students set borndate = null where id = (select min(id) from vg_students "
+                              "where classid = %1)").arg(kClass));
     frmRecomendation = new TfrmRecomendation;
     frmIndividualCard = new TfrmIndividualCard;
     const THealthPeriod period{std::uint8_t(season), year};

@@ -32,6 +32,7 @@ private slots:
     void valueTableRefusesWrongValues_data();
     void valueTableRefusesWrongValues();
     void completenessBalls();
+    void completeBallCountsWhatAnExaminationNeeds_data();
     void completeBallCountsWhatAnExaminationNeeds();
     void namesInRussianOrder_data();
     void namesInRussianOrder();
@@ -389,22 +390,38 @@ void TestVitagridData::completenessBalls()
     QCOMPARE(classBall(), 0);
 }
 
-// A pupil measured on every parameter an examination needs, in the autumn of 2024 only:
-// the optional second and third diagnoses are left out. The ball is green in the period
-// the main window shows and red in another one, whatever today is.
+void TestVitagridData::completeBallCountsWhatAnExaminationNeeds_data()
+{
+    QTest::addColumn<QStringList>("without");  // parameters left unmeasured
+    QTest::addColumn<int>("expected");         // the ball of the pupil and the class in the autumn
+    QTest::newRow("every needed value") << QStringList({"Диагноз 2", "Диагноз 3"}) << 0;
+    QTest::newRow("every needed value and both optional diagnoses") << QStringList() << 0;
+    QTest::newRow("mass missing, second diagnosis given") << QStringList({"Масса тела", "Диагноз 3"}) << 1;
+    QTest::newRow("mass missing, both optional diagnoses given") << QStringList({"Масса тела"}) << 1;
+}
+
+// A pupil measured in the autumn of 2024 only, on every parameter but those left out: the
+// optional second and third diagnoses count neither for nor against a complete
+// examination. The ball is that of the period the main window shows, whatever today is.
 void TestVitagridData::completeBallCountsWhatAnExaminationNeeds()
 {
+    QFETCH(QStringList, without);
+    QFETCH(int, expected);
     qw::test::TestDb db(QStringLiteral("health"));
     QVERIFY2(db.ok(), qPrintable(db.error()));
     exec(db.path(), QStringLiteral("insert into vg_classes (id, parallelid, name) values (50, 4, '4Б')"));
     exec(db.path(), QStringLiteral("insert into vg_students (id, classid, name, sex) values (500, 50, 'Новикова Анна', 1)"));
+    QStringList left{QStringLiteral("''")};
+    for (const QString& name : without)
+        left << QLatin1Char('\'') + name + QLatin1Char('\'');
     exec(db.path(), QStringLiteral("execute block as declare p integer; declare t smallint; begin "
                                    "for select id, paramtype from vg_params where paramgroupid < 20 "
-                                   "and name not in ('Диагноз 2', 'Диагноз 3') into :p, :t do "
+                                   "and name not in (%1) into :p, :t do "
                                    "insert into vg_values (paramid, studentid, intvalue, floatvalue, enumid, resdate) "
                                    "values (:p, 500, iif(:t = 0, (select coalesce(minintvalue, 0) from vg_params where id = :p), null), "
                                    "iif(:t = 1, (select minfloatvalue from vg_params where id = :p), null), "
-                                   "iif(:t = 2, (select min(id) from vg_enumvalues where paramid = :p), null), '2024-10-14'); end"));
+                                   "iif(:t = 2, (select min(id) from vg_enumvalues where paramid = :p), null), '2024-10-14'); end")
+                        .arg(left.join(QStringLiteral(", "))));
     TdmData dm;
     dm.ConnectDatabase(db.path(), QStringLiteral("sysdba"), QStringLiteral("958"));
     const auto ball = [&](int id, std::uint8_t level, const THealthPeriod& period) {
@@ -416,42 +433,62 @@ void TestVitagridData::completeBallCountsWhatAnExaminationNeeds()
         return -1;
     };
     const THealthPeriod autumn{1, 2024}, spring{0, 2025};
-    QCOMPARE(ball(50, 2, autumn), 0);
-    QCOMPARE(ball(4, 1, autumn), 0);
+    QCOMPARE(ball(50, 2, autumn), expected);
+    QCOMPARE(ball(4, 1, autumn), expected);
     QCOMPARE(ball(50, 2, spring), 2);
     QCOMPARE(ball(4, 1, spring), 2);
 }
 
 void TestVitagridData::namesInRussianOrder_data()
 {
-    QTest::addColumn<QString>("sql");
-    QTest::newRow("name list") << QStringLiteral("select oname from vg_getclassstudents(50)");
-    QTest::newRow("class report") << QStringLiteral("select ofio from vg_getrep1byclass(50, 2024, 2) where ostudentid is not null");
+    QTest::addColumn<QString>("sql");  // the pupils' names as read; empty: the rooms of group 20
+    QTest::addColumn<QStringList>("numbered");  // names added with numbers in them
+    QTest::addColumn<QStringList>("expected");
+    const QStringList names{"Абрамов", "абрамова", "Евдокимова", "Ёлкина", "Жуков"};
+    QTest::newRow("name list") << QStringLiteral("select oname from vg_getclassstudents(50)") << QStringList() << names;
+    QTest::newRow("class report") << QStringLiteral("select ofio from vg_getrep1byclass(50, 2024, 2) where ostudentid is not null")
+                                  << QStringList() << names;
+    QTest::newRow("room list") << QString() << QStringList({"Кабинет 10", "Кабинет 2"})
+                               << QStringList({"Абрамов", "абрамова", "Евдокимова", "Ёлкина", "Жуков", "Кабинет 2",
+                                               "Кабинет 7а", "Кабинет 10", "Кабинет 12"});
 }
 
-// Ё among Е, lower case beside upper case: the order a Russian reader looks names up in.
+// Ё among Е, lower case beside upper case, numbers by their value: the order a Russian
+// reader looks names up in.
 void TestVitagridData::namesInRussianOrder()
 {
     QFETCH(QString, sql);
+    QFETCH(QStringList, numbered);
+    QFETCH(QStringList, expected);
     qw::test::TestDb db(QStringLiteral("health"));
     QVERIFY2(db.ok(), qPrintable(db.error()));
     exec(db.path(), QStringLiteral("insert into vg_classes (id, parallelid, name) values (50, 4, '4Б')"));
-    const QStringList names{QStringLiteral("Жуков"), QStringLiteral("Ёлкина"), QStringLiteral("абрамова"),
-                            QStringLiteral("Евдокимова"), QStringLiteral("Абрамов")};
-    for (int i = 0; i < names.size(); ++i)
-        exec(db.path(), QStringLiteral("insert into vg_students (id, classid, name, sex) values (%1, 50, '%2', 1)")
-                            .arg(500 + i).arg(names[i]));
+    const QStringList names = QStringList{QStringLiteral("Жуков"), QStringLiteral("Ёлкина"), QStringLiteral("абрамова"),
+                                          QStringLiteral("Евдокимова"), QStringLiteral("Абрамов")}
+        + numbered;
+    for (int i = 0; i < names.size(); ++i) {
+        if (sql.isEmpty())
+            exec(db.path(), QStringLiteral("insert into vg_schoolvalues (id, paramid, strvalue, resdate) "
+                                           "values (%1, 1, '%2', '2026-10-01')").arg(500 + i).arg(names[i]));
+        else
+            exec(db.path(), QStringLiteral("insert into vg_students (id, classid, name, sex) values (%1, 50, '%2', 1)")
+                                .arg(500 + i).arg(names[i]));
+    }
     TdmData dm;
     dm.ConnectDatabase(db.path(), QStringLiteral("sysdba"), QStringLiteral("958"));
     QStringList got;
-    dm.Read([&] {
-        qw::SqlCommand q(&dm.IBDatabase, &dm.trnDefault);
-        q.setSql(sql);
-        for (q.execQuery(); !q.eof(); q.next())
-            got << q.field(0).asString();
-        q.close();
-    });
-    QCOMPARE(got, QStringList({"Абрамов", "абрамова", "Евдокимова", "Ёлкина", "Жуков"}));
+    if (sql.isEmpty()) {
+        got = dm.ReadSchoolRooms(20);
+    } else {
+        dm.Read([&] {
+            qw::SqlCommand q(&dm.IBDatabase, &dm.trnDefault);
+            q.setSql(sql);
+            for (q.execQuery(); !q.eof(); q.next())
+                got << q.field(0).asString();
+            q.close();
+        });
+    }
+    QCOMPARE(got, expected);
 }
 
 QTEST_MAIN(TestVitagridData)

@@ -12,6 +12,7 @@
 #include "platform/db/DbError.h"
 #include "platform/ui/AppPaths.h"
 #include "platform/ui/Messages.h"
+#include "tests/health/OtherSave.h"
 #include "tests/support/AnswerDialog.h"
 #include "tests/support/DbSnapshot.h"
 #include "tests/support/OtherWorkstation.h"
@@ -171,6 +172,10 @@ private slots:
     void clearWithNothingStoredSaysSo();
     void clearOfAValueChangedElsewhereOnlyWhenAsked_data();
     void clearOfAValueChangedElsewhereOnlyWhenAsked();
+    void valueDeletedElsewhereWrittenOnlyWhenAsked_data();
+    void valueDeletedElsewhereWrittenOnlyWhenAsked();
+    void questionLeavesOtherSavesFree_data();
+    void questionLeavesOtherSavesFree();
     void listWithoutChoiceWritesNothing();
     void failingSaveLeavesDatabaseAsBefore();
     void wheelOverUnfocusedFields_data();
@@ -904,8 +909,10 @@ void TestVitagridMain::valueChangedElsewhereReplacedOnlyWhenAsked()
 void TestVitagridMain::pupilDeletedElsewhereSaidAndListReloaded_data()
 {
     QTest::addColumn<bool>("cleared");  // the value cleared instead of changed
-    QTest::newRow("changed value") << false;
-    QTest::newRow("cleared value") << true;
+    QTest::addColumn<bool>("girl");
+    QTest::newRow("changed value") << false << false;
+    QTest::newRow("cleared value") << true << false;
+    QTest::newRow("girl, changed value") << false << true;
 }
 
 // Another workstation deleted the pupil while the parameters were open here: the save
@@ -913,11 +920,13 @@ void TestVitagridMain::pupilDeletedElsewhereSaidAndListReloaded_data()
 void TestVitagridMain::pupilDeletedElsewhereSaidAndListReloaded()
 {
     QFETCH(bool, cleared);
+    QFETCH(bool, girl);
     App app;
     goToPupil(0, 0, 3);
     const int pupil = dmData->StudentId;
     const QString name = dmData->GetNameById(pupil);
     QVERIFY(gridNames().contains(name));
+    app.exec(QStringLiteral("update vg_students set sex = %1 where id = %2").arg(girl ? 1 : 2).arg(pupil));
     frmMain->FPeriod = THealthPeriod{1, 2026};
     frmMain->FillParams(1, QStringLiteral("Антропометрия"));
     auto* h = panel<TValuedParamHolder>(101);
@@ -934,8 +943,9 @@ void TestVitagridMain::pupilDeletedElsewhereSaidAndListReloaded()
     QVERIFY2(d.isEmpty(), qPrintable(d.text()));
     QCOMPARE(g_prompts.size(), 1);
     QCOMPARE(g_prompts.first().text,
-             QStringLiteral("Ученик \"%1\" удален на другом рабочем месте. Параметры не записаны; список учеников обновлен.")
-                 .arg(name));
+             QStringLiteral("%1 \"%2\" %3 на другом рабочем месте. Параметры не записаны; список учеников обновлен.")
+                 .arg(girl ? QStringLiteral("Ученица") : QStringLiteral("Ученик"), name,
+                      girl ? QStringLiteral("удалена") : QStringLiteral("удален")));
     QVERIFY(!gridNames().contains(name));
     // What was typed stays in the dialog.
     if (cleared)
@@ -1090,8 +1100,22 @@ void TestVitagridMain::clearWithNothingStoredSaysSo()
 void TestVitagridMain::clearOfAValueChangedElsewhereOnlyWhenAsked_data()
 {
     QTest::addColumn<int>("answer");
-    QTest::newRow("Да") << int(QMessageBox::Yes);
-    QTest::newRow("Нет") << int(QMessageBox::No);
+    QTest::addColumn<int>("group");
+    QTest::addColumn<QString>("groupName");
+    QTest::addColumn<int>("param");
+    QTest::addColumn<QString>("set");     // what another workstation stores in the row
+    QTest::addColumn<QString>("shown");   // the question's start and the stored value it names
+    QTest::addColumn<QString>("removed"); // the row "Да" removes (after the pupil's id)
+    const QString length = QStringLiteral("Очистить значение параметра \"Длина тела, см\" от |Сохранено: 141,00");
+    const QString posture = QStringLiteral("Очистить значение параметра \"Осанка\" от |Сохранено: Кифотическая");
+    const QString group4 = QStringLiteral("Осмотр: осанка, стопы, группа здоровья");
+    QTest::newRow("number, Да") << int(QMessageBox::Yes) << 1 << QStringLiteral("Антропометрия") << 101
+                                << "floatvalue = 141" << length << "NULL | 141 | NULL";
+    QTest::newRow("number, Нет") << int(QMessageBox::No) << 1 << QStringLiteral("Антропометрия") << 101
+                                 << "floatvalue = 141" << length << QString();
+    QTest::newRow("list, Да") << int(QMessageBox::Yes) << 4 << group4 << 130 << "enumid = 3" << posture
+                              << "NULL | NULL | 3";
+    QTest::newRow("list, Нет") << int(QMessageBox::No) << 4 << group4 << 130 << "enumid = 3" << posture << QString();
 }
 
 // The panel loaded 13 October's value; another workstation then changed it. Clearing it
@@ -1100,15 +1124,24 @@ void TestVitagridMain::clearOfAValueChangedElsewhereOnlyWhenAsked_data()
 void TestVitagridMain::clearOfAValueChangedElsewhereOnlyWhenAsked()
 {
     QFETCH(int, answer);
+    QFETCH(int, group);
+    QFETCH(QString, groupName);
+    QFETCH(int, param);
+    QFETCH(QString, set);
+    QFETCH(QString, shown);
+    QFETCH(QString, removed);
     App app;
     goToPupil(0, 0, 3);
     const int pupil = dmData->StudentId;
     frmMain->FPeriod = THealthPeriod{1, 2026};
-    frmMain->FillParams(1, QStringLiteral("Антропометрия"));
-    auto* h = panel<TValuedParamHolder>(101);
+    frmMain->FillParams(group, groupName);
+    auto* h = panel(param);
     QVERIFY(h->HasValue);
-    app.exec(QStringLiteral("update vg_values set floatvalue = 141 where paramid = 101 and studentid = %1 "
-                            "and resdate = '2026-10-13'").arg(pupil));
+    QCOMPARE(h->StoredDate, QDate(2026, 10, 13));
+    app.exec(QStringLiteral("update vg_values set %1 where paramid = %2 and studentid = %3 and resdate = '2026-10-13'")
+                 .arg(set)
+                 .arg(param)
+                 .arg(pupil));
     h->SetCleared(true);
     const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(dmData->IBDatabase);
     g_answer = QMessageBox::StandardButton(answer);
@@ -1116,12 +1149,12 @@ void TestVitagridMain::clearOfAValueChangedElsewhereOnlyWhenAsked()
 
     QCOMPARE(g_prompts.size(), 1);
     const QString text = g_prompts.first().text;
-    QVERIFY2(text.startsWith(QStringLiteral("Очистить значение параметра \"Длина тела, см\" от ")
+    QVERIFY2(text.startsWith(shown.section(QLatin1Char('|'), 0, 0)
                              + QLocale().toString(QDate(2026, 10, 13), QLocale::ShortFormat)),
              qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("Сохранено: 141,00")), qPrintable(text));
+    QVERIFY2(text.contains(shown.section(QLatin1Char('|'), 1)), qPrintable(text));
     const qw::test::DbDiff d = qw::test::DbSnapshot::take(dmData->IBDatabase).diff(before);
-    if (answer == QMessageBox::No) {
+    if (removed.isEmpty()) {
         QVERIFY2(d.isEmpty(), qPrintable(d.text()));
         return;
     }
@@ -1129,7 +1162,113 @@ void TestVitagridMain::clearOfAValueChangedElsewhereOnlyWhenAsked()
     QVERIFY2(d.tableNames() == QStringList({QStringLiteral("VG_VALUES")}) && t.removed.size() == 1 && t.added.isEmpty()
                  && t.changed.isEmpty(),
              qPrintable(d.text()));
-    QCOMPARE(t.removed.first(), QStringLiteral("101 | %1 | NULL | 141 | NULL | 2026-10-13").arg(pupil));
+    QCOMPARE(t.removed.first(), QStringLiteral("%1 | %2 | %3 | 2026-10-13").arg(param).arg(pupil).arg(removed));
+}
+
+void TestVitagridMain::valueDeletedElsewhereWrittenOnlyWhenAsked_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Да") << int(QMessageBox::Yes);
+    QTest::newRow("Нет") << int(QMessageBox::No);
+}
+
+// The panel loaded 13 October's value; another workstation then cleared it. The value
+// typed here over it is written only when the user says so, having been told it was
+// deleted there.
+void TestVitagridMain::valueDeletedElsewhereWrittenOnlyWhenAsked()
+{
+    QFETCH(int, answer);
+    App app;
+    goToPupil(0, 0, 3);
+    const int pupil = dmData->StudentId;
+    frmMain->FPeriod = THealthPeriod{1, 2026};
+    frmMain->FillParams(3, QStringLiteral("Сердечно-сосудистая система"));
+    auto* h = panel<TValuedParamHolder>(125);
+    QVERIFY(h->HasValue);
+    QCOMPARE(h->StoredDate, QDate(2026, 10, 13));
+    app.exec(QStringLiteral("delete from vg_values where paramid = 125 and studentid = %1 and resdate = '2026-10-13'")
+                 .arg(pupil));
+    h->SpinEdit->selectAll();
+    QTest::keyClicks(h->SpinEdit, QStringLiteral("141"));
+    const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(dmData->IBDatabase);
+    g_answer = QMessageBox::StandardButton(answer);
+    QVERIFY(frmMain->SaveParams());
+
+    QCOMPARE(g_prompts.size(), 1);
+    const QString text = g_prompts.first().text;
+    QVERIFY2(text.contains(QStringLiteral("\"Артериальное давление систолическое (АДС), мм рт. ст.\""))
+                 && text.contains(QStringLiteral("удалено с другого рабочего места"))
+                 && text.contains(QStringLiteral("141")),
+             qPrintable(text));
+    const qw::test::DbDiff d = qw::test::DbSnapshot::take(dmData->IBDatabase).diff(before);
+    if (answer == QMessageBox::No) {
+        QVERIFY2(d.isEmpty(), qPrintable(d.text()));
+        return;
+    }
+    const qw::test::TableDiff t = d.table(QStringLiteral("VG_VALUES"));
+    QVERIFY2(d.tableNames() == QStringList({QStringLiteral("VG_VALUES")}) && t.added.size() == 1 && t.removed.isEmpty()
+                 && t.changed.isEmpty(),
+             qPrintable(d.text()));
+    QCOMPARE(t.added.first(), QStringLiteral("125 | %1 | 141 | NULL | NULL | 2026-10-13").arg(pupil));
+}
+
+void TestVitagridMain::questionLeavesOtherSavesFree_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Да") << int(QMessageBox::Yes);
+    QTest::newRow("Нет") << int(QMessageBox::No);
+}
+
+// A save changes the length and the mass; the mass was changed elsewhere, so the save asks.
+// While the question is open, another workstation saves the same pupil's length: it is not
+// kept waiting, since nothing of this save is written yet, and this save then asks about
+// the length too instead of writing over it.
+void TestVitagridMain::questionLeavesOtherSavesFree()
+{
+    QFETCH(int, answer);
+    App app;
+    goToPupil(0, 0, 3);
+    const int pupil = dmData->StudentId;
+    frmMain->FPeriod = THealthPeriod{1, 2026};
+    frmMain->FillParams(1, QStringLiteral("Антропометрия"));
+    auto* length = panel<TValuedParamHolder>(101);
+    auto* mass = panel<TValuedParamHolder>(102);
+    QVERIFY(length->HasValue && mass->HasValue);
+    const QString row = QStringLiteral("studentid = %1 and resdate = '2026-10-13'").arg(pupil);
+    app.exec(QStringLiteral("update vg_values set floatvalue = 33 where paramid = 102 and ") + row);
+    length->SpinEdit->selectAll();
+    QTest::keyClicks(length->SpinEdit, QStringLiteral("120"));
+    mass->SpinEdit->selectAll();
+    QTest::keyClicks(mass->SpinEdit, QStringLiteral("30"));
+    const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(dmData->IBDatabase);
+
+    std::optional<qw::test::OtherSave> other;
+    qw::Messages::setPromptHandler([&](const qw::Prompt& p) {
+        g_prompts << p;
+        if (!other)
+            other = qw::test::saveAsOtherWorkstation(
+                app.db.path(), QStringLiteral("update vg_values set floatvalue = 125 where paramid = 101 and ") + row);
+        return answer;
+    });
+    const bool saved = frmMain->SaveParams();
+    initTestCase();  // the usual answers again
+    QVERIFY(saved);
+    QVERIFY(other.has_value());
+    QVERIFY2(other->refusal.isEmpty(), qPrintable(other->refusal));
+    QVERIFY2(other->ms < 1000, qPrintable(QString::number(other->ms)));
+
+    QCOMPARE(g_prompts.size(), 2);
+    QVERIFY2(g_prompts[0].text.contains(QStringLiteral("\"Масса тела, кг\"")) && g_prompts[0].text.contains(QStringLiteral("Сохранено: 33,00")),
+             qPrintable(g_prompts[0].text));
+    QVERIFY2(g_prompts[1].text.contains(QStringLiteral("\"Длина тела, см\"")) && g_prompts[1].text.contains(QStringLiteral("Сохранено: 125,00")),
+             qPrintable(g_prompts[1].text));
+    const qw::test::TableDiff t = qw::test::DbSnapshot::take(dmData->IBDatabase).diff(before).table(QStringLiteral("VG_VALUES"));
+    const QString lengthRow = QStringLiteral("101 | %1 | NULL | %2 | NULL | 2026-10-13").arg(pupil);
+    const QString massRow = QStringLiteral("102 | %1 | NULL | %2 | NULL | 2026-10-13").arg(pupil);
+    QCOMPARE(t.changed.size(), answer == QMessageBox::Yes ? 2 : 1);
+    QCOMPARE(t.changed[0].second, lengthRow.arg(answer == QMessageBox::Yes ? 120 : 125));
+    if (answer == QMessageBox::Yes)
+        QCOMPARE(t.changed[1].second, massRow.arg(30));
 }
 
 void TestVitagridMain::listWithoutChoiceWritesNothing()

@@ -396,7 +396,7 @@ void TestVitagridPrint::roomWindowShowsConditions()
     QVERIFY(shown);
     QCOMPARE(frmRoomReport->FGroupId, 20);
     QCOMPARE(frmRoomReport->windowTitle(), QStringLiteral("Паспорт класса"));
-    QCOMPARE(items(frmRoomReport->cbRooms), QStringList({"Кабинет 12", "Кабинет 7а"}));
+    QCOMPARE(items(frmRoomReport->cbRooms), QStringList({"Кабинет 7а", "Кабинет 12"}));
     QCOMPARE(frmRoomReport->cbDates->count(), 0);
     QCOMPARE(column(frmRoomReport->sgReport, 1), QStringList(13, QString()));
 

@@ -4,6 +4,8 @@
 #include "health/TdmData.h"
 #include "health/TfrmSchoolParams.h"
 #include "health/HealthRules.h"
+#include "tests/health/OtherSave.h"
+#include "platform/ui/TextLimit.h"
 #include "tests/support/DbSnapshot.h"
 #include "tests/support/OtherWorkstation.h"
 #include "tests/support/RecordPrompts.h"
@@ -11,6 +13,9 @@
 #include "tests/support/Wheel.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QToolTip>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -154,9 +159,17 @@ private slots:
     void valueChangedElsewhereReplacedOnlyWhenAsked();
     void roomChangedElsewhere_data();
     void roomChangedElsewhere();
+    void valueGivenElsewhereAskedAndKeptOne_data();
+    void valueGivenElsewhereAskedAndKeptOne();
+    void recordMovedElsewhere_data();
+    void recordMovedElsewhere();
+    void declinedRenameStoresTheRest();
+    void questionLeavesOtherSavesFree();
     void roomDeletedElsewhereSaidAndListReloaded_data();
     void roomDeletedElsewhereSaidAndListReloaded();
     void textTakesWhatItsColumnHolds();
+    void pastedCellKeepsItsText_data();
+    void pastedCellKeepsItsText();
     void wheelOverUnfocusedFields_data();
     void wheelOverUnfocusedFields();
     void opensWithFocusOffTheLists();
@@ -171,7 +184,7 @@ void TestVitagridSchool::openGroupListsRoomsWithoutPanels()
     Fixture f;
     QVERIFY2(f.db.ok(), qPrintable(f.db.error()));
     QCOMPARE(frmSchoolParams->windowTitle(), QStringLiteral("Условия образовательной среды"));
-    QCOMPARE(items(frmSchoolParams->cbRooms), QStringList({QStringLiteral("Новая информация"), kRoom12, kRoom7a}));
+    QCOMPARE(items(frmSchoolParams->cbRooms), QStringList({QStringLiteral("Новая информация"), kRoom7a, kRoom12}));
     QCOMPARE(frmSchoolParams->cbRooms->currentIndex(), -1);
     QCOMPARE(frmSchoolParams->cbDates->count(), 0);
     QVERIFY(frmSchoolParams->Params().isEmpty());
@@ -482,7 +495,7 @@ void TestVitagridSchool::recordMeetingAnotherOfItsRoomAndDateIsRefused()
     QCOMPARE(f.prompts.size(), 1);
     QVERIFY2(f.prompts[0].text.contains(QStringLiteral("\"Кабинет 12\" от ") + HealthRules::DateText(newDate)),
              qPrintable(f.prompts[0].text));
-    QCOMPARE(items(frmSchoolParams->cbRooms), QStringList({QStringLiteral("Новая информация"), kRoom12, kRoom7a}));
+    QCOMPARE(items(frmSchoolParams->cbRooms), QStringList({QStringLiteral("Новая информация"), kRoom7a, kRoom12}));
     QCOMPARE(roomPanel->Edit->text(), kRoom12);
     QCOMPARE(panelOf<TValuedParamHolder>(3)->SpinEdit->value(), 44.0);
     QVERIFY(panel(3)->ChangedBox->isChecked());
@@ -578,6 +591,162 @@ void TestVitagridSchool::roomChangedElsewhere()
     QCOMPARE(onlyChangedRow(d), changed);
 }
 
+void TestVitagridSchool::valueGivenElsewhereAskedAndKeptOne_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Да") << int(QMessageBox::Yes);
+    QTest::newRow("Нет") << int(QMessageBox::No);
+}
+
+// The board's daylight factor of Кабинет 12 on 6 October was not measured when the dialog
+// loaded the record; another workstation then gave it. The value typed here replaces that
+// one row only when the user says so, and a second row for it is refused by the database.
+void TestVitagridSchool::valueGivenElsewhereAskedAndKeptOne()
+{
+    QFETCH(int, answer);
+    Fixture f;
+    qw::test::recordPrompts(f.prompts, &answer);
+    chooseRoom(kRoom12, QDate(2026, 10, 6));
+    QVERIFY(panel(10)->IsNew);
+    f.exec(QStringLiteral("insert into vg_schoolvalues values (100, 10, 6, null, 2.5, null, null, '2026-10-06')"));
+    typeNumber(10, QStringLiteral("1.8"));
+    const qw::test::DbSnapshot before = snapshot();
+    frmSchoolParams->Button2->click();
+
+    QCOMPARE(f.prompts.size(), 1);
+    const QString text = f.prompts[0].text;
+    QVERIFY2(text.contains(QStringLiteral("\"Естественная освещенность доски (КЕО), %\"")) && text.contains(kRoom12)
+                 && text.contains(QStringLiteral("Сохранено: 2.50")) && text.contains(QStringLiteral("Новое значение: 1.80")),
+             qPrintable(text));
+    const qw::test::DbDiff d = snapshot().diff(before);
+    if (answer == QMessageBox::No)
+        QVERIFY2(d.isEmpty(), qPrintable(d.text()));
+    else
+        QVERIFY2(onlyChangedRow(d).startsWith(QStringLiteral("100 | 10 | 6 | NULL | 1.7999999523162842 | ")), qPrintable(d.text()));
+
+    bool refused = false;
+    try {
+        f.exec(QStringLiteral("insert into vg_schoolvalues values (101, 10, 6, null, 0.5, null, null, '2026-10-06')"));
+    } catch (const std::exception&) {
+        refused = true;
+    }
+    QVERIFY(refused);
+}
+
+void TestVitagridSchool::recordMovedElsewhere_data()
+{
+    QTest::addColumn<QString>("name");   // typed here
+    QTest::addColumn<QDate>("date");     // set here
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("prompt"); // a part of the one question; empty: none asked
+    QTest::addColumn<QString>("root");   // the record's name and date after the save
+    const QDate loaded(2026, 10, 6), there(2026, 10, 7), here(2026, 10, 8);
+    QTest::newRow("renamed here") << QStringLiteral("Кабинет 14") << loaded << int(QMessageBox::Yes) << QString()
+                                  << "Кабинет 14 | 2026-10-07";
+    QTest::newRow("dated here, Да") << kRoom12 << here << int(QMessageBox::Yes)
+                                    << "Сохранено: " + HealthRules::DateText(there) << "Кабинет 12 | 2026-10-08";
+    QTest::newRow("dated here, Нет") << kRoom12 << here << int(QMessageBox::No)
+                                     << "Сохранено: " + HealthRules::DateText(there) << "Кабинет 12 | 2026-10-07";
+    QTest::newRow("renamed and dated here, Нет") << QStringLiteral("Кабинет 14") << here << int(QMessageBox::No)
+                                                << "Сохранено: " + HealthRules::DateText(there)
+                                                << "Кабинет 14 | 2026-10-07";
+}
+
+// Another workstation moved the record of Кабинет 12 of 6 October, with its values, to
+// 7 October while it was open here. A rename here keeps the other's day; a day set here
+// is asked; the values always go with the record.
+void TestVitagridSchool::recordMovedElsewhere()
+{
+    QFETCH(QString, name);
+    QFETCH(QDate, date);
+    QFETCH(int, answer);
+    QFETCH(QString, prompt);
+    QFETCH(QString, root);
+    Fixture f;
+    qw::test::recordPrompts(f.prompts, &answer);
+    chooseRoom(kRoom12, QDate(2026, 10, 6));
+    auto* room = panelOf<TStrParamHolder>(1);
+    room->Edit->selectAll();
+    typeText(room->Edit, name);
+    room->DatePicker->SetDate(date);
+    room->DatePicker->SetChecked(true);
+    f.exec(QStringLiteral("update vg_schoolvalues set resdate = '2026-10-07' where id = 6 or rootid = 6"));
+    frmSchoolParams->Button2->click();
+
+    if (prompt.isEmpty()) {
+        QVERIFY2(f.prompts.isEmpty(), f.prompts.isEmpty() ? "" : qPrintable(f.prompts.first().text));
+    } else {
+        QCOMPARE(f.prompts.size(), 1);
+        QVERIFY2(f.prompts[0].text.contains(QStringLiteral("\"Дата замеров\"")) && f.prompts[0].text.contains(prompt),
+                 qPrintable(f.prompts[0].text));
+    }
+    QCOMPARE(f.scalar(QStringLiteral("select strvalue || ' | ' || resdate from vg_schoolvalues where id = 6")).toString(),
+             root);
+    QCOMPARE(f.count(QStringLiteral("rootid = 6 and resdate <> '%1'").arg(root.right(10))), 0);
+    QCOMPARE(f.count(QStringLiteral("rootid = 6")), 6);
+}
+
+// "Нет" to the question about a name another workstation gave the record keeps that name,
+// and the values typed in the same save are stored all the same.
+void TestVitagridSchool::declinedRenameStoresTheRest()
+{
+    Fixture f;
+    const int no = QMessageBox::No;
+    qw::test::recordPrompts(f.prompts, &no);
+    chooseRoom(kRoom12, QDate(2026, 10, 6));
+    auto* room = panelOf<TStrParamHolder>(1);
+    room->Edit->selectAll();
+    typeText(room->Edit, QStringLiteral("Кабинет 14"));
+    room->DatePicker->SetChecked(true);
+    typeNumber(10, QStringLiteral("1.8"));
+    f.exec(QStringLiteral("update vg_schoolvalues set strvalue = 'Кабинет 15' where id = 6"));
+    const qw::test::DbSnapshot before = snapshot();
+    frmSchoolParams->Button2->click();
+
+    QCOMPARE(f.prompts.size(), 1);
+    QVERIFY2(f.prompts[0].text.contains(QStringLiteral("Сохранено: Кабинет 15")), qPrintable(f.prompts[0].text));
+    const qw::test::DbDiff d = snapshot().diff(before);
+    const qw::test::TableDiff t = d.table(QStringLiteral("VG_SCHOOLVALUES"));
+    QVERIFY2(d.tableNames() == QStringList({QStringLiteral("VG_SCHOOLVALUES")}) && t.changed.isEmpty()
+                 && t.removed.isEmpty() && t.added.size() == 1,
+             qPrintable(d.text()));
+    QVERIFY2(t.added[0].contains(QStringLiteral(" | 10 | 6 | NULL | 1.7999999523162842 | ")), qPrintable(t.added[0]));
+    QCOMPARE(frmSchoolParams->cbRooms->currentText(), QStringLiteral("Кабинет 15"));
+}
+
+// While the save asks about the humidity another workstation changed, that workstation
+// saves the temperature of the same record: it is not kept waiting, since nothing of this
+// save is written yet, and this save then asks about the temperature too.
+void TestVitagridSchool::questionLeavesOtherSavesFree()
+{
+    Fixture f;
+    std::optional<qw::test::OtherSave> other;
+    qw::Messages::setPromptHandler([&](const qw::Prompt& p) {
+        f.prompts << p;
+        if (!other)
+            other = qw::test::saveAsOtherWorkstation(
+                f.db.path(), QStringLiteral("update vg_schoolvalues set floatvalue = 18.5 where id = 7"));
+        return int(QMessageBox::Yes);
+    });
+    chooseRoom(kRoom12, QDate(2026, 10, 6));
+    typeNumber(2, QStringLiteral("20"));
+    typeNumber(3, QStringLiteral("57"));
+    f.exec(QStringLiteral("update vg_schoolvalues set intvalue = 61 where id = 8"));
+    const qw::test::DbSnapshot before = snapshot();
+    frmSchoolParams->Button2->click();
+
+    QVERIFY(other.has_value());
+    QVERIFY2(other->refusal.isEmpty(), qPrintable(other->refusal));
+    QVERIFY2(other->ms < 1000, qPrintable(QString::number(other->ms)));
+    QCOMPARE(f.prompts.size(), 2);
+    QVERIFY2(f.prompts[0].text.contains(QStringLiteral("Сохранено: 61")), qPrintable(f.prompts[0].text));
+    QVERIFY2(f.prompts[1].text.contains(QStringLiteral("Сохранено: 18.50")), qPrintable(f.prompts[1].text));
+    const qw::test::TableDiff t = snapshot().diff(before).table(QStringLiteral("VG_SCHOOLVALUES"));
+    QCOMPARE(t.changed.size(), 2);
+    QVERIFY2(t.changed[0].second.startsWith(QStringLiteral("7 | 2 | 6 | NULL | 20 | ")), qPrintable(t.changed[0].second));
+    QVERIFY2(t.changed[1].second.startsWith(QStringLiteral("8 | 3 | 6 | 57 | ")), qPrintable(t.changed[1].second));
+}
+
 void TestVitagridSchool::roomDeletedElsewhereSaidAndListReloaded_data()
 {
     QTest::addColumn<bool>("renamed");  // the room renamed as well as a value given
@@ -655,6 +824,41 @@ void TestVitagridSchool::textTakesWhatItsColumnHolds()
     QVERIFY2(f.prompts[0].text.startsWith(QStringLiteral("Текст длиннее, чем вмещает поле базы данных")),
              qPrintable(f.prompts[0].text));
     QVERIFY2(f.prompts[0].text.contains(QStringLiteral("string right truncation")), qPrintable(f.prompts[0].text));
+}
+
+void TestVitagridSchool::pastedCellKeepsItsText_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("kept");
+    const QString long118 = QString(59, QChar(0x0436)) + QString(59, QLatin1Char('x'));
+    QTest::newRow("cell with its line end") << "Кабинет химии\r\n" << "Кабинет химии";
+    QTest::newRow("cell with empty cells beside") << "Кабинет химии\t\t\r\n" << "Кабинет химии";
+    QTest::newRow("two cells") << "Кабинет\tхимии\n" << "Кабинет химии";
+    QTest::newRow("longer than the column") << long118 << long118.left(TdmData::SchoolTextLength);
+}
+
+// A spreadsheet cell pasted into a room's text is stored as the cell's text; a text longer
+// than its column is cut, and the field says so.
+void TestVitagridSchool::pastedCellKeepsItsText()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QString, kept);
+    Fixture f;
+    chooseRoom(kRoom12, QDate(2026, 3, 10));
+    auto* spec = panelOf<TStrParamHolder>(9);
+    spec->Edit->selectAll();
+    QGuiApplication::clipboard()->setText(pasted);
+    QToolTip::hideText();
+    QTest::keyClick(spec->Edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(spec->Edit->text(), kept);
+    const bool cut = pasted.size() > TdmData::SchoolTextLength;
+    QCOMPARE(QToolTip::isVisible() && QToolTip::text() == qw::textLimitTip(TdmData::SchoolTextLength), cut);
+    QToolTip::hideText();
+    const qw::test::DbSnapshot before = snapshot();
+    frmSchoolParams->Button2->click();
+    QVERIFY2(f.prompts.isEmpty(), f.prompts.isEmpty() ? "" : qPrintable(f.prompts.first().text));
+    QVERIFY2(onlyChangedRow(snapshot().diff(before)).startsWith(QStringLiteral("9 | 9 | 1 | NULL | NULL | NULL | '") + kept + "' | "),
+             qPrintable(snapshot().diff(before).text()));
 }
 
 void TestVitagridSchool::wheelOverUnfocusedFields_data()

@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace qw;
 
 namespace {
@@ -30,6 +32,16 @@ const PreparedItem* findText(const PreparedReport& r, int page, const QString& t
         if (it->text == text)
             return it;
     return nullptr;
+}
+
+// Where a text laid out over several lines ends on the first page.
+double bottomOf(const PreparedReport& r, const QString& text)
+{
+    double bottom = 0;
+    for (const PreparedItem* it : texts(r, 0))
+        if (text.contains(it->text))
+            bottom = std::max(bottom, it->rect.bottom());
+    return bottom;
 }
 
 // Lines that start with `prefix`, in reading order over all pages, with their page.
@@ -74,6 +86,9 @@ private slots:
     void subreportsSideBySideSplitOnOwnLines();
     void richTextGrowsAcrossPages_data();
     void richTextGrowsAcrossPages();
+    void grownObjectMovesWhatStandsBelow_data();
+    void grownObjectMovesWhatStandsBelow();
+    void curriculumHeadingLabelsFollowTheirValues();
     void rowHookChangesStyleAlignFillVisibility_data();
     void rowHookChangesStyleAlignFillVisibility();
     void hourCellsFormattedWithCommaAndHiddenZeros();
@@ -411,6 +426,107 @@ void TestReportEngine::richTextGrowsAcrossPages()
     for (int p = 0; p < r.pageCount(); ++p)
         QCOMPARE(rt::pageLines(r, p).last(), QStringLiteral("стр.№ %1").arg(p + 1));
     checkBodyLimit(r, 297 - 10 - 7, QStringLiteral("стр.№"));
+}
+
+void TestReportEngine::grownObjectMovesWhatStandsBelow_data()
+{
+    QTest::addColumn<QString>("grown");  // the object of the first line that takes three lines
+    QTest::newRow("value") << QStringLiteral("Value1");
+    QTest::newRow("label") << QStringLiteral("Label1");
+}
+
+// Lines of a label, its value and a unit, one under the other. When an object of the first
+// line grows, the whole second line moves below it together: a value never stands beside
+// the next line's label.
+void TestReportEngine::grownObjectMovesWhatStandsBelow()
+{
+    ReportTemplate t;
+    ReportPage p;
+    p.name = QStringLiteral("Page1");
+    ReportBand b;
+    b.type = BandType::MasterData;
+    b.name = QStringLiteral("MasterData1");
+    b.rowCount = 1;
+    b.height = 20;
+    b.stretch = true;
+    const auto add = [&b](const QString& name, double x, double y, double width, const QString& text) {
+        ReportObject o;
+        o.kind = ObjectKind::Text;
+        o.name = name;
+        o.x = x;
+        o.y = y;
+        o.width = width;
+        o.height = 6;
+        o.text = text;
+        o.grow = o.shift = true;
+        b.objects << o;
+    };
+    QFETCH(QString, grown);
+    const QString longText = QStringLiteral("первый второй третий четвертый пятый шестой седьмой восьмой");
+    add(QStringLiteral("Label1"), 0, 0, 40, grown == u"Label1" ? longText : QStringLiteral("Метка 1"));
+    add(QStringLiteral("Value1"), 45, 0, 40, grown == u"Value1" ? longText : QStringLiteral("Значение 1"));
+    add(QStringLiteral("Label2"), 0, 8, 40, QStringLiteral("Метка 2"));
+    add(QStringLiteral("Value2"), 45, 8, 40, QStringLiteral("Значение 2"));
+    add(QStringLiteral("Unit2"), 90, 8, 20, QStringLiteral("кг"));
+    add(QStringLiteral("Label3"), 0, 16, 40, QStringLiteral("Метка 3"));
+    add(QStringLiteral("Value3"), 45, 16, 40, QStringLiteral("Значение 3"));
+    p.bands << b;
+    t.pages << p;
+    ReportContext ctx;
+    PreparedReport r;
+    ReportEngine::prepare(t, ctx, r);
+
+    const double grownBottom = bottomOf(r, longText);
+    const PreparedItem* label1 = findText(r, 0, QStringLiteral("Метка 1"));
+    const PreparedItem* value1 = findText(r, 0, QStringLiteral("Значение 1"));
+    QVERIFY(grownBottom > 12);  // three lines at least
+    const PreparedItem* first = label1 ? label1 : value1;
+    QVERIFY(first);
+    const QStringList second{"Метка 2", "Значение 2", "кг"};
+    const PreparedItem* label2 = findText(r, 0, second[0]);
+    QVERIFY(label2);
+    QVERIFY2(label2->rect.top() >= grownBottom - 0.01, qPrintable(QString::number(label2->rect.top())));
+    for (const QString& text : second) {
+        const PreparedItem* it = findText(r, 0, text);
+        QVERIFY(it);
+        QCOMPARE(it->rect.top(), label2->rect.top());
+    }
+    // The line after it keeps its distance.
+    QCOMPARE(findText(r, 0, QStringLiteral("Метка 3"))->rect.top() - label2->rect.top(), 8.0);
+    QCOMPARE(findText(r, 0, QStringLiteral("Значение 3"))->rect.top(), findText(r, 0, QStringLiteral("Метка 3"))->rect.top());
+    // The grown object's own line stays where it was designed.
+    QVERIFY(first->rect.top() < label2->rect.top() - 8);
+}
+
+// The curriculum print's heading: a long speciality of the school grows over lines, and
+// the status and year below it move down with their labels.
+void TestReportEngine::curriculumHeadingLabelsFollowTheirValues()
+{
+    ReportTemplate t = loadTemplateFile(QStringLiteral(QW_SOURCE_DIR "/reports/korvel3/repPlanCrossTab.xml"));
+    QList<ReportBand>& bands = t.pages[0].bands;
+    bands.erase(std::remove_if(bands.begin(), bands.end(), [](const ReportBand& b) { return b.name != u"Header1"; }),
+                bands.end());
+    QCOMPARE(bands.size(), 1);
+    const QString specs = QStringList(40, QStringLiteral("углубленное изучение")).join(QLatin1Char(' '));
+    ReportContext ctx;
+    ctx.afterData = [&](ReportHookContext& h) {
+        const QString name = h.object()->name;
+        if (name == u"memSpecs")
+            h.object()->text = specs;
+        else if (name == u"memStatus")
+            h.object()->text = QStringLiteral("Действующий");
+        else if (name == u"memYear")
+            h.object()->text = QStringLiteral("2026");
+    };
+    PreparedReport r;
+    ReportEngine::prepare(t, ctx, r);
+    const double specsBottom = bottomOf(r, specs);
+    const PreparedItem* status = findText(r, 0, QStringLiteral("Действующий"));
+    const PreparedItem* year = findText(r, 0, QStringLiteral("2026"));
+    QVERIFY(status && year);
+    QVERIFY2(status->rect.top() >= specsBottom - 0.01, qPrintable(QString::number(status->rect.top())));
+    QCOMPARE(findText(r, 0, QStringLiteral("Статус:"))->rect.top(), status->rect.top());
+    QCOMPARE(findText(r, 0, QStringLiteral("Год внедрения:"))->rect.top(), year->rect.top());
 }
 
 void TestReportEngine::rowHookChangesStyleAlignFillVisibility_data()
