@@ -87,5 +87,4 @@ private:
     void LoadLinkRows(qw::TreeNode* Node, const QString& Sql, const QList<QPair<QString, int>>& Params,
                       const char* FullNumField);
     void ApplyUnitCheckBox(qw::TreeNode* Node);
-    bool UpdateSubjectNums();
 };

@@ -220,6 +220,7 @@ void TfrmKrv3VEAPTGProperties::LoadConcretes(int VptgID)
     vstConcrete->clear();
     DeletedConcretes.clear();
     ReadConcretes.clear();
+    Exchanges.clear();
     const Krv3TreeBatch batch(vstConcrete);
     Krv3ReadRows(
         QStringLiteral("select * from KRV3_GETVPTGCONCRETE(?vptgid) order by num"),
@@ -246,9 +247,22 @@ bool TfrmKrv3VEAPTGProperties::SaveConcretes(int VptgID, QString& ErrMsg)
     const bool ownUnit = !dmKrv3->InWriteScope();
     TdmKrv3::WriteScope scope(*dmKrv3);
     GoneConcretes.clear();
+    MovesDropped = false;
     for (const auto& deleted : DeletedConcretes) {
         if (!dmKrv3->DeleteItem(deleted->ID, NodeKind::Concrete, ErrMsg))
             return false;
+    }
+    // The moves first, as they were made; once one finds the places changed elsewhere the
+    // later ones, which rest on it, are left too.
+    for (const Exchange& x : Exchanges) {
+        const TdmKrv3::PlaceExchange out =
+            dmKrv3->ExchangePlaces(TdmKrv3::PlaceList::Skills, x.ID1, x.Num1, x.ID2, x.Num2, ErrMsg);
+        if (out == TdmKrv3::PlaceExchange::Failed)
+            return false;
+        if (out != TdmKrv3::PlaceExchange::Exchanged) {
+            MovesDropped = true;
+            break;
+        }
     }
     for (int i = 0; i < vstConcrete->rootNodeCount(); ++i) {
         const T3ConcreteItem& r = skill(vstConcrete->rootNode(i));
@@ -280,9 +294,21 @@ bool TfrmKrv3VEAPTGProperties::SaveConcretes(int VptgID, QString& ErrMsg)
     return true;
 }
 
+QStringList TfrmKrv3VEAPTGProperties::typedConcretes() const
+{
+    QStringList typed;
+    for (int i = 0; i < vstConcrete->rootNodeCount(); ++i) {
+        const T3ConcreteItem& r = vstConcrete->rootNode(i)->record<T3ConcreteItem>();
+        if (r.Saved == 0)
+            typed << QStringLiteral("умение «%1»").arg(r.Name);
+    }
+    return typed;
+}
+
 void TfrmKrv3VEAPTGProperties::ConcretesStored(int VptgID)
 {
     DeletedConcretes.clear();
+    Exchanges.clear();
     for (int i = 0; i < vstConcrete->rootNodeCount(); ++i) {
         T3ConcreteItem& r = skill(vstConcrete->rootNode(i));
         r.VeaPlanTGID = VptgID;
@@ -330,7 +356,9 @@ void TfrmKrv3VEAPTGProperties::actDeleteConcreteExecute()
 }
 
 // Moving swaps the numbers of the two skills only: a gap left by numbers stored with one
-// (1, 3, 4) stays where it is.
+// (1, 3, 4) stays where it is. Two stored skills are saved as the exchange it is (their
+// numbers as read move with them, so no number is written as a changed value); a skill not
+// stored yet takes its number when it is added.
 void TfrmKrv3VEAPTGProperties::swapWith(qw::TreeNode* Node, qw::TreeNode* Other, bool Before)
 {
     if (!vstConcrete->moveNode(Node, Other, Before ? qw::VirtualTree::AttachMode::InsertBefore
@@ -338,9 +366,17 @@ void TfrmKrv3VEAPTGProperties::swapWith(qw::TreeNode* Node, qw::TreeNode* Other,
         return;
     T3ConcreteItem& a = skill(Node);
     T3ConcreteItem& b = skill(Other);
-    std::swap(a.Num, b.Num);
-    a.Saved = 0;
-    b.Saved = 0;
+    const bool stored = a.IsNew == 0 && b.IsNew == 0 && ReadConcretes.contains(a.ID) && ReadConcretes.contains(b.ID) &&
+                        ReadConcretes[a.ID].Num == a.Num && ReadConcretes[b.ID].Num == b.Num;
+    if (stored) {
+        Exchanges.append({a.ID, a.Num, b.ID, b.Num});
+        std::swap(ReadConcretes[a.ID].Num, ReadConcretes[b.ID].Num);
+        std::swap(a.Num, b.Num);
+    } else {
+        std::swap(a.Num, b.Num);
+        a.Saved = 0;
+        b.Saved = 0;
+    }
     vstConcrete->invalidateNode(Node);
     vstConcrete->invalidateNode(Other);
     vstConcrete->setFocusedNode(Node);
