@@ -464,9 +464,10 @@ void TfrKrv3Subjects::EditFolder(std::uint8_t Kind, bool IsNew, bool OneLevelDow
                 return n;
             };
         } else {
-            spec.Write = [parent](T3SubjectItem& r, QString& err) {
+            spec.Write = underParent(parent, QStringLiteral("раздел"), [parent](T3SubjectItem& r, QString& err) {
                 return dmKrv3->CreateFolder(r, parent->level() + 1, err);
-            };
+            });
+            spec.Gone = [this] { return m_parentGone; };
         }
     } else {
         if (!focused)
@@ -493,6 +494,7 @@ void TfrKrv3Subjects::EditFolder(std::uint8_t Kind, bool IsNew, bool OneLevelDow
     };
     RunTreeEdit(this, spec, item);
     stored.DropIfDeleted(focused);
+    DropParentIfGone(spec.Node);
 }
 
 void TfrKrv3Subjects::EditDEItem(bool IsNew)
@@ -529,15 +531,50 @@ void TfrKrv3Subjects::EditDEItem(bool IsNew)
             return;
     }
     TreeEditSpec<T3SubjectItem> spec{IsNew, IsNew ? parent : focused, nullptr};
-    if (IsNew)
-        spec.Write = [](T3SubjectItem& r, QString& err) { return dmKrv3->IUDEItems(r, true, err); };
-    else {
+    if (IsNew) {
+        spec.Write = underParent(parent, QStringLiteral("дидактическая единица"),
+                                 [](T3SubjectItem& r, QString& err) { return dmKrv3->IUDEItems(r, true, err); });
+        spec.Gone = [this] { return m_parentGone; };
+    } else {
         spec.Write = stored.Write(item, &TdmKrv3::EditDEItem);
         spec.Gone = stored.Gone();
     }
     RunPropertiesEdit<TfrmKrv3DEProperties>(this, spec, parent, item);
     if (!IsNew)
         stored.DropIfDeleted(focused);
+    else
+        DropParentIfGone(parent);
+}
+
+std::function<bool(T3SubjectItem&, QString&)>
+TfrKrv3Subjects::underParent(qw::TreeNode* Parent, const QString& What,
+                             const std::function<bool(T3SubjectItem&, QString&)>& Write)
+{
+    m_parentGone = false;
+    return [this, Parent, What, Write](T3SubjectItem& r, QString& err) {
+        if (Write(r, err))
+            return true;
+        // Refused: when the section or subject it goes into was deleted elsewhere, that is
+        // said by its number and name, and it leaves the tree.
+        T3SubjectItem p = Parent->record<T3SubjectItem>();
+        QString readErr;
+        const bool subject = p.Kind == NodeKind::Subject;
+        if ((subject ? dmKrv3->ReadSubject(p, readErr) : dmKrv3->ReadFolder(p, readErr)) || !readErr.isEmpty())
+            return false;
+        m_parentGone = true;
+        const QString named = QStringLiteral("%1 «%2 %3»")
+                                  .arg(subject ? QStringLiteral("предмет") : QStringLiteral("раздел"),
+                                       GetNodeFullNum(Parent), Parent->record<T3SubjectItem>().Name);
+        err = qw::deletedElsewhereText({named, QStringLiteral("новый элемент: %1 «%2»").arg(What, r.Name)});
+        return false;
+    };
+}
+
+void TfrKrv3Subjects::DropParentIfGone(qw::TreeNode* Parent)
+{
+    if (m_parentGone && Parent)
+        vst->deleteNode(Parent);
+    m_parentGone = false;
 }
 
 void TfrKrv3Subjects::DeleteFocused()

@@ -1008,6 +1008,55 @@ private slots:
         QVERIFY(!child(f, parent, focusPath.last()));
     }
 
+    // A new unit or section whose section another workstation deleted while its dialog was
+    // open: nothing is written, the section is named by its number and name as deleted
+    // elsewhere (not by an internal code), once, and it leaves the tree.
+    void itemAddedIntoDeletedSection_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::newRow("new unit") << 6;
+        QTest::newRow("new subsection") << 5;
+    }
+
+    void itemAddedIntoDeletedSection()
+    {
+        QFETCH(int, code);
+        TfrKrv3Subjects* f = frame();
+        qw::TreeNode* section = path(f, {1004, 1110});
+        QVERIFY(section);
+        qw::TreeNode* subject = section->parent();
+        f->vst->setFocusedNode(section);
+        const QString del = QStringLiteral("delete from KRV3_EDUTREE where id = 1110");
+        std::optional<qw::test::DbSnapshot> before;
+        bool shown = false;
+        const auto answer = [&](QDialog* d) {
+            qw::test::execAsOtherWorkstation(m_file->path(), del);
+            before = qw::test::DbSnapshot::take(m_file->path(), qw::test::embeddedParams());
+            d->accept();
+        };
+        if (code == 6)
+            qw::test::whenModalShown<TfrmKrv3DEProperties>(
+                [&](TfrmKrv3DEProperties* d) {
+                    d->memName->setPlainText(QStringLiteral("Новая единица"));
+                    answer(d);
+                },
+                &shown);
+        else
+            qw::test::whenModalShown<TfrmFolderProperties>(
+                [&](TfrmFolderProperties* d) {
+                    d->leName->setText(QStringLiteral("Новый подраздел"));
+                    answer(d);
+                },
+                &shown);
+        f->DoEditAction(static_cast<TEditAction>(code));
+        QVERIFY(shown);
+        QVERIFY(before);
+        QCOMPARE(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).changes(*before), QStringList());
+        qw::test::verifyToldOnce(m_prompts, {QStringLiteral("удалено"), QStringLiteral("раздел «4.1. Числа и величины»")});
+        QVERIFY2(!m_prompts[0].text.contains(QStringLiteral("кодом")), qPrintable(m_prompts[0].text));
+        QVERIFY(!child(f, subject, 1110));
+    }
+
     void cancelledDialogChangesNothing()
     {
         TfrKrv3Subjects* f = frame();
