@@ -264,28 +264,32 @@ bool TfrmKrv3VEAPTGProperties::SaveConcretes(int VptgID, QString& ErrMsg)
             break;
         }
     }
-    for (int i = 0; i < vstConcrete->rootNodeCount(); ++i) {
-        const T3ConcreteItem& r = skill(vstConcrete->rootNode(i));
-        if (r.Saved != 0)
-            continue;
-        // The write gets a copy: a new skill's generated identifier stays out of the list,
-        // which is read anew the next time the dialog opens (and a unit rolled back is
-        // written again with new identifiers).
-        T3ConcreteItem copy = r;
-        copy.VeaPlanTGID = VptgID;
-        if (r.IsNew != 0) {
-            if (!dmKrv3->VeaPlanTGConcretIU(copy, true, ErrMsg))
+    // The stored skills first, then the new ones: a new skill takes its number only while no
+    // other skill holds it, so the stored ones have moved out of its place by then.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < vstConcrete->rootNodeCount(); ++i) {
+            const T3ConcreteItem& r = skill(vstConcrete->rootNode(i));
+            if (r.Saved != 0 || (r.IsNew != 0) != (pass == 1))
+                continue;
+            // The write gets a copy: a new skill's generated identifier stays out of the list,
+            // which is read anew the next time the dialog opens (and a unit rolled back is
+            // written again with new identifiers).
+            T3ConcreteItem copy = r;
+            copy.VeaPlanTGID = VptgID;
+            if (r.IsNew != 0) {
+                if (!dmKrv3->VeaPlanTGConcretIU(copy, true, ErrMsg))
+                    return false;
+                continue;
+            }
+            // A stored skill: only what was changed here, and another workstation's change to it
+            // stays unless the user says otherwise.
+            const qw::EditOutcome out =
+                dmKrv3->EditVPTGConcrete(ReadConcretes.value(r.ID, r), copy, qw::askReplaceStored, ErrMsg);
+            if (out == qw::EditOutcome::Failed)
                 return false;
-            continue;
+            if (out == qw::EditOutcome::Deleted)
+                GoneConcretes << QStringLiteral("умение «%1»").arg(ReadConcretes.value(r.ID, r).Name);
         }
-        // A stored skill: only what was changed here, and another workstation's change to it
-        // stays unless the user says otherwise.
-        const qw::EditOutcome out =
-            dmKrv3->EditVPTGConcrete(ReadConcretes.value(r.ID, r), copy, qw::askReplaceStored, ErrMsg);
-        if (out == qw::EditOutcome::Failed)
-            return false;
-        if (out == qw::EditOutcome::Deleted)
-            GoneConcretes << QStringLiteral("умение «%1»").arg(ReadConcretes.value(r.ID, r).Name);
     }
     if (!scope.commit(ErrMsg))
         return false;
@@ -371,12 +375,10 @@ void TfrmKrv3VEAPTGProperties::swapWith(qw::TreeNode* Node, qw::TreeNode* Other,
     if (stored) {
         Exchanges.append({a.ID, a.Num, b.ID, b.Num});
         std::swap(ReadConcretes[a.ID].Num, ReadConcretes[b.ID].Num);
-        std::swap(a.Num, b.Num);
-    } else {
-        std::swap(a.Num, b.Num);
-        a.Saved = 0;
-        b.Saved = 0;
     }
+    std::swap(a.Num, b.Num);
+    a.Saved = 0;
+    b.Saved = 0;
     vstConcrete->invalidateNode(Node);
     vstConcrete->invalidateNode(Other);
     vstConcrete->setFocusedNode(Node);
