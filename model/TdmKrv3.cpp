@@ -972,6 +972,19 @@ qw::EditOutcome TdmKrv3::EditVPTG(const T3VEAPlanTGItem& Read, T3VEAPlanTGItem& 
     return out;
 }
 
+int TdmKrv3::storedNum(const QString& Sql, int ParentID, int ID, int Num)
+{
+    qw::SqlCommand& c = Statement(Sql);
+    c.clearParams();
+    c.setParam(QStringLiteral("parent"), ParentID);
+    c.setParam(QStringLiteral("id"), ID);
+    c.execQuery();
+    if (!c.eof())
+        Num = c.field(0).asInteger();
+    c.close();
+    return Num;
+}
+
 bool TdmKrv3::VeaPlanTGConcretIU(T3ConcreteItem& Node, bool IsNew, QString& ErrMsg)
 {
     const int oldId = Node.ID;
@@ -985,6 +998,9 @@ bool TdmKrv3::VeaPlanTGConcretIU(T3ConcreteItem& Node, bool IsNew, QString& ErrM
                  c.setParam(QStringLiteral("num"), Node.Num);
                  c.setParam(QStringLiteral("veaplantgid"), Node.VeaPlanTGID);
              });
+        // A number another workstation took meanwhile gives a new skill the next one.
+        Node.Num = storedNum(QStringLiteral("select NUM from KRV3_GETVPTGCONCRETE(?parent) where ID = ?id"),
+                             Node.VeaPlanTGID, Node.ID, Node.Num);
     }), oldId);
 }
 
@@ -1017,14 +1033,27 @@ qw::EditOutcome TdmKrv3::editNameAndNum(const QString& Proc, const QString& Item
     return out;
 }
 
-bool TdmKrv3::UpdateSubjectPos(int ID, int Num, QString& ErrMsg)
+TdmKrv3::PlaceExchange TdmKrv3::ExchangePlaces(PlaceList List, int ID1, int Num1, int ID2, int Num2,
+                                               QString& ErrMsg)
 {
-    return execProc(QStringLiteral("execute procedure KRV_UPDATESUBJECTPOS(?id, ?num)"),
-                    [&](qw::SqlCommand& c) {
-                        c.setParam(QStringLiteral("id"), ID);
-                        c.setParam(QStringLiteral("num"), Num);
-                    },
-                    ErrMsg);
+    int conflict = -1;
+    if (!guarded(ErrMsg, [&] {
+            exec(QStringLiteral("execute procedure KRV3_EXCHANGEPLACES(?listkind, ?id1, ?num1, ?id2, ?num2)"),
+                 [&](qw::SqlCommand& c) {
+                     c.setParam(QStringLiteral("listkind"), static_cast<int>(List));
+                     c.setParam(QStringLiteral("id1"), ID1);
+                     c.setParam(QStringLiteral("num1"), Num1);
+                     c.setParam(QStringLiteral("id2"), ID2);
+                     c.setParam(QStringLiteral("num2"), Num2);
+                 });
+            conflict = m_cmd->fieldByName(QStringLiteral("conflict")).asInteger();
+        }))
+        return PlaceExchange::Failed;
+    switch (conflict) {
+    case 0: return PlaceExchange::Exchanged;
+    case 2: return PlaceExchange::Gone;
+    default: return PlaceExchange::PlacesChanged;
+    }
 }
 
 bool TdmKrv3::MetaprogramsIU(T3MetaProgramItem& Rec, bool IsNew, bool FullCopy, QString& ErrMsg)
@@ -1160,6 +1189,9 @@ bool TdmKrv3::ExtraStudyIU(T3ExtraStudy& Rec, bool IsNew, QString& ErrMsg)
                  c.setParam(QStringLiteral("num"), Rec.Num);
                  c.setParam(QStringLiteral("extrastudytype"), Rec.ExtraStudyType);
              });
+        // A number another workstation took meanwhile gives a new activity the next one.
+        Rec.Num = storedNum(QStringLiteral("select NUM from KRV3_GETEXTRASTUDY(?parent) where ID = ?id"),
+                            Rec.ExtraStudyType, Rec.ID, Rec.Num);
     }), oldId);
 }
 
@@ -1353,8 +1385,9 @@ qw::EditOutcome TdmKrv3::WriteEdit(const QString& Proc, const std::function<void
     qw::EditOutcome outcome = qw::EditOutcome::Written;
     const bool ok = guarded(ErrMsg, [&] {
         // Each refusal settles every column against the stored row, so the next attempt
-        // goes through unless a third write came in between.
-        for (int attempt = 0; Edit.changes(); ++attempt) {
+        // goes through unless a third write came in between. It runs at least once: an edit
+        // that changes nothing still finds a row deleted elsewhere.
+        for (int attempt = 0; attempt == 0 || Edit.changes(); ++attempt) {
             if (attempt == 10)
                 throw qw::DbError(QStringLiteral("Изменения не сохранены: %1 всё время меняется на другом рабочем месте")
                                       .arg(Edit.item));

@@ -149,7 +149,13 @@ public:
     // place); Node comes back as stored.
     qw::EditOutcome EditVPTGConcrete(const T3ConcreteItem& Read, T3ConcreteItem& Node, const qw::AskReplace& Ask,
                                        QString& ErrMsg);
-    bool UpdateSubjectPos(int ID, int Num, QString& ErrMsg);
+    // The lists whose items the user moves one place at a time.
+    enum class PlaceList { Subjects = 1, ThemeItems = 2, Skills = 3 };
+    enum class PlaceExchange { Exchanged, PlacesChanged, Gone, Failed };
+    // A move in List: items ID1 and ID2 exchange the places Num1 and Num2 they were read
+    // with, only while they still hold them (else PlacesChanged, or Gone when one of them was
+    // deleted, and nothing is written); Failed with ErrMsg when the database refuses.
+    PlaceExchange ExchangePlaces(PlaceList List, int ID1, int Num1, int ID2, int Num2, QString& ErrMsg);
     bool MetaprogramsIU(T3MetaProgramItem& Rec, bool IsNew, bool FullCopy, QString& ErrMsg);
     // A system as stored now; false with ErrMsg empty when it is gone.
     bool ReadMetaprogram(T3MetaProgramItem& Rec, QString& ErrMsg);
@@ -178,7 +184,8 @@ public:
     // X(:key..., :column, :old_column...)", see RowEdit.h) with BindKeys binding the key. A
     // row changed elsewhere meanwhile is settled with Ask and written again; a row deleted
     // elsewhere comes back as Deleted, with nothing written. An edit that changes nothing
-    // writes nothing. A question about a column that holds an id of a list (a level, a grade,
+    // writes nothing but still runs the procedure once, so that a row deleted elsewhere is
+    // found. A question about a column that holds an id of a list (a level, a grade,
     // a status...) names the values by the list's names (RefName).
     qw::EditOutcome WriteEdit(const QString& Proc, const std::function<void(qw::SqlCommand&)>& BindKeys,
                                 qw::RowEdit& Edit, const qw::AskReplace& Ask, QString& ErrMsg);
@@ -323,6 +330,9 @@ private:
                  const std::function<void(qw::SqlCommand&)>& Fill, QString& ErrMsg);
     void dropStatements();
 
+    // The number item ID stands at among ParentID's items (Sql, binding ?parent and ?id) in
+    // the running transaction, Num when it is not found.
+    int storedNum(const QString& Sql, int ParentID, int ID, int Num);
     qw::SqlCommand* m_cmd = &sqlCommon;  // the command of the last exec or generate
     // How a question shows ID, a value of the id column Column (as WriteEdit passes it): the
     // name the list gives it, "(пусто)" for none, the bare id with a word when the list does

@@ -15,6 +15,7 @@
 #include "platform/ui/Messages.h"
 
 #include <QLabel>
+#include <QMap>
 #include <algorithm>
 #include <QLineEdit>
 #include <memory>
@@ -463,9 +464,10 @@ void TfrKrv3Subjects::EditFolder(std::uint8_t Kind, bool IsNew, bool OneLevelDow
                 return n;
             };
         } else {
-            spec.Write = [parent](T3SubjectItem& r, QString& err) {
+            spec.Write = underParent(parent, QStringLiteral("раздел"), [parent](T3SubjectItem& r, QString& err) {
                 return dmKrv3->CreateFolder(r, parent->level() + 1, err);
-            };
+            });
+            spec.Gone = [this] { return m_parentGone; };
         }
     } else {
         if (!focused)
@@ -492,6 +494,7 @@ void TfrKrv3Subjects::EditFolder(std::uint8_t Kind, bool IsNew, bool OneLevelDow
     };
     RunTreeEdit(this, spec, item);
     stored.DropIfDeleted(focused);
+    DropParentIfGone(spec.Node);
 }
 
 void TfrKrv3Subjects::EditDEItem(bool IsNew)
@@ -528,15 +531,50 @@ void TfrKrv3Subjects::EditDEItem(bool IsNew)
             return;
     }
     TreeEditSpec<T3SubjectItem> spec{IsNew, IsNew ? parent : focused, nullptr};
-    if (IsNew)
-        spec.Write = [](T3SubjectItem& r, QString& err) { return dmKrv3->IUDEItems(r, true, err); };
-    else {
+    if (IsNew) {
+        spec.Write = underParent(parent, QStringLiteral("дидактическая единица"),
+                                 [](T3SubjectItem& r, QString& err) { return dmKrv3->IUDEItems(r, true, err); });
+        spec.Gone = [this] { return m_parentGone; };
+    } else {
         spec.Write = stored.Write(item, &TdmKrv3::EditDEItem);
         spec.Gone = stored.Gone();
     }
     RunPropertiesEdit<TfrmKrv3DEProperties>(this, spec, parent, item);
     if (!IsNew)
         stored.DropIfDeleted(focused);
+    else
+        DropParentIfGone(parent);
+}
+
+std::function<bool(T3SubjectItem&, QString&)>
+TfrKrv3Subjects::underParent(qw::TreeNode* Parent, const QString& What,
+                             const std::function<bool(T3SubjectItem&, QString&)>& Write)
+{
+    m_parentGone = false;
+    return [this, Parent, What, Write](T3SubjectItem& r, QString& err) {
+        if (Write(r, err))
+            return true;
+        // Refused: when the section or subject it goes into was deleted elsewhere, that is
+        // said by its number and name, and it leaves the tree.
+        T3SubjectItem p = Parent->record<T3SubjectItem>();
+        QString readErr;
+        const bool subject = p.Kind == NodeKind::Subject;
+        if ((subject ? dmKrv3->ReadSubject(p, readErr) : dmKrv3->ReadFolder(p, readErr)) || !readErr.isEmpty())
+            return false;
+        m_parentGone = true;
+        const QString named = QStringLiteral("%1 «%2 %3»")
+                                  .arg(subject ? QStringLiteral("предмет") : QStringLiteral("раздел"),
+                                       GetNodeFullNum(Parent), Parent->record<T3SubjectItem>().Name);
+        err = qw::deletedElsewhereText({named, QStringLiteral("новый элемент: %1 «%2»").arg(What, r.Name)});
+        return false;
+    };
+}
+
+void TfrKrv3Subjects::DropParentIfGone(qw::TreeNode* Parent)
+{
+    if (m_parentGone && Parent)
+        vst->deleteNode(Parent);
+    m_parentGone = false;
 }
 
 void TfrKrv3Subjects::DeleteFocused()
@@ -707,39 +745,45 @@ void TfrKrv3Subjects::MoveSubject(TEditAction Code)
     if (!node || node->record<T3SubjectItem>().Kind != NodeKind::Subject || node->parent())
         return;
     const int i = node->index();
-    if (Code == 31 && i > 0)
-        vst->moveNode(node, vst->rootNode(i - 1), qw::VirtualTree::AttachMode::InsertBefore);
-    else if (Code == 32 && i + 1 < vst->rootNodeCount())
-        vst->moveNode(node, vst->rootNode(i + 1), qw::VirtualTree::AttachMode::InsertAfter);
-    if (!UpdateSubjectNums() && node->index() != i) {
-        // Nothing was stored: the subject goes back beside the neighbour it passed.
-        const bool movedUp = node->index() < i;
-        vst->moveNode(node, vst->rootNode(i), movedUp ? qw::VirtualTree::AttachMode::InsertAfter
-                                                      : qw::VirtualTree::AttachMode::InsertBefore);
-    }
-    vst->setFocusedNode(node);
-}
-
-bool TfrKrv3Subjects::UpdateSubjectNums()
-{
-    // Every subject is numbered by its place and written, moved or not, all in one unit:
-    // when one write fails none is kept and the tree keeps the numbers stored.
-    TdmKrv3::WriteScope scope(*dmKrv3);
+    const int j = Code == 31 ? i - 1 : Code == 32 ? i + 1 : -1;
+    if (j < 0 || j >= vst->rootNodeCount())
+        return;
+    qw::TreeNode* other = vst->rootNode(j);
+    T3SubjectItem& a = node->record<T3SubjectItem>();
+    T3SubjectItem& b = other->record<T3SubjectItem>();
+    // The move is stored as what it is: the two subjects exchange the places they were read
+    // with, and only while they still hold them, so another workstation's moves stay.
     QString err;
-    bool ok = true;
-    for (int n = 0; n < vst->rootNodeCount() && ok; ++n) {
-        const T3SubjectItem& r = vst->rootNode(n)->record<T3SubjectItem>();
-        ok = dmKrv3->UpdateSubjectPos(r.ID, n + 1, err);
-    }
-    ok = ok && scope.commit(err);
-    if (!ok) {
+    const TdmKrv3::PlaceExchange out =
+        dmKrv3->ExchangePlaces(TdmKrv3::PlaceList::Subjects, a.ID, a.Num, b.ID, b.Num, err);
+    if (out == TdmKrv3::PlaceExchange::Failed) {
         ReportError(err);
-        return false;
+        return;
     }
-    for (int n = 0; n < vst->rootNodeCount(); ++n) {
-        qw::TreeNode* root = vst->rootNode(n);
-        root->record<T3SubjectItem>().Num = n + 1;
-        vst->invalidateNode(root);
+    if (out != TdmKrv3::PlaceExchange::Exchanged) {
+        // Nothing was written: the subjects are read as stored, and the user is told once.
+        QMap<int, QString> read{{a.ID, a.Name}, {b.ID, b.Name}};
+        const int id = a.ID;
+        const QString moved = QStringLiteral("предмет «%1»").arg(a.Name);
+        LoadFirstLevel();
+        for (int n = 0; n < vst->rootNodeCount(); ++n) {
+            const int shown = vst->rootNode(n)->record<T3SubjectItem>().ID;
+            if (shown == id)
+                vst->setFocusedNode(vst->rootNode(n));
+            read.remove(shown);
+        }
+        QStringList gone;
+        for (const QString& name : std::as_const(read))
+            gone << QStringLiteral("предмет «%1»").arg(name);
+        qw::Messages::info(out == TdmKrv3::PlaceExchange::Gone && !gone.isEmpty()
+                               ? qw::deletedElsewhereText(gone)
+                               : qw::placesChangedText(moved));
+        return;
     }
-    return true;
+    std::swap(a.Num, b.Num);
+    vst->moveNode(node, other, j < i ? qw::VirtualTree::AttachMode::InsertBefore
+                                     : qw::VirtualTree::AttachMode::InsertAfter);
+    vst->invalidateNode(node);
+    vst->invalidateNode(other);
+    vst->setFocusedNode(node);
 }

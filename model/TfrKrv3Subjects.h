@@ -87,5 +87,11 @@ private:
     void LoadLinkRows(qw::TreeNode* Node, const QString& Sql, const QList<QPair<QString, int>>& Params,
                       const char* FullNumField);
     void ApplyUnitCheckBox(qw::TreeNode* Node);
-    bool UpdateSubjectNums();
+    // Write of a new item (What names its kind) into Parent: a refusal because Parent was
+    // deleted elsewhere names Parent by its number and name; DropParentIfGone then takes it
+    // out of the tree.
+    std::function<bool(T3SubjectItem&, QString&)> underParent(qw::TreeNode* Parent, const QString& What,
+                                                              const std::function<bool(T3SubjectItem&, QString&)>& Write);
+    void DropParentIfGone(qw::TreeNode* Parent);
+    bool m_parentGone = false;
 };

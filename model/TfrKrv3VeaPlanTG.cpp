@@ -544,7 +544,17 @@ void TfrKrv3VeaPlanTG::EditVPTG(bool IsNew)
     if (IsNew) {
         writeResult = [](T3VEAPlanTGItem& r, QString& err) { return dmKrv3->VeaPlanTargetsIU(r, true, err); };
     } else {
-        writeResult = stored.Write(item, &TdmKrv3::EditVPTG);
+        // A result deleted elsewhere takes the skills typed for it along: the message names
+        // them too.
+        writeResult = [&dlg, write = stored.Write(item, &TdmKrv3::EditVPTG), gone = stored.Gone(),
+                       named = QStringLiteral("планируемый результат «%1»").arg(item.Name)](T3VEAPlanTGItem& r,
+                                                                                         QString& err) {
+            if (write(r, err))
+                return true;
+            if (gone())
+                err = qw::deletedElsewhereText(QStringList{named} + dlg->typedConcretes());
+            return false;
+        };
         spec.Gone = stored.Gone();
     }
     spec.Write = [&dlg, writeResult](T3VEAPlanTGItem& r, QString& err) {
@@ -552,9 +562,16 @@ void TfrKrv3VeaPlanTG::EditVPTG(bool IsNew)
     };
     spec.Committed = [&dlg](T3VEAPlanTGItem& r) {
         dlg->ConcretesStored(r.ID);
-        // A skill deleted elsewhere while it was edited here is not stored again.
+        // A skill deleted elsewhere while it was edited here is not stored again, and moves
+        // over places another workstation changed are not stored: the skills are read again
+        // below.
+        QStringList told;
         if (!dlg->goneConcretes().isEmpty())
-            qw::Messages::info(qw::deletedElsewhereText(dlg->goneConcretes()));
+            told << qw::deletedElsewhereText(dlg->goneConcretes());
+        if (dlg->movesDropped())
+            told << qw::placesChangedText(QStringLiteral("умения планируемого результата «%1»").arg(r.Name));
+        if (!told.isEmpty())
+            qw::Messages::info(told.join(QStringLiteral("\r\r")));
     };
     qw::TreeNode* node = RunTreeEdit(this, spec, item);
     if (!IsNew)

@@ -220,6 +220,7 @@ void TfrmKrv3VEAPTGProperties::LoadConcretes(int VptgID)
     vstConcrete->clear();
     DeletedConcretes.clear();
     ReadConcretes.clear();
+    Exchanges.clear();
     const Krv3TreeBatch batch(vstConcrete);
     Krv3ReadRows(
         QStringLiteral("select * from KRV3_GETVPTGCONCRETE(?vptgid) order by num"),
@@ -246,32 +247,49 @@ bool TfrmKrv3VEAPTGProperties::SaveConcretes(int VptgID, QString& ErrMsg)
     const bool ownUnit = !dmKrv3->InWriteScope();
     TdmKrv3::WriteScope scope(*dmKrv3);
     GoneConcretes.clear();
+    MovesDropped = false;
     for (const auto& deleted : DeletedConcretes) {
         if (!dmKrv3->DeleteItem(deleted->ID, NodeKind::Concrete, ErrMsg))
             return false;
     }
-    for (int i = 0; i < vstConcrete->rootNodeCount(); ++i) {
-        const T3ConcreteItem& r = skill(vstConcrete->rootNode(i));
-        if (r.Saved != 0)
-            continue;
-        // The write gets a copy: a new skill's generated identifier stays out of the list,
-        // which is read anew the next time the dialog opens (and a unit rolled back is
-        // written again with new identifiers).
-        T3ConcreteItem copy = r;
-        copy.VeaPlanTGID = VptgID;
-        if (r.IsNew != 0) {
-            if (!dmKrv3->VeaPlanTGConcretIU(copy, true, ErrMsg))
-                return false;
-            continue;
-        }
-        // A stored skill: only what was changed here, and another workstation's change to it
-        // stays unless the user says otherwise.
-        const qw::EditOutcome out =
-            dmKrv3->EditVPTGConcrete(ReadConcretes.value(r.ID, r), copy, qw::askReplaceStored, ErrMsg);
-        if (out == qw::EditOutcome::Failed)
+    // The moves first, as they were made; once one finds the places changed elsewhere the
+    // later ones, which rest on it, are left too.
+    for (const Exchange& x : Exchanges) {
+        const TdmKrv3::PlaceExchange out =
+            dmKrv3->ExchangePlaces(TdmKrv3::PlaceList::Skills, x.ID1, x.Num1, x.ID2, x.Num2, ErrMsg);
+        if (out == TdmKrv3::PlaceExchange::Failed)
             return false;
-        if (out == qw::EditOutcome::Deleted)
-            GoneConcretes << QStringLiteral("умение «%1»").arg(ReadConcretes.value(r.ID, r).Name);
+        if (out != TdmKrv3::PlaceExchange::Exchanged) {
+            MovesDropped = true;
+            break;
+        }
+    }
+    // The stored skills first, then the new ones: a new skill takes its number only while no
+    // other skill holds it, so the stored ones have moved out of its place by then.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < vstConcrete->rootNodeCount(); ++i) {
+            const T3ConcreteItem& r = skill(vstConcrete->rootNode(i));
+            if (r.Saved != 0 || (r.IsNew != 0) != (pass == 1))
+                continue;
+            // The write gets a copy: a new skill's generated identifier stays out of the list,
+            // which is read anew the next time the dialog opens (and a unit rolled back is
+            // written again with new identifiers).
+            T3ConcreteItem copy = r;
+            copy.VeaPlanTGID = VptgID;
+            if (r.IsNew != 0) {
+                if (!dmKrv3->VeaPlanTGConcretIU(copy, true, ErrMsg))
+                    return false;
+                continue;
+            }
+            // A stored skill: only what was changed here, and another workstation's change to it
+            // stays unless the user says otherwise.
+            const qw::EditOutcome out =
+                dmKrv3->EditVPTGConcrete(ReadConcretes.value(r.ID, r), copy, qw::askReplaceStored, ErrMsg);
+            if (out == qw::EditOutcome::Failed)
+                return false;
+            if (out == qw::EditOutcome::Deleted)
+                GoneConcretes << QStringLiteral("умение «%1»").arg(ReadConcretes.value(r.ID, r).Name);
+        }
     }
     if (!scope.commit(ErrMsg))
         return false;
@@ -280,9 +298,21 @@ bool TfrmKrv3VEAPTGProperties::SaveConcretes(int VptgID, QString& ErrMsg)
     return true;
 }
 
+QStringList TfrmKrv3VEAPTGProperties::typedConcretes() const
+{
+    QStringList typed;
+    for (int i = 0; i < vstConcrete->rootNodeCount(); ++i) {
+        const T3ConcreteItem& r = vstConcrete->rootNode(i)->record<T3ConcreteItem>();
+        if (r.Saved == 0)
+            typed << QStringLiteral("умение «%1»").arg(r.Name);
+    }
+    return typed;
+}
+
 void TfrmKrv3VEAPTGProperties::ConcretesStored(int VptgID)
 {
     DeletedConcretes.clear();
+    Exchanges.clear();
     for (int i = 0; i < vstConcrete->rootNodeCount(); ++i) {
         T3ConcreteItem& r = skill(vstConcrete->rootNode(i));
         r.VeaPlanTGID = VptgID;
@@ -330,7 +360,9 @@ void TfrmKrv3VEAPTGProperties::actDeleteConcreteExecute()
 }
 
 // Moving swaps the numbers of the two skills only: a gap left by numbers stored with one
-// (1, 3, 4) stays where it is.
+// (1, 3, 4) stays where it is. Two stored skills are saved as the exchange it is (their
+// numbers as read move with them, so no number is written as a changed value); a skill not
+// stored yet takes its number when it is added.
 void TfrmKrv3VEAPTGProperties::swapWith(qw::TreeNode* Node, qw::TreeNode* Other, bool Before)
 {
     if (!vstConcrete->moveNode(Node, Other, Before ? qw::VirtualTree::AttachMode::InsertBefore
@@ -338,6 +370,12 @@ void TfrmKrv3VEAPTGProperties::swapWith(qw::TreeNode* Node, qw::TreeNode* Other,
         return;
     T3ConcreteItem& a = skill(Node);
     T3ConcreteItem& b = skill(Other);
+    const bool stored = a.IsNew == 0 && b.IsNew == 0 && ReadConcretes.contains(a.ID) && ReadConcretes.contains(b.ID) &&
+                        ReadConcretes[a.ID].Num == a.Num && ReadConcretes[b.ID].Num == b.Num;
+    if (stored) {
+        Exchanges.append({a.ID, a.Num, b.ID, b.Num});
+        std::swap(ReadConcretes[a.ID].Num, ReadConcretes[b.ID].Num);
+    }
     std::swap(a.Num, b.Num);
     a.Saved = 0;
     b.Saved = 0;

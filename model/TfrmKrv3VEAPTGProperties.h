@@ -44,6 +44,11 @@ public:
     // The stored skills that the last SaveConcretes found deleted at another workstation:
     // their changes here were not written. Named for the message.
     const QStringList& goneConcretes() const { return GoneConcretes; }
+    // The skills added or changed here and not stored yet, named for a message.
+    QStringList typedConcretes() const;
+    // Whether the last SaveConcretes left the moves of stored skills unwritten because
+    // another workstation had changed the list's places meanwhile.
+    bool movesDropped() const { return MovesDropped; }
 
     QLineEdit* edLocation;
     QSpinBox* seNum;
@@ -78,6 +83,13 @@ private:
     // changed in them since.
     QHash<int, T3ConcreteItem> ReadConcretes;
     QStringList GoneConcretes;
+    // The moves of two stored skills, in order, each with the places the two held before it:
+    // a save exchanges them only while they still hold those places.
+    struct Exchange {
+        int ID1, Num1, ID2, Num2;
+    };
+    QList<Exchange> Exchanges;
+    bool MovesDropped = false;
     T3VEAPlanTGItem m_item;  // the planned result as given: its place, for the number check
 };
 

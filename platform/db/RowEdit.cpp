@@ -157,6 +157,14 @@ QString deletedElsewhereText(const QStringList& items)
     return lines.join(QStringLiteral("\r"));
 }
 
+QString placesChangedText(const QString& item)
+{
+    return QStringLiteral("Пока вы работали со списком, на другом рабочем месте его элементы перемещены, "
+                          "добавлены или удалены; перемещение не сохранено: %1.\rСписок прочитан из базы данных "
+                          "заново.")
+        .arg(item);
+}
+
 CheckedRun runChecked(SqlCommand& cmd, const std::function<void(SqlCommand&)>& bindKeys, const RowEdit& edit)
 {
     cmd.close();

@@ -74,6 +74,10 @@ QString replaceQuestion(const RowEdit& edit, const EditedColumn& column, const Q
 // The message for rows deleted by another workstation while they were edited here.
 QString deletedElsewhereText(const QStringList& items);
 
+// The message for a move in a list that was not stored because another workstation moved,
+// added or removed items of the list since it was read: `item` names what was moved.
+QString placesChangedText(const QString& item);
+
 // One run of the checked procedure `cmd` holds (its statement, database and transaction
 // set): the keys through bindKeys, then each column and OLD_<column>. Gives CONFLICT and,
 // when the stored row differs, STORED_<column> of every column. The command is closed

@@ -22,6 +22,10 @@ private slots:
         QTest::newRow("left alone here, changed there") << a << a << b << true << false << b << false;
         QTest::newRow("changed here only") << a << c << a << true << false << c << true;
         QTest::newRow("both to the same") << a << b << b << true << false << b << false;
+        QTest::newRow("both cleared") << a << QVariant() << QVariant(QString()) << false << false << QVariant()
+                                      << false;
+        QTest::newRow("both to the same hours") << QVariant(1.0f) << QVariant(2.5f) << QVariant(2.5) << false << false
+                                                << QVariant(2.5) << false;
         QTest::newRow("both, the user replaces") << a << c << b << true << true << c << true;
         QTest::newRow("both, the user declines") << a << c << b << false << true << b << false;
         QTest::newRow("cleared there, typed here") << a << c << QVariant() << false << true << QVariant() << false;
@@ -60,6 +64,40 @@ private slots:
         // The next write is checked against the row as it is stored now.
         QVERIFY(qw::sameStoredValue(edit.columns[0].read, stored));
         QCOMPARE(edit.changes(), writes);
+    }
+
+    // A value the record holds as it was read goes back in its stored form: a NULL held as 0
+    // or as an empty text stays NULL, so that the procedure sees the column unchanged.
+    void storedForm_data()
+    {
+        QTest::addColumn<QVariant>("read");
+        QTest::addColumn<QVariant>("held");
+        QTest::addColumn<QVariant>("passed");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("NULL held as 0") << QVariant() << QVariant(0) << QVariant() << false;
+        QTest::newRow("NULL held as 0.0") << QVariant() << QVariant(0.0) << QVariant() << false;
+        QTest::newRow("NULL held as ''") << QVariant() << QVariant(QString("")) << QVariant() << false;
+        QTest::newRow("0 held as 0") << QVariant(0) << QVariant(0) << QVariant(0) << false;
+        QTest::newRow("'' held as ''") << QVariant(QString("")) << QVariant(QString("")) << QVariant(QString("")) << false;
+        QTest::newRow("NULL, a number typed") << QVariant() << QVariant(5) << QVariant(5) << true;
+        QTest::newRow("NULL, a text typed") << QVariant() << QVariant(QStringLiteral("Звуки"))
+                                            << QVariant(QStringLiteral("Звуки")) << true;
+        QTest::newRow("0, a number typed") << QVariant(0) << QVariant(3) << QVariant(3) << true;
+    }
+
+    void storedForm()
+    {
+        QFETCH(QVariant, read);
+        QFETCH(QVariant, held);
+        QFETCH(QVariant, passed);
+        QFETCH(bool, changed);
+        const qw::RowEdit edit = qw::RowEdit::make(QStringLiteral("тема «Звуки»"), {{QStringLiteral("v"), QStringLiteral("значение")}},
+                                                       {{QStringLiteral("v"), read}}, {{QStringLiteral("v"), held}});
+        const QVariant v = edit.columns[0].value;
+        QCOMPARE(v.isNull(), passed.isNull());
+        QVERIFY2(qw::sameStoredValue(v, passed), qPrintable(v.toString()));
+        QCOMPARE(v.typeId() == QMetaType::QString, passed.typeId() == QMetaType::QString);
+        QCOMPARE(edit.changes(), changed);
     }
 
     // The question names the item, the field and both values.

@@ -436,8 +436,21 @@ void TestDmKrv3::subjectsAndFolders()
     QVERIFY2(m.dm.IUSubjectRegion(subject, err), qPrintable(err));
     QCOMPARE(m.count(QStringLiteral("select regionid from KRV3_SUBJECTVSREGION where subjectid = ?"), {subject.ID}),
              otherRegion);
-    QVERIFY2(m.dm.UpdateSubjectPos(subject.ID, 42, err), qPrintable(err));
-    QCOMPARE(m.count(QStringLiteral("select num from KRV3_EDUTREE where id = ?"), {subject.ID}), 42);
+    // A move exchanges the places read, and only while they are still held.
+    const QString numOf = QStringLiteral("select num from KRV3_EDUTREE where id = ?");
+    const int first = m.anyId(QStringLiteral("KRV3_EDUTREE"),
+                              QStringLiteral("parentid is null and id <> %1 and metaprogramid = (select t.metaprogramid "
+                                             "from KRV3_EDUTREE t where t.id = %1)").arg(subject.ID));
+    const int subjectNum = m.count(numOf, {subject.ID}), firstNum = m.count(numOf, {first});
+    QCOMPARE(m.dm.ExchangePlaces(TdmKrv3::PlaceList::Subjects, subject.ID, subjectNum + 1, first, firstNum, err),
+             TdmKrv3::PlaceExchange::PlacesChanged);
+    QCOMPARE(m.dm.ExchangePlaces(TdmKrv3::PlaceList::Subjects, subject.ID, subjectNum, 424242, firstNum, err),
+             TdmKrv3::PlaceExchange::Gone);
+    QCOMPARE(m.count(numOf, {subject.ID}), subjectNum);
+    QCOMPARE(m.dm.ExchangePlaces(TdmKrv3::PlaceList::Subjects, subject.ID, subjectNum, first, firstNum, err),
+             TdmKrv3::PlaceExchange::Exchanged);
+    QCOMPARE(m.count(numOf, {subject.ID}), firstNum);
+    QCOMPARE(m.count(numOf, {first}), subjectNum);
 
     T3SubjectItem folder;
     folder.Name = QStringLiteral("Раздел 1. Деньги");
@@ -961,9 +974,12 @@ void TestDmKrv3::writeScope()
     Model m;
     REQUIRE_MODEL(m);
     dmKrv3 = &m.dm;
-    const int subject = m.anyId(QStringLiteral("KRV3_EDUTREE"), QStringLiteral("parentid is null"));
+    const int subject = m.anyId(QStringLiteral("KRV3_EDUTREE"), QStringLiteral("parentid is null and itemtype = 1"));
+    const int other = m.anyId(QStringLiteral("KRV3_EDUTREE"),
+                              QStringLiteral("parentid is null and id <> %1 and metaprogramid = (select t.metaprogramid "
+                                             "from KRV3_EDUTREE t where t.id = %1)").arg(subject));
     const QString numOf = QStringLiteral("select num from KRV3_EDUTREE where id = ?");
-    const int numBefore = m.count(numOf, {subject});
+    const int numBefore = m.count(numOf, {subject}), otherBefore = m.count(numOf, {other});
     QVERIFY(!m.dm.InWriteScope());
 
     bool committed = false;
@@ -972,7 +988,8 @@ void TestDmKrv3::writeScope()
         TdmKrv3::WriteScope scope(m.dm);
         QVERIFY(m.dm.InWriteScope());
         QString opErr;
-        QVERIFY2(m.dm.UpdateSubjectPos(subject, numBefore + 100, opErr), qPrintable(opErr));
+        QCOMPARE(m.dm.ExchangePlaces(TdmKrv3::PlaceList::Subjects, subject, numBefore, other, otherBefore, opErr),
+                 TdmKrv3::PlaceExchange::Exchanged);
         const int id = m.dm.GenDEID();
         QVERIFY(m.dm.GenDEID() > id);
         m.dm.GetThemesHours(1, 1);
@@ -990,14 +1007,16 @@ void TestDmKrv3::writeScope()
     QCOMPARE(committed, kept);
     QVERIFY(!m.dm.InWriteScope());
     QVERIFY(!m.dm.trnMain.active());
-    QCOMPARE(m.count(numOf, {subject}), kept ? numBefore + 100 : numBefore);
+    QCOMPARE(m.count(numOf, {subject}), kept ? otherBefore : numBefore);
     QCOMPARE(!err.isEmpty(), errorGiven);
 
     // The next unit starts clean.
+    const int numNow = m.count(numOf, {subject}), otherNow = m.count(numOf, {other});
     TdmKrv3::WriteScope next(m.dm);
-    QVERIFY2(m.dm.UpdateSubjectPos(subject, numBefore + 7, err), qPrintable(err));
+    QCOMPARE(m.dm.ExchangePlaces(TdmKrv3::PlaceList::Subjects, subject, numNow, other, otherNow, err),
+             TdmKrv3::PlaceExchange::Exchanged);
     QVERIFY2(next.commit(err), qPrintable(err));
-    QCOMPARE(m.count(numOf, {subject}), numBefore + 7);
+    QCOMPARE(m.count(numOf, {subject}), otherNow);
 }
 
 void TestDmKrv3::themeWritesRefuseOtherKinds_data()

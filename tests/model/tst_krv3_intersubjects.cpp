@@ -512,13 +512,16 @@ private slots:
     void programmeDeletedElsewhere_data()
     {
         QTest::addColumn<bool>("whileOpen");
-        QTest::newRow("before the dialog") << false;
-        QTest::newRow("while the dialog is open") << true;
+        QTest::addColumn<bool>("typed");  // else closed with OK as it opened
+        QTest::newRow("before the dialog") << false << true;
+        QTest::newRow("while the dialog is open") << true << true;
+        QTest::newRow("while the dialog is open, nothing changed") << true << false;
     }
 
     void programmeDeletedElsewhere()
     {
         QFETCH(bool, whileOpen);
+        QFETCH(bool, typed);
         TfrKrv3InterSubjects* f = frame();
         qw::TreeNode* n = f->vst->rootNode(0);
         f->vst->setFocusedNode(n);
@@ -534,7 +537,8 @@ private slots:
             [&](TfrmKrv3InterSubjectProp* d) {
                 qw::test::execAsOtherWorkstation(m_file->path(), del);
                 before = qw::test::DbSnapshot::take(m_file->path(), qw::test::embeddedParams());
-                d->leName->setText(QStringLiteral("Новое"));
+                if (typed)
+                    d->leName->setText(QStringLiteral("Новое"));
                 d->btnOk->click();
             },
             &shown);

@@ -251,15 +251,18 @@ private slots:
     }
 
     // The item deleted at another workstation: before its dialog opens, the dialog does not
-    // open; while it is open, nothing is written back. Either way the user is told once and
-    // the item leaves the tree.
+    // open; while it is open, nothing is written back, whether something was changed in it
+    // or it is closed with OK as it opened. Either way the user is told once and the item
+    // leaves the tree.
     void deletedElsewhere_data()
     {
         QTest::addColumn<QString>("which");
         QTest::addColumn<bool>("whileOpen");
+        QTest::addColumn<bool>("typed");
         for (const char* which : {"action", "target", "result"}) {
-            QTest::addRow("%s, before the dialog", which) << which << false;
-            QTest::addRow("%s, while the dialog is open", which) << which << true;
+            QTest::addRow("%s, before the dialog", which) << which << false << true;
+            QTest::addRow("%s, while the dialog is open", which) << which << true << true;
+            QTest::addRow("%s, while the dialog is open, nothing changed", which) << which << true << false;
         }
     }
 
@@ -267,6 +270,7 @@ private slots:
     {
         QFETCH(QString, which);
         QFETCH(bool, whileOpen);
+        QFETCH(bool, typed);
         const StoredDialog item = dialogOf(which);
         qw::TreeNode* n = focusItem(which);
         QVERIFY(n);
@@ -284,7 +288,8 @@ private slots:
             [&](QPlainTextEdit* memo) {
                 qw::test::execAsOtherWorkstation(m_file->path(), del);
                 before = qw::test::DbSnapshot::take(m_file->path(), qw::test::embeddedParams());
-                memo->setPlainText(QStringLiteral("Изменено здесь"));
+                if (typed)
+                    memo->setPlainText(QStringLiteral("Изменено здесь"));
             },
             false, &seen);
         m_frame->DoEditAction(0);

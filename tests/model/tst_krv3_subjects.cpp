@@ -15,6 +15,7 @@
 #include "tests/support/AnswerDialog.h"
 #include "tests/support/DbSnapshot.h"
 #include "tests/support/OtherWorkstation.h"
+#include "tests/support/RecordPrompts.h"
 #include "tests/support/TestDb.h"
 
 #include <QApplication>
@@ -940,27 +941,33 @@ private slots:
 
     // A unit or section deleted at another workstation: its dialog does not open, the user is
     // told and the item leaves the tree; deleted while the dialog is open, nothing is written
-    // back.
+    // back, whether something was typed in it or it is closed with OK as it opened.
     void itemDeletedElsewhere_data()
     {
         QTest::addColumn<QList<int>>("focusPath");
         QTest::addColumn<QString>("del");
         QTest::addColumn<QString>("named");
         QTest::addColumn<bool>("whileOpen");
+        QTest::addColumn<bool>("typed");
         const QString unit = QStringLiteral("delete from KRV3_DE where id = 2025");
         const QString section = QStringLiteral("delete from KRV3_EDUTREE where id = 1110");
-        QTest::newRow("unit, before the dialog")
-            << QList<int>{1004, 1110, 2025} << unit << "дидактическая единица «Сравнение и упорядочение чисел»" << false;
-        QTest::newRow("unit, while the dialog is open")
-            << QList<int>{1004, 1110, 2025} << unit << "дидактическая единица «Сравнение и упорядочение чисел»" << true;
-        QTest::newRow("section, before the dialog")
-            << QList<int>{1004, 1110} << section << "раздел «Числа и величины»" << false;
-        QTest::newRow("section, while the dialog is open")
-            << QList<int>{1004, 1110} << section << "раздел «Числа и величины»" << true;
         const QString subject = QStringLiteral("delete from KRV3_EDUTREE where id = 1004");
-        QTest::newRow("subject, before the dialog") << QList<int>{1004} << subject << "предмет «Математика»" << false;
-        QTest::newRow("subject, while the dialog is open")
-            << QList<int>{1004} << subject << "предмет «Математика»" << true;
+        const struct {
+            const char* what;
+            QList<int> path;
+            QString del;
+            const char* named;
+        } items[] = {
+            {"unit", {1004, 1110, 2025}, unit, "дидактическая единица «Сравнение и упорядочение чисел»"},
+            {"section", {1004, 1110}, section, "раздел «Числа и величины»"},
+            {"subject", {1004}, subject, "предмет «Математика»"},
+        };
+        for (const auto& i : items) {
+            QTest::addRow("%s, before the dialog", i.what) << i.path << i.del << i.named << false << true;
+            QTest::addRow("%s, while the dialog is open", i.what) << i.path << i.del << i.named << true << true;
+            QTest::addRow("%s, while the dialog is open, nothing changed", i.what)
+                << i.path << i.del << i.named << true << false;
+        }
     }
 
     void itemDeletedElsewhere()
@@ -969,6 +976,7 @@ private slots:
         QFETCH(QString, del);
         QFETCH(QString, named);
         QFETCH(bool, whileOpen);
+        QFETCH(bool, typed);
         TfrKrv3Subjects* f = frame();
         qw::TreeNode* n = path(f, focusPath);
         QVERIFY(n);
@@ -979,15 +987,17 @@ private slots:
             [&](const std::function<void(QDialog*)>& answer, bool* shown) {
                 if (focusPath.size() == 3)
                     qw::test::whenModalShown<TfrmKrv3DEProperties>(
-                        [answer](TfrmKrv3DEProperties* d) {
-                            d->memName->setPlainText(QStringLiteral("Сравнение чисел"));
+                        [answer, typed](TfrmKrv3DEProperties* d) {
+                            if (typed)
+                                d->memName->setPlainText(QStringLiteral("Сравнение чисел"));
                             answer(d);
                         },
                         shown);
                 else
                     qw::test::whenModalShown<TfrmFolderProperties>(
-                        [answer](TfrmFolderProperties* d) {
-                            d->leName->setText(QStringLiteral("Числа"));
+                        [answer, typed](TfrmFolderProperties* d) {
+                            if (typed)
+                                d->leName->setText(QStringLiteral("Числа"));
                             answer(d);
                         },
                         shown);
@@ -996,6 +1006,55 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QVERIFY(!child(f, parent, focusPath.last()));
+    }
+
+    // A new unit or section whose section another workstation deleted while its dialog was
+    // open: nothing is written, the section is named by its number and name as deleted
+    // elsewhere (not by an internal code), once, and it leaves the tree.
+    void itemAddedIntoDeletedSection_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::newRow("new unit") << 6;
+        QTest::newRow("new subsection") << 5;
+    }
+
+    void itemAddedIntoDeletedSection()
+    {
+        QFETCH(int, code);
+        TfrKrv3Subjects* f = frame();
+        qw::TreeNode* section = path(f, {1004, 1110});
+        QVERIFY(section);
+        qw::TreeNode* subject = section->parent();
+        f->vst->setFocusedNode(section);
+        const QString del = QStringLiteral("delete from KRV3_EDUTREE where id = 1110");
+        std::optional<qw::test::DbSnapshot> before;
+        bool shown = false;
+        const auto answer = [&](QDialog* d) {
+            qw::test::execAsOtherWorkstation(m_file->path(), del);
+            before = qw::test::DbSnapshot::take(m_file->path(), qw::test::embeddedParams());
+            d->accept();
+        };
+        if (code == 6)
+            qw::test::whenModalShown<TfrmKrv3DEProperties>(
+                [&](TfrmKrv3DEProperties* d) {
+                    d->memName->setPlainText(QStringLiteral("Новая единица"));
+                    answer(d);
+                },
+                &shown);
+        else
+            qw::test::whenModalShown<TfrmFolderProperties>(
+                [&](TfrmFolderProperties* d) {
+                    d->leName->setText(QStringLiteral("Новый подраздел"));
+                    answer(d);
+                },
+                &shown);
+        f->DoEditAction(static_cast<TEditAction>(code));
+        QVERIFY(shown);
+        QVERIFY(before);
+        QCOMPARE(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).changes(*before), QStringList());
+        qw::test::verifyToldOnce(m_prompts, {QStringLiteral("удалено"), QStringLiteral("раздел «4.1. Числа и величины»")});
+        QVERIFY2(!m_prompts[0].text.contains(QStringLiteral("кодом")), qPrintable(m_prompts[0].text));
+        QVERIFY(!child(f, subject, 1110));
     }
 
     void cancelledDialogChangesNothing()
@@ -1459,8 +1518,8 @@ private slots:
         QVERIFY(!dmKrv3->trnMain.active());
     }
 
-    // Renumbering is one unit: a write refused by the database keeps every stored number,
-    // and the tree shows them, in their order.
+    // A move the database refuses keeps every stored number, and the tree shows them, in
+    // their order.
     void moveSubjectsRefused()
     {
         TfrKrv3Subjects* f = frame();
@@ -1487,6 +1546,56 @@ private slots:
         QVERIFY(!dmKrv3->trnMain.active());
     }
 
+    // Another workstation (B) moved or deleted subjects after this tree (A) was read. A's move
+    // of two subjects that still hold the places A read exchanges just those two, B's move
+    // stays; a move over a place B changed, or past a subject B deleted, writes nothing: A is
+    // told once and the tree reads the subjects as stored.
+    void moveAfterAnotherWorkstation_data()
+    {
+        QTest::addColumn<QString>("other");      // B's change
+        QTest::addColumn<int>("focus");          // A moves this row of its tree up
+        QTest::addColumn<QStringList>("changes"); // from the state B left
+        QTest::addColumn<QString>("told");        // part of A's one message; empty: none
+        QTest::addColumn<QList<int>>("shownIds"); // the first five, afterwards (as read again when told)
+        QTest::newRow("B exchanged the first two, A moves the fifth up")
+            << "update KRV3_EDUTREE set num = 3 - num where id in (1001, 1002)" << 4
+            << QStringList{"KRV3_EDUTREE 1004 NUM: 4 => 5", "KRV3_EDUTREE 1005 NUM: 5 => 4"} << QString()
+            << QList<int>{1001, 1002, 1003, 1005, 1004};
+        QTest::newRow("B exchanged the two A moves")
+            << "update KRV3_EDUTREE set num = 7 - num where id in (1003, 1004)" << 3 << QStringList()
+            << "перемещение не сохранено: предмет «Математика»" << QList<int>{1001, 1002, 1004, 1003, 1005};
+        QTest::newRow("B moved one of them away")
+            << "update KRV3_EDUTREE set num = 40 where id = 1003" << 3 << QStringList()
+            << "перемещение не сохранено: предмет «Математика»" << QList<int>{1001, 1002, 1004, 1005, 1006};
+        QTest::newRow("B deleted the one passed")
+            << "delete from KRV3_EDUTREE where id = 1003" << 3 << QStringList() << "удалено"
+            << QList<int>{1001, 1002, 1004, 1005, 1006};
+    }
+
+    void moveAfterAnotherWorkstation()
+    {
+        QFETCH(QString, other);
+        QFETCH(int, focus);
+        QFETCH(QStringList, changes);
+        QFETCH(QString, told);
+        QFETCH(QList<int>, shownIds);
+        TfrKrv3Subjects* f = frame();
+        qw::TreeNode* n = f->vst->rootNode(focus);
+        const int id = rec(n).ID;
+        qw::test::execAsOtherWorkstation(m_file->path(), other);
+        const qw::test::DbSnapshot before = qw::test::DbSnapshot::take(dmKrv3->IBDatabase1);
+        f->vst->setFocusedNode(n);
+        f->DoEditAction(31);
+        QCOMPARE(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).changes(before), changes);
+        qw::test::verifyToldOnce(m_prompts, told.isEmpty() ? QStringList() : QStringList{told});
+        QList<int> shown;
+        for (int i = 0; i < 5; ++i)
+            shown << rec(f->vst->rootNode(i)).ID;
+        QCOMPARE(shown, shownIds);
+        QCOMPARE(rec(f->vst->focusedNode()).ID, id);
+        QVERIFY(!dmKrv3->trnMain.active());
+    }
+
     void moveSubjects_data()
     {
         QTest::addColumn<int>("focus");
@@ -1503,7 +1612,7 @@ private slots:
         QFETCH(int, code);
         QFETCH(QList<int>, firstIds);
         TfrKrv3Subjects* f = frame();
-        // Gaps in the stored numbers are closed by any move.
+        // A move exchanges the two places: gaps in the stored numbers stay where they are.
         exec(QStringLiteral("update KRV3_EDUTREE set num = num * 10 where parentid is null and metaprogramid = 1"));
         f->Refresh();
         qw::TreeNode* n = f->vst->rootNode(focus);
@@ -1516,12 +1625,12 @@ private slots:
             nums << rec(f->vst->rootNode(i)).Num;
         }
         QCOMPARE(shown, firstIds);
-        QCOMPARE(nums, (QList<int>{1, 2, 3, 4, 5}));
+        QCOMPARE(nums, (QList<int>{10, 20, 30, 40, 50}));
         for (int i = 0; i < 5; ++i)
-            QCOMPARE(scalar(QStringLiteral("select num from KRV3_EDUTREE where id = %1").arg(firstIds[i])), i + 1);
+            QCOMPARE(scalar(QStringLiteral("select num from KRV3_EDUTREE where id = %1").arg(firstIds[i])), (i + 1) * 10);
         QCOMPARE(scalar(QStringLiteral("select max(num) from KRV3_EDUTREE where parentid is null and "
                                        "metaprogramid = 1")),
-                 12);
+                 120);
         f->Refresh();
         shown.clear();
         for (int i = 0; i < 5; ++i)

@@ -773,6 +773,19 @@ private slots:
             << reword << QString() << int(QMessageBox::Yes) << QStringList()
             << QStringList{QStringLiteral("KRV3_VPTGCONCRETE 5501 NUM: 1 => 2"),
                            QStringLiteral("KRV3_VPTGCONCRETE 5502 NUM: 2 => 1")};
+        // A move is an exchange of the places read: over places A changed meanwhile it is not
+        // stored, and B is told.
+        QTest::newRow("A exchanged the two skills, B moves the first down")
+            << QStringLiteral("update KRV3_VPTGCONCRETE set num = 3 - num where id in (5501, 5502)") << QString()
+            << int(QMessageBox::Yes) << QStringList{QStringLiteral("перемещение не сохранено")} << QStringList();
+        QTest::newRow("A moved the second skill away, B moves the first down")
+            << QStringLiteral("update KRV3_VPTGCONCRETE set num = 7 where id = 5502") << QString()
+            << int(QMessageBox::Yes) << QStringList{QStringLiteral("перемещение не сохранено")} << QStringList();
+        QTest::newRow("A added a skill, B moves the first down")
+            << QStringLiteral("insert into KRV3_VPTGCONCRETE (id, vptgid, num, name) values (5599, 5201, 3, 'третье')")
+            << QString() << int(QMessageBox::Yes) << QStringList()
+            << QStringList{QStringLiteral("KRV3_VPTGCONCRETE 5501 NUM: 1 => 2"),
+                           QStringLiteral("KRV3_VPTGCONCRETE 5502 NUM: 2 => 1")};
         QTest::newRow("both reworded a skill, B declines")
             << reword << QStringLiteral("записывать числа (Б)") << int(QMessageBox::No)
             << QStringList{QStringLiteral("умение «записывать числа (Б)»"),
@@ -826,26 +839,65 @@ private slots:
         QCOMPARE(qw::test::DbSnapshot::take(dmKrv3->IBDatabase1).changes(*before), changes);
     }
 
+    // Both workstations add a skill to one planned result: the number offered here was taken
+    // meanwhile, so this one gets the next, and no two skills share a number.
+    void skillAddedAtBothWorkstations()
+    {
+        focus({1, 5101, 5201});
+        bool shown = false;
+        qw::test::whenModalShown<TfrmKrv3VEAPTGProperties>(
+            [&](TfrmKrv3VEAPTGProperties* d) {
+                qw::test::execAsOtherWorkstation(
+                    m_file->path(),
+                    QStringLiteral("insert into KRV3_VPTGCONCRETE (id, vptgid, num, name) values (5599, 5201, 3, 'умение (А)')"));
+                d->actNewConcrete->trigger();
+                d->vstConcrete->rootNode(2)->record<T3ConcreteItem>().Name = QStringLiteral("умение (Б)");
+                d->btnOk->click();
+            },
+            &shown);
+        maths()->DoEditAction(0);
+        QVERIFY(shown);
+        QVERIFY(m_prompts.isEmpty());
+        QCOMPARE(krv3test::storedSkills(5201),
+                 (QStringList{QStringLiteral("1|читать и записывать многозначные числа"),
+                              QStringLiteral("2|сравнивать числа с помощью знаков >, < и ="), QStringLiteral("3|умение (А)"),
+                              QStringLiteral("4|умение (Б)")}));
+    }
+
     // A planned result or folder deleted at another workstation: its dialog does not open,
     // the user is told and the item leaves the tree; deleted while the dialog is open,
-    // nothing is written back (the result is not made again, nor its skills).
+    // nothing is written back (the result is not made again, nor its skills), whether its
+    // name was typed, a skill added or edited in place, or nothing changed. A skill typed for
+    // the result is named in the message, not dropped without a word.
     void itemDeletedElsewhere_data()
     {
         QTest::addColumn<QList<int>>("focusPath");
         QTest::addColumn<QString>("del");
         QTest::addColumn<QString>("named");
         QTest::addColumn<bool>("whileOpen");
+        QTest::addColumn<QString>("typed");  // name, skill added, skill edited, nothing
+        QTest::addColumn<QString>("alsoNamed");
         const QString result = QStringLiteral("delete from KRV3_VPTG where id = 5201");
         const QString folder = QStringLiteral("delete from KRV3_VPTGFOLDERS where id = 5103");
         const QString resultName = QStringLiteral(
             "планируемый результат «читать, записывать, сравнивать, упорядочивать числа от нуля до миллиона»");
-        QTest::newRow("planned result, before the dialog") << QList<int>{1, 5101, 5201} << result << resultName << false;
+        const QString folderName = QStringLiteral("раздел «Работа с текстовыми задачами»");
+        const QList<int> resultPath{1, 5101, 5201}, folderPath{1, 5103};
+        QTest::newRow("planned result, before the dialog")
+            << resultPath << result << resultName << false << "name and skill added" << QString();
         QTest::newRow("planned result, while the dialog is open")
-            << QList<int>{1, 5101, 5201} << result << resultName << true;
-        QTest::newRow("folder, before the dialog")
-            << QList<int>{1, 5103} << folder << "раздел «Работа с текстовыми задачами»" << false;
+            << resultPath << result << resultName << true << "name and skill added" << QString();
+        QTest::newRow("planned result, while the dialog is open, nothing changed")
+            << resultPath << result << resultName << true << "nothing" << QString();
+        QTest::newRow("planned result, while the dialog is open, a skill added")
+            << resultPath << result << resultName << true << "skill added" << "умение «Новое умение»";
+        QTest::newRow("planned result, while the dialog is open, a skill edited in place")
+            << resultPath << result << resultName << true << "skill edited" << "умение «читать числа вслух»";
+        QTest::newRow("folder, before the dialog") << folderPath << folder << folderName << false << "name" << QString();
         QTest::newRow("folder, while the dialog is open")
-            << QList<int>{1, 5103} << folder << "раздел «Работа с текстовыми задачами»" << true;
+            << folderPath << folder << folderName << true << "name" << QString();
+        QTest::newRow("folder, while the dialog is open, nothing changed")
+            << folderPath << folder << folderName << true << "nothing" << QString();
     }
 
     void itemDeletedElsewhere()
@@ -854,22 +906,32 @@ private slots:
         QFETCH(QString, del);
         QFETCH(QString, named);
         QFETCH(bool, whileOpen);
+        QFETCH(QString, typed);
+        QFETCH(QString, alsoNamed);
         focus(focusPath);
         krv3test::verifyDeletedElsewhere(
             m_file->path(), del, whileOpen, named, m_prompts,
             [&](const std::function<void(QDialog*)>& answer, bool* shown) {
                 if (focusPath.size() == 3)
                     qw::test::whenModalShown<TfrmKrv3VEAPTGProperties>(
-                        [answer](TfrmKrv3VEAPTGProperties* d) {
-                            d->memName->setPlainText(QStringLiteral("читать числа"));
-                            d->actNewConcrete->trigger();
+                        [answer, typed](TfrmKrv3VEAPTGProperties* d) {
+                            if (typed.contains(QLatin1String("name")))
+                                d->memName->setPlainText(QStringLiteral("читать числа"));
+                            if (typed.contains(QLatin1String("skill added")))
+                                d->actNewConcrete->trigger();
+                            if (typed == QLatin1String("skill edited")) {
+                                T3ConcreteItem& r = d->vstConcrete->rootNode(0)->record<T3ConcreteItem>();
+                                r.Name = QStringLiteral("читать числа вслух");
+                                r.Saved = 0;
+                            }
                             answer(d);
                         },
                         shown);
                 else
                     qw::test::whenModalShown<TfrmKrv3VPTGFolderProperties>(
-                        [answer](TfrmKrv3VPTGFolderProperties* d) {
-                            d->leName->setText(QStringLiteral("Задачи"));
+                        [answer, typed](TfrmKrv3VPTGFolderProperties* d) {
+                            if (typed == QLatin1String("name"))
+                                d->leName->setText(QStringLiteral("Задачи"));
                             answer(d);
                         },
                         shown);
@@ -877,6 +939,8 @@ private slots:
             [this] { maths()->DoEditAction(0); });
         if (QTest::currentTestFailed())
             return;
+        if (!alsoNamed.isEmpty())
+            QVERIFY2(m_prompts[0].text.contains(alsoNamed), qPrintable(m_prompts[0].text));
         QVERIFY(!path(maths(), focusPath));
     }
 

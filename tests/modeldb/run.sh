@@ -62,10 +62,10 @@ for sql in "${refused[@]}"; do
 done
 
 # A procedure's Cyrillic error text reaches the client intact in either character set.
-want='Предмет с кодом 424242 не найден'
+want='Неизвестный вид списка: 9'
 for cs in UTF8 WIN1251; do
   enc=UTF-8; [ "$cs" = WIN1251 ] && enc=CP1251
-  out=$(echo "EXECUTE PROCEDURE KRV_UPDATESUBJECTPOS(424242, 1);" \
+  out=$(echo "EXECUTE PROCEDURE KRV3_EXCHANGEPLACES(9, 1, 1, 2, 2);" \
         | "$isql" -q -ch "$cs" -user SYSDBA "$tmp/bare.fdb" 2>&1 | iconv -f "$enc" -t UTF-8) || true
   echo "$out" | grep -q -F "$want" || fail "error text garbled through -ch $cs: $out"
 done

@@ -144,11 +144,14 @@ BEGIN
   EXECUTE PROCEDURE KRV3_SUBJECTVSREGION_IU(:SBJ2, -1);
   SELECT COUNT(*) FROM KRV3_SUBJECTVSREGION WHERE SUBJECTID = :SBJ2 INTO :N;
   EXECUTE PROCEDURE T_CHECK(N = 0, 'region -1 clears the region');
-  EXECUTE PROCEDURE KRV_UPDATESUBJECTPOS(:SBJ2, 1);
-  EXECUTE PROCEDURE KRV_UPDATESUBJECTPOS(:SBJ, 2);
+  EXECUTE PROCEDURE KRV3_EXCHANGEPLACES(1, :SBJ2, 1, :SBJ, 2) RETURNING_VALUES :N;
+  SELECT NUM FROM KRV3_EDUTREE WHERE ID = :SBJ INTO :M;
+  EXECUTE PROCEDURE T_CHECK(N = 1 AND M = 1, 'an exchange over places no longer held changes nothing');
+  EXECUTE PROCEDURE KRV3_EXCHANGEPLACES(1, :SBJ2, 2, :SBJ, 1) RETURNING_VALUES :N;
+  EXECUTE PROCEDURE T_CHECK(N = 0, 'an exchange over the places held goes through');
   SELECT NUM FROM KRV3_EDUTREE WHERE ID = :SBJ INTO :N;
   SELECT NUM FROM KRV3_EDUTREE WHERE ID = :SBJ2 INTO :M;
-  EXECUTE PROCEDURE T_CHECK(N = 2 AND M = 1, 'subject positions swapped one call at a time');
+  EXECUTE PROCEDURE T_CHECK(N = 2 AND M = 1, 'subject positions exchanged');
 
   RAISED = 0;
   BEGIN
@@ -456,6 +459,12 @@ BEGIN
   /* concrete skills */
   SELECT * FROM KRV3_GENVEATGCONCRET_ID INTO :C1;
   EXECUTE PROCEDURE KRV3_VEAPLANTGCONCRET_IU(:C1, 'Сравнивать однозначные числа', 1, :V1);
+  /* a skill added at another workstation with the number taken meanwhile gets the next one */
+  SELECT * FROM KRV3_GENVEATGCONCRET_ID INTO :N;
+  EXECUTE PROCEDURE KRV3_VEAPLANTGCONCRET_IU(:N, 'Сравнивать (Б)', 1, :V1);
+  SELECT NUM FROM KRV3_VPTGCONCRETE WHERE ID = :N INTO :M;
+  EXECUTE PROCEDURE T_CHECK(M = 2, 'a skill number taken meanwhile gives the next');
+  DELETE FROM KRV3_VPTGCONCRETE WHERE ID = :N;
   SELECT * FROM KRV3_GENVEATGCONCRET_ID INTO :N;
   EXECUTE PROCEDURE KRV3_VEAPLANTGCONCRET_IU(:N, 'Сравнивать двузначные числа', 2, :V1);
   /* reorder: the dialog writes 1, 2 again in the new order, one at a time */
@@ -706,6 +715,12 @@ BEGIN
   EXECUTE PROCEDURE T_CHECK(N = 2 AND S = 'Спортивно-оздоровительное направление', 'direction changed');
   SELECT * FROM KRV3_GEN_EXTRASTUDY_ID INTO :E1;
   EXECUTE PROCEDURE KRV3_EXTRASTUDY_IU(:E1, 'Подвижные игры', :T, 1);
+  /* an activity added at another workstation with the number taken meanwhile gets the next */
+  SELECT * FROM KRV3_GEN_EXTRASTUDY_ID INTO :E2;
+  EXECUTE PROCEDURE KRV3_EXTRASTUDY_IU(:E2, 'Подвижные игры (Б)', :T, 1);
+  SELECT NUM FROM KRV3_EXTRASTUDY WHERE ID = :E2 INTO :N;
+  EXECUTE PROCEDURE T_CHECK(N = 2, 'an activity number taken meanwhile gives the next');
+  DELETE FROM KRV3_EXTRASTUDY WHERE ID = :E2;
   SELECT * FROM KRV3_GEN_EXTRASTUDY_ID INTO :E2;
   EXECUTE PROCEDURE KRV3_EXTRASTUDY_IU(:E2, 'Шахматы', :T, 2);
   EXECUTE PROCEDURE KRV3_EXTRASTUDY_IU(:E2, 'Шахматная школа', :T, 3);
@@ -781,6 +796,11 @@ BEGIN
   SELECT * FROM GET_GEN_KRV_THEMESITEMS_ID INTO :IT;
   EXECUTE PROCEDURE KRV_IU_THEMEITEMS(:TH1, 1, T_ID('DE1'), NULL, NULL, NULL, 1, :IT, NULL);
   EXECUTE PROCEDURE KRV_IU_THEMEITEMS(:TH1, 2, NULL, NULL, NULL, 1, 5, NULL, 'Контрольная работа');
+  /* a work added at another workstation with the number taken meanwhile gets the next one */
+  EXECUTE PROCEDURE KRV_IU_THEMEITEMS(:TH1, 2, NULL, NULL, NULL, 1, 5, NULL, 'Контрольная работа (Б)');
+  SELECT ITEMPOS FROM KRV_THEMEITEMS WHERE NAME = 'Контрольная работа (Б)' INTO :N;
+  EXECUTE PROCEDURE T_CHECK(N = 3, 'a work number taken meanwhile gives the next');
+  DELETE FROM KRV_THEMEITEMS WHERE NAME = 'Контрольная работа (Б)';
   EXECUTE PROCEDURE KRV_IU_THEMEITEMS(:TH1, 3, T_ID('DE2'), NULL, NULL, NULL, 1, :IT, NULL);
   SELECT CHILDCOUNT FROM KRV_GETTHEMES(:TP) WHERE ID = :TH1 INTO :N;
   SELECT DEID, ITEMPOS FROM KRV_THEMEITEMS WHERE ITEMID = :IT INTO :M, :H;

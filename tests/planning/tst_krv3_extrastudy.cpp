@@ -471,11 +471,20 @@ private slots:
         QTest::addColumn<QList<int>>("focusPath");
         QTest::addColumn<int>("direction");
         QTest::addColumn<int>("num");
-        QTest::newRow("direction focused, activities not read yet") << QString() << QList<int>{3} << 3 << 3;
-        QTest::newRow("activity focused: into its direction") << QString() << QList<int>{3, 5} << 3 << 3;
+        QTest::addColumn<QString>("meanwhile"); // another workstation, while the dialog is open
+        QTest::addColumn<int>("shown");         // the direction's activities in the tree afterwards
+        QTest::newRow("direction focused, activities not read yet")
+            << QString() << QList<int>{3} << 3 << 3 << QString() << 3;
+        QTest::newRow("activity focused: into its direction")
+            << QString() << QList<int>{3, 5} << 3 << 3 << QString() << 3;
         QTest::newRow("direction without activities")
             << "insert into KRV3_EXTRASTUDYTYPES (ID, NAME, POSNUM) values (6, 'Новое направление', 6)"
-            << QList<int>{6} << 6 << 1;
+            << QList<int>{6} << 6 << 1 << QString() << 1;
+        // The number offered was taken meanwhile: the activity gets the next one, never the same
+        // (the other's shows once the tree is read again).
+        QTest::newRow("one added to the direction elsewhere meanwhile")
+            << QString() << QList<int>{3} << 3 << 4
+            << "insert into KRV3_EXTRASTUDY (ID, EXTRASTUDYTYPE, NAME, NUM) values (99, 3, 'Шашки (A)', 3)" << 3;
     }
 
     void newActivity()
@@ -484,6 +493,8 @@ private slots:
         QFETCH(QList<int>, focusPath);
         QFETCH(int, direction);
         QFETCH(int, num);
+        QFETCH(QString, meanwhile);
+        QFETCH(int, shown);
         if (!prepare.isEmpty()) {
             exec(prepare);
             tree()->Refresh();
@@ -491,10 +502,12 @@ private slots:
         focus(focusPath);
         bool seen = false;
         qw::test::whenModalShown<TfrmKrv3ExtraStudyProp>(
-            [](TfrmKrv3ExtraStudyProp* d) {
+            [&](TfrmKrv3ExtraStudyProp* d) {
                 const auto guard = qw::test::closeOnExit(d);
                 QVERIFY(d->memName->toPlainText().isEmpty());
                 QVERIFY(d->memUsedList->toPlainText().isEmpty());
+                if (!meanwhile.isEmpty())
+                    qw::test::execAsOtherWorkstation(m_file->path(), meanwhile);
                 d->memName->setPlainText(QStringLiteral("Кружок «Умелые руки»"));
                 d->btnOk->click();
             },
@@ -515,7 +528,7 @@ private slots:
         qw::TreeNode* parent = made->parent();
         QCOMPARE(rec(parent).ID, direction);
         // Shown once, whether the activities were read before or not.
-        QCOMPARE(parent->childCount(), num);
+        QCOMPARE(parent->childCount(), shown);
         QCOMPARE(tree()->vst->text(made, 1), QStringLiteral("0"));
     }
 
@@ -659,6 +672,15 @@ private slots:
         QTest::newRow("activity deleted while open")
             << QList<int>{2, 4} << QString() << "Истоки" << "delete from KRV3_EXTRASTUDY where id = 4"
             << "Истоки (B)" << int(QMessageBox::Yes) << QStringList{"удалено", "внеурочная деятельность «Истоки»"}
+            << QStringList() << QString();
+        QTest::newRow("activity deleted while open, nothing changed")
+            << QList<int>{2, 4} << QString() << "Истоки" << "delete from KRV3_EXTRASTUDY where id = 4" << QString()
+            << int(QMessageBox::Yes) << QStringList{"удалено", "внеурочная деятельность «Истоки»"} << QStringList()
+            << QString();
+        QTest::newRow("direction deleted while open, nothing changed")
+            << QList<int>{4} << QString() << "Общекультурное направление" << "delete from KRV3_EXTRASTUDYTYPES where id = 4"
+            << QString() << int(QMessageBox::Yes)
+            << QStringList{"удалено", "направление внеурочной деятельности «Общекультурное направление»"}
             << QStringList() << QString();
         QTest::newRow("direction deleted while open")
             << QList<int>{4} << QString() << "Общекультурное направление" << "delete from KRV3_EXTRASTUDYTYPES where id = 4"

@@ -700,13 +700,16 @@ private slots:
     void systemDeletedElsewhere_data()
     {
         QTest::addColumn<bool>("whileOpen");
-        QTest::newRow("before the dialog") << false;
-        QTest::newRow("while the dialog is open") << true;
+        QTest::addColumn<bool>("typed");  // else closed with OK as it opened
+        QTest::newRow("before the dialog") << false << true;
+        QTest::newRow("while the dialog is open") << true << true;
+        QTest::newRow("while the dialog is open, nothing changed") << true << false;
     }
 
     void systemDeletedElsewhere()
     {
         QFETCH(bool, whileOpen);
+        QFETCH(bool, typed);
         focus(2, false);
         const QString name = rec(systemNode(2)).Name;
         const QString del = QStringLiteral("delete from KRV3_METAPROGRAMS where id = 2");
@@ -721,7 +724,8 @@ private slots:
                 const auto guard = qw::test::closeOnExit(d);
                 qw::test::execAsOtherWorkstation(m_file->path(), del);
                 before = qw::test::DbSnapshot::take(m_file->path(), qw::test::embeddedParams());
-                d->memName->setPlainText(QStringLiteral("Новое"));
+                if (typed)
+                    d->memName->setPlainText(QStringLiteral("Новое"));
                 d->btnOk->click();
             },
             &shown);
