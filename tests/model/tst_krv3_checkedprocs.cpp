@@ -87,7 +87,9 @@ const QList<CheckedColumn>& checkedColumns()
         {"KRV3_THEMES_U", "ID", 16, "THEMETEXT", s("Содержание (A)"), s("Содержание (B)")},
         {"KRV_U_THEMEITEMS", "ITEMID", 19, "THEMEID", 17, 18},
         {"KRV_U_THEMEITEMS", "ITEMID", 19, "ITEMPOS", 41, 42},
-        {"KRV_U_THEMEITEMS", "ITEMID", 19, "DEID", 10061, 10062},
+        // Units no theme of that plan holds, so that the move to theme 18 meets no other row
+        // of the same unit.
+        {"KRV_U_THEMEITEMS", "ITEMID", 19, "DEID", 10063, 10064},
         {"KRV_U_THEMEITEMS", "ITEMID", 19, "HOURS", 2.5, 3.5},
         {"KRV_U_THEMEITEMS", "ITEMID", 19, "NAME", s("Работа (A)"), s("Работа (B)")},
         {"KRV_U_THEMESUBITEM", "ID", 20, "NAME", s("Подпункт (A)"), s("Подпункт (B)")},
@@ -228,6 +230,11 @@ private slots:
         tr.commit();
         for (const CheckedColumn& r : checkedColumns())
             listed << QString::fromLatin1(r.proc) + QLatin1Char('.') + QString::fromLatin1(r.column);
+        // A curriculum cell and a week count have a key of several columns: the model
+        // database's plan checks test each of their columns at two workstations.
+        for (const char* c : {"KRV3_U_PLANHOURS.HF", "KRV3_U_PLANHOURS.HR", "KRV3_U_PLANHOURS.HS",
+                              "KRV3_U_PLANWEEKS.WCOUNT"})
+            listed << QString::fromLatin1(c);
         stored.sort();
         listed.sort();
         QCOMPARE(listed, stored);
