@@ -985,7 +985,7 @@ int TdmKrv3::storedNum(const QString& Sql, int ParentID, int ID, int Num)
     return Num;
 }
 
-bool TdmKrv3::VeaPlanTGConcretIU(T3ConcreteItem& Node, bool IsNew, QString& ErrMsg)
+bool TdmKrv3::VeaPlanTGConcretIU(T3ConcreteItem& Node, bool IsNew, QString& ErrMsg, bool ReadNum)
 {
     const int oldId = Node.ID;
     return keepIdOnFailure(Node, guarded(ErrMsg, [&] {
@@ -999,8 +999,9 @@ bool TdmKrv3::VeaPlanTGConcretIU(T3ConcreteItem& Node, bool IsNew, QString& ErrM
                  c.setParam(QStringLiteral("veaplantgid"), Node.VeaPlanTGID);
              });
         // A number another workstation took meanwhile gives a new skill the next one.
-        Node.Num = storedNum(QStringLiteral("select NUM from KRV3_GETVPTGCONCRETE(?parent) where ID = ?id"),
-                             Node.VeaPlanTGID, Node.ID, Node.Num);
+        if (ReadNum)
+            Node.Num = storedNum(QStringLiteral("select NUM from KRV3_GETVPTGCONCRETE(?parent) where ID = ?id"),
+                                 Node.VeaPlanTGID, Node.ID, Node.Num);
     }), oldId);
 }
 

@@ -144,7 +144,10 @@ public:
     bool ReadVPTG(T3VEAPlanTGItem& Node, QString& ErrMsg);
     qw::EditOutcome EditVPTG(const T3VEAPlanTGItem& Read, T3VEAPlanTGItem& Node, const qw::AskReplace& Ask,
                                QString& ErrMsg);
-    bool VeaPlanTGConcretIU(T3ConcreteItem& Node, bool IsNew, QString& ErrMsg);
+    // ReadNum: a new skill's number is read back as stored (another workstation may have
+    // taken the one given). An import, which writes a whole list at once and shows none of
+    // it, leaves it: reading it back costs a read of the whole list per skill.
+    bool VeaPlanTGConcretIU(T3ConcreteItem& Node, bool IsNew, QString& ErrMsg, bool ReadNum = true);
     // What the planned-result dialog changed in a stored skill since Read (its wording and
     // place); Node comes back as stored.
     qw::EditOutcome EditVPTGConcrete(const T3ConcreteItem& Read, T3ConcreteItem& Node, const qw::AskReplace& Ask,

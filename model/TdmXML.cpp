@@ -13,6 +13,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/StoredQuestion.h"
 
+#include <QHash>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -2545,10 +2546,16 @@ TdmXML::ImportResult TdmXML::ImportVPTGs(int SubjectID)
                     const QList<VptgConcrete> old = keep > 0 ? stored.Row.Concretes : QList<VptgConcrete>();
                     QList<int> taken(v.Concretes.size(), -1);  // per file skill: its stored skill's place
                     QList<bool> used(old.size(), false);
-                    for (int i = 0; i < v.Concretes.size(); ++i)
-                        for (int j = 0; j < old.size() && taken[i] < 0; ++j)
-                            if (!used[j] && old[j].Name == v.Concretes[i].Name)
-                                used[taken[i] = j] = true;
+                    // The stored skills of each text in their order, so that a result at the
+                    // cap of skills is matched in one pass, not skill against skill.
+                    QHash<QString, QList<int>> byName;
+                    for (int j = 0; j < old.size(); ++j)
+                        byName[old[j].Name].append(j);
+                    for (int i = 0; i < v.Concretes.size(); ++i) {
+                        const auto same = byName.find(v.Concretes[i].Name);
+                        if (same != byName.end() && !same->isEmpty())
+                            used[taken[i] = same->takeFirst()] = true;
+                    }
                     for (int i = 0, next = 0; i < v.Concretes.size(); ++i) {
                         while (next < old.size() && used[next])
                             ++next;
@@ -2564,7 +2571,7 @@ TdmXML::ImportResult TdmXML::ImportVPTGs(int SubjectID)
                         writing = QStringLiteral("умение «%1» результата %2")
                                       .arg(skill.Name, itemText(v.FullNum, v.Name));
                         if (taken[i] < 0 || !sameSkill(old[taken[i]], v.Concretes[i]))
-                            check(dmKrv3->VeaPlanTGConcretIU(skill, taken[i] < 0, err), err);
+                            check(dmKrv3->VeaPlanTGConcretIU(skill, taken[i] < 0, err, false), err);
                     }
                     QList<int> dropped;
                     for (int j = 0; j < old.size(); ++j)
